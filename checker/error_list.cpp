@@ -1,0 +1,39 @@
+#include "error_list.hpp"
+
+#include "program_exit.hpp"
+#include "whole_number.hpp"
+
+void StartErrorList(ErrorList& list, std::string_view name, std::string_view header) {
+  if (const int error = CreateTextFile(list.file, name)) RuntimeError(error);
+  WriteTextLine(list.file, header);
+  WriteTextLine(list.file, "");
+}
+
+std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second) {
+  using namespace ErrorCodes;
+  const std::string t1(first);
+  const std::string t2(second);
+  switch (code) {
+    case CommaMissing: return "',' missing";
+    case CallsignInvalid: return "Invalid callsign " + t1;
+    case LocatorTooLong: return "Locator too long";
+    case TypeValueError: return "Type value error";
+    case WrongTypeValue: return "Wrong type value " + t1;
+    case FrequencyValueError: return "Frequency value error";
+    case RadiusValueError: return "Radius value error";
+    case OpenBracketMissing: return "'(' missing";
+    case CloseBracketMissing: return "')' missing";
+    case LinkCallsignInvalid: return "Invalid Linklist callsign " + t1;
+    case CommentTooLong: return "Comment too long";
+    case NotInLinkList: return t1 + ": not in " + t2 + "'s linklist";
+    case WrongLinkType: return t1 + ": wrong linktyp to " + t2;
+    case NoEntry: return t1 + ": no entry";
+    case DoubleEntry: return t1 + ": double entry";
+    default: return "Unknown error";
+  }
+}
+
+void WriteError(ErrorList& list, ErrorCode code, std::string_view first, std::string_view second) {
+  ++list.ErrorCount;
+  WriteTextLine(list.file, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
+}

@@ -1,0 +1,86 @@
+#include "map_number.hpp"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+constexpr int kExponentLimit = 63;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads the exponent after the 'E'; empty when it is malformed or out of range.
+std::optional<int> ReadExponent(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (!text.empty() && text[0] == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    const int digit = base == 16 ? HexDigitValue(c) : (IsDigit(c) ? c - '0' : -1);
+    if (digit < 0) return std::nullopt;
+    value = value * base + digit;
+    if (value > kExponentLimit) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> MapNumberValue(std::string_view text, int scale) {
+  std::size_t at = 0;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+
+  const std::size_t integerStart = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  const std::string_view integerDigits = text.substr(integerStart, at - integerStart);
+  const bool point = at < text.size() && text[at] == '.';
+  if (point) ++at;
+  const std::size_t fractionStart = at;
+  while (point && at < text.size() && IsDigit(text[at])) ++at;
+  const std::string_view fractionDigits = text.substr(fractionStart, at - fractionStart);
+  if (integerDigits.empty() && !point) return std::nullopt;
+
+  int exponent = 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    const std::optional<int> written = ReadExponent(text.substr(at + 1));
+    if (!written) return std::nullopt;
+    exponent = *written;
+  } else if (at != text.size()) {
+    return std::nullopt;
+  }
+
+  std::string decimal = negative ? "-" : "";
+  decimal.append(integerDigits.empty() ? "0" : integerDigits);
+  decimal.push_back('.');
+  decimal.append(fractionDigits.empty() ? "0" : fractionDigits);
+  decimal.push_back('e');
+  decimal.append(std::to_string(exponent + scale));
+
+  double value = 0;
+  const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Too small to hold counts as zero; too large is not a number.
+    const std::size_t significant = integerDigits.find_first_not_of('0');
+    const long integerPlaces =
+        significant == std::string_view::npos ? 0 : static_cast<long>(integerDigits.size() - significant);
+    if (integerPlaces + exponent + scale > 0) return std::nullopt;
+    return negative ? -0.0 : 0.0;
+  }
+  return value;
+}

@@ -1,0 +1,126 @@
+#include "record_parser.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "bounded_string.hpp"
+#include "char_sets.hpp"
+#include "map_number.hpp"
+#include "trim_blanks.hpp"
+#include "upcase.hpp"
+
+namespace {
+
+constexpr int kFrequencyScale = 3;  // frequencies are stored in thousandths
+
+struct RecordCursor {
+  std::string_view remaining;
+  std::string_view field;
+};
+
+// The field becomes the trimmed text before the separator at `position`; the
+// remaining text loses everything up to and including the separator.
+void CutField(RecordCursor& cursor, long position) {
+  cursor.field = TrimmedBlanks(cursor.remaining.substr(0, position - 1));
+  cursor.remaining.remove_prefix(position);
+}
+
+// Cuts one of the first five fields; false when its ',' is missing or the
+// field would be empty before trimming.
+bool CutCommaField(RecordCursor& cursor) {
+  const long comma = Search(",", cursor.remaining);
+  if (comma < 2) return false;
+  CutField(cursor, comma);
+  return true;
+}
+
+template <typename Integer>
+bool FitsIn(double value) {
+  return value >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
+         value <= static_cast<double>(std::numeric_limits<Integer>::max());
+}
+
+}  // namespace
+
+bool InvalidCallsign(std::string_view text) {
+  for (char c : text)
+    if (!InSet(CheckCallsignChars, c)) return true;
+  return false;
+}
+
+void ParseRecord(std::string_view line, ParserState& state, StationIndex& index, ErrorList& errors) {
+  using namespace ErrorCodes;
+  const auto report = [&errors](ErrorCode code, std::string_view text = "") { WriteError(errors, code, text, ""); };
+  RecordCursor cursor{line, {}};
+
+  if (!CutCommaField(cursor)) return report(CommaMissing);
+  std::string callsign(cursor.field);
+  UpcaseText(callsign);
+  if (InvalidCallsign(callsign)) return report(CallsignInvalid, callsign);
+
+  StationRecord& station = FindOrAddStation(index, callsign);
+  if (station.Callsign == state.PreviousCallsign) report(DoubleEntry, callsign);
+  state.PreviousCallsign = station.Callsign;
+  station.LineNo = errors.CurrentLine;
+
+  if (!CutCommaField(cursor)) return report(CommaMissing);
+  if (cursor.field.size() > kLocatorCapacity) return report(LocatorTooLong);
+  station.Locator = cursor.field;
+
+  if (!CutCommaField(cursor)) return report(CommaMissing);
+  const std::optional<double> type = MapNumberValue(cursor.field);
+  if (!type) return report(TypeValueError);
+  if (*type < 1 || *type > 3) return report(WrongTypeValue, cursor.field);
+  station.StationType = static_cast<std::uint8_t>(std::trunc(*type));
+
+  if (!CutCommaField(cursor)) return report(CommaMissing);
+  if (cursor.field.empty()) {
+    station.Frequency = 0;
+  } else {
+    const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
+    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return report(FrequencyValueError);
+    station.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
+  }
+
+  if (!CutCommaField(cursor)) return report(CommaMissing);
+  if (cursor.field.empty()) {
+    station.Radius = 0;
+  } else {
+    const std::optional<double> radius = MapNumberValue(cursor.field);
+    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return report(RadiusValueError);
+    station.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
+  }
+
+  cursor.remaining = TrimmedBlanks(cursor.remaining);
+  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return report(OpenBracketMissing);
+  cursor.remaining.remove_prefix(1);
+  const long closing = Search(")", cursor.remaining);
+  if (closing == 0) return report(CloseBracketMissing);
+  CutField(cursor, closing);
+
+  // Each element ends at a ','; an empty element, like the ',' added behind
+  // the last one, ends the list.
+  const std::string listText = std::string(cursor.field) + ",";
+  std::string_view list = listText;
+  for (long comma = Search(",", list); comma >= 2; comma = Search(",", list)) {
+    LinkEntry& link = AppendLink(index, station);
+    std::string element(TrimmedBlanks(list.substr(0, comma - 1)));
+    list.remove_prefix(comma);
+    UpcaseText(element);
+    if (!element.empty() && InSet(LinkTypeChars, element.back())) {
+      link.LinkType = element.back();
+      element.pop_back();
+    } else {
+      link.LinkType = ' ';
+    }
+    if (InvalidCallsign(element)) return report(LinkCallsignInvalid, element);
+    link.Station = &FindOrAddStation(index, element);
+  }
+
+  const long comma = Search(",", cursor.remaining);
+  if (comma == 0) return report(CommaMissing);
+  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
+  if (comment.size() > kCommentCapacity) return report(CommentTooLong);
+  station.Comment = comment;
+}

@@ -1,0 +1,30 @@
+#include "bounded_string.hpp"
+
+std::string Bounded(std::string_view text, std::size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
+std::string Take(std::string_view text, long position, long count) {
+  if (position < 1) position = 1;
+  const long length = static_cast<long>(text.size());
+  if (position > length || count < 0) return {};
+  return std::string(text.substr(position - 1, count));
+}
+
+long Search(std::string_view needle, std::string_view text) {
+  if (text.empty()) return 0;
+  const std::size_t found = text.find(needle);
+  return found == std::string_view::npos ? 0 : static_cast<long>(found) + 1;
+}
+
+void Delete(std::string& text, long position, long count) {
+  const long length = static_cast<long>(text.size());
+  if (count <= 0 || position < 1 || position > length) return;
+  text.erase(position - 1, count);
+}
+
+std::string Join(std::string_view first, std::string_view second) {
+  std::string joined(first);
+  joined.append(second);
+  return Bounded(joined, kLineCapacity);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// How a run ends: normally with an exit code, or by a fatal stop that prints
+// "Runtime error NNN" on standard output and exits with NNN.
+
+inline constexpr int kReadFailed = 100;
+inline constexpr int kWriteFailed = 101;
+inline constexpr int kOutOfMemory = 203;
+
+// Flushes standard output and ends the program with `code`.
+[[noreturn]] void EndProgram(int code);
+
+// Writes "Runtime error NNN" (three digits) and ends the program with `code`.
+[[noreturn]] void RuntimeError(int code);
+
+// Runs a program's body, turns exhausted memory into the fatal stop 203 and
+// ends the program with the body's exit code.
+[[noreturn]] void RunProgram(int (*body)(int argc, char** argv), int argc, char** argv);

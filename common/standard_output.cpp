@@ -1,0 +1,34 @@
+#include "standard_output.hpp"
+
+#include <string>
+
+#include "program_exit.hpp"
+#include "write_all.hpp"
+
+namespace {
+
+constexpr std::size_t kFlushThreshold = 1 << 16;
+
+std::string pending;
+bool discardOnFailure = false;
+
+}  // namespace
+
+void FlushOut() {
+  const bool written = WriteAll(1, pending);
+  pending.clear();
+  if (!written && !discardOnFailure) RuntimeError(kWriteFailed);
+}
+
+void WriteOut(std::string_view text) {
+  pending.append(text);
+  if (pending.size() >= kFlushThreshold) FlushOut();
+}
+
+void WriteOutLine(std::string_view text) {
+  pending.append(text);
+  pending.push_back('\n');
+  if (pending.size() >= kFlushThreshold) FlushOut();
+}
+
+void DiscardOutputOnFailure() { discardOnFailure = true; }

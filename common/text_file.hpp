@@ -1,0 +1,39 @@
+#pragma once
+// Text files in the map-file convention. A line ends at CR; an LF right after
+// the CR belongs to the line end, an LF anywhere else is an ordinary
+// character. At most 255 characters of a line are kept, the rest up to its end
+// is skipped. The input ends at its physical end or at a character 26; a last
+// line without a line end is still read. Written lines end with CR LF.
+//
+// A read error is the fatal stop 100, a write error 101, and a failed close
+// the fatal stop with the system's error number.
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TextReader {
+  int fd = -1;
+  std::vector<char> buffer;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  bool physicalEnd = false;
+};
+
+// False when the file cannot be opened for reading; a folder cannot.
+bool OpenTextForReading(TextReader& reader, std::string_view dosName);
+bool AtEndOfText(TextReader& reader);
+// Reads the next line into `line`; at the end of the input `line` is empty.
+// Returns the length of the whole line, its skipped characters included.
+std::size_t ReadTextLine(TextReader& reader, std::string& line);
+void CloseText(TextReader& reader);
+
+struct TextWriter {
+  int fd = -1;
+  std::string pending;
+};
+
+// 0, or the system's error number when the file cannot be created or emptied.
+int CreateTextFile(TextWriter& writer, std::string_view dosName);
+void WriteText(TextWriter& writer, std::string_view text);
+void WriteTextLine(TextWriter& writer, std::string_view text);
+void CloseText(TextWriter& writer);

@@ -1,0 +1,58 @@
+#include "error_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include "error_list_fixture.hpp"
+
+namespace {
+
+TEST(ErrorMessage, EveryCode) {
+  struct Case {
+    int code;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "',' missing"},
+      {1, "Invalid callsign T1"},
+      {2, "Locator too long"},
+      {3, "Type value error"},
+      {4, "Wrong type value T1"},
+      {5, "Frequency value error"},
+      {6, "Radius value error"},
+      {7, "'(' missing"},
+      {8, "')' missing"},
+      {9, "Invalid Linklist callsign T1"},
+      {10, "Comment too long"},
+      {11, "T1: not in T2's linklist"},
+      {12, "T1: wrong linktyp to T2"},
+      {13, "T1: no entry"},
+      {14, "T1: double entry"},
+      {15, "Unknown error"},
+      {255, "Unknown error"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.code), "T1", "T2"), c.expected) << c.code;
+  EXPECT_EQ(ErrorMessage(11, "QQ1AA", "QQ1BB"), "QQ1AA: not in QQ1BB's linklist");
+  EXPECT_EQ(ErrorMessage(12, "QQ1AA", "QQ1BB"), "QQ1AA: wrong linktyp to QQ1BB");
+}
+
+using WriteErrorTest = ErrorListFixture;
+
+// Each report carries the current line number, right-aligned in four characters.
+TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
+  const std::string longText(255, 'X');
+  StartList();
+  errors.CurrentLine = 12;
+  WriteError(errors, ErrorCodes::LocatorTooLong, "", "");
+  errors.CurrentLine = 0;
+  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "ignored");
+  errors.CurrentLine = 10000;
+  WriteError(errors, 200, "a", "b");
+  errors.CurrentLine = 7;
+  WriteError(errors, ErrorCodes::CallsignInvalid, longText, "");
+  EXPECT_EQ(errors.ErrorCount, 4);
+  EXPECT_EQ(FinishList(), (Reports{"  12: Locator too long", "   0: QQ9ZZ: no entry", "10000: Unknown error",
+                               "   7: Invalid callsign " + longText}));
+}
+
+}  // namespace

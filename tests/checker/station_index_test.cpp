@@ -1,0 +1,66 @@
+#include "station_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> IndexOrder(const StationIndex& index) {
+  std::vector<std::string> callsigns;
+  for (const auto& [key, station] : index.stations) callsigns.push_back(station.Callsign);
+  return callsigns;
+}
+
+TEST(StationIndex, FindOrAddKeepsCallsignOrder) {
+  StationIndex index;
+  StationRecord& first = FindOrAddStation(index, "QQ1AB");
+  EXPECT_EQ(&FindOrAddStation(index, "QQ1AB"), &first);
+  FindOrAddStation(index, "QQ1A");
+  FindOrAddStation(index, "ZZ9");
+  FindOrAddStation(index, "9ZZ");
+  FindOrAddStation(index, "A");
+  FindOrAddStation(index, "");
+  EXPECT_EQ(IndexOrder(index), (std::vector<std::string>{"", "9ZZ", "A", "QQ1A", "QQ1AB", "ZZ9"}));
+}
+
+TEST(StationIndex, TheFirstEightCharactersAreTheKey) {
+  StationIndex index;
+  StationRecord& station = FindOrAddStation(index, "QQ1ABCDEX");
+  EXPECT_EQ(station.Callsign, "QQ1ABCDE");
+  EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDEY"), &station);
+  EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDE"), &station);
+  EXPECT_EQ(index.stations.size(), 1u);
+}
+
+TEST(StationIndex, NewRecordsStartFreshAndNeverMove) {
+  StationIndex index;
+  StationRecord& station = FindOrAddStation(index, "QQ5MM");
+  EXPECT_EQ(station.LineNo, 0);
+  EXPECT_EQ(station.Locator, "");
+  EXPECT_EQ(station.Frequency, 0);
+  EXPECT_EQ(station.StationType, 0);
+  EXPECT_EQ(station.Radius, 0);
+  EXPECT_EQ(station.LinkList, nullptr);
+  EXPECT_EQ(station.Comment, "");
+  LinkEntry& link = AppendLink(index, station);
+  link.Station = &station;
+  for (int i = 0; i < 20000; ++i) AppendLink(index, FindOrAddStation(index, "QQ" + std::to_string(i)));
+  EXPECT_EQ(&FindOrAddStation(index, "QQ5MM"), &station);
+  EXPECT_EQ(station.LinkList, &link);
+  EXPECT_EQ(link.Station, &station);
+  EXPECT_EQ(link.LinkType, ' ');
+}
+
+TEST(StationIndex, LinksAreAppendedInOrder) {
+  StationIndex index;
+  StationRecord& station = FindOrAddStation(index, "QQ1AB");
+  LinkEntry* appended[3];
+  for (LinkEntry*& entry : appended) entry = &AppendLink(index, station);
+  EXPECT_EQ(station.LinkList, appended[0]);
+  EXPECT_EQ(appended[0]->Next, appended[1]);
+  EXPECT_EQ(appended[1]->Next, appended[2]);
+  EXPECT_EQ(appended[2]->Next, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build (and with --tests the
+# test suite) needs and this machine lacks. Does nothing on a machine that has it all.
+set -euo pipefail
+
+packages=()
+command -v cmake >/dev/null || packages+=(cmake)
+command -v g++ >/dev/null || packages+=(g++)
+command -v ninja >/dev/null || packages+=(ninja-build)
+if [[ "${1:-}" == --tests ]]; then
+  [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
+  command -v tmux >/dev/null || packages+=(tmux)
+fi
+((${#packages[@]} == 0)) && exit 0
+
+echo "Installing: ${packages[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq "${packages[@]}"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// What a finished child process left behind.
+struct RunResult {
+  std::string out;      // everything it wrote to stdout, byte for byte
+  std::string err;      // everything it wrote to stderr, byte for byte
+  int exit_code = -1;   // exit status when it exited normally, else -1
+  int term_signal = 0;  // the signal that ended it, 0 when it exited normally
+};
+
+struct RunOptions {
+  std::string stdin_bytes;                // fed to the child, then stdin is closed
+  std::filesystem::path working_dir;      // empty: the test's own working folder
+  // Runs in the child after the fork and the change of folder, right before
+  // the exec (for example to set a resource limit). Keep it to plain system
+  // calls: it runs in a copy of the test process.
+  std::function<void()> child_setup;
+};
+
+// Starts `program` (a path, not looked up on PATH) with `args` as argv[1..],
+// without a shell, and waits for it. The child inherits the environment.
+// Throws std::runtime_error when the child cannot be started at all.
+RunResult RunProgram(const std::filesystem::path& program,
+                     const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+}  // namespace test_support

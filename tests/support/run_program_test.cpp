@@ -1,0 +1,76 @@
+// The program runner that the end-to-end tests rely on.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+
+#include "run_program.hpp"
+#include "scratch_dir.hpp"
+
+namespace test_support {
+namespace {
+
+const char* const kShell = "/bin/sh";
+
+// A megabyte of every byte value, so that stdin and stdout both overflow
+// their pipes while the child copies one to the other.
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < (1 << 20); ++i) bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+TEST(RunProgram, PassesStdinThroughWithoutBlocking) {
+  RunOptions options;
+  options.stdin_bytes = AllBytes();
+  const RunResult run = RunProgram("/bin/cat", {}, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out == options.stdin_bytes) << "stdout differs from stdin";
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(RunProgram, KeepsStdoutAndStderrApartAndReturnsTheExitCode) {
+  const RunResult run =
+      RunProgram(kShell, {"-c", "printf 'a\\r\\n'; printf 'b' >&2; printf '%s|' \"$@\"; exit 7",
+                          "sh", "two words", ""});
+  EXPECT_EQ(run.out, "a\r\ntwo words||");
+  EXPECT_EQ(run.err, "b");
+  EXPECT_EQ(run.exit_code, 7);
+  EXPECT_EQ(run.term_signal, 0);
+}
+
+TEST(RunProgram, RunsInTheGivenFolder) {
+  ScratchDir dir;
+  RunOptions options;
+  options.working_dir = dir.path();
+  const RunResult run = RunProgram(kShell, {"-c", "printf x > made.txt"}, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "made.txt"), "x");
+}
+
+TEST(RunProgram, AppliesTheChildSetupAndReportsTheSignal) {
+  ScratchDir dir;
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.child_setup = [] {
+    const rlimit no_file_growth{0, 0};
+    setrlimit(RLIMIT_FSIZE, &no_file_growth);
+  };
+  const RunResult run = RunProgram(kShell, {"-c", "printf x > made.txt"}, options);
+  EXPECT_EQ(run.exit_code, -1);
+  EXPECT_EQ(run.term_signal, SIGXFSZ);
+}
+
+TEST(RunProgram, ThrowsWhenTheProgramCannotBeStarted) {
+  ScratchDir dir;
+  EXPECT_THROW(RunProgram(dir / "missing", {}), std::runtime_error);
+  RunOptions options;
+  options.working_dir = dir / "no such folder";
+  EXPECT_THROW(RunProgram("/bin/cat", {}, options), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace test_support

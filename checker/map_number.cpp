@@ -1,6 +1,7 @@
 #include "map_number.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -39,6 +40,28 @@ std::optional<int> ReadExponent(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The exact decimal digits times 10^exponent, when one multiplication or
+// division of exact doubles gives it (at most 15 digits, 10^22 at most): the
+// one rounding then matches the correctly rounded conversion.
+std::optional<double> QuickValue(std::string_view integerDigits, std::string_view fractionDigits, int exponent) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (std::string_view part : {integerDigits, fractionDigits}) {
+    for (char c : part) {
+      if (mantissa == 0 && c == '0') continue;
+      if (++digits > 15) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+  }
+  exponent -= static_cast<int>(fractionDigits.size());
+  if (mantissa == 0) return 0.0;
+  if (exponent > 22 || exponent < -22) return std::nullopt;
+  const auto value = static_cast<double>(mantissa);
+  return exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
+}
+
 }  // namespace
 
 std::optional<double> MapNumberValue(std::string_view text, int scale) {
@@ -64,6 +87,9 @@ std::optional<double> MapNumberValue(std::string_view text, int scale) {
   } else if (at != text.size()) {
     return std::nullopt;
   }
+
+  if (const std::optional<double> quick = QuickValue(integerDigits, fractionDigits, exponent + scale))
+    return negative ? -*quick : *quick;
 
   std::string decimal = negative ? "-" : "";
   decimal.append(integerDigits.empty() ? "0" : integerDigits);

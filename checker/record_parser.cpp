@@ -1,5 +1,6 @@
 #include "record_parser.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,13 +61,13 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
   if (InvalidCallsign(callsign)) return report(CallsignInvalid, callsign);
 
   StationRecord& station = FindOrAddStation(index, callsign);
-  if (station.Callsign == state.PreviousCallsign) report(DoubleEntry, callsign);
+  if (station.Callsign.View() == state.PreviousCallsign.View()) report(DoubleEntry, callsign);
   state.PreviousCallsign = station.Callsign;
   station.LineNo = errors.CurrentLine;
 
   if (!CutCommaField(cursor)) return report(CommaMissing);
   if (cursor.field.size() > kLocatorCapacity) return report(LocatorTooLong);
-  station.Locator = cursor.field;
+  station.Locator.Store(cursor.field);
 
   if (!CutCommaField(cursor)) return report(CommaMissing);
   const std::optional<double> type = MapNumberValue(cursor.field);
@@ -99,14 +100,13 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
   if (closing == 0) return report(CloseBracketMissing);
   CutField(cursor, closing);
 
-  // Each element ends at a ','; an empty element, like the ',' added behind
-  // the last one, ends the list.
-  const std::string listText = std::string(cursor.field) + ",";
-  std::string_view list = listText;
-  for (long comma = Search(",", list); comma >= 2; comma = Search(",", list)) {
+  // Each element ends at a ',' or at the end of the list; an empty element
+  // ends the list.
+  for (std::string_view list = cursor.field; !list.empty() && list.front() != ',';) {
     LinkEntry& link = AppendLink(index, station);
-    std::string element(TrimmedBlanks(list.substr(0, comma - 1)));
-    list.remove_prefix(comma);
+    const std::size_t comma = std::min(list.find(','), list.size());
+    std::string element(TrimmedBlanks(list.substr(0, comma)));
+    list.remove_prefix(std::min(comma + 1, list.size()));
     UpcaseText(element);
     if (!element.empty() && InSet(LinkTypeChars, element.back())) {
       link.LinkType = element.back();
@@ -122,5 +122,5 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
   if (comma == 0) return report(CommaMissing);
   const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
   if (comment.size() > kCommentCapacity) return report(CommentTooLong);
-  station.Comment = comment;
+  station.Comment.Store(comment);
 }

@@ -8,7 +8,7 @@
 #include "station_index.hpp"
 
 struct ParserState {
-  std::string PreviousCallsign;  // of the last line whose callsign passed
+  FixedText<kCallsignCapacity> PreviousCallsign;  // of the last line whose callsign passed
 };
 
 // True when the text holds a character other than '0'-'9' and 'A'-'Z'.

@@ -1,15 +1,65 @@
 #include "station_index.hpp"
 
-#include "bounded_string.hpp"
+namespace {
+
+std::size_t SlotOf(const StationIndex& index, CallsignKey key) {
+  // Fibonacci hashing: the high bits of the product spread the keys well.
+  const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed >> 32) & (index.slots.size() - 1);
+}
+
+// The slot that holds the key, or the free slot where it belongs.
+std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
+  std::size_t at = SlotOf(index, key);
+  while (index.slots[at].station && index.slots[at].key != key) at = (at + 1) & (index.slots.size() - 1);
+  return at;
+}
+
+void Grow(StationIndex& index) {
+  std::vector<StationIndex::Slot> old(index.slots.size() * 2);
+  old.swap(index.slots);
+  for (const StationIndex::Slot& slot : old)
+    if (slot.station) index.slots[FindSlot(index, slot.key)] = slot;
+}
+
+}  // namespace
+
+CallsignKey KeyOf(std::string_view callsign) {
+  CallsignKey key = 0;
+  for (std::size_t at = 0; at < kCallsignCapacity; ++at)
+    key = key << 8 | (at < callsign.size() ? static_cast<unsigned char>(callsign[at]) : 0u);
+  return key;
+}
 
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) {
-  const std::string_view key = callsign.substr(0, kCallsignCapacity);
-  auto place = index.stations.lower_bound(key);
-  if (place == index.stations.end() || place->first != key) {
-    place = index.stations.emplace_hint(place, std::string(key), StationRecord{});
-    place->second.Callsign = Bounded(key, kCallsignCapacity);
+  const CallsignKey key = KeyOf(callsign);
+  std::size_t at = FindSlot(index, key);
+  if (index.slots[at].station) return *index.slots[at].station;
+  // Keep at least half the table free, so that probes stay short.
+  if (2 * (index.stations.size() + 1) > index.slots.size()) {
+    Grow(index);
+    at = FindSlot(index, key);
   }
-  return place->second;
+  StationRecord& station = index.stations.emplace_back();
+  station.Callsign.Store(callsign);
+  index.slots[at] = {key, &station};
+  return station;
+}
+
+const StationRecord* FindStation(const StationIndex& index, std::string_view callsign) {
+  return index.slots[FindSlot(index, KeyOf(callsign))].station;
+}
+
+std::vector<const StationRecord*> StationsInOrder(const StationIndex& index) {
+  std::vector<StationIndex::Slot> used;
+  used.reserve(index.stations.size());
+  for (const StationIndex::Slot& slot : index.slots)
+    if (slot.station) used.push_back(slot);
+  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  std::vector<const StationRecord*> ordered;
+  ordered.reserve(used.size());
+  for (const StationIndex::Slot& slot : used) ordered.push_back(slot.station);
+  return ordered;
 }
 
 LinkEntry& AppendLink(StationIndex& index, StationRecord& station) {

@@ -1,12 +1,26 @@
 #pragma once
-// Every station that the map file names, in callsign order, each with the
-// link list of its own line(s).
+// Every station that the map file names, each with the link list of its own
+// line(s), found by callsign and walked in callsign order.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <map>
-#include <string>
 #include <string_view>
+#include <vector>
+
+// A text field with a fixed capacity: storing keeps the first `Capacity`
+// characters.
+template <std::size_t Capacity>
+struct FixedText {
+  std::uint8_t length = 0;
+  std::array<char, Capacity> chars{};
+
+  void Store(std::string_view text) {
+    length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+    std::copy_n(text.data(), length, chars.data());
+  }
+  std::string_view View() const { return {chars.data(), length}; }
+};
 
 inline constexpr std::size_t kCallsignCapacity = 8;
 inline constexpr std::size_t kLocatorCapacity = 6;
@@ -22,26 +36,44 @@ struct LinkEntry {
 
 struct StationRecord {
   std::int32_t LineNo = 0;  // 0 while the station has no line of its own
-  std::string Callsign;
-  std::string Locator;
+  FixedText<kCallsignCapacity> Callsign;
+  FixedText<kLocatorCapacity> Locator;
   std::int32_t Frequency = 0;
   std::uint8_t StationType = 0;
   std::uint16_t Radius = 0;
   LinkEntry* LinkList = nullptr;
   LinkEntry* LastLink = nullptr;
-  std::string Comment;
+  FixedText<kCommentCapacity> Comment;
 };
 
-// The ordered map keeps the records in ascending callsign order (byte-wise,
-// a prefix first) and never moves one, so links may point at them for the
-// whole run. The link entries live in one pool; both go at the end of the run.
+// A callsign's first 8 characters as one number: the characters big-endian,
+// padded with zero bytes. For texts without zero bytes, numbers compare as
+// the texts do, byte by byte with a prefix first.
+using CallsignKey = std::uint64_t;
+
+// Records live in a deque, so they never move; an open-addressing table of
+// keys finds them. Link entries live in one pool. All go at the end of the run.
 struct StationIndex {
-  std::map<std::string, StationRecord, std::less<>> stations;
+  struct Slot {
+    CallsignKey key = 0;
+    StationRecord* station = nullptr;  // none: the slot is free
+  };
+  std::vector<Slot> slots = std::vector<Slot>(1024);
+  std::deque<StationRecord> stations;
   std::deque<LinkEntry> links;
 };
 
-// The record of the callsign's first 8 characters, added when new.
+CallsignKey KeyOf(std::string_view callsign);
+
+// The record of the callsign's first 8 characters, added when new. The
+// callsign holds digits and capital letters only.
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign);
+
+// The record of the callsign's first 8 characters, or none.
+const StationRecord* FindStation(const StationIndex& index, std::string_view callsign);
+
+// Every record, in ascending callsign order.
+std::vector<const StationRecord*> StationsInOrder(const StationIndex& index);
 
 // A fresh entry at the end of the station's link list.
 LinkEntry& AppendLink(StationIndex& index, StationRecord& station);

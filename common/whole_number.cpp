@@ -1,6 +1,6 @@
 #include "whole_number.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -42,8 +42,8 @@ std::optional<std::int32_t> ConvertWholeNumber(std::string_view text) {
 }
 
 std::string FormatNumber(std::int64_t value, int width) {
-  char digits[32];
-  const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  char digits[24];
+  const auto length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   std::string text;
   if (length < width) text.assign(static_cast<std::size_t>(width - length), ' ');
   text.append(digits, static_cast<std::size_t>(length));

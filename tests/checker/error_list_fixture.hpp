@@ -33,11 +33,17 @@ class ErrorListFixture : public TempFolder {
     return FinishList();
   }
 
-  StationRecord& Station(const std::string& callsign) { return index.stations.at(callsign); }
+  // The record of a station that the lines named.
+  const StationRecord& Station(const std::string& callsign) {
+    const StationRecord* station = FindStation(index, callsign);
+    EXPECT_NE(station, nullptr) << callsign;
+    return station ? *station : missing;
+  }
 
   StationIndex index;
   ParserState parser;
   ErrorList errors;
+  StationRecord missing;
 
   void StartList() {
     errors = {};

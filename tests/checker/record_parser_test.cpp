@@ -14,11 +14,11 @@ TEST_F(ParseRecordTest, FillsTheStationAndItsLinks) {
   EXPECT_EQ(ParseLines({"QQ1AB" + kRest}), Reports{});
   const StationRecord& station = Station("QQ1AB");
   EXPECT_EQ(station.LineNo, 1);
-  EXPECT_EQ(station.Locator, "JO31AB");
+  EXPECT_EQ(station.Locator.View(), "JO31AB");
   EXPECT_EQ(station.StationType, 2);
   EXPECT_EQ(station.Frequency, 438125);
   EXPECT_EQ(station.Radius, 25);
-  EXPECT_EQ(station.Comment, "Relay north");
+  EXPECT_EQ(station.Comment.View(), "Relay north");
   ASSERT_NE(station.LinkList, nullptr);
   EXPECT_EQ(station.LinkList->Station, &Station("QQ2CD"));
   EXPECT_EQ(station.LinkList->LinkType, '#');
@@ -93,18 +93,18 @@ TEST_F(ParseRecordTest, StoredValues) {
          "QQ4ABCDEXY,JO,1,.,.,(),,with, commas)"}),
             Reports{});
   const StationRecord& first = Station("QQ1AB");
-  EXPECT_EQ(first.Locator, "jo31ab");
+  EXPECT_EQ(first.Locator.View(), "jo31ab");
   EXPECT_EQ(first.StationType, 2);
   EXPECT_EQ(first.Frequency, 1500);
   EXPECT_EQ(first.Radius, 25);
   EXPECT_EQ(Station("QQ2AB").Frequency, -2000);
   EXPECT_EQ(Station("QQ2AB").Radius, 0);
-  EXPECT_EQ(Station("QQ2AB").Locator, "");
+  EXPECT_EQ(Station("QQ2AB").Locator.View(), "");
   EXPECT_EQ(Station("QQ2AB").LinkList, nullptr);
-  EXPECT_EQ(Station("QQ3AB").Comment, "note");
+  EXPECT_EQ(Station("QQ3AB").Comment.View(), "note");
   EXPECT_EQ(Station("QQ3AB").LinkList->Station, &first);
-  EXPECT_EQ(Station("QQ4ABCDE").Callsign, "QQ4ABCDE");
-  EXPECT_EQ(Station("QQ4ABCDE").Comment, ",with, commas)");
+  EXPECT_EQ(Station("QQ4ABCDE").Callsign.View(), "QQ4ABCDE");
+  EXPECT_EQ(Station("QQ4ABCDE").Comment.View(), ",with, commas)");
 }
 
 TEST_F(ParseRecordTest, LinkListElements) {
@@ -128,7 +128,7 @@ TEST_F(ParseRecordTest, LinkListElements) {
     EXPECT_EQ(ParseLines({std::string("QQ1AB,JO31AB,2, , ,") + c.list + ","}), Reports{}) << c.list;
     std::vector<std::pair<std::string, char>> links;
     for (const LinkEntry* link = Station("QQ1AB").LinkList; link; link = link->Next)
-      links.emplace_back(link->Station->Callsign, link->LinkType);
+      links.emplace_back(std::string(link->Station->Callsign.View()), link->LinkType);
     EXPECT_EQ(links, c.links) << c.list;
   }
 }
@@ -157,17 +157,17 @@ TEST_F(ParseRecordTest, AFaultKeepsWhatWasStoredBeforeIt) {
             (Reports{"   3: Frequency value error", "   4: Invalid Linklist callsign BAD-1"}));
   const StationRecord& station = Station("QQ1AB");
   EXPECT_EQ(station.LineNo, 3);
-  EXPECT_EQ(station.Locator, "JO32");
+  EXPECT_EQ(station.Locator.View(), "JO32");
   EXPECT_EQ(station.Frequency, 145500);
   EXPECT_EQ(station.Radius, 10);
-  EXPECT_EQ(station.Comment, "first");
+  EXPECT_EQ(station.Comment.View(), "first");
   const LinkEntry* links = Station("QQ4GH").LinkList;
   ASSERT_NE(links, nullptr);
   EXPECT_EQ(links->Station, &Station("QQ5IJ"));
   ASSERT_NE(links->Next, nullptr);
   EXPECT_EQ(links->Next->Station, nullptr);
   EXPECT_EQ(links->Next->Next, nullptr);
-  EXPECT_EQ(index.stations.count("QQ6KL"), 0u);
+  EXPECT_EQ(FindStation(index, "QQ6KL"), nullptr);
 }
 
 TEST_F(ParseRecordTest, LinksOfALaterLineFollowThoseOfTheEarlierOne) {
@@ -176,8 +176,8 @@ TEST_F(ParseRecordTest, LinksOfALaterLineFollowThoseOfTheEarlierOne) {
   const LinkEntry* links = Station("QQ1AB").LinkList;
   ASSERT_NE(links, nullptr);
   ASSERT_NE(links->Next, nullptr);
-  EXPECT_EQ(links->Station->Callsign, "QQ2CD");
-  EXPECT_EQ(links->Next->Station->Callsign, "QQ4GH");
+  EXPECT_EQ(links->Station->Callsign.View(), "QQ2CD");
+  EXPECT_EQ(links->Next->Station->Callsign.View(), "QQ4GH");
   EXPECT_EQ(links->Next->LinkType, '#');
 }
 

@@ -42,6 +42,24 @@ bool FitsIn(double value) {
          value <= static_cast<double>(std::numeric_limits<Integer>::max());
 }
 
+// Each element ends at a ',' or at the end of the list; an empty element
+// ends the list. An element is trimmed and upper-cased, and a last character
+// that is a link-type mark becomes its type.
+void ReadLinkElements(std::string_view list, std::vector<LinkElement>& elements) {
+  elements.clear();
+  while (!list.empty() && list.front() != ',') {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    LinkElement& element = elements.emplace_back();
+    element.callsign = TrimmedBlanks(list.substr(0, comma));
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    UpcaseText(element.callsign);
+    if (!element.callsign.empty() && InSet(LinkTypeChars, element.callsign.back())) {
+      element.linkType = element.callsign.back();
+      element.callsign.pop_back();
+    }
+  }
+}
+
 }  // namespace
 
 bool InvalidCallsign(std::string_view text) {
@@ -100,27 +118,22 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
   if (closing == 0) return report(CloseBracketMissing);
   CutField(cursor, closing);
 
-  // Each element ends at a ',' or at the end of the list; an empty element
-  // ends the list.
-  for (std::string_view list = cursor.field; !list.empty() && list.front() != ',';) {
+  // The elements are read first and their stations looked up afterwards, so
+  // that the lookups of one list can overlap in memory.
+  std::vector<LinkElement>& elements = state.elements;
+  ReadLinkElements(cursor.field, elements);
+  for (const LinkElement& element : elements)
+    if (!InvalidCallsign(element.callsign)) PrefetchStation(index, element.callsign);
+  for (const LinkElement& element : elements) {
     LinkEntry& link = AppendLink(index, station);
-    const std::size_t comma = std::min(list.find(','), list.size());
-    std::string element(TrimmedBlanks(list.substr(0, comma)));
-    list.remove_prefix(std::min(comma + 1, list.size()));
-    UpcaseText(element);
-    if (!element.empty() && InSet(LinkTypeChars, element.back())) {
-      link.LinkType = element.back();
-      element.pop_back();
-    } else {
-      link.LinkType = ' ';
-    }
-    if (InvalidCallsign(element)) return report(LinkCallsignInvalid, element);
-    link.Station = &FindOrAddStation(index, element);
+    link.LinkType = element.linkType;
+    if (InvalidCallsign(element.callsign)) return report(LinkCallsignInvalid, element.callsign);
+    link.Station = &FindOrAddStation(index, element.callsign);
   }
 
   const long comma = Search(",", cursor.remaining);
   if (comma == 0) return report(CommaMissing);
   const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
   if (comment.size() > kCommentCapacity) return report(CommentTooLong);
-  station.Comment.Store(comment);
+  station.Comment = KeepText(index.comments, comment);
 }

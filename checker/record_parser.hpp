@@ -3,12 +3,19 @@
 //   callsign,locator,type,frequency,radius,(link list) dropped text,comment
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error_list.hpp"
 #include "station_index.hpp"
 
+struct LinkElement {
+  std::string callsign;
+  char linkType = ' ';
+};
+
 struct ParserState {
   FixedText<kCallsignCapacity> PreviousCallsign;  // of the last line whose callsign passed
+  std::vector<LinkElement> elements;               // of the line's link list
 };
 
 // True when the text holds a character other than '0'-'9' and 'A'-'Z'.

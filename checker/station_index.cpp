@@ -46,6 +46,10 @@ StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) 
   return station;
 }
 
+void PrefetchStation(const StationIndex& index, std::string_view callsign) {
+  __builtin_prefetch(&index.slots[SlotOf(index, KeyOf(callsign))]);
+}
+
 const StationRecord* FindStation(const StationIndex& index, std::string_view callsign) {
   return index.slots[FindSlot(index, KeyOf(callsign))].station;
 }

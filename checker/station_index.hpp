@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_arena.hpp"
+
 // A text field with a fixed capacity: storing keeps the first `Capacity`
 // characters.
 template <std::size_t Capacity>
@@ -43,7 +45,7 @@ struct StationRecord {
   std::uint16_t Radius = 0;
   LinkEntry* LinkList = nullptr;
   LinkEntry* LastLink = nullptr;
-  FixedText<kCommentCapacity> Comment;
+  std::string_view Comment;  // at most kCommentCapacity characters, kept in the index's arena
 };
 
 // A callsign's first 8 characters as one number: the characters big-endian,
@@ -52,7 +54,8 @@ struct StationRecord {
 using CallsignKey = std::uint64_t;
 
 // Records live in a deque, so they never move; an open-addressing table of
-// keys finds them. Link entries live in one pool. All go at the end of the run.
+// keys finds them. Link entries live in one pool, comments in an arena. All
+// go at the end of the run.
 struct StationIndex {
   struct Slot {
     CallsignKey key = 0;
@@ -61,6 +64,7 @@ struct StationIndex {
   std::vector<Slot> slots = std::vector<Slot>(1024);
   std::deque<StationRecord> stations;
   std::deque<LinkEntry> links;
+  TextArena comments;
 };
 
 CallsignKey KeyOf(std::string_view callsign);
@@ -68,6 +72,9 @@ CallsignKey KeyOf(std::string_view callsign);
 // The record of the callsign's first 8 characters, added when new. The
 // callsign holds digits and capital letters only.
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign);
+
+// Starts loading the place where the callsign's record is looked up.
+void PrefetchStation(const StationIndex& index, std::string_view callsign);
 
 // The record of the callsign's first 8 characters, or none.
 const StationRecord* FindStation(const StationIndex& index, std::string_view callsign);

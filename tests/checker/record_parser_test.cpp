@@ -18,7 +18,7 @@ TEST_F(ParseRecordTest, FillsTheStationAndItsLinks) {
   EXPECT_EQ(station.StationType, 2);
   EXPECT_EQ(station.Frequency, 438125);
   EXPECT_EQ(station.Radius, 25);
-  EXPECT_EQ(station.Comment.View(), "Relay north");
+  EXPECT_EQ(station.Comment, "Relay north");
   ASSERT_NE(station.LinkList, nullptr);
   EXPECT_EQ(station.LinkList->Station, &Station("QQ2CD"));
   EXPECT_EQ(station.LinkList->LinkType, '#');
@@ -101,10 +101,10 @@ TEST_F(ParseRecordTest, StoredValues) {
   EXPECT_EQ(Station("QQ2AB").Radius, 0);
   EXPECT_EQ(Station("QQ2AB").Locator.View(), "");
   EXPECT_EQ(Station("QQ2AB").LinkList, nullptr);
-  EXPECT_EQ(Station("QQ3AB").Comment.View(), "note");
+  EXPECT_EQ(Station("QQ3AB").Comment, "note");
   EXPECT_EQ(Station("QQ3AB").LinkList->Station, &first);
   EXPECT_EQ(Station("QQ4ABCDE").Callsign.View(), "QQ4ABCDE");
-  EXPECT_EQ(Station("QQ4ABCDE").Comment.View(), ",with, commas)");
+  EXPECT_EQ(Station("QQ4ABCDE").Comment, ",with, commas)");
 }
 
 TEST_F(ParseRecordTest, LinkListElements) {
@@ -160,7 +160,7 @@ TEST_F(ParseRecordTest, AFaultKeepsWhatWasStoredBeforeIt) {
   EXPECT_EQ(station.Locator.View(), "JO32");
   EXPECT_EQ(station.Frequency, 145500);
   EXPECT_EQ(station.Radius, 10);
-  EXPECT_EQ(station.Comment.View(), "first");
+  EXPECT_EQ(station.Comment, "first");
   const LinkEntry* links = Station("QQ4GH").LinkList;
   ASSERT_NE(links, nullptr);
   EXPECT_EQ(links->Station, &Station("QQ5IJ"));

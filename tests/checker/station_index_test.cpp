@@ -46,7 +46,7 @@ TEST(StationIndex, NewRecordsStartFreshAndNeverMove) {
   EXPECT_EQ(station.StationType, 0);
   EXPECT_EQ(station.Radius, 0);
   EXPECT_EQ(station.LinkList, nullptr);
-  EXPECT_EQ(station.Comment.View(), "");
+  EXPECT_EQ(station.Comment, "");
   LinkEntry& link = AppendLink(index, station);
   link.Station = &station;
   for (int i = 0; i < 20000; ++i) AppendLink(index, FindOrAddStation(index, "QQ" + std::to_string(i)));

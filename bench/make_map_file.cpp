@@ -1,0 +1,394 @@
+// make_map_file: writes a map file of made-up but plausible stations for
+// timing the tools on large inputs.
+//
+//   make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]
+//
+// LINES station lines follow N free-text header lines; every line ends with
+// CR LF. Callsigns are distinct, every link is listed at both ends with the
+// same link-type mark, and no line exceeds 255 characters, so a file without
+// a header passes the checker without a fault. The same arguments always
+// give the same file.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 255;
+constexpr int kMaxLinks = 5;
+constexpr std::uint64_t kMaxStations = 50'000'000;
+
+// splitmix64: small, fast and the same on every platform, unlike the
+// distributions of <random>.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // 0 <= result < bound, by scaling the top 32 bits (cheaper than a division;
+  // the bias is far too small to matter here).
+  std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(((Next() >> 32) * bound) >> 32); }
+  bool Percent(std::uint32_t chance) { return Below(100) < chance; }
+  char Letter() { return static_cast<char>('A' + Below(26)); }
+  char Digit() { return static_cast<char>('0' + Below(10)); }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A callsign of up to 8 characters packed big-endian and padded with zero
+// bytes, so that comparing the numbers compares the texts byte by byte with a
+// prefix first.
+using PackedCall = std::uint64_t;
+
+PackedCall Pack(std::string_view call) {
+  PackedCall packed = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    packed = (packed << 8) | (i < call.size() ? static_cast<unsigned char>(call[i]) : 0U);
+  return packed;
+}
+
+void AppendUnpacked(std::string& out, PackedCall packed, bool lowerCase) {
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    char c = static_cast<char>((packed >> shift) & 0xFF);
+    if (c == 0) break;
+    if (lowerCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out.push_back(c);
+  }
+}
+
+// A regional network: most stations share a few national prefixes, some come
+// from abroad; one digit for the call area, then a suffix of one to four
+// letters, now and then a two-digit area. 4 to 8 characters in all.
+std::string MakeCallsign(Random& random) {
+  static constexpr std::array<std::string_view, 12> kHomePrefixes = {
+      "QQ", "QR", "QS", "QX", "QY", "QZ", "XQ", "XR", "Q", "X", "ZQ", "ZR"};
+  std::string call;
+  const std::uint32_t origin = random.Below(100);
+  if (origin < 80) {
+    call = kHomePrefixes[random.Below(kHomePrefixes.size())];
+  } else if (origin < 90) {
+    call = {random.Letter(), random.Letter()};
+  } else {
+    call = {random.Digit(), random.Letter()};  // prefixes such as 9Q sort before letters
+  }
+  call.push_back(random.Digit());
+  if (random.Percent(4)) call.push_back(random.Digit());
+  const std::uint32_t form = random.Below(100);
+  std::size_t suffix = form < 8 ? 1 : form < 38 ? 2 : form < 92 ? 3 : 4;
+  if (call.size() + suffix < 4) suffix = 4 - call.size();
+  suffix = std::min(suffix, 8 - call.size());
+  for (std::size_t i = 0; i < suffix; ++i) call.push_back(random.Letter());
+  return call;
+}
+
+// Open addressing over packed callsigns; 0 marks a free slot (no callsign
+// packs to 0).
+class CallSet {
+ public:
+  explicit CallSet(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, 0);
+  }
+  bool Insert(PackedCall call) {
+    std::size_t slot = static_cast<std::size_t>((call * 0x9E3779B97F4A7C15ULL) >> 20) & (slots_.size() - 1);
+    while (slots_[slot] != 0) {
+      if (slots_[slot] == call) return false;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = call;
+    return true;
+  }
+
+ private:
+  std::vector<PackedCall> slots_;
+};
+
+// Distinct callsigns in ascending order.
+std::vector<PackedCall> MakeCallsigns(Random& random, std::size_t count) {
+  CallSet seen(count);
+  std::vector<PackedCall> calls;
+  calls.reserve(count);
+  while (calls.size() < count) {
+    const PackedCall call = Pack(MakeCallsign(random));
+    if (seen.Insert(call)) calls.push_back(call);
+  }
+  std::sort(calls.begin(), calls.end());
+  return calls;
+}
+
+struct Links {
+  std::vector<std::uint32_t> partner;  // kMaxLinks slots per station
+  std::vector<char> type;              // the mark, or 0 for none
+  std::vector<std::uint8_t> count;
+};
+
+// Each station wants 0 to 5 links; the wishes are paired at random. A pair
+// that would link a station to itself or repeat a link is dropped, so no
+// station gets more links than it wanted. Both ends get the same mark.
+Links MakeLinks(Random& random, std::uint32_t stations) {
+  static constexpr std::array<std::uint32_t, kMaxLinks + 1> kWishPercent = {10, 20, 25, 20, 15, 10};
+  std::vector<std::uint32_t> wishes;
+  wishes.reserve(static_cast<std::size_t>(stations) * 3);
+  for (std::uint32_t s = 0; s < stations; ++s) {
+    std::uint32_t roll = random.Below(100);
+    int want = 0;
+    while (roll >= kWishPercent[want]) roll -= kWishPercent[want++];
+    wishes.insert(wishes.end(), static_cast<std::size_t>(want), s);
+  }
+  for (std::size_t i = wishes.size(); i > 1; --i)
+    std::swap(wishes[i - 1], wishes[random.Below(static_cast<std::uint32_t>(i))]);
+
+  Links links;
+  links.partner.assign(static_cast<std::size_t>(stations) * kMaxLinks, 0);
+  links.type.assign(links.partner.size(), 0);
+  links.count.assign(stations, 0);
+  const auto linked = [&links](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t* first = &links.partner[static_cast<std::size_t>(a) * kMaxLinks];
+    return std::find(first, first + links.count[a], b) != first + links.count[a];
+  };
+  const auto add = [&links](std::uint32_t a, std::uint32_t b, char mark) {
+    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + links.count[a]++;
+    links.partner[slot] = b;
+    links.type[slot] = mark;
+  };
+  static constexpr std::string_view kMarks = "!$%&@";
+  for (std::size_t i = 0; i + 1 < wishes.size(); i += 2) {
+    const std::uint32_t a = wishes[i];
+    const std::uint32_t b = wishes[i + 1];
+    if (a == b || linked(a, b)) continue;
+    const std::uint32_t roll = random.Below(100);
+    const char mark = roll < 50 ? 0 : roll < 75 ? '#' : kMarks[random.Below(kMarks.size())];
+    add(a, b, mark);
+    add(b, a, mark);
+  }
+  return links;
+}
+
+void AppendNumber(std::string& out, std::uint32_t value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void AppendLocator(std::string& out, Random& random) {
+  static constexpr std::array<std::string_view, 6> kFields = {"JO", "JO", "JN", "IO", "KO", "JP"};
+  out.append(kFields[random.Below(kFields.size())]);
+  out.push_back(random.Digit());
+  out.push_back(random.Digit());
+  const bool lower = random.Percent(10);
+  for (int i = 0; i < 2; ++i) out.push_back(static_cast<char>((lower ? 'a' : 'A') + random.Below(24)));
+}
+
+// In kHz, written with three decimals: 2 m, 70 cm and 23 cm, a few on 6 m and
+// 10 m; now and then a blank field.
+void AppendFrequency(std::string& out, Random& random) {
+  const std::uint32_t band = random.Below(100);
+  std::uint32_t khz;
+  if (band < 8) {
+    out.push_back(' ');
+    return;
+  } else if (band < 43) {
+    khz = 144000 + 25 * random.Below(80);
+  } else if (band < 78) {
+    khz = 430000 + 25 * random.Below(400);
+  } else if (band < 92) {
+    khz = 1240000 + 25 * random.Below(2400);
+  } else if (band < 97) {
+    khz = 50000 + 10 * random.Below(200);
+  } else {
+    khz = 29000 + 10 * random.Below(70);
+  }
+  AppendNumber(out, khz / 1000);
+  out.push_back('.');
+  const std::uint32_t fraction = khz % 1000;
+  out.push_back(static_cast<char>('0' + fraction / 100));
+  out.push_back(static_cast<char>('0' + fraction / 10 % 10));
+  out.push_back(static_cast<char>('0' + fraction % 10));
+}
+
+void AppendComment(std::string& out, Random& random) {
+  static constexpr std::array<std::string_view, 24> kWords = {
+      "Relay",   "north",   "south",    "east",    "west",   "hilltop", "tower",  "club",
+      "station", "node",    "gateway",  "mailbox", "backup", "link",    "to",     "valley",
+      "old",     "mill",    "water",    "school",  "church", "mast",    "portable", "test"};
+  const std::size_t target = random.Below(41);
+  const std::size_t start = out.size();
+  while (out.size() - start < target) {
+    const std::string_view word = kWords[random.Below(kWords.size())];
+    const std::size_t room = target - (out.size() - start);
+    const std::size_t needed = word.size() + (out.size() > start ? 1 : 0);
+    if (needed > room) break;
+    if (out.size() > start) out.push_back(' ');
+    out.append(word);
+  }
+}
+
+// The fields of a station's line come from a generator of its own, so a
+// station reads the same whatever the order of the file: the shuffled and
+// reversed files hold exactly the lines of the sorted one.
+void AppendStation(std::string& out, std::uint64_t seed, const std::vector<PackedCall>& calls, const Links& links,
+                   std::uint32_t s) {
+  Random random(Random(seed + s).Next());
+  AppendUnpacked(out, calls[s], false);
+  out.push_back(',');
+  AppendLocator(out, random);
+  out.push_back(',');
+  AppendNumber(out, 1 + random.Below(3));
+  out.push_back(',');
+  AppendFrequency(out, random);
+  out.push_back(',');
+  if (random.Percent(10))
+    out.push_back(' ');
+  else
+    AppendNumber(out, 5 + random.Below(76));
+  out.append(",(");
+  for (std::size_t k = 0; k < links.count[s]; ++k) {
+    const std::size_t slot = static_cast<std::size_t>(s) * kMaxLinks + k;
+    if (k > 0) out.append(random.Percent(10) ? ", " : ",");
+    AppendUnpacked(out, calls[links.partner[slot]], random.Percent(3));
+    if (links.type[slot] != 0) out.push_back(links.type[slot]);
+  }
+  out.append("),");
+  AppendComment(out, random);
+}
+
+std::string HeaderLine(std::size_t index, std::size_t count) {
+  static constexpr std::array<std::string_view, 3> kOpening = {
+      "# Velmark network map, region north", "# updated 2024-03-17 by the map keeper",
+      "# one station per line, links in brackets, link mark after the callsign"};
+  if (count >= 2 && index == count - 1) return "Callsign,Locator,Type,Frequency,Radius,(Links),Comment";
+  if (index < kOpening.size()) return std::string(kOpening[index]);
+  return "# note " + std::to_string(index - kOpening.size() + 1) + ": please keep this file sorted";
+}
+
+enum class Order { Sorted, Shuffled, Reversed };
+
+struct Options {
+  std::uint64_t stations = 0;
+  std::string output;
+  std::uint64_t header = 0;
+  Order order = Order::Sorted;
+  std::uint64_t seed = 1;
+};
+
+[[noreturn]] void Usage(std::string_view problem) {
+  std::fprintf(stderr, "make_map_file: %.*s\n", static_cast<int>(problem.size()), problem.data());
+  std::fprintf(stderr,
+               "usage: make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]\n"
+               "  LINES station lines after N header lines (default 0); order defaults to sorted\n");
+  std::exit(2);
+}
+
+std::uint64_t ParseCount(std::string_view text, std::string_view what) {
+  std::uint64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size())
+    Usage(std::string(what) + " must be a whole number: " + std::string(text));
+  return value;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string_view> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--")) {
+      if (i + 1 >= argc) Usage(std::string(arg) + " needs a value");
+      const std::string_view value = argv[++i];
+      if (arg == "--header") {
+        options.header = ParseCount(value, "--header");
+      } else if (arg == "--seed") {
+        options.seed = ParseCount(value, "--seed");
+      } else if (arg == "--order") {
+        if (value == "sorted")
+          options.order = Order::Sorted;
+        else if (value == "shuffled")
+          options.order = Order::Shuffled;
+        else if (value == "reversed")
+          options.order = Order::Reversed;
+        else
+          Usage("unknown order " + std::string(value));
+      } else {
+        Usage("unknown option " + std::string(arg));
+      }
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) Usage("expected LINES and OUTPUT");
+  options.stations = ParseCount(positional[0], "LINES");
+  if (options.stations > kMaxStations) Usage("LINES may be at most 50000000");
+  options.output = positional[1];
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  const auto stations = static_cast<std::uint32_t>(options.stations);
+  Random random(options.seed);
+  const std::vector<PackedCall> calls = MakeCallsigns(random, stations);
+  const Links links = MakeLinks(random, stations);
+  const std::uint64_t lineSeed = random.Next();
+
+  std::vector<std::uint32_t> order(stations);
+  for (std::uint32_t s = 0; s < stations; ++s) order[s] = s;
+  if (options.order == Order::Reversed) std::reverse(order.begin(), order.end());
+  if (options.order == Order::Shuffled)
+    for (std::size_t i = order.size(); i > 1; --i)
+      std::swap(order[i - 1], order[random.Below(static_cast<std::uint32_t>(i))]);
+
+  std::FILE* file = std::fopen(options.output.c_str(), "wb");
+  if (!file) {
+    std::perror(options.output.c_str());
+    return 1;
+  }
+  std::string out;
+  out.reserve(1 << 21);
+  const auto endLine = [&out](std::size_t lineStart) {
+    if (out.size() - lineStart > kMaxLineLength) {
+      std::fprintf(stderr, "make_map_file: internal error, a line of %zu characters\n", out.size() - lineStart);
+      std::exit(1);
+    }
+    out.append("\r\n");
+  };
+  const auto flush = [&out, file](bool always) {
+    if (!always && out.size() < (1 << 20)) return true;
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    out.clear();
+    return written;
+  };
+
+  bool ok = true;
+  for (std::size_t h = 0; h < options.header; ++h) {
+    const std::size_t start = out.size();
+    out.append(HeaderLine(h, options.header));
+    endLine(start);
+    ok = ok && flush(false);
+  }
+  for (const std::uint32_t s : order) {
+    const std::size_t start = out.size();
+    AppendStation(out, lineSeed, calls, links, s);
+    endLine(start);
+    ok = ok && flush(false);
+  }
+  ok = flush(true) && ok;
+  if (std::fclose(file) != 0 || !ok) {
+    std::perror(options.output.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+#include "console.hpp"
+
+#include <unistd.h>
+
+#include "stream_console.hpp"
+#include "terminal_console.hpp"
+
+namespace {
+
+Console* active = nullptr;
+
+}  // namespace
+
+void Console::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+Console& ActiveConsole() {
+  if (active == nullptr) {
+    active = (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) ? &StartTerminalConsole() : &StartStreamConsole();
+  }
+  return *active;
+}
+
+void UseConsole(Console& console) { active = &console; }

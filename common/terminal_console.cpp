@@ -1,0 +1,147 @@
+#include "terminal_console.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "code_page_437.hpp"
+#include "key_reader.hpp"
+#include "screen_cursor.hpp"
+#include "standard_output.hpp"
+#include "terminal_mode.hpp"
+
+namespace {
+
+constexpr int kDefaultRows = 25;
+constexpr auto kPositionReplyTime = std::chrono::milliseconds(2000);
+
+void Send(std::string_view bytes) {
+  WriteOut(bytes);
+  FlushOut();
+}
+
+std::string Csi(int count, char command) { return "\x1b[" + std::to_string(count) + command; }
+
+int TerminalRows() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return kDefaultRows;
+}
+
+// The cursor position in a reply "ESC [ row ; column R" that ends `received`,
+// together with where that reply begins.
+std::optional<std::pair<ScreenCursor, std::size_t>> PositionReply(const std::string& received) {
+  const std::size_t start = received.rfind("\x1b[");
+  if (start == std::string::npos) return std::nullopt;
+  ScreenCursor cursor;
+  char end = 0;
+  if (std::sscanf(received.c_str() + start, "\x1b[%d;%d%c", &cursor.row, &cursor.column, &end) != 3 || end != 'R') {
+    return std::nullopt;
+  }
+  return std::pair{cursor, start};
+}
+
+// Asks the terminal where its cursor stands. What the user typed meanwhile
+// stays behind as keys.
+std::optional<ScreenCursor> AskCursorPosition(KeyReader& reader) {
+  Send("\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + kPositionReplyTime;
+  std::string received;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const std::optional<char> byte = ReadByte(reader, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (!byte) break;
+    received.push_back(*byte);
+    if (*byte != 'R') continue;
+    if (const auto reply = PositionReply(received)) {
+      DecodeBytes(reader, std::string_view(received).substr(0, reply->second));
+      return reply->first;
+    }
+  }
+  DecodeBytes(reader, received);
+  return std::nullopt;
+}
+
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole() {
+    EnterRawMode(STDIN_FILENO);
+    rows_ = TerminalRows();
+    if (const auto position = AskCursorPosition(reader_)) {
+      cursor_ = {std::clamp(position->column, 1, kScreenColumns), std::clamp(position->row, 1, rows_)};
+    } else {
+      // No reply: column 1 is made true; row 1 is no further down than the
+      // real row, which keeps PlaceCursor's relative moves on the right lines.
+      Send("\r");
+    }
+  }
+
+  void ClearScreen() override {
+    Send("\x1b[H\x1b[2J");
+    cursor_ = {};
+  }
+
+  // Rows are moved relative to the cursor, so a row guessed without the
+  // terminal's reply still reaches the line it was taken from.
+  void PlaceCursor(int column, int row) override {
+    column = std::clamp(column, 1, kScreenColumns);
+    row = std::clamp(row, 1, rows_);
+    std::string moves;
+    if (row < cursor_.row) moves += Csi(cursor_.row - row, 'A');
+    if (row > cursor_.row) moves += Csi(row - cursor_.row, 'B');
+    moves += '\r';
+    if (column > 1) moves += Csi(column - 1, 'C');
+    Send(moves);
+    cursor_ = {column, row};
+  }
+
+  int CursorColumn() const override { return cursor_.column; }
+  int CursorRow() const override { return cursor_.row; }
+
+  void ClearToLineEnd() override { Send("\x1b[K"); }
+
+  bool KeyWaiting() override { return KeyReady(reader_); }
+  char ReadKey() override { return NextKey(reader_); }
+
+  // The console wraps at column 80 by itself, so the cursor it keeps stays
+  // true on a terminal of any width.
+  void Write(std::string_view text) override {
+    std::string bytes;
+    for (char code : text) {
+      if (code == '\a') {
+        bytes += '\a';
+      } else if (code == '\r') {
+        bytes += '\r';
+        cursor_.column = 1;
+      } else if (code == '\n') {
+        // Index: one row down in the same column, scrolling at the bottom,
+        // where the terminal would take "\n" back to column 1 as well.
+        bytes += "\x1b" "D";
+        LineFeed(cursor_, rows_);
+      } else {
+        AppendGlyph(bytes, code);
+        if (StepPastGlyph(cursor_)) {
+          bytes += "\r\n";
+          LineFeed(cursor_, rows_);
+        }
+      }
+    }
+    Send(bytes);
+  }
+
+ private:
+  KeyReader reader_;  // standard input
+  ScreenCursor cursor_;
+  int rows_ = kDefaultRows;
+};
+
+}  // namespace
+
+Console& StartTerminalConsole() {
+  static TerminalConsole console;
+  return console;
+}

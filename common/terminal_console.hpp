@@ -1,0 +1,9 @@
+#pragma once
+// The console on a terminal that understands the common VT100/ANSI
+// sequences and UTF-8. It writes on the terminal's normal screen and leaves
+// what it wrote there at the end.
+#include "console.hpp"
+
+// Sets the terminal up (raw mode, restored on every way out), learns where
+// its cursor stands and returns the console of this run. Once per run.
+Console& StartTerminalConsole();

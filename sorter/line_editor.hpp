@@ -1,0 +1,21 @@
+#pragma once
+// The sorter's only way of reading the keyboard: a one-line entry field on
+// the active console, beginning where the caller's prompt left the cursor.
+#include <cstdint>
+#include <string>
+
+#include "char_sets.hpp"
+
+// Offers `Default`, cut to its members of `Allowed` and to `MaxLength` (at
+// least 1) characters, for editing in a field that ends at column 78 at the
+// latest, and returns the text accepted with Enter: never empty, only members
+// of `Allowed`, at most MaxLength characters. The cursor then stands at the
+// start of the line below the field. Escape ends the program with
+// "Programm abgebrochen!!!" on the line below the field and exit code 0.
+//
+// Where the prompt leaves no cell before column 79, the field begins at the
+// start of the next line instead.
+std::string LineEditor(std::string Default, CharSet Allowed, std::int16_t MaxLength);
+
+// Rings the console's bell; the cursor stays.
+void Beep();

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include "program_exit.hpp"
 #include "stream_console.hpp"
 #include "terminal_console.hpp"
 
 namespace {
 
 Console* active = nullptr;
+
+void WriteFatalMessageOnConsole(std::string_view line) { active->WriteLine(line); }
 
 }  // namespace
 
@@ -17,10 +20,12 @@ void Console::WriteLine(std::string_view text) {
 }
 
 Console& ActiveConsole() {
-  if (active == nullptr) {
-    active = (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) ? &StartTerminalConsole() : &StartStreamConsole();
-  }
+  if (active == nullptr)
+    UseConsole((isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) ? StartTerminalConsole() : StartStreamConsole());
   return *active;
 }
 
-void UseConsole(Console& console) { active = &console; }
+void UseConsole(Console& console) {
+  active = &console;
+  WriteFatalMessagesWith(WriteFatalMessageOnConsole);
+}

@@ -6,6 +6,14 @@
 
 #include "standard_output.hpp"
 
+namespace {
+
+LineWriter fatalMessageWriter = WriteOutLine;
+
+}  // namespace
+
+void WriteFatalMessagesWith(LineWriter writer) { fatalMessageWriter = writer; }
+
 void EndProgram(int code) {
   FlushOut();
   std::exit(code);
@@ -17,7 +25,7 @@ void RuntimeError(int code) {
   // The stop must still be reported, and with its own code, when standard
   // output is what failed: whatever cannot be written is dropped.
   DiscardOutputOnFailure();
-  WriteOutLine(message);
+  fatalMessageWriter(message);
   FlushOut();
   std::exit(code);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 // How a run ends: normally with an exit code, or by a fatal stop that prints
 // "Runtime error NNN" on standard output and exits with NNN.
 
@@ -11,6 +13,11 @@ inline constexpr int kOutOfMemory = 203;
 
 // Writes "Runtime error NNN" (three digits) and ends the program with `code`.
 [[noreturn]] void RuntimeError(int code);
+
+// Where the fatal stop's line goes: standard output, unless a console that
+// keeps its own picture of the screen takes it.
+using LineWriter = void (*)(std::string_view line);
+void WriteFatalMessagesWith(LineWriter writer);
 
 // Runs a program's body, turns exhausted memory into the fatal stop 203 and
 // ends the program with the body's exit code.

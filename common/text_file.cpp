@@ -38,12 +38,6 @@ void CloseDescriptor(int& fd) {
   if (result != 0 && errno != EINTR) RuntimeError(errno);
 }
 
-void FlushPending(TextWriter& writer) {
-  const bool written = WriteAll(writer.fd, writer.pending);
-  writer.pending.clear();
-  if (!written) RuntimeError(kWriteFailed);
-}
-
 }  // namespace
 
 bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
@@ -102,16 +96,29 @@ int CreateTextFile(TextWriter& writer, std::string_view dosName) {
 
 void WriteText(TextWriter& writer, std::string_view text) {
   writer.pending.append(text);
-  if (writer.pending.size() >= kBufferSize) FlushPending(writer);
+  if (writer.pending.size() >= kBufferSize) FlushText(writer);
 }
 
 void WriteTextLine(TextWriter& writer, std::string_view text) {
   writer.pending.append(text);
   writer.pending.append("\r\n");
-  if (writer.pending.size() >= kBufferSize) FlushPending(writer);
+  if (writer.pending.size() >= kBufferSize) FlushText(writer);
+}
+
+void FlushText(TextWriter& writer) {
+  const bool written = WriteAll(writer.fd, writer.pending);
+  writer.pending.clear();
+  if (!written) FailWriting(writer);
 }
 
 void CloseText(TextWriter& writer) {
-  FlushPending(writer);
+  FlushText(writer);
   CloseDescriptor(writer.fd);
+}
+
+void FailWriting(TextWriter& writer) {
+  if (writer.fd >= 0) ::close(writer.fd);
+  writer.fd = -1;
+  for (const std::string& path : writer.removeOnFailure) ::unlink(path.c_str());
+  RuntimeError(kWriteFailed);
 }

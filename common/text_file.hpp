@@ -30,10 +30,14 @@ void CloseText(TextReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string pending;
+  std::vector<std::string> removeOnFailure;  // files that a failed write must not leave behind
 };
 
 // 0, or the system's error number when the file cannot be created or emptied.
 int CreateTextFile(TextWriter& writer, std::string_view dosName);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteTextLine(TextWriter& writer, std::string_view text);
+void FlushText(TextWriter& writer);
 void CloseText(TextWriter& writer);
+// Removes the writer's unfinished files and ends with the fatal stop 101.
+[[noreturn]] void FailWriting(TextWriter& writer);

@@ -1,0 +1,72 @@
+#include "file_replacement.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "dos_path.hpp"
+#include "program_exit.hpp"
+
+namespace {
+
+// Opens the target for writing without changing it, creating it when it is
+// missing; notes a created file so that a failed run removes it again.
+int OpenTarget(const std::string& path, TextWriter& writer, struct stat& info) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) writer.removeOnFailure.push_back(path);
+  }
+  if (fd < 0) return errno;
+  const int result = ::fstat(fd, &info) == 0 ? 0 : errno;
+  ::close(fd);
+  return result;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
+  replacement = FileReplacement{};
+  struct stat target;
+  if (const int error = OpenTarget(ResolveDosName(dosName), replacement.writer, target)) return error;
+  replacement.targetPath = ResolvedPath(ResolveDosName(dosName));
+
+  const std::size_t slash = replacement.targetPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : replacement.targetPath.substr(0, slash + 1);
+  const std::string name = replacement.targetPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  replacement.temporaryPath = folder + "." + name + ".XXXXXX";
+  const int fd = ::mkstemp(replacement.temporaryPath.data());
+  if (fd < 0) {
+    // A folder that takes no new file cannot take the result safely either.
+    const int error = errno;
+    for (const std::string& path : replacement.writer.removeOnFailure) ::unlink(path.c_str());
+    return error;
+  }
+  replacement.writer.fd = fd;
+  replacement.writer.removeOnFailure.push_back(replacement.temporaryPath);
+  // The new file takes the target's place, so it takes its mode and, where
+  // the system lets us, its owner.
+  if (::fchmod(fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
+  if (::fchown(fd, target.st_uid, target.st_gid) != 0 && errno != EPERM) FailWriting(replacement.writer);
+  return 0;
+}
+
+void CommitReplacement(FileReplacement& replacement) {
+  TextWriter& writer = replacement.writer;
+  FlushText(writer);
+  if (::fsync(writer.fd) != 0) FailWriting(writer);
+  const int fd = writer.fd;
+  writer.fd = -1;
+  if (::close(fd) != 0) FailWriting(writer);
+  if (::rename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
+  writer.removeOnFailure.clear();
+}

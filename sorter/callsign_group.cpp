@@ -1,0 +1,62 @@
+#include "callsign_group.hpp"
+
+#include <algorithm>
+
+#include "bounded_string.hpp"
+#include "char_sets.hpp"
+#include "upcase.hpp"
+
+namespace {
+
+bool InCallsign(char c) { return InSet(CallsignChars, c) || InSet(CallsignMarkChars, c); }
+
+}  // namespace
+
+std::optional<std::string> SplitCallsigns(std::string_view group, std::string& upcased,
+                                          std::vector<std::string_view>& calls) {
+  upcased = group;
+  UpcaseText(upcased);
+  calls.clear();
+  std::size_t start = 0;
+  while (start < group.size()) {
+    std::size_t run = 0;
+    std::size_t letters = 0;
+    for (; start + run < group.size() && InCallsign(group[start + run]); ++run)
+      if (InSet(CallsignChars, group[start + run])) ++letters;
+    if (letters == 0) {
+      ++start;
+      continue;
+    }
+    if (letters > kMaxCallsignLetters) return Bounded(group.substr(start, run), kReportedTokenCapacity);
+    calls.push_back(std::string_view(upcased).substr(start, std::min(run, kStoredCallsignCapacity)));
+    start += run + 1;  // the run and the separator behind it
+  }
+  return std::nullopt;
+}
+
+std::string SortAndJoinCallsigns(std::vector<std::string_view>& calls) {
+  std::sort(calls.begin(), calls.end());
+  std::string joined;
+  for (std::string_view call : calls) {
+    if (!joined.empty()) joined.push_back(',');
+    joined.append(call);
+  }
+  return joined;
+}
+
+GroupOutcome NormaliseCallsignGroup(std::string& line) {
+  const long opening = Search("(", line);
+  if (opening == 0) return {};
+  const std::string_view afterOpening = std::string_view(line).substr(opening);
+  const long closing = Search(")", afterOpening);
+  if (closing == 0) return {GroupOutcome::MissingClosingBracket, {}};
+
+  // Kept between calls, so that a line costs no allocation.
+  thread_local std::string upcased;
+  thread_local std::vector<std::string_view> calls;
+  const std::size_t groupLength = static_cast<std::size_t>(closing - 1);
+  if (auto tooLong = SplitCallsigns(afterOpening.substr(0, groupLength), upcased, calls))
+    return {GroupOutcome::CallsignTooLong, *tooLong};
+  line.replace(static_cast<std::size_t>(opening), groupLength, SortAndJoinCallsigns(calls));
+  return {};
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The sorter's copy of the map file: the header lines in input order, then
+// (from the first line given to InsertLineOrdered on) the body lines in ascending order of their key, the text from the first
+// letter or digit on.
+//
+// Equal keys are placed as if each body line had been inserted into an
+// always-sorted list: a line whose key is not below the greatest key so far
+// goes behind every line with that key, any other line goes in front of
+// every line with its key. So among equal keys the lines that went in front
+// come first, latest first, then the lines that went behind, in input order.
+// Rather than inserting into a list (quadratic on unsorted input), each body
+// line records which of the two it was, and one sort at the end gives the
+// same order.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_arena.hpp"
+
+struct LineNode {
+  const char* Text;
+  std::uint8_t Length;
+  std::uint16_t KeyPos;  // 1-based; Length + 1 when the line has no key
+  std::string_view View() const { return {Text, Length}; }
+  std::string_view Key() const { return View().substr(KeyPos - 1); }
+};
+
+struct BodyLine {
+  std::uint64_t KeyStart;  // the key's first 8 characters, big-endian, zero-padded: most comparisons end here
+  LineNode Node;
+  std::uint32_t Rank;  // orders equal keys: in front latest first, then behind in input order
+};
+
+struct LineList {
+  TextArena texts;  // every line's bytes, stored once
+  std::string scratch;  // the line being upper-cased
+  std::vector<LineNode> header;
+  std::vector<BodyLine> body;
+  std::string_view greatestKey;
+  bool anyInFront = false;  // false: the body is already in order
+};
+
+void CreateLineList(LineList& list);
+// Stores a header line unchanged.
+void AppendLine(LineList& list, std::string_view line);
+// Upper-cases the line's first word and stores it in key order.
+void InsertLineOrdered(LineList& list, std::string_view line);
+// Hands every stored line to `visit` in its final order, header first.
+void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit);
+
+// 1-based position of the first letter or digit; length + 1 when there is none.
+std::size_t FindKeyPos(std::string_view line);

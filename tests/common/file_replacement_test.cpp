@@ -1,0 +1,91 @@
+#include "file_replacement.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "scratch_dir.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+// Replaces the file with many lines while files may grow to `limit` bytes
+// only; ends the process like the program would.
+[[noreturn]] void ReplaceUnderSizeLimit(const std::string& path, rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit size{limit, limit};
+  ::setrlimit(RLIMIT_FSIZE, &size);
+  FileReplacement replacement;
+  if (BeginReplacement(replacement, path) != 0) std::exit(1);
+  for (int i = 0; i < 2000; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
+  CommitReplacement(replacement);
+  std::exit(0);
+}
+
+class FileReplacementTest : public TempFolder {
+ protected:
+  void Replace(const std::string& name, const std::vector<std::string>& lines) {
+    FileReplacement replacement;
+    ASSERT_EQ(BeginReplacement(replacement, PathOf(name)), 0);
+    for (const std::string& line : lines) WriteTextLine(replacement.writer, line);
+    CommitReplacement(replacement);
+  }
+
+  mode_t ModeOf(const std::string& name) const {
+    struct stat info;
+    EXPECT_EQ(::stat(PathOf(name).c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+};
+
+TEST_F(FileReplacementTest, ReplacesTheTargetAndKeepsItsMode) {
+  WriteFile("map.txt", "old\r\n");
+  ::chmod(PathOf("map.txt").c_str(), 0640);
+  Replace("map.txt", {"a", "b"});
+  EXPECT_EQ(ReadFile("map.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(ModeOf("map.txt"), 0640u);
+  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+}
+
+TEST_F(FileReplacementTest, ANewTargetGetsTheModeOfAnyNewFile) {
+  const mode_t mask = ::umask(022);
+  Replace("new.txt", {"x"});
+  ::umask(mask);
+  EXPECT_EQ(ReadFile("new.txt"), "x\r\n");
+  EXPECT_EQ(ModeOf("new.txt"), 0644u);
+}
+
+TEST_F(FileReplacementTest, ALinkStaysALinkAndItsFileReceivesTheResult) {
+  std::filesystem::create_directory(folder / "real");
+  WriteFile("real/map.txt", "old\r\n");
+  std::filesystem::create_symlink("real/map.txt", folder / "link.txt");
+  Replace("LINK.TXT", {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+  EXPECT_EQ(ReadFile("real/map.txt"), "new\r\n");
+  EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\nreal/map.txt\n");
+}
+
+TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
+  std::filesystem::create_directory(folder / "sub");
+  FileReplacement replacement;
+  EXPECT_EQ(BeginReplacement(replacement, PathOf("sub")), EISDIR);
+  EXPECT_EQ(BeginReplacement(replacement, PathOf("missing/x.txt")), ENOENT);
+  EXPECT_EQ(test_support::ListFolder(folder), "sub/\n");
+}
+
+TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
+  const std::string original = "header\r\n" + std::string(5000, 'x') + "\r\n";
+  WriteFile("map.txt", original);
+  EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("map.txt"), 4096), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(ReadFile("map.txt"), original);
+  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+}
+
+TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
+  EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("new.txt"), 1024), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(test_support::ListFolder(folder), "");
+}
+
+}  // namespace

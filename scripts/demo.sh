@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Builds the programs and checks a scratch copy of the shipped example map file.
+# Builds the programs, sorts a scratch copy of the shipped example map file
+# behind its four header lines and checks the result.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/ensure_tools.sh"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build" --target velcheck >/dev/null
+cmake --build "$root/build" --target keldoran velcheck >/dev/null
 
 scratch=$(mktemp -d)
 cp "$root/examples/velmark.txt" "$scratch/"
 cd "$scratch"
-echo "== velcheck velmark.txt   (in $scratch)"
+echo "== keldoran velmark.txt 4   (in $scratch)"
+"$root/build/sorter/keldoran" velmark.txt 4 </dev/null
+echo "== velmark.txt, sorted"
+cat velmark.txt
+echo "== velcheck velmark.txt"
 "$root/build/checker/velcheck" velmark.txt
 echo "== VELMARK.ERR"
 cat VELMARK.ERR

@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "char_sets.hpp"
+
 namespace {
 
 constexpr int kExponentLimit = 63;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Reads the exponent after the 'E'; empty when it is malformed or out of range.
 std::optional<int> ReadExponent(std::string_view text) {

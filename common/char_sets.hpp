@@ -19,6 +19,14 @@ inline CharSet CharList(std::string_view members) {
   return set;
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 inline const CharSet CallsignChars = CharRange('0', '9') | CharRange('A', 'Z') | CharRange('a', 'z');
 inline const CharSet CallsignMarkChars = CharList("!#$%&-/@");
 inline const CharSet FileNameChars = CharList(".:\\") | CallsignChars;

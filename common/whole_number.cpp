@@ -2,16 +2,7 @@
 
 #include <charconv>
 
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "char_sets.hpp"
 
 std::optional<std::int32_t> ConvertWholeNumber(std::string_view text) {
   std::size_t at = 0;

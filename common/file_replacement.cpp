@@ -13,15 +13,14 @@
 
 namespace {
 
-// Opens the target for writing without changing it, creating it when it is
-// missing; notes a created file so that a failed run removes it again.
-int OpenTarget(const std::string& path, TextWriter& writer, struct stat& info) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) writer.removeOnFailure.push_back(path);
-  }
+// Opens the target for writing without changing it, creating it (through a
+// symbolic link, too) when it is missing.
+int OpenTarget(const std::string& path, bool& created, struct stat& info) {
+  struct stat existing;
+  const bool existed = ::stat(path.c_str(), &existing) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  created = !existed;
   const int result = ::fstat(fd, &info) == 0 ? 0 : errno;
   ::close(fd);
   return result;
@@ -36,9 +35,13 @@ std::string ResolvedPath(const std::string& path) {
 
 int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
   replacement = FileReplacement{};
+  const std::string path = ResolveDosName(dosName);
   struct stat target;
-  if (const int error = OpenTarget(ResolveDosName(dosName), replacement.writer, target)) return error;
-  replacement.targetPath = ResolvedPath(ResolveDosName(dosName));
+  bool created = false;
+  if (const int error = OpenTarget(path, created, target)) return error;
+  replacement.targetPath = ResolvedPath(path);
+  // A failed run must not leave behind a target that it created.
+  if (created) replacement.writer.removeOnFailure.push_back(replacement.targetPath);
 
   const std::size_t slash = replacement.targetPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : replacement.targetPath.substr(0, slash + 1);

@@ -11,7 +11,7 @@ run_suite() {
   shift
   cmake -S "$root" -B "$folder" -G Ninja -DBUILD_TESTING=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
   cmake --build "$folder" -j "$jobs"
-  ctest --test-dir "$folder" --output-on-failure -j "$jobs"
+  ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1

@@ -33,7 +33,7 @@ TEST(MapNumber, ScaledValuesAreRoundedOnceFromTheExactDecimal) {
 TEST(MapNumber, BeyondTheRangeOfADoubleIsNotANumberButTooSmallIsZero) {
   EXPECT_EQ(MapNumberValue(std::string(250, '9') + "E63"), std::nullopt);
   EXPECT_EQ(MapNumberValue(std::string(250, '9')), 1e250);
-  const std::optional<double> tiny = MapNumberValue("." + std::string(300, '0') + "1E-63");
+  const std::optional<double> tiny = MapNumberValue(std::string(".").append(300, '0').append("1E-63"));
   ASSERT_TRUE(tiny);
   EXPECT_EQ(*tiny, 0.0);
 }

@@ -67,6 +67,14 @@ TEST_F(FileReplacementTest, ALinkStaysALinkAndItsFileReceivesTheResult) {
   EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\nreal/map.txt\n");
 }
 
+TEST_F(FileReplacementTest, ALinkToAMissingFileCreatesThatFile) {
+  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_symlink("real/new.txt", folder / "link.txt");
+  Replace("link.txt", {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+  EXPECT_EQ(ReadFile("real/new.txt"), "new\r\n");
+}
+
 TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
   std::filesystem::create_directory(folder / "sub");
   FileReplacement replacement;

@@ -47,7 +47,7 @@ TEST(CallsignGroup, Faults) {
       {"a ) then ( no closing", GroupOutcome::MissingClosingBracket, ""},
       {"(qq0a, abcdefghi, abcdefghij)", GroupOutcome::CallsignTooLong, "abcdefghi"},
       {"(a-b-c-d-e-f-g-h-i)", GroupOutcome::CallsignTooLong, "a-b-c-d-e-f-g-h-i"},
-      {"(" + std::string(40, 'q') + ")", GroupOutcome::CallsignTooLong, std::string(30, 'q')},
+      {std::string("(").append(40, 'q').append(")"), GroupOutcome::CallsignTooLong, std::string(30, 'q')},
   };
   for (const Case& c : cases) {
     std::string line = c.line;

@@ -2,76 +2,15 @@
 # The line editor on a real terminal: tmux at 80 x 25 runs the probe in a
 # plain shell, types keys with send-keys and reads the screen with
 # capture-pane. Bells are counted in the pane's raw output (pipe-pane).
-# Every wait polls with a deadline, so a slow machine only makes it slower.
 set -euo pipefail
 
 probe=$1
 work=$(mktemp -d)
-socket="editor-terminal-test-$$-$RANDOM"
-export LC_ALL=C.UTF-8
-
-tm() { tmux -u -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -p; }
-bells() { tr -dc '\a' <"$work/pane.bytes" | wc -c; }
-fail() {
-  echo "FAILED: $1"
-  echo "--- screen ---"
-  screen
-  echo "--- bells: $(bells)"
-  exit 1
-}
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 30))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-has_line() { screen | grep -qxF -- "$1"; }
-has_text() { screen | grep -qF -- "$1"; }
-line_count_is() { [[ $(screen | grep -cxF -- "$1") -eq $2 ]]; }
-bells_are() { [[ $(bells) -eq $1 ]]; }
-wait_line() { wait_until "the line \"$1\"" has_line "$1"; }
-wait_text() { wait_until "the text \"$1\"" has_text "$1"; }
-wait_bells() { wait_until "$1 bells" bells_are "$1"; }
-keys() { tm send-keys "$@"; }
-run() { keys -l "$1" && keys Enter; }
-clear_screen() {
-  run "printf '\\033[H\\033[2J'"
-  wait_until "a cleared screen" has_line '$'
-}
-# The probe runs under ./run, a plain sh that takes the terminal's settings
-# as the probe left them before the interactive shell could put back its
-# own (bash does so after a job that a signal ended).
-probe_pid() { pgrep -P "$(pgrep -P "$(tm display-message -p '#{pane_pid}')")"; }
-settings_restored() {
-  run 'cmp -s before after && echo stty-gleich || echo stty-anders'
-  wait_line 'stty-gleich'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/tmux_session.sh"
 
 ln -s "$probe" "$work/probe"
-cat >"$work/run" <<'RUN'
-#!/bin/sh
-rm -f after
-trap : INT
-./probe
-echo "exit=$?"
-stty -g >after
-RUN
-chmod +x "$work/run"
-: >"$work/pane.bytes"
-tm new-session -d -x 80 -y 25 -c "$work" \
-  "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile --noediting -i"
-tm pipe-pane -o "cat >>'$work/pane.bytes'"
-wait_until "the shell" has_line '$'
+start_session editor-terminal-test "$work"
+write_runner ./probe
 
 # Text on the screen already, and the probe starting in column 8 of row 5.
 run "stty -g >before; printf 'eins\\nzwei\\n'"
@@ -164,7 +103,7 @@ for signal in TERM HUP; do
   clear_screen
   run './run'
   wait_line 'Willst Du Beispiele (J/N) ? N'
-  kill -s "$signal" "$(probe_pid)"
+  kill -s "$signal" "$(program_pid)"
   wait_text "exit=$((128 + $(kill -l "$signal")))"
   settings_restored
 done

@@ -25,8 +25,6 @@ using test_support::ListFolder;
 using test_support::ReadFileBytes;
 using test_support::ScratchDir;
 
-const std::string kSoundLine = "QQ1AB, ,1, , ,(),\r\n";
-const std::string kOldErrorList = "General error list for MAP.TXT\r\n\r\n   7: ',' missing\r\n";
 
 std::string ErrArgumentRefusal(const std::string& input_name) {
   return "Cannot check " + input_name + ": its error list would overwrite it\n";

@@ -17,10 +17,8 @@ using test_support::ListFolder;
 using test_support::ReadFileBytes;
 using test_support::ScratchDir;
 
-const std::string kSoundLine = "QQ1AB, ,1, , ,(),\r\n";
 // A record fault, so that the console names the error list too.
 const std::string kFaultyLine = "QQ1AB,JO31AB7,1, , ,(),\r\n";
-const std::string kOldErrorList = "General error list for MAP.TXT\r\n\r\n   7: ',' missing\r\n";
 
 struct NameCase {
   const char* name;

@@ -13,6 +13,10 @@ namespace velcheck_e2e {
 
 inline const std::filesystem::path kVelcheck = VELCHECK_PATH;
 
+// A record without faults, and an error list left by an earlier run.
+inline const std::string kSoundLine = "QQ1AB, ,1, , ,(),\r\n";
+inline const std::string kOldErrorList = "General error list for MAP.TXT\r\n\r\n   7: ',' missing\r\n";
+
 // Runs velcheck with `args` in `folder`.
 inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
                                            const std::vector<std::string>& args,

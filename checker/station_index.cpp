@@ -1,5 +1,7 @@
 #include "station_index.hpp"
 
+#include "bounded_string.hpp"
+
 namespace {
 
 std::size_t SlotOf(const StationIndex& index, CallsignKey key) {
@@ -24,12 +26,7 @@ void Grow(StationIndex& index) {
 
 }  // namespace
 
-CallsignKey KeyOf(std::string_view callsign) {
-  CallsignKey key = 0;
-  for (std::size_t at = 0; at < kCallsignCapacity; ++at)
-    key = key << 8 | (at < callsign.size() ? static_cast<unsigned char>(callsign[at]) : 0u);
-  return key;
-}
+CallsignKey KeyOf(std::string_view callsign) { return LeadingBytes(callsign.substr(0, kCallsignCapacity)); }
 
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) {
   const CallsignKey key = KeyOf(callsign);

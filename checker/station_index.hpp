@@ -48,9 +48,8 @@ struct StationRecord {
   std::string_view Comment;  // at most kCommentCapacity characters, kept in the index's arena
 };
 
-// A callsign's first 8 characters as one number: the characters big-endian,
-// padded with zero bytes. For texts without zero bytes, numbers compare as
-// the texts do, byte by byte with a prefix first.
+// A callsign's first 8 characters as one number (LeadingBytes): callsigns
+// hold no zero bytes, so keys compare as the callsigns do.
 using CallsignKey = std::uint64_t;
 
 // Records live in a deque, so they never move; an open-addressing table of

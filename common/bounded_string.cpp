@@ -28,3 +28,10 @@ std::string Join(std::string_view first, std::string_view second) {
   joined.append(second);
   return Bounded(joined, kLineCapacity);
 }
+
+std::uint64_t LeadingBytes(std::string_view text) {
+  std::uint64_t bytes = 0;
+  for (std::size_t at = 0; at < 8; ++at)
+    bytes = bytes << 8 | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+  return bytes;
+}

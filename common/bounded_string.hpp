@@ -7,6 +7,7 @@
 // character by unsigned code, a prefix before the longer text
 // (std::char_traits<char> compares as unsigned char).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,9 @@ void Delete(std::string& text, long position, long count);
 
 // `first` followed by `second`, cut to a text line's capacity.
 std::string Join(std::string_view first, std::string_view second);
+
+// The first 8 characters as one number, big-endian, padded with zero bytes.
+// Zero padding sorts like the end of a text, so where two texts' numbers
+// differ they order as the texts do; for texts of at most 8 characters
+// without zero bytes, equal numbers mean equal texts.
+std::uint64_t LeadingBytes(std::string_view text);

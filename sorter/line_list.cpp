@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bounded_string.hpp"
 #include "char_sets.hpp"
 #include "upcase.hpp"
 
@@ -14,15 +15,6 @@ LineNode StoreText(LineList& list, std::string_view line) {
   return {text.data(), static_cast<std::uint8_t>(text.size()), static_cast<std::uint16_t>(FindKeyPos(text))};
 }
 
-std::uint64_t KeyStartOf(std::string_view key) {
-  std::uint64_t start = 0;
-  for (std::size_t at = 0; at < 8; ++at)
-    start = start << 8 | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
-  return start;
-}
-
-// Zero padding sorts like the end of a text, so differing starts decide
-// exactly as the whole keys would.
 bool InKeyOrder(const BodyLine& a, const BodyLine& b) {
   if (a.KeyStart != b.KeyStart) return a.KeyStart < b.KeyStart;
   const int order = a.Node.Key().compare(b.Node.Key());
@@ -47,7 +39,7 @@ void InsertLineOrdered(LineList& list, std::string_view line) {
   for (std::size_t at = FindKeyPos(copy) - 1; at < copy.size() && InSet(CallsignChars, copy[at]); ++at)
     copy[at] = UpcaseChar(copy[at]);
   const LineNode node = StoreText(list, copy);
-  const std::uint64_t keyStart = KeyStartOf(node.Key());
+  const std::uint64_t keyStart = LeadingBytes(node.Key());
   const auto inputIndex = static_cast<std::uint32_t>(list.body.size());
   const bool behind = list.body.empty() || node.Key() >= list.greatestKey;
   if (behind) {

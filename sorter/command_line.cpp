@@ -1,7 +1,7 @@
 #include "command_line.hpp"
 
 #include "bounded_string.hpp"
-#include "console.hpp"
+#include "active_console.hpp"
 #include "help_text.hpp"
 #include "program_exit.hpp"
 #include "sorter_texts.hpp"

@@ -2,7 +2,7 @@
 
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
-#include "console.hpp"
+#include "active_console.hpp"
 #include "line_editor.hpp"
 #include "sorter_texts.hpp"
 #include "whole_number.hpp"

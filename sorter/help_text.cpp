@@ -3,7 +3,7 @@
 #include <string>
 
 #include "char_sets.hpp"
-#include "console.hpp"
+#include "active_console.hpp"
 #include "line_editor.hpp"
 #include "program_exit.hpp"
 

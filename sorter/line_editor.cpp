@@ -1,6 +1,6 @@
 #include "line_editor.hpp"
 
-#include "console.hpp"
+#include "active_console.hpp"
 #include "key_decoder.hpp"
 #include "program_exit.hpp"
 

@@ -1,7 +1,7 @@
 #include "save_target.hpp"
 
 #include "char_sets.hpp"
-#include "console.hpp"
+#include "active_console.hpp"
 #include "file_replacement.hpp"
 #include "line_editor.hpp"
 

@@ -7,7 +7,7 @@
 #include "callsign_group.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
-#include "console.hpp"
+#include "active_console.hpp"
 #include "dialogue.hpp"
 #include "line_editor.hpp"
 #include "line_list.hpp"

@@ -1,12 +1,11 @@
 #pragma once
 #include <string_view>
 
-// How a run ends: normally with an exit code, or by a fatal stop that prints
-// "Runtime error NNN" on standard output and exits with NNN.
+#include "exit_codes.hpp"
 
-inline constexpr int kReadFailed = 100;
-inline constexpr int kWriteFailed = 101;
-inline constexpr int kOutOfMemory = 203;
+// How a run ends: normally with an exit code, or by a fatal stop that prints
+// "Runtime error NNN" on standard output and exits with NNN. This file owns
+// that line; standard output, below it, only ends the run when it fails.
 
 // Flushes standard output and ends the program with `code`.
 [[noreturn]] void EndProgram(int code);

@@ -1,8 +1,9 @@
 #include "standard_output.hpp"
 
+#include <cstdlib>
 #include <string>
 
-#include "program_exit.hpp"
+#include "exit_codes.hpp"
 #include "write_all.hpp"
 
 namespace {
@@ -17,7 +18,10 @@ bool discardOnFailure = false;
 void FlushOut() {
   const bool written = WriteAll(1, pending);
   pending.clear();
-  if (!written && !discardOnFailure) RuntimeError(kWriteFailed);
+  if (written || discardOnFailure) return;
+  // Whatever still writes on the way out (the console's last rows) is dropped.
+  discardOnFailure = true;
+  std::exit(kWriteFailed);
 }
 
 void WriteOut(std::string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
-// Buffered standard output. A failed write is the fatal stop 101.
+// Buffered standard output. A failed write ends the run at once with the
+// exit code 101; the fatal stop's line is not tried, since standard output
+// is where it would go.
 #include <string_view>
 
 void WriteOut(std::string_view text);

@@ -4,8 +4,8 @@
 // Escape or the end of the input ends it.
 #include <string>
 
+#include "active_console.hpp"
 #include "char_sets.hpp"
-#include "console.hpp"
 #include "line_editor.hpp"
 
 namespace {

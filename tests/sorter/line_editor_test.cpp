@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "active_console.hpp"
 #include "char_sets.hpp"
 #include "key_codes.hpp"
 #include "memory_console.hpp"

@@ -10,6 +10,7 @@
 
 #include "dos_path.hpp"
 #include "program_exit.hpp"
+#include "system_calls.hpp"
 
 namespace {
 
@@ -18,11 +19,11 @@ namespace {
 int OpenTarget(const std::string& path, bool& created, struct stat& info) {
   struct stat existing;
   const bool existed = ::stat(path.c_str(), &existing) == 0;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   created = !existed;
   const int result = ::fstat(fd, &info) == 0 ? 0 : errno;
-  ::close(fd);
+  SysClose(fd);
   return result;
 }
 
@@ -47,7 +48,7 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
   const std::string folder = slash == std::string::npos ? "" : replacement.targetPath.substr(0, slash + 1);
   const std::string name = replacement.targetPath.substr(slash == std::string::npos ? 0 : slash + 1);
   replacement.temporaryPath = folder + "." + name + ".XXXXXX";
-  const int fd = ::mkstemp(replacement.temporaryPath.data());
+  const int fd = SysMkstemp(replacement.temporaryPath.data());
   if (fd < 0) {
     // A folder that takes no new file cannot take the result safely either.
     const int error = errno;
@@ -66,10 +67,10 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
 void CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.writer;
   FlushText(writer);
-  if (::fsync(writer.fd) != 0) FailWriting(writer);
+  if (SysFsync(writer.fd) != 0) FailWriting(writer);
   const int fd = writer.fd;
   writer.fd = -1;
-  if (::close(fd) != 0) FailWriting(writer);
-  if (::rename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
+  if (SysClose(fd) != 0) FailWriting(writer);
+  if (SysRename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
   writer.removeOnFailure.clear();
 }

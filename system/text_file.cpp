@@ -10,6 +10,7 @@
 #include "bounded_string.hpp"
 #include "dos_path.hpp"
 #include "program_exit.hpp"
+#include "system_calls.hpp"
 #include "write_all.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ bool CharacterWaiting(TextReader& reader) {
   if (reader.physicalEnd) return false;
   ssize_t got;
   do {
-    got = ::read(reader.fd, reader.buffer.data(), reader.buffer.size());
+    got = SysRead(reader.fd, reader.buffer.data(), reader.buffer.size());
   } while (got < 0 && errno == EINTR);
   if (got < 0) RuntimeError(kReadFailed);
   reader.position = 0;
@@ -33,7 +34,7 @@ bool CharacterWaiting(TextReader& reader) {
 }
 
 void CloseDescriptor(int& fd) {
-  const int result = ::close(fd);
+  const int result = SysClose(fd);
   fd = -1;
   if (result != 0 && errno != EINTR) RuntimeError(errno);
 }
@@ -42,11 +43,11 @@ void CloseDescriptor(int& fd) {
 
 bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
   const std::string path = ResolveDosName(dosName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    SysClose(fd);
     return false;
   }
   reader = TextReader{};
@@ -87,7 +88,7 @@ void CloseText(TextReader& reader) {
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
   const std::string path = ResolveDosName(dosName);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   writer = TextWriter{};
   writer.fd = fd;
@@ -117,7 +118,7 @@ void CloseText(TextWriter& writer) {
 }
 
 void FailWriting(TextWriter& writer) {
-  if (writer.fd >= 0) ::close(writer.fd);
+  if (writer.fd >= 0) SysClose(writer.fd);
   writer.fd = -1;
   for (const std::string& path : writer.removeOnFailure) ::unlink(path.c_str());
   RuntimeError(kWriteFailed);

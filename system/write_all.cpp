@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "system_calls.hpp"
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = SysWrite(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;

@@ -1,0 +1,68 @@
+#include "system_calls.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+struct FaultPlan {
+  std::atomic<int> call{-1};
+  std::atomic<long> nth{0};
+  std::atomic<int> error{0};
+};
+
+FaultPlan plan;
+std::array<std::atomic<long>, kSystemCallKinds> callsMade{};
+
+// Counts the call; true when the plan says this one fails, with errno set.
+bool Fails(SystemCall call) {
+  const int kind = static_cast<int>(call);
+  const long made = callsMade[kind].fetch_add(1, std::memory_order_relaxed) + 1;
+  if (plan.call.load(std::memory_order_relaxed) != kind || made != plan.nth.load(std::memory_order_relaxed)) return false;
+  errno = plan.error.load(std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
+int SysOpen(const char* path, int flags, mode_t mode) { return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode); }
+
+ssize_t SysRead(int fd, void* buffer, std::size_t count) {
+  return Fails(SystemCall::Read) ? -1 : ::read(fd, buffer, count);
+}
+
+ssize_t SysWrite(int fd, const void* bytes, std::size_t count) {
+  return Fails(SystemCall::Write) ? -1 : ::write(fd, bytes, count);
+}
+
+int SysFsync(int fd) { return Fails(SystemCall::Fsync) ? -1 : ::fsync(fd); }
+
+int SysRename(const char* from, const char* to) { return Fails(SystemCall::Rename) ? -1 : std::rename(from, to); }
+
+// A failed close still releases the descriptor, as the system's does.
+int SysClose(int fd) {
+  if (Fails(SystemCall::Close)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+int SysMkstemp(char* pathTemplate) { return Fails(SystemCall::Mkstemp) ? -1 : ::mkstemp(pathTemplate); }
+
+void PlanSystemCallFault(SystemCall call, long nth, int error) {
+  plan.call.store(error == 0 ? -1 : static_cast<int>(call));
+  plan.nth.store(nth);
+  plan.error.store(error);
+  for (auto& count : callsMade) count.store(0);
+}
+
+long SystemCallsMade(SystemCall call) { return callsMade[static_cast<int>(call)].load(); }

@@ -1,0 +1,26 @@
+#pragma once
+// How each link entry of a station fares against its partner's link list:
+// the one judgement behind the link check's reports and the network picture.
+#include <vector>
+
+#include "station_index.hpp"
+
+enum class LinkVerdict : std::uint8_t {
+  Mutual,             // the partner links back with the same type
+  OneSided,           // the partner does not link back
+  Mistyped,           // the partner's first link back has another type
+  PartnerHasNoEntry,  // the partner has no line of its own
+};
+
+struct LinkJudgement {
+  const StationRecord* From = nullptr;
+  const StationRecord* To = nullptr;
+  char FromType = ' ';  // the entry's own link-type mark
+  char BackType = ' ';  // the mark of the partner's first link back, if any
+  LinkVerdict Verdict = LinkVerdict::Mutual;
+};
+
+// Every entry of the station's link list in list order, each compared with
+// the partner's first link back. Entries that name no station (left by a
+// rejected callsign) are passed over. Replaces what `judged` held.
+void JudgeLinksOf(const StationRecord& station, std::vector<LinkJudgement>& judged);

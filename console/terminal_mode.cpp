@@ -14,7 +14,8 @@ int savedFd = -1;
 volatile std::sig_atomic_t cursorLineHoldsText = 0;
 
 // Runs at exit, after the program's last output has been flushed, or in a
-// signal handler: only async-signal-safe calls.
+// signal handler: only async-signal-safe calls. A failed write of the line
+// end is let go, since the way out and its exit code are already decided.
 void RestoreTerminal() {
   if (savedFd < 0) return;
   if (cursorLineHoldsText) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "code_page_437.hpp"
 #include "key_reader.hpp"
@@ -78,11 +79,19 @@ class TerminalConsole final : public Console {
       // real row, which keeps PlaceCursor's relative moves on the right lines.
       Send("\r");
     }
+    // What stood on the screen before is unknown: the rows above the cursor
+    // are taken to hold text, its own row when the cursor is not at its start.
+    rowHoldsText_.assign(static_cast<std::size_t>(rows_), false);
+    std::fill_n(rowHoldsText_.begin(), cursor_.row - 1, true);
+    rowHoldsText_[RowIndex()] = cursor_.column > 1;
+    NoteCursorRow();
   }
 
   void ClearScreen() override {
     Send("\x1b[H\x1b[2J");
     cursor_ = {};
+    std::fill(rowHoldsText_.begin(), rowHoldsText_.end(), false);
+    NoteCursorRow();
   }
 
   // Rows are moved relative to the cursor, so a row guessed without the
@@ -97,12 +106,19 @@ class TerminalConsole final : public Console {
     if (column > 1) moves += Csi(column - 1, 'C');
     Send(moves);
     cursor_ = {column, row};
+    NoteCursorRow();
   }
 
   int CursorColumn() const override { return cursor_.column; }
   int CursorRow() const override { return cursor_.row; }
 
-  void ClearToLineEnd() override { Send("\x1b[K"); }
+  // From the row's start it empties the row; further right, text before
+  // the cursor may remain.
+  void ClearToLineEnd() override {
+    Send("\x1b[K");
+    if (cursor_.column == 1) rowHoldsText_[RowIndex()] = false;
+    NoteCursorRow();
+  }
 
   bool KeyWaiting() override { return KeyReady(reader_); }
   char ReadKey() override { return NextKey(reader_); }
@@ -121,22 +137,36 @@ class TerminalConsole final : public Console {
         // Index: one row down in the same column, scrolling at the bottom,
         // where the terminal would take "\n" back to column 1 as well.
         bytes += "\x1b" "D";
-        LineFeed(cursor_, rows_);
+        MoveDown();
       } else {
         AppendGlyph(bytes, code);
+        rowHoldsText_[RowIndex()] = true;
         if (StepPastGlyph(cursor_)) {
           bytes += "\r\n";
-          LineFeed(cursor_, rows_);
+          MoveDown();
         }
       }
     }
     Send(bytes);
+    NoteCursorRow();
   }
 
  private:
+  std::size_t RowIndex() const { return static_cast<std::size_t>(cursor_.row - 1); }
+  // The way out ends the cursor's row when it holds text.
+  void NoteCursorRow() const { NoteCursorLineHoldsText(rowHoldsText_[RowIndex()]); }
+
+  void MoveDown() {
+    if (LineFeed(cursor_, rows_)) {
+      rowHoldsText_.erase(rowHoldsText_.begin());
+      rowHoldsText_.push_back(false);
+    }
+  }
+
   KeyReader reader_;  // standard input
   ScreenCursor cursor_;
   int rows_ = kDefaultRows;
+  std::vector<bool> rowHoldsText_;  // row 1 first
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The console on a terminal that understands the common VT100/ANSI
 // sequences and UTF-8. It writes on the terminal's normal screen and leaves
-// what it wrote there at the end.
+// what it wrote there at the end; when the cursor's line holds text, the way
+// out ends that line, so the shell's prompt covers nothing.
 #include "console.hpp"
 
 // Sets the terminal up (raw mode, restored on every way out), learns where

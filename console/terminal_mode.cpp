@@ -10,9 +10,19 @@ namespace {
 
 termios savedSettings;
 int savedFd = -1;
+// Read by a signal handler.
+volatile std::sig_atomic_t cursorLineHoldsText = 0;
 
+// Runs at exit, after the program's last output has been flushed, or in a
+// signal handler: only async-signal-safe calls. A failed write of the line
+// end is let go, since the way out and its exit code are already decided.
 void RestoreTerminal() {
-  if (savedFd >= 0) ::tcsetattr(savedFd, TCSANOW, &savedSettings);
+  if (savedFd < 0) return;
+  if (cursorLineHoldsText) {
+    cursorLineHoldsText = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, "\r\n", 2);
+  }
+  ::tcsetattr(savedFd, TCSANOW, &savedSettings);
 }
 
 // The handler is reset to the default action on entry (SA_RESETHAND), so the
@@ -50,3 +60,5 @@ void EnterRawMode(int fd) {
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   ::tcsetattr(fd, TCSANOW, &raw);
 }
+
+void NoteCursorLineHoldsText(bool holdsText) { cursorLineHoldsText = holdsText ? 1 : 0; }

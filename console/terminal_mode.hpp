@@ -8,3 +8,8 @@
 // way out: at exit, and on the signals INT, TERM, HUP and QUIT, each of
 // which then ends the program as it would have without us.
 void EnterRawMode(int fd);
+
+// Whether the line the cursor stands on holds text. On the way out such a
+// line is ended first (on standard output, where the console writes), so
+// the shell's prompt starts below it instead of covering it.
+void NoteCursorLineHoldsText(bool holdsText);

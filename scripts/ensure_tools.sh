@@ -10,6 +10,10 @@ command -v ninja >/dev/null || packages+=(ninja-build)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)
+  # The manual pages are rendered and the Debian package is made and unpacked.
+  command -v groff >/dev/null || packages+=(groff-base)
+  command -v lexgrog >/dev/null || packages+=(man-db)
+  command -v dpkg-shlibdeps >/dev/null || packages+=(dpkg-dev)
 fi
 ((${#packages[@]} == 0)) && exit 0
 

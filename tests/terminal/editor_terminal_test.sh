@@ -91,12 +91,13 @@ has_line '$ cmp -s before after && echo stty-gleich || echo stty-anders' || fail
 
 # The break key and the signals TERM and HUP end the probe with their usual
 # exit codes and restore the terminal too. They end it within the field's
-# line, so the exit code follows on that line.
+# line, which the way out ends, so the exit code follows on a line of its own.
 clear_screen
 run './run'
 wait_line 'Willst Du Beispiele (J/N) ? N'
 keys C-c
-wait_text 'exit=130'
+wait_line 'exit=130'
+has_line 'Willst Du Beispiele (J/N) ? N' || fail "the field's line kept after the break key"
 settings_restored
 
 for signal in TERM HUP; do
@@ -104,7 +105,7 @@ for signal in TERM HUP; do
   run './run'
   wait_line 'Willst Du Beispiele (J/N) ? N'
   kill -s "$signal" "$(program_pid)"
-  wait_text "exit=$((128 + $(kill -l "$signal")))"
+  wait_line "exit=$((128 + $(kill -l "$signal")))"
   settings_restored
 done
 

@@ -114,20 +114,38 @@ keys 1
 wait_field 5 'Startzeile/Suchwort : 1' 23 4
 keys Enter
 wait_exit 0
-# The running count stood on row 6 with the cursor at its start, so the exit
-# code has taken its place.
+# The running count on row 6 ends with the cursor at its start; the way out
+# ends that line, so the last count stays above what follows.
 cat >"$work/expected" <<'SCREEN'
 KELDORAN written by ZANDO (QZ0QQQ)
 
 QuellDateiName      : karte.txt
 ZielDateiName       : karte.txt
 Startzeile/Suchwort : 1
+4
 exit=0
 $
 SCREEN
 same_screen "$work/expected" "the screen after the dialogue's run"
 cmp "$work/karte.sorted" "$maps/karte.txt" || fail "karte.txt sorted from its second line"
 bells_are 0 || fail "no bell in the dialogue"
+
+# --- The last count above the shell's prompt -------------------------------
+# keldoran started straight from the shell, with no line between its end and
+# the prompt.
+clear_screen
+prompt_below_count() { [[ $(row 3) == 3 && $(row 4) == '$' ]]; }
+run './keldoran liste.txt'
+wait_until "the prompt on row 4, below the count" prompt_below_count
+cat >"$work/expected" <<'SCREEN'
+$ ./keldoran liste.txt
+KELDORAN written by ZANDO (QZ0QQQ)
+3
+$
+SCREEN
+same_screen "$work/expected" "the last count above the prompt"
+[[ $(cursor) == "2 3" ]] || fail "the cursor behind the prompt on row 4"
+cmp "$work/liste.sorted" "$maps/liste.txt" || fail "liste.txt sorted"
 
 # --- Escape at the target prompt -------------------------------------------
 clear_screen

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# `cmake --install` of this build into a scratch prefix installs exactly the
+# files of the list, the programs executable and the rest plain files, and
+# no folder that holds none of them.
+set -euo pipefail
+build=$1
+expected_files=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
+
+# Every folder on the way to an expected file, the prefix itself as ".".
+expected_folders() {
+  local path
+  while read -r path; do
+    while [[ $path == */* ]]; do
+      path=${path%/*}
+      echo "$path"
+    done
+  done <"$expected_files"
+  echo .
+}
+
+status=0
+check() {
+  local what=$1 expected=$2 found=$3
+  if ! diff -u --label "expected $what" --label "installed $what" "$expected" "$found"; then
+    status=1
+  fi
+}
+cd "$prefix"
+check files <(sort "$expected_files") <(find . -type f -o -type l | sed 's|^\./||' | sort)
+check folders <(expected_folders | sort -u) <(find . -type d | sed 's|^\./||' | sort)
+check modes <(sed 's|^bin/.*|755 &|; t; s|^|644 |' "$expected_files" | sort -k2) \
+  <(find . -type f -printf '%m %P\n' | sort -k2)
+for page in share/man/man*/*.gz; do
+  [[ $(gzip -dc "$page" | head -c 4) == '.TH ' ]] || { echo "$page is no compressed manual page"; status=1; }
+done
+((status == 0)) && echo "install test passed"
+exit "$status"

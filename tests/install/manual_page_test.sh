@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# One manual page, as the build filled it in: groff with every warning on,
+# man's own rendering with warnings, and the NAME line that whatis and
+# apropos read. Any word on standard error fails the test.
+set -euo pipefail
+page=$1
+warnings=$(mktemp)
+trap 'rm -f "$warnings"' EXIT
+
+groff -man -Tutf8 -ww -z "$page" 2>"$warnings"
+MANWIDTH=80 man --warnings -l "$page" >/dev/null 2>>"$warnings"
+lexgrog "$page" >/dev/null 2>>"$warnings" || echo "no NAME line that lexgrog can read" >>"$warnings"
+if [[ -s $warnings ]]; then
+  echo "FAILED: $page"
+  cat "$warnings"
+  exit 1
+fi
+echo "$page renders without warnings"

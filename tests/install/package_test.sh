@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Debian package of this build: cpack makes it in a scratch folder,
+# dpkg-deb shows its control fields and its files (exactly those of the
+# list, under /usr), dpkg -x unpacks it into a scratch root, and the
+# unpacked programs run there: velcheck on the unpacked example map file,
+# keldoran on a copy of it.
+set -euo pipefail
+build=$1
+expected_files=$2
+version=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+status=0
+fail() {
+  echo "FAILED: $1"
+  status=1
+}
+same() {
+  local what=$1 expected=$2 found=$3
+  diff -u --label "expected $what" --label "found $what" "$expected" "$found" || fail "$what"
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+packages=("$scratch"/out/*.deb)
+((${#packages[@]} == 1)) || { echo "FAILED: one package, found: ${packages[*]}"; exit 1; }
+deb=${packages[0]}
+architecture=$(dpkg --print-architecture)
+[[ $(basename "$deb") == "velmark-tools_${version}_${architecture}.deb" ]] || fail "the package's file name: $(basename "$deb")"
+
+# --- Control fields ----------------------------------------------------------
+info=$(dpkg-deb --info "$deb")
+echo "$info"
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == velmark-tools ]] || fail "Package"
+[[ $(field Version) == "$version" ]] || fail "Version"
+[[ $(field Architecture) == "$architecture" ]] || fail "Architecture"
+[[ $(field Section) == utils ]] || fail "Section"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: a name and an address"
+# Computed by dpkg-shlibdeps: the C and C++ runtime libraries, each with a
+# version bound.
+depends=$(field Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  sed 's/, /\n/g' <<<"$depends" | grep -q "^$library (>= [^)]*)$" || fail "Depends names $library with a version: $depends"
+done
+# A summary line and a paragraph below it.
+description=$(field Description)
+[[ $(head -n 1 <<<"$description") == "sort and check Velmark radio-network map files" ]] || fail "the description's summary"
+(($(wc -l <<<"$description") >= 3)) || fail "the description's paragraph"
+
+# --- Files ---------------------------------------------------------------
+# Every entry of the archive with its mode; folders are those on the way to
+# the expected files and nothing more.
+dpkg-deb --contents "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 >"$scratch/contents"
+{
+  sed 's|^bin/.*|-rwxr-xr-x root/root ./usr/&|; t; s|^.*|-rw-r--r-- root/root ./usr/&|' "$expected_files"
+  while read -r path; do
+    path=usr/$path
+    while [[ $path == */* ]]; do
+      path=${path%/*}
+      echo "drwxr-xr-x root/root ./$path/"
+    done
+  done <"$expected_files"
+} | sort -u -k3 >"$scratch/expected_contents"
+same "package contents" "$scratch/expected_contents" "$scratch/contents"
+
+# --- The unpacked programs -------------------------------------------------
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+examples="$root/usr/share/doc/velmark-tools/examples"
+
+# velcheck on the example, in the example's folder: its header lines are
+# faults of their own and one station's locator is too long.
+(cd "$examples" && "$root/usr/bin/velcheck" velmark.txt >"$scratch/velcheck.out") || fail "velcheck's exit code"
+same "velcheck's summary" <(printf '%s\n' 'Processing VELMARK.TXT' '44 records in 44 lines' '5 errors found' '  (See VELMARK.ERR for Details)') \
+  <(tr '\r' '\n' <"$scratch/velcheck.out" | grep -v '^[0-9]*$')
+same "the error list" <(printf '%s\r\n' 'General error list for VELMARK.TXT' '' "   1: ',' missing" \
+  '   2: Invalid callsign MAINTAINED BY QZ0QQQ' '   3: Locator too long' "   4: ',' missing" '   9: Locator too long') \
+  "$examples/VELMARK.ERR"
+
+# keldoran sorts a copy behind its four header lines, with no terminal.
+copy="$scratch/copy"
+mkdir "$copy"
+cp "$examples/velmark.txt" "$copy/velmark.txt"
+(cd "$copy" && "$root/usr/bin/keldoran" velmark.txt 4 </dev/null >"$scratch/keldoran.out") || fail "keldoran's exit code"
+same "keldoran's output" <(printf '%s\n' 'KELDORAN written by ZANDO (QZ0QQQ)' 44) "$scratch/keldoran.out"
+same "the header block" <(head -n 4 "$examples/velmark.txt") <(head -n 4 "$copy/velmark.txt")
+body="$scratch/body"
+tail -n +5 "$copy/velmark.txt" >"$body"
+[[ $(wc -l <"$body") -eq 40 ]] || fail "40 lines behind the header"
+LC_ALL=C sort -c "$body" || fail "the lines behind the header in order"
+grep -q '^[a-z]' "$examples/velmark.txt" && ! grep -q '^[a-z]' "$body" || fail "every first word in capitals"
+
+((status == 0)) && echo "package test passed"
+exit "$status"

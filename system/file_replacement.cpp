@@ -15,15 +15,19 @@
 namespace {
 
 // Opens the target for writing without changing it, creating it (through a
-// symbolic link, too) when it is missing.
+// symbolic link, too) when it is missing. Only a regular file can be
+// replaced: a FIFO (whose open would wait for a reader, hence O_NONBLOCK) or
+// a device is refused with EINVAL.
 int OpenTarget(const std::string& path, bool& created, struct stat& info) {
   struct stat existing;
   const bool existed = ::stat(path.c_str(), &existing) == 0;
-  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   created = !existed;
-  const int result = ::fstat(fd, &info) == 0 ? 0 : errno;
+  int result = SysFstat(fd, &info) == 0 ? 0 : errno;
+  if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
   SysClose(fd);
+  if (result != 0 && created) ::unlink(path.c_str());
   return result;
 }
 

@@ -58,6 +58,8 @@ int SysClose(int fd) {
 
 int SysMkstemp(char* pathTemplate) { return Fails(SystemCall::Mkstemp) ? -1 : ::mkstemp(pathTemplate); }
 
+int SysFstat(int fd, struct stat* info) { return Fails(SystemCall::Fstat) ? -1 : ::fstat(fd, info); }
+
 void PlanSystemCallFault(SystemCall call, long nth, int error) {
   plan.call.store(error == 0 ? -1 : static_cast<int>(call));
   plan.nth.store(nth);

@@ -4,12 +4,13 @@
 // calls fails (counted from 1) and the error number it fails with. Without a
 // plan every call goes straight to the system. Each wrapper returns what the
 // system call returns, with errno set on failure.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 
-enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp };
-inline constexpr int kSystemCallKinds = 7;
+enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat };
+inline constexpr int kSystemCallKinds = 8;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysRead(int fd, void* buffer, std::size_t count);
@@ -18,6 +19,7 @@ int SysFsync(int fd);
 int SysRename(const char* from, const char* to);
 int SysClose(int fd);
 int SysMkstemp(char* pathTemplate);
+int SysFstat(int fd, struct stat* info);
 
 // Test seam: from now on the `nth` call of `call` fails with `error`
 // (0 clears the plan); the counts start again at 0.

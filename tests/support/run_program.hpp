@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@ struct RunResult {
   std::string err;      // everything it wrote to stderr, byte for byte
   int exit_code = -1;   // exit status when it exited normally, else -1
   int term_signal = 0;  // the signal that ended it, 0 when it exited normally
+  bool timed_out = false;  // it outlived the timeout and was killed
 };
 
 struct RunOptions {
@@ -22,6 +24,10 @@ struct RunOptions {
   // the exec (for example to set a resource limit). Keep it to plain system
   // calls: it runs in a copy of the test process.
   std::function<void()> child_setup;
+  // Zero: wait as long as it runs. Otherwise the child runs in a process
+  // group of its own, which is killed with SIGKILL when the child still runs
+  // after this long.
+  std::chrono::milliseconds timeout{0};
 };
 
 // Starts `program` (a path, not looked up on PATH) with `args` as argv[1..],

@@ -27,7 +27,7 @@ int OpenTarget(const std::string& path, bool& created, struct stat& info) {
   created = !existed;
   int result = SysFstat(fd, &info) == 0 ? 0 : errno;
   if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
-  SysClose(fd);
+  if (SysClose(fd) != 0 && result == 0) result = errno;
   if (result != 0 && created) ::unlink(path.c_str());
   return result;
 }

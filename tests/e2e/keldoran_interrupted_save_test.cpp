@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using test_support::ReadFileBytes;
 using test_support::ScratchDir;
+using test_support::StartInBackground;
+using test_support::WaitForChild;
 
 const fs::path kKeldoran = KELDORAN_PATH;
 const fs::path kFaultDriver = FAULT_DRIVER_PATH;
@@ -40,31 +42,6 @@ const fs::path kMakeMapFile = MAKE_MAP_FILE_PATH;
 // The sanitizer build runs several times slower: a smaller file keeps the
 // test within about a minute there.
 constexpr int kLines = kAddressSanitizer ? 200000 : 1000000;
-
-// Starts `program` in `folder` with nothing on stdin, stdout and stderr.
-pid_t Start(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder) {
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(folder.c_str()) != 0)
-      _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
 
 bool UnnamedFilesWork(const fs::path& folder) {
   const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -84,7 +61,7 @@ class InterruptedSave : public testing::Test {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     old_bytes_ = new std::string(ReadFileBytes(dir / "map").value());
     const auto start = Clock::now();
-    ASSERT_EQ(WaitFor(Start(kKeldoran, {"map", "2"}, dir.path())), 0);
+    ASSERT_EQ(WaitForChild(StartInBackground(kKeldoran, {"map", "2"}, dir.path())), 0);
     run_time_ = Clock::now() - start;
     new_bytes_ = new std::string(ReadFileBytes(dir / "map").value());
     ASSERT_NE(*old_bytes_, *new_bytes_);
@@ -103,10 +80,10 @@ class InterruptedSave : public testing::Test {
     std::uniform_real_distribution<double> part(0.0, 1.1);
     const auto delay = std::chrono::duration_cast<Clock::duration>(run_time_ * part(random_));
     SCOPED_TRACE("stopped after " + std::to_string(std::chrono::duration<double>(delay).count()) + " s");
-    const pid_t pid = Start(program, args, scratch_.path());
+    const pid_t pid = StartInBackground(program, args, scratch_.path());
     std::this_thread::sleep_for(delay);
     kill(pid, signal);
-    const int status = WaitFor(pid);
+    const int status = WaitForChild(pid);
 
     const auto bytes = ReadFileBytes(scratch_ / "map");
     EXPECT_TRUE(bytes == *old_bytes_ || bytes == *new_bytes_) << "the file is neither old nor new";

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,14 @@ struct RunOptions {
 RunResult RunProgram(const std::filesystem::path& program,
                      const std::vector<std::string>& args,
                      const RunOptions& options = {});
+
+// Starts `program` in `folder` with /dev/null as stdin, stdout and stderr,
+// and returns without waiting: for runs that are stopped from outside or
+// run side by side. Throws std::runtime_error when it cannot fork.
+pid_t StartInBackground(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& folder);
+
+// Waits for a child started so and returns its wait status.
+int WaitForChild(pid_t pid);
 
 }  // namespace test_support

@@ -142,6 +142,10 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
   auto expected = before;
   for (const auto& [name, bytes] : c.written) expected[name] = bytes;
   EXPECT_EQ(Snapshot(dir.path()), expected);
+  // A folder without write permission could not be emptied by a user
+  // other than root.
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
 }
 
 std::function<void(const ScratchDir&)> Folder(const std::string& name, fs::perms mode = fs::perms(0755)) {

@@ -219,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "out", true},
                     Scenario{"KeldoranToAnExistingTargetThroughANamedFile", "keldoran",
                              {{"map", kMap}, {"out", "old\r\n"}}, {"map", "out"}, "out", true},
-                    Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false}),
+                    Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
+                    // Faulty records: the run ends after the record phase.
+                    Scenario{"VelcheckWithFaultyRecords", "velcheck", {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
+                             {"map.txt"}, "MAP.ERR", false}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -148,16 +148,6 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       // The console: the clean run's, the program's own message or the
       // fatal stop as the last line. A failed write of standard output
       // itself cannot show the fatal stop.
-      // Known gap, left to the console: it writes the rows that the run
-      // ended on from an exit handler, where a failed write can no longer
-      // change the exit code, so the run ends with 0 and without its last row.
-      const bool last_rows_dropped = fault.call == SystemCall::Write && nth == made && code == 0 &&
-                                     std::string_view(s.program) == "keldoran" &&
-                                     clean.run.out.starts_with(run.run.out) && run.run.out != clean.run.out;
-      if (last_rows_dropped) {
-        EXPECT_EQ(run.files, clean.files);
-        continue;
-      }
       EXPECT_TRUE(fault.codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
       if (code == 0 && run.run.out == clean.run.out) {
         EXPECT_TRUE(fault.may_be_absorbed) << "the fault went unnoticed";

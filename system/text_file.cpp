@@ -39,31 +39,23 @@ void CloseDescriptor(int& fd) {
   if (result != 0 && errno != EINTR) RuntimeError(errno);
 }
 
-// Opens without blocking: the open of a FIFO without a writer, or of a FIFO
-// for writing without a reader, would otherwise wait for good. Returns the
-// descriptor in blocking mode again, or -1 with errno set.
-int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
-  const int fd = SysOpen(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
+// Files are opened with O_NONBLOCK, since the open of a FIFO without a
+// writer, or for writing without a reader, would otherwise wait for good.
+// Once open, reads and writes wait as usual again.
+bool BlockingAgain(int fd) {
   const int status = ::fcntl(fd, F_GETFL);
-  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-    const int error = errno;
-    SysClose(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1;
 }
 
 }  // namespace
 
 bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
-  const int fd = OpenWithoutWaiting(ResolveDosName(dosName), O_RDONLY);
+  const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   // Only a regular file has an end that the reading comes to: a FIFO can
   // wait for a writer for good, a device such as /dev/zero never ends.
   struct stat info;
-  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !BlockingAgain(fd)) {
     SysClose(fd);
     return false;
   }
@@ -112,8 +104,13 @@ void CloseText(TextReader& reader) {
 }
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
-  const int fd = OpenWithoutWaiting(ResolveDosName(dosName), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  if (!BlockingAgain(fd)) {
+    const int error = errno;
+    SysClose(fd);
+    return error;
+  }
   writer = TextWriter{};
   writer.fd = fd;
   return 0;

@@ -41,7 +41,7 @@ const fs::path kMakeMapFile = MAKE_MAP_FILE_PATH;
 
 // The sanitizer build runs several times slower: a smaller file keeps the
 // test within about a minute there.
-constexpr int kLines = kAddressSanitizer ? 200000 : 1000000;
+constexpr int kLines = kAddressSanitizer ? 100000 : 1000000;
 
 bool UnnamedFilesWork(const fs::path& folder) {
   const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string ResolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 // Opens the target for writing without changing it, creating it (through a
 // symbolic link, too) when it is missing. Only a regular file can be
 // replaced: a FIFO (whose open would wait for a reader, hence O_NONBLOCK) or
@@ -28,13 +33,9 @@ int OpenTarget(const std::string& path, bool& created, struct stat& info) {
   int result = SysFstat(fd, &info) == 0 ? 0 : errno;
   if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
   if (SysClose(fd) != 0 && result == 0) result = errno;
-  if (result != 0 && created) ::unlink(path.c_str());
+  // What was created is the file that a symbolic link points to, not the link.
+  if (result != 0 && created) ::unlink(ResolvedPath(path).c_str());
   return result;
-}
-
-std::string ResolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 // The target's folder with its trailing '/', empty for the working folder.

@@ -86,6 +86,22 @@ TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
   EXPECT_EQ(test_support::ListFolder(folder), "sub/\n");
 }
 
+// A target found unfit after its open (here: it cannot be examined) is
+// reported, and the file that the open created goes again: through a link,
+// the file it points to, while the link stays.
+TEST_F(FileReplacementTest, ATargetThatFailsItsCheckLeavesNothingCreated) {
+  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_symlink("real/new.txt", folder / "link.txt");
+  for (const char* name : {"link.txt", "plain.txt"}) {
+    SCOPED_TRACE(name);
+    PlanSystemCallFault(SystemCall::Fstat, 1, EIO);
+    FileReplacement replacement;
+    EXPECT_EQ(BeginReplacement(replacement, PathOf(name)), EIO);
+    PlanSystemCallFault(SystemCall::Fstat, 0, 0);
+    EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\n");
+  }
+}
+
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
   const std::string original = "header\r\n" + std::string(5000, 'x') + "\r\n";
   WriteFile("map.txt", original);

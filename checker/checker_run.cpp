@@ -45,6 +45,12 @@ int RunChecker(std::optional<std::string_view> argument) {
     WriteOutLine("File " + names.InputName + " not found");
     return 0;
   }
+  // Creating the error list empties it, so it must not be the map file.
+  if (NamesFileBeingRead(input, names.ErrorListName)) {
+    CloseText(input);
+    WriteOutLine("Cannot check " + names.InputName + ": its error list " + names.ErrorListName + " is the same file");
+    return 0;
+  }
   ErrorList errors;
   StartErrorList(errors, names.ErrorListName, "General error list for " + names.InputName);
   StationIndex index;

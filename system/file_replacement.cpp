@@ -9,27 +9,99 @@
 #include <cstdlib>
 
 #include "dos_path.hpp"
+#include "interrupt_cleanup.hpp"
 #include "program_exit.hpp"
 #include "system_calls.hpp"
 
 namespace {
 
-// Opens the target for writing without changing it, creating it (through a
-// symbolic link, too) when it is missing.
-int OpenTarget(const std::string& path, bool& created, struct stat& info) {
-  struct stat existing;
-  const bool existed = ::stat(path.c_str(), &existing) == 0;
-  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  created = !existed;
-  const int result = ::fstat(fd, &info) == 0 ? 0 : errno;
-  SysClose(fd);
-  return result;
-}
-
 std::string ResolvedPath(const std::string& path) {
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Opens the target for writing without changing it, creating it (through a
+// symbolic link, too) when it is missing. Only a regular file can be
+// replaced: a FIFO (whose open would wait for a reader, hence O_NONBLOCK) or
+// a device is refused with EINVAL.
+int OpenTarget(const std::string& path, bool& created, struct stat& info) {
+  struct stat existing;
+  const bool existed = ::stat(path.c_str(), &existing) == 0;
+  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  created = !existed;
+  int result = SysFstat(fd, &info) == 0 ? 0 : errno;
+  if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
+  if (SysClose(fd) != 0 && result == 0) result = errno;
+  // What was created is the file that a symbolic link points to, not the link.
+  if (result != 0 && created) ::unlink(ResolvedPath(path).c_str());
+  return result;
+}
+
+// The target's folder with its trailing '/', empty for the working folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The name of a temporary file beside the target: "." + the target's name
+// + "." + `suffix`.
+std::string TemporaryName(const std::string& targetPath, const std::string& suffix) {
+  const std::string folder = FolderOf(targetPath);
+  return folder + "." + targetPath.substr(folder.size()) + "." + suffix;
+}
+
+// Notes a file that the save made, for a failure and for an interrupt alike.
+void NoteOwnFile(FileReplacement& replacement, const std::string& path) {
+  replacement.writer.removeOnFailure.push_back(path);
+  RemoveOnInterrupt(path);
+}
+
+// An unnamed file in the target's folder, so that a kill at any moment
+// leaves nothing behind; where the file system has none, a named one.
+int OpenTemporaryFile(FileReplacement& replacement) {
+  const std::string folder = FolderOf(replacement.targetPath);
+  replacement.writer.fd = SysOpenUnnamed(folder.empty() ? "." : folder.c_str(), 0600);
+  if (replacement.writer.fd >= 0) return 0;
+  InterruptsHeld held;
+  std::string path = TemporaryName(replacement.targetPath, "XXXXXX");
+  replacement.writer.fd = SysMkstemp(path.data());
+  if (replacement.writer.fd < 0) return errno;
+  replacement.temporaryPath = path;
+  NoteOwnFile(replacement, path);
+  return 0;
+}
+
+// Gives the complete unnamed file a name beside the target, under which it
+// is renamed over the target. The link through the descriptor itself needs a
+// privilege; the one through /proc works for everyone else.
+void NameUnnamedFile(FileReplacement& replacement) {
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(replacement.writer.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path =
+        TemporaryName(replacement.targetPath, std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    InterruptsHeld held;
+    int linked = SysLinkat(replacement.writer.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    if (linked != 0 && errno != EEXIST)
+      linked = SysLinkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked == 0) {
+      replacement.temporaryPath = path;
+      NoteOwnFile(replacement, path);
+      return;
+    }
+    if (errno != EEXIST) FailWriting(replacement.writer);
+  }
+  FailWriting(replacement.writer);
+}
+
+// The rename changed the folder only: synced, the new name survives a power
+// loss. A file system that cannot sync a folder (EINVAL) has nothing to do.
+void SyncFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = SysOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RuntimeError(kWriteFailed);
+  const bool synced = SysFsync(fd) == 0 || errno == EINVAL;
+  if (SysClose(fd) != 0 || !synced) RuntimeError(kWriteFailed);
 }
 
 }  // namespace
@@ -39,28 +111,28 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
   const std::string path = ResolveDosName(dosName);
   struct stat target;
   bool created = false;
-  if (const int error = OpenTarget(path, created, target)) return error;
-  replacement.targetPath = ResolvedPath(path);
-  // A failed run must not leave behind a target that it created.
-  if (created) replacement.writer.removeOnFailure.push_back(replacement.targetPath);
-
-  const std::size_t slash = replacement.targetPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : replacement.targetPath.substr(0, slash + 1);
-  const std::string name = replacement.targetPath.substr(slash == std::string::npos ? 0 : slash + 1);
-  replacement.temporaryPath = folder + "." + name + ".XXXXXX";
-  const int fd = SysMkstemp(replacement.temporaryPath.data());
-  if (fd < 0) {
+  StartInterruptCleanup();
+  {
+    InterruptsHeld held;
+    if (const int error = OpenTarget(path, created, target)) {
+      StopInterruptCleanup();
+      return error;
+    }
+    replacement.targetPath = ResolvedPath(path);
+    // A failed or interrupted run must not leave behind a target that it created.
+    if (created) NoteOwnFile(replacement, replacement.targetPath);
+  }
+  if (const int error = OpenTemporaryFile(replacement)) {
     // A folder that takes no new file cannot take the result safely either.
-    const int error = errno;
-    for (const std::string& path : replacement.writer.removeOnFailure) ::unlink(path.c_str());
+    for (const std::string& own : replacement.writer.removeOnFailure) ::unlink(own.c_str());
+    StopInterruptCleanup();
     return error;
   }
-  replacement.writer.fd = fd;
-  replacement.writer.removeOnFailure.push_back(replacement.temporaryPath);
   // The new file takes the target's place, so it takes its mode and, where
   // the system lets us, its owner.
-  if (::fchmod(fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
-  if (::fchown(fd, target.st_uid, target.st_gid) != 0 && errno != EPERM) FailWriting(replacement.writer);
+  if (::fchmod(replacement.writer.fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
+  if (::fchown(replacement.writer.fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
+    FailWriting(replacement.writer);
   return 0;
 }
 
@@ -68,9 +140,16 @@ void CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.writer;
   FlushText(writer);
   if (SysFsync(writer.fd) != 0) FailWriting(writer);
+  if (replacement.temporaryPath.empty()) NameUnnamedFile(replacement);
   const int fd = writer.fd;
   writer.fd = -1;
   if (SysClose(fd) != 0) FailWriting(writer);
-  if (SysRename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
-  writer.removeOnFailure.clear();
+  {
+    InterruptsHeld held;
+    if (SysRename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
+    writer.removeOnFailure.clear();
+    ForgetInterruptRemovals();
+  }
+  StopInterruptCleanup();
+  SyncFolder(replacement.targetPath);
 }

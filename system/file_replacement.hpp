@@ -1,10 +1,15 @@
 #pragma once
 // Writing a file so that it is never left half-written: the lines go to a
 // temporary file in the target's folder, which takes the target's place only
-// once every byte is written and synced. On a failure the temporary file is
-// removed, an existing target stays as it was, and the run ends with the
-// fatal stop 101. The target keeps its permission bits, and a target that is
-// a symbolic link stays one: the file it points to receives the result.
+// once every byte is written and synced; then the folder is synced, so that
+// the new name survives a power loss. The temporary file has no name until
+// it is complete where the file system allows (O_TMPFILE), so that even a
+// kill leaves nothing behind; elsewhere it is a named ".NAME.XXXXXX" file.
+// On a failure, or on INT, TERM or HUP during the save, the temporary file
+// is removed and an existing target stays as it was; a failure ends the run
+// with the fatal stop 101, a signal with its own action. The target keeps its
+// permission bits, and a target that is a symbolic link stays one: the file
+// it points to receives the result.
 #include <string>
 #include <string_view>
 
@@ -13,12 +18,13 @@
 struct FileReplacement {
   TextWriter writer;
   std::string targetPath;  // with symbolic links resolved
-  std::string temporaryPath;
+  std::string temporaryPath;  // empty while the temporary file has no name
 };
 
 // 0, or the system's error number when the target cannot be opened for
-// writing (a folder, a read-only file, a missing folder) or its folder takes
-// no temporary file.
+// writing (a folder, a read-only file, a missing folder), is no regular file
+// (EINVAL, ENXIO for a FIFO without a reader) or its folder takes no
+// temporary file.
 int BeginReplacement(FileReplacement& replacement, std::string_view dosName);
 
 // Puts the written file in the target's place.

@@ -9,12 +9,22 @@
 namespace {
 
 LineWriter fatalMessageWriter = WriteOutLine;
+int endingCode = 0;
+
+// Runs after the exit handlers that the run registers, since it is
+// registered before them. The console writes the rows that the run ended on from one of them, where a
+// failed write can no longer stop the program: a run that would end with 0
+// ends with 101 then.
+void EndWithWriteFailure() {
+  if (endingCode == 0 && OutputFailed()) std::_Exit(kWriteFailed);
+}
 
 }  // namespace
 
 void WriteFatalMessagesWith(LineWriter writer) { fatalMessageWriter = writer; }
 
 void EndProgram(int code) {
+  endingCode = code;
   FlushOut();
   std::exit(code);
 }
@@ -24,6 +34,7 @@ void RuntimeError(int code) {
   std::snprintf(message, sizeof message, "Runtime error %03d", code);
   // The stop must still be reported, and with its own code, when standard
   // output is what failed: whatever cannot be written is dropped.
+  endingCode = code;
   DiscardOutputOnFailure();
   fatalMessageWriter(message);
   FlushOut();
@@ -31,6 +42,7 @@ void RuntimeError(int code) {
 }
 
 void RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {
+  std::atexit(EndWithWriteFailure);
   int code = 0;
   try {
     code = body(argc, argv);

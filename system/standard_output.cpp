@@ -12,12 +12,14 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 
 std::string pending;
 bool discardOnFailure = false;
+bool failed = false;
 
 }  // namespace
 
 void FlushOut() {
   const bool written = WriteAll(1, pending);
   pending.clear();
+  if (!written) failed = true;
   if (written || discardOnFailure) return;
   // Whatever still writes on the way out (the console's last rows) is dropped.
   discardOnFailure = true;
@@ -36,3 +38,5 @@ void WriteOutLine(std::string_view text) {
 }
 
 void DiscardOutputOnFailure() { discardOnFailure = true; }
+
+bool OutputFailed() { return failed; }

@@ -10,3 +10,5 @@ void FlushOut();
 
 // From now on a failed write drops its text instead of stopping the program.
 void DiscardOutputOnFailure();
+// Whether a write of standard output has failed, a dropped one included.
+bool OutputFailed();

@@ -11,21 +11,21 @@
 
 namespace {
 
+// A call whose count reaches `nth` fails with `error`; 0 fails none.
 struct FaultPlan {
-  std::atomic<int> call{-1};
   std::atomic<long> nth{0};
   std::atomic<int> error{0};
 };
 
-FaultPlan plan;
+std::array<FaultPlan, kSystemCallKinds> plans;
 std::array<std::atomic<long>, kSystemCallKinds> callsMade{};
 
 // Counts the call; true when the plan says this one fails, with errno set.
 bool Fails(SystemCall call) {
-  const int kind = static_cast<int>(call);
+  const auto kind = static_cast<std::size_t>(call);
   const long made = callsMade[kind].fetch_add(1, std::memory_order_relaxed) + 1;
-  if (plan.call.load(std::memory_order_relaxed) != kind || made != plan.nth.load(std::memory_order_relaxed)) return false;
-  errno = plan.error.load(std::memory_order_relaxed);
+  if (made != plans[kind].nth.load(std::memory_order_relaxed)) return false;
+  errno = plans[kind].error.load(std::memory_order_relaxed);
   return true;
 }
 
@@ -58,11 +58,21 @@ int SysClose(int fd) {
 
 int SysMkstemp(char* pathTemplate) { return Fails(SystemCall::Mkstemp) ? -1 : ::mkstemp(pathTemplate); }
 
+int SysFstat(int fd, struct stat* info) { return Fails(SystemCall::Fstat) ? -1 : ::fstat(fd, info); }
+
+int SysOpenUnnamed(const char* folder, mode_t mode) {
+  return Fails(SystemCall::OpenUnnamed) ? -1 : ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return Fails(SystemCall::Link) ? -1 : ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
 void PlanSystemCallFault(SystemCall call, long nth, int error) {
-  plan.call.store(error == 0 ? -1 : static_cast<int>(call));
-  plan.nth.store(nth);
+  FaultPlan& plan = plans[static_cast<std::size_t>(call)];
+  plan.nth.store(error == 0 ? 0 : nth);
   plan.error.store(error);
   for (auto& count : callsMade) count.store(0);
 }
 
-long SystemCallsMade(SystemCall call) { return callsMade[static_cast<int>(call)].load(); }
+long SystemCallsMade(SystemCall call) { return callsMade[static_cast<std::size_t>(call)].load(); }

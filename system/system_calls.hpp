@@ -1,15 +1,17 @@
 #pragma once
 // The system calls that touch the user's files, in one place, so that tests
 // can make any one of them fail: a fault plan names a call, which of its
-// calls fails (counted from 1) and the error number it fails with. Without a
-// plan every call goes straight to the system. Each wrapper returns what the
-// system call returns, with errno set on failure.
+// calls fails (counted from 1) and the error number it fails with; each kind
+// of call has a plan of its own. Without a plan every call goes straight to
+// the system. Each wrapper returns what the system call returns, with errno
+// set on failure.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 
-enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp };
-inline constexpr int kSystemCallKinds = 7;
+enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link };
+inline constexpr int kSystemCallKinds = 10;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysRead(int fd, void* buffer, std::size_t count);
@@ -18,9 +20,13 @@ int SysFsync(int fd);
 int SysRename(const char* from, const char* to);
 int SysClose(int fd);
 int SysMkstemp(char* pathTemplate);
+int SysFstat(int fd, struct stat* info);
+// A file without a name in `folder` (O_TMPFILE), open for writing.
+int SysOpenUnnamed(const char* folder, mode_t mode);
+int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 
-// Test seam: from now on the `nth` call of `call` fails with `error`
-// (0 clears the plan); the counts start again at 0.
+// Test seam: from now on the `nth` call of `call` fails with `error` (0
+// clears the plan of `call`); the counts of every call start again at 0.
 void PlanSystemCallFault(SystemCall call, long nth, int error);
 // How many calls of `call` were made since the last plan.
 long SystemCallsMade(SystemCall call);

@@ -39,21 +39,38 @@ void CloseDescriptor(int& fd) {
   if (result != 0 && errno != EINTR) RuntimeError(errno);
 }
 
+// Files are opened with O_NONBLOCK, since the open of a FIFO without a
+// writer, or for writing without a reader, would otherwise wait for good.
+// Once open, reads and writes wait as usual again.
+bool BlockingAgain(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  return status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1;
+}
+
 }  // namespace
 
 bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
-  const std::string path = ResolveDosName(dosName);
-  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // Only a regular file has an end that the reading comes to: a FIFO can
+  // wait for a writer for good, a device such as /dev/zero never ends.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !BlockingAgain(fd)) {
     SysClose(fd);
     return false;
   }
   reader = TextReader{};
   reader.fd = fd;
+  reader.device = info.st_dev;
+  reader.inode = info.st_ino;
   reader.buffer.resize(kBufferSize);
   return true;
+}
+
+bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
+  struct stat info;
+  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && info.st_dev == reader.device &&
+         info.st_ino == reader.inode;
 }
 
 bool AtEndOfText(TextReader& reader) {
@@ -87,9 +104,13 @@ void CloseText(TextReader& reader) {
 }
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
-  const std::string path = ResolveDosName(dosName);
-  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  if (!BlockingAgain(fd)) {
+    const int error = errno;
+    SysClose(fd);
+    return error;
+  }
   writer = TextWriter{};
   writer.fd = fd;
   return 0;

@@ -7,20 +7,28 @@
 //
 // A read error is the fatal stop 100, a write error 101, and a failed close
 // the fatal stop with the system's error number.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct TextReader {
   int fd = -1;
+  dev_t device = 0;  // which file is read
+  ino_t inode = 0;
   std::vector<char> buffer;
   std::size_t position = 0;
   std::size_t filled = 0;
   bool physicalEnd = false;
 };
 
-// False when the file cannot be opened for reading; a folder cannot.
+// False when the file cannot be opened for reading. Only a regular file can:
+// a folder, a FIFO or a device cannot.
 bool OpenTextForReading(TextReader& reader, std::string_view dosName);
+// True when `dosName` names the file that the reader reads, under whatever
+// name or link.
+bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName);
 bool AtEndOfText(TextReader& reader);
 // Reads the next line into `line`; at the end of the input `line` is empty.
 // Returns the length of the whole line, its skipped characters included.
@@ -33,7 +41,8 @@ struct TextWriter {
   std::vector<std::string> removeOnFailure;  // files that a failed write must not leave behind
 };
 
-// 0, or the system's error number when the file cannot be created or emptied.
+// 0, or the system's error number when the file cannot be created or emptied
+// (ENXIO for a FIFO that nobody reads).
 int CreateTextFile(TextWriter& writer, std::string_view dosName);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteTextLine(TextWriter& writer, std::string_view text);

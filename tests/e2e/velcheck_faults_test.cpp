@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "sanitizer.hpp"
 #include "velcheck_runner.hpp"
 
 namespace velcheck_e2e {
@@ -187,18 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100,
                   "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n"}}),
     [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A map file whose station index cannot fit in the address space that the
 // run is given: the run stops with 203 somewhere in the record phase.

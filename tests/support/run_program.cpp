@@ -1,7 +1,10 @@
 #include "run_program.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,10 +52,27 @@ class Pipe {
   _exit(127);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Kills the child once the deadline has passed; true when it did so.
+bool KillAfter(pid_t pid, const std::optional<Clock::time_point>& deadline, RunResult& result) {
+  if (!deadline || result.timed_out || Clock::now() < *deadline) return false;
+  kill(-pid, SIGKILL);  // its process group, so that no grandchild keeps the pipes open
+  result.timed_out = true;
+  return true;
+}
+
+// The poll timeout in milliseconds until the deadline, -1 for none.
+int MillisecondsUntil(const std::optional<Clock::time_point>& deadline, const RunResult& result) {
+  if (!deadline || result.timed_out) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
 // Feeds stdin and drains stdout and stderr together, so that neither side
-// blocks on a full pipe.
-void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input,
-              RunResult& result) {
+// blocks on a full pipe; kills the child at the deadline.
+void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pid,
+              const std::optional<Clock::time_point>& deadline, RunResult& result) {
   std::size_t written = 0;
   if (input.empty()) in.CloseWrite();
   char buffer[65536];
@@ -62,9 +82,14 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input,
     if (in.write_end() >= 0) fds[count++] = {in.write_end(), POLLOUT, 0};
     if (out.read_end() >= 0) fds[count++] = {out.read_end(), POLLIN, 0};
     if (err.read_end() >= 0) fds[count++] = {err.read_end(), POLLIN, 0};
-    if (poll(fds, count, -1) < 0) {
+    const int ready = poll(fds, count, MillisecondsUntil(deadline, result));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+    }
+    if (ready == 0) {
+      KillAfter(pid, deadline, result);
+      continue;
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
@@ -120,6 +145,7 @@ RunResult RunProgram(const std::filesystem::path& program,
       FailInChild(status.write_end());
     }
     if (!folder.empty() && chdir(folder.c_str()) != 0) FailInChild(status.write_end());
+    if (options.timeout.count() > 0 && setpgid(0, 0) != 0) FailInChild(status.write_end());
     if (options.child_setup) options.child_setup();
     execve(argv[0], argv.data(), environ);
     FailInChild(status.write_end());
@@ -138,10 +164,16 @@ RunResult RunProgram(const std::filesystem::path& program,
   do {
     got = read(status.read_end(), &child_errno, sizeof child_errno);
   } while (got < 0 && errno == EINTR);
-  if (got <= 0) Exchange(in, out, err, options.stdin_bytes, result);
+  std::optional<Clock::time_point> deadline;
+  if (options.timeout.count() > 0) deadline = Clock::now() + options.timeout;
+  if (got <= 0) Exchange(in, out, err, options.stdin_bytes, pid, deadline, result);
 
+  // A child that closed its output may still run on.
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(pid, &wait_status, deadline && !result.timed_out ? WNOHANG : 0);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (done == 0 && !KillAfter(pid, deadline, result)) usleep(2000);
   }
   sigaction(SIGPIPE, &old_pipe, nullptr);
 
@@ -155,6 +187,34 @@ RunResult RunProgram(const std::filesystem::path& program,
     result.term_signal = WTERMSIG(wait_status);
   }
   return result;
+}
+
+pid_t StartInBackground(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& folder) {
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+        dup2(null, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitForChild(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 }  // namespace test_support

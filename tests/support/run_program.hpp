@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct RunResult {
   std::string err;      // everything it wrote to stderr, byte for byte
   int exit_code = -1;   // exit status when it exited normally, else -1
   int term_signal = 0;  // the signal that ended it, 0 when it exited normally
+  bool timed_out = false;  // it outlived the timeout and was killed
 };
 
 struct RunOptions {
@@ -22,6 +25,10 @@ struct RunOptions {
   // the exec (for example to set a resource limit). Keep it to plain system
   // calls: it runs in a copy of the test process.
   std::function<void()> child_setup;
+  // Zero: wait as long as it runs. Otherwise the child runs in a process
+  // group of its own, which is killed with SIGKILL when the child still runs
+  // after this long.
+  std::chrono::milliseconds timeout{0};
 };
 
 // Starts `program` (a path, not looked up on PATH) with `args` as argv[1..],
@@ -30,5 +37,14 @@ struct RunOptions {
 RunResult RunProgram(const std::filesystem::path& program,
                      const std::vector<std::string>& args,
                      const RunOptions& options = {});
+
+// Starts `program` in `folder` with /dev/null as stdin, stdout and stderr,
+// and returns without waiting: for runs that are stopped from outside or
+// run side by side. Throws std::runtime_error when it cannot fork.
+pid_t StartInBackground(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& folder);
+
+// Waits for a child started so and returns its wait status.
+int WaitForChild(pid_t pid);
 
 }  // namespace test_support

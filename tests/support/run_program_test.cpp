@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,27 @@ TEST(RunProgram, AppliesTheChildSetupAndReportsTheSignal) {
   const RunResult run = RunProgram(kShell, {"-c", "printf x > made.txt"}, options);
   EXPECT_EQ(run.exit_code, -1);
   EXPECT_EQ(run.term_signal, SIGXFSZ);
+}
+
+// A child that hangs is killed at the timeout, whether it keeps its output
+// open or has closed it; one that ends in time is reported as usual.
+TEST(RunProgram, KillsAChildThatOutlivesTheTimeout) {
+  struct Case {
+    const char* script;
+    bool times_out;
+  };
+  for (const Case& c : {Case{"printf a; sleep 30", true}, Case{"exec >&- 2>&-; sleep 30", true},
+                        Case{"printf a; exit 3", false}}) {
+    SCOPED_TRACE(c.script);
+    RunOptions options;
+    options.timeout = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = RunProgram(kShell, {"-c", c.script}, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.timed_out, c.times_out);
+    EXPECT_EQ(run.term_signal, c.times_out ? SIGKILL : 0);
+    EXPECT_EQ(run.exit_code, c.times_out ? -1 : 3);
+  }
 }
 
 TEST(RunProgram, ThrowsWhenTheProgramCannotBeStarted) {

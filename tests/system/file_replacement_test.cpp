@@ -4,9 +4,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "scratch_dir.hpp"
+#include "system_calls.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -83,6 +86,22 @@ TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
   EXPECT_EQ(test_support::ListFolder(folder), "sub/\n");
 }
 
+// A target found unfit after its open (here: it cannot be examined) is
+// reported, and the file that the open created goes again: through a link,
+// the file it points to, while the link stays.
+TEST_F(FileReplacementTest, ATargetThatFailsItsCheckLeavesNothingCreated) {
+  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_symlink("real/new.txt", folder / "link.txt");
+  for (const char* name : {"link.txt", "plain.txt"}) {
+    SCOPED_TRACE(name);
+    PlanSystemCallFault(SystemCall::Fstat, 1, EIO);
+    FileReplacement replacement;
+    EXPECT_EQ(BeginReplacement(replacement, PathOf(name)), EIO);
+    PlanSystemCallFault(SystemCall::Fstat, 0, 0);
+    EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\n");
+  }
+}
+
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
   const std::string original = "header\r\n" + std::string(5000, 'x') + "\r\n";
   WriteFile("map.txt", original);
@@ -95,5 +114,71 @@ TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
   EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("new.txt"), 1024), testing::ExitedWithCode(101), "");
   EXPECT_EQ(test_support::ListFolder(folder), "");
 }
+
+// A signal in the middle of a save: the child begins the replacement,
+// writes a part, checks that the temporary file is there as expected
+// (unnamed or named), and raises the signal.
+struct InterruptCase {
+  const char* name;
+  int signal;
+  bool named;            // the folder takes no unnamed file
+  bool target_exists;
+  void (*earlier)(int);  // the signal's handling before the save
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+void ExitWith42(int) { std::_Exit(42); }
+
+class InterruptedSave : public TempFolder, public testing::WithParamInterface<InterruptCase> {
+ protected:
+  [[noreturn]] void SaveAndRaise(const InterruptCase& c) {
+    std::signal(c.signal, c.earlier);
+    if (c.named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
+    FileReplacement replacement;
+    if (BeginReplacement(replacement, PathOf("map.txt")) != 0) std::_Exit(2);
+    for (int i = 0; i < 100; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
+    FlushText(replacement.writer);
+    const std::string expected = std::string(c.named ? ".map.txt.XXXXXX\n" : "") + "map.txt\n";
+    if (test_support::ListFolder(folder).size() != expected.size()) std::_Exit(3);
+    std::raise(c.signal);
+    CommitReplacement(replacement);
+    std::_Exit(0);
+  }
+};
+
+TEST_P(InterruptedSave, RemovesTheTemporaryFileAndEndsAsTheSignalSays) {
+  const InterruptCase& c = GetParam();
+  const std::string original = "old\r\n";
+  if (c.target_exists) WriteFile("map.txt", original);
+  if (c.earlier == SIG_IGN) {
+    EXPECT_EXIT(SaveAndRaise(c), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+    return;
+  }
+  if (c.earlier == ExitWith42) {
+    EXPECT_EXIT(SaveAndRaise(c), testing::ExitedWithCode(42), "");
+  } else {
+    EXPECT_EXIT(SaveAndRaise(c), testing::KilledBySignal(c.signal), "");
+  }
+  EXPECT_EQ(test_support::ListFolder(folder), c.target_exists ? "map.txt\n" : "");
+  EXPECT_EQ(test_support::ReadFileBytes(folder / "map.txt"),
+            c.target_exists ? std::optional<std::string>(original) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileReplacement, InterruptedSave,
+    testing::Values(InterruptCase{"IntWithAnUnnamedFile", SIGINT, false, true, SIG_DFL},
+                    InterruptCase{"IntWithANamedFile", SIGINT, true, true, SIG_DFL},
+                    InterruptCase{"TermWithANamedFile", SIGTERM, true, true, SIG_DFL},
+                    InterruptCase{"HupWithANamedFile", SIGHUP, true, true, SIG_DFL},
+                    // The empty target that the save created goes, too.
+                    InterruptCase{"TermWithANewTarget", SIGTERM, true, false, SIG_DFL},
+                    InterruptCase{"TermWithAnUnnamedFileAndANewTarget", SIGTERM, false, false, SIG_DFL},
+                    // An earlier handler (the terminal's restore) still runs.
+                    InterruptCase{"EarlierHandlerRunsAfterTheCleanup", SIGINT, true, true, ExitWith42},
+                    // Under nohup a hangup changes nothing: the save completes.
+                    InterruptCase{"IgnoredHupIsStillIgnored", SIGHUP, true, true, SIG_IGN}),
+    [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,71 @@
+// velcheck or keldoran, run with planned system-call faults, for the fault
+// sweep:
+//
+//   fault_driver PROGRAM PLAN [ARGUMENT...]
+//
+// PROGRAM is "velcheck" or "keldoran", and the ARGUMENTs are its own. PLAN
+// is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
+// number of a SystemCall): the NTH call of that kind fails with ERRNO. On
+// its way out, however the run ends, the driver writes the number of calls
+// of each kind to stderr as one line "calls N N ...".
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker_run.hpp"
+#include "program_exit.hpp"
+#include "sorter_run.hpp"
+#include "system_calls.hpp"
+
+namespace {
+
+void ReportCalls() {
+  std::string line = "calls";
+  for (int kind = 0; kind < kSystemCallKinds; ++kind) {
+    line += ' ';
+    line += std::to_string(SystemCallsMade(static_cast<SystemCall>(kind)));
+  }
+  line += '\n';
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+bool ApplyPlan(const std::string& plan) {
+  if (plan == "-") return true;
+  std::istringstream faults(plan);
+  std::string fault;
+  while (std::getline(faults, fault, ',')) {
+    int kind = 0;
+    long nth = 0;
+    int error = 0;
+    char colon1 = 0;
+    char colon2 = 0;
+    std::istringstream fields(fault);
+    if (!(fields >> kind >> colon1 >> nth >> colon2 >> error) || colon1 != ':' || colon2 != ':' || kind < 0 ||
+        kind >= kSystemCallKinds)
+      return false;
+    PlanSystemCallFault(static_cast<SystemCall>(kind), nth, error);
+  }
+  return true;
+}
+
+// argv[0] is the plan, as a program's own name would stand there.
+int CheckerBody(int argc, char** argv) {
+  return RunChecker(argc > 1 ? std::optional<std::string_view>(argv[1]) : std::nullopt);
+}
+
+int SorterBody(int argc, char** argv) { return RunSorter(std::vector<std::string>(argv + 1, argv + argc)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || !ApplyPlan(argv[2])) return 64;
+  const std::string_view program = argv[1];
+  if (program != "velcheck" && program != "keldoran") return 64;
+  std::atexit(ReportCalls);
+  RunProgram(program == "velcheck" ? CheckerBody : SorterBody, argc - 2, argv + 2);
+}

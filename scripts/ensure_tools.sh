@@ -10,6 +10,8 @@ command -v ninja >/dev/null || packages+=(ninja-build)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)
+  command -v xmllint >/dev/null || packages+=(libxml2-utils)
+  command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
 fi
 ((${#packages[@]} == 0)) && exit 0
 

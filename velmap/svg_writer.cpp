@@ -163,8 +163,16 @@ std::string LinkClass(const NetworkModel& network, const MapLink& link) {
     case LinkVerdict::Mistyped: cssClass += "mistyped"; break;
     case LinkVerdict::PartnerHasNoEntry: cssClass += "no-entry-link"; break;
   }
-  for (std::size_t end : {link.from, link.to})
-    if (HasEntry(network.stations[end])) cssClass += " l" + TypeClass(network.stations[end]);
+  // The types of the two ends, each once, so that hiding a type hides its links.
+  std::string fromType;
+  if (HasEntry(network.stations[link.from])) {
+    fromType = " l" + TypeClass(network.stations[link.from]);
+    cssClass += fromType;
+  }
+  if (HasEntry(network.stations[link.to])) {
+    const std::string toType = " l" + TypeClass(network.stations[link.to]);
+    if (toType != fromType) cssClass += toType;
+  }
   return cssClass;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,13 +67,27 @@ const std::string kNetworkSummary =
 // Callsign (or both ends of a link) to the element's class.
 using Classes = std::map<std::string, std::string>;
 
-// Each match's group `key` to its group `value`.
-Classes Matches(const std::string& text, const std::regex& pattern, int key = 2, int value = 1) {
+// The value of the attribute in the tag that begins at `tag`, or "?".
+std::string Attribute(const std::string& text, std::size_t tag, const std::string& name) {
+  const std::size_t tagEnd = text.find('>', tag);
+  const std::size_t at = text.find(" " + name + "=\"", tag);
+  if (at == std::string::npos || at > tagEnd) return "?";
+  const std::size_t valueStart = at + name.size() + 3;
+  return text.substr(valueStart, text.find('"', valueStart) - valueStart);
+}
+
+// For every tag that begins with `start`: its attribute `key` to its attribute `value`.
+Classes Tags(const std::string& text, const std::string& start, const std::string& key, const std::string& value) {
   Classes found;
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), pattern); match != std::sregex_iterator(); ++match)
-    EXPECT_TRUE(found.emplace((*match)[key], (*match)[value]).second) << "twice: " << (*match)[key];
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+    EXPECT_TRUE(found.emplace(Attribute(text, at, key), Attribute(text, at, value)).second)
+        << "twice: " << Attribute(text, at, key);
   return found;
 }
+
+Classes StationsOf(const std::string& svg) { return Tags(svg, "<g class=\"station ", "data-call", "class"); }
+
+Classes LinksOf(const std::string& svg) { return Tags(svg, "<line class=\"link ", "data-ends", "class"); }
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -82,19 +95,21 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-Classes StationsOf(const std::string& svg) {
-  return Matches(svg, std::regex("<g class=\"(station [^\"]*)\" id=\"st-([^\"]*)\""));
-}
-
-Classes LinksOf(const std::string& svg) {
-  return Matches(svg, std::regex("<line class=\"(link [^\"]*)\" data-ends=\"([^\"]*)\""));
-}
-
 // The width and height that the SVG element declares.
 std::pair<int, int> DeclaredSize(const std::string& svg) {
-  std::smatch match;
-  if (!std::regex_search(svg, match, std::regex("<svg [^>]*width=\"([0-9]+)\" height=\"([0-9]+)\""))) return {0, 0};
-  return {std::stoi(match[1]), std::stoi(match[2])};
+  const std::size_t tag = svg.find("<svg ");
+  if (tag == std::string::npos) return {0, 0};
+  return {std::atoi(Attribute(svg, tag, "width").c_str()), std::atoi(Attribute(svg, tag, "height").c_str())};
+}
+
+// The graph's lines that begin with two blanks and a quote: nodes and edges.
+std::vector<std::string> GraphStatements(const std::string& dot) {
+  std::vector<std::string> statements;
+  std::stringstream lines(dot);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.starts_with("  \"")) statements.push_back(line.substr(2));
+  return statements;
 }
 
 // The width and height in a PNG file's header.
@@ -174,17 +189,27 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
   EXPECT_TRUE(dot.starts_with("graph network {\n"));
   EXPECT_TRUE(dot.ends_with("}\n"));
 
-  Classes nodes = Matches(dot, std::regex("\n  \"([A-Z0-9]+)\" \\[label=\"\", xlabel=\"([A-Z0-9]+)\", pos=\"[0-9.]+,[0-9.]+!\""));
+  Classes nodes, edges;
+  for (const std::string& statement : GraphStatements(dot)) {
+    const std::size_t attributes = statement.find(" [");
+    ASSERT_NE(attributes, std::string::npos) << statement;
+    const std::string subject = statement.substr(0, attributes);
+    if (subject.find(" -- ") != std::string::npos) {
+      edges.emplace(subject, statement.substr(attributes + 2, statement.find(", tooltip=") - attributes - 2));
+    } else {
+      EXPECT_NE(statement.find("xlabel=" + subject + ", pos=\""), std::string::npos) << statement;
+      EXPECT_NE(statement.find("!\", fillcolor="), std::string::npos) << statement;
+      nodes.emplace(subject, "");
+    }
+  }
   EXPECT_EQ(nodes.size(), 6u);
-  for (const auto& [callsign, label] : nodes) EXPECT_EQ(callsign, label);
-  EXPECT_EQ(Matches(dot, std::regex("\n  (\"[A-Z0-9]+\" -- \"[A-Z0-9]+\") \\[(.*), tooltip="), 1, 2),
-            (Classes{
-                {"\"QQ1AA\" -- \"QQ1BB\"", "style=solid"},
-                {"\"QQ1AA\" -- \"QQ1CC\"", "style=dashed, color=red, dir=forward"},
-                {"\"QQ1AA\" -- \"QQ1DD\"", "style=solid, color=orange, penwidth=2"},
-                {"\"QQ1AA\" -- \"QQ9ZZ\"", "style=dotted, color=gray"},
-                {"\"QQ1EE\" -- \"QQ1AA\"", "style=dashed, color=red, dir=forward"},
-            }));
+  EXPECT_EQ(edges, (Classes{
+                       {"\"QQ1AA\" -- \"QQ1BB\"", "style=solid"},
+                       {"\"QQ1AA\" -- \"QQ1CC\"", "style=dashed, color=red, dir=forward"},
+                       {"\"QQ1AA\" -- \"QQ1DD\"", "style=solid, color=orange, penwidth=2"},
+                       {"\"QQ1AA\" -- \"QQ9ZZ\"", "style=dotted, color=gray"},
+                       {"\"QQ1EE\" -- \"QQ1AA\"", "style=dashed, color=red, dir=forward"},
+                   }));
 
   const std::filesystem::path graphviz = FindTool("dot");
   if (graphviz.empty()) return;  // checked as text only

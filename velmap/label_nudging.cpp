@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kGap = 5;         // between the dot and its label
 constexpr double kDotSize = 8;     // a dot, as a square that labels keep clear of
-constexpr double kCellSize = 64;   // of the grid that finds a label's neighbours
+constexpr double kCellSize = 16;   // of the grid that finds a label's neighbours
 
 struct Box {
   double left, top, right, bottom;
@@ -24,7 +24,9 @@ double OverlapArea(const Box& a, const Box& b) {
 // The placed dots and labels, filed by every grid cell that they touch.
 struct PlacedLabels {
   std::vector<Box> boxes;
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+  std::vector<std::uint32_t> lastQuery;  // of each box: the query that counted it last
+  std::uint32_t query = 0;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
 
   static std::uint64_t CellKey(long column, long row) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32) |
@@ -40,21 +42,29 @@ struct PlacedLabels {
         visit(CellKey(column, row));
   }
 
-  double Overlap(const Box& box) const {
+  // The area that the box shares with the placed boxes, each counted once;
+  // the count stops early once it exceeds `enough`.
+  double Overlap(const Box& box, double enough) {
+    ++query;
     double total = 0;
     ForEachCell(box, [&](std::uint64_t key) {
+      if (total > enough) return;
       const auto found = cells.find(key);
       if (found == cells.end()) return;
-      // A label in several cells is counted once per shared cell; that only
-      // weighs the choice, it does not change which spots are free.
-      for (std::size_t other : found->second) total += OverlapArea(box, boxes[other]);
+      for (std::uint32_t other : found->second) {
+        if (lastQuery[other] == query) continue;
+        lastQuery[other] = query;
+        total += OverlapArea(box, boxes[other]);
+      }
     });
     return total;
   }
 
   void Add(const Box& box) {
+    const auto number = static_cast<std::uint32_t>(boxes.size());
     boxes.push_back(box);
-    ForEachCell(box, [&](std::uint64_t key) { cells[key].push_back(boxes.size() - 1); });
+    lastQuery.push_back(0);
+    ForEachCell(box, [&](std::uint64_t key) { cells[key].push_back(number); });
   }
 };
 
@@ -81,26 +91,28 @@ std::vector<PlanePoint> CandidateCorners(const LabelRequest& label, double heigh
 
 }  // namespace
 
-std::vector<PlanePoint> NudgeLabels(const std::vector<LabelRequest>& labels, double height) {
+std::vector<LabelSpot> NudgeLabels(const std::vector<LabelRequest>& labels, double height) {
   PlacedLabels placed;
   for (const LabelRequest& label : labels)
     placed.Add({label.dot.x - kDotSize / 2, label.dot.y - kDotSize / 2, label.dot.x + kDotSize / 2,
                 label.dot.y + kDotSize / 2});
-  std::vector<PlanePoint> corners;
-  corners.reserve(labels.size());
+  std::vector<LabelSpot> spots;
+  spots.reserve(labels.size());
   for (const LabelRequest& label : labels) {
     PlanePoint best{};
     double bestOverlap = -1;
     for (const PlanePoint& corner : CandidateCorners(label, height)) {
-      const double overlap = placed.Overlap({corner.x, corner.y, corner.x + label.width, corner.y + height});
+      const double overlap = placed.Overlap({corner.x, corner.y, corner.x + label.width, corner.y + height},
+                                            bestOverlap < 0 ? HUGE_VAL : bestOverlap);
       if (bestOverlap < 0 || overlap < bestOverlap) {
         best = corner;
         bestOverlap = overlap;
       }
       if (overlap == 0) break;
     }
-    placed.Add({best.x, best.y, best.x + label.width, best.y + height});
-    corners.push_back(best);
+    const bool crowded = bestOverlap > 0;
+    if (!crowded) placed.Add({best.x, best.y, best.x + label.width, best.y + height});
+    spots.push_back({best, crowded});
   }
-  return corners;
+  return spots;
 }

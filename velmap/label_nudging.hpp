@@ -10,7 +10,13 @@ struct LabelRequest {
   double width = 0;  // of the label's text
 };
 
-// The top-left corner of each label, `height` pixels high. Labels are placed
-// in the given order; each takes the first spot near its dot that overlaps no
-// dot and no label placed before it, or the spot with the least overlap.
-std::vector<PlanePoint> NudgeLabels(const std::vector<LabelRequest>& labels, double height);
+struct LabelSpot {
+  PlanePoint corner;     // the top-left corner of the label's box
+  bool crowded = false;  // no spot near the dot is free: the label is best left out
+};
+
+// A spot for each label, `height` pixels high. Labels are placed in the given
+// order; each takes the first spot near its dot that overlaps no dot and no
+// label placed before it. A crowded label gets the spot of least overlap and
+// keeps no other label out.
+std::vector<LabelSpot> NudgeLabels(const std::vector<LabelRequest>& labels, double height);

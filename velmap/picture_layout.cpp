@@ -106,8 +106,11 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
       panelRow += 1;
     }
   }
-  const std::vector<PlanePoint> corners = NudgeLabels(labels, kLabelHeight);
-  for (std::size_t i = 0; i < corners.size(); ++i) layout.places[labelOwners[i]].label = corners[i];
+  const std::vector<LabelSpot> spots = NudgeLabels(labels, kLabelHeight);
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    layout.places[labelOwners[i]].label = spots[i].corner;
+    layout.places[labelOwners[i]].labelCrowded = spots[i].crowded;
+  }
 
   layout.width = sideLeft + kSideWidth + kMargin;
   layout.height = std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRow * kPanelRowHeight) + kMargin;

@@ -16,6 +16,7 @@ inline constexpr double kDotRadius = 4;
 struct StationPlace {
   PlanePoint dot;
   PlanePoint label;          // the top-left corner of the callsign's box
+  bool labelCrowded = false;  // no free spot: the callsign shows only when pointed at
   bool onMap = false;
   double coverageRadius = 0;  // in pixels; 0 for none
 };

@@ -9,13 +9,15 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .heading { font-size: 16px; font-weight: bold; }
 .subheading { font-size: 12px; fill: #555; }
 .legend-heading, .panel-heading { font-weight: bold; }
-.coverage circle { fill-opacity: 0.07; stroke-opacity: 0.35; stroke-width: 0.8; }
+.coverage circle { fill-opacity: 0.04; stroke-opacity: 0.3; stroke-width: 0.8; }
 .t1 circle, circle.t1, .t1-swatch { fill: #1f5fbf; stroke: #1f5fbf; }
 .t2 circle, circle.t2, .t2-swatch { fill: #2e8b57; stroke: #2e8b57; }
 .t3 circle, circle.t3, .t3-swatch { fill: #8e44ad; stroke: #8e44ad; }
 .station circle { stroke: #ffffff; stroke-width: 1.2; }
 .no-entry circle { fill: #ffffff; stroke: #777777; stroke-width: 1.5; }
 .station { cursor: pointer; }
+.crowded text { display: none; }
+.crowded.hot text { display: inline; }
 .link { fill: none; stroke-width: 1.6; stroke-linecap: round; }
 .mark-none { stroke: #6b7785; }
 .mark-excl { stroke: #1f77b4; }
@@ -28,8 +30,8 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .mistyped { stroke: #ff8c00; stroke-width: 2.4; }
 .no-entry-link { stroke: #999999; stroke-dasharray: 2 3; }
 .focus .link { opacity: 0.12; }
-.focus .station { opacity: 0.3; }
-.focus .link.hot, .focus .station.hot { opacity: 1; }
+.focus .station, .focus .coverage circle { opacity: 0.3; }
+.focus .link.hot, .focus .station.hot, .focus .coverage circle.hot { opacity: 1; }
 .focus .link.hot { stroke-width: 3; }
 .legend-type { cursor: pointer; }
 .legend-type.off { opacity: 0.35; }

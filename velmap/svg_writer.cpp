@@ -114,7 +114,8 @@ std::string NotPlacedReason(const MapStation& station) {
 
 void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place) {
   const std::string callsign(station.record->Callsign.View());
-  svg += "<g class=\"station " + std::string(place.onMap ? "" : "unplaced ") + TypeClass(station) + "\" id=\"st-" +
+  svg += "<g class=\"station " + std::string(place.onMap ? "" : "unplaced ") + TypeClass(station) +
+         (place.labelCrowded ? " crowded" : "") + "\" id=\"st-" +
          callsign + "\" data-call=\"" + callsign + "\">";
   AppendTitle(svg, DescribeStation(station));
   svg += "<circle cx=\"" + Px(place.dot.x) + "\" cy=\"" + Px(place.dot.y) + "\" r=\"" + Px(kDotRadius) + "\"/>";
@@ -184,7 +185,11 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
          width + " " + height + "\">\n";
-  const std::string heading = "Network of " + Utf8FromCodePage(mapName);
+  // The heading names the file without its folders, which mean nothing to
+  // whoever receives the picture.
+  const std::size_t folderEnd = mapName.find_last_of("/\\");
+  const std::string heading =
+      "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
   AppendTitle(svg, heading);
   svg += "\n<style>" + std::string(kSvgStyle) + "</style>\n";
   svg += "<defs><clipPath id=\"map-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +

@@ -6,7 +6,7 @@
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 
-// `mapName` is the map file's name as the picture's heading shows it.
+// `mapName` is the map file's name; the heading shows it without its folders.
 std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName);
 
 // The class of a link element: "link", then its judgement (and for a mutual

@@ -64,8 +64,14 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
   switch (link.verdict) {
     case LinkVerdict::Mutual: text += "\nmutual"; break;
     case LinkVerdict::Mistyped: text += "\nmutual, but with different marks"; break;
-    case LinkVerdict::OneSided: text += "\none-sided: "; text += Callsign(to) + " does not link back"; break;
-    case LinkVerdict::PartnerHasNoEntry: text += "\n"; text += Callsign(to) + " has no line of its own"; break;
+    case LinkVerdict::OneSided:
+      text += "\none-sided: ";
+      text += Callsign(to) + " does not link back";
+      break;
+    case LinkVerdict::PartnerHasNoEntry:
+      text += "\n";
+      text += Callsign(to) + " has no line of its own";
+      break;
   }
   if (from.position && to.position) {
     text += "\n";

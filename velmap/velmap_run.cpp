@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kDrawn = 0;
-constexpr int kDrawnWithoutFaultyLines = 1;
+constexpr int kDone = 0;
+constexpr int kFaultyLinesLeftOut = 1;
 constexpr int kCannotRun = 2;
 
 int Refuse(const std::string& problem) {
@@ -45,10 +45,10 @@ std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const
 int RunVelmap(int argc, char** argv) {
   const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
-    case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDrawn;
-    case VelmapCommand::Action::ShowVersion: WriteOutLine(kVelmapVersion); return kDrawn;
+    case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
+    case VelmapCommand::Action::ShowVersion: WriteOutLine(kVelmapVersion); return kDone;
     case VelmapCommand::Action::Refuse:
-      WriteErrorLine("velmap: " + command.problem);
+      Refuse(command.problem);
       WriteErrorLine("Try 'velmap --help' for more information.");
       return kCannotRun;
     case VelmapCommand::Action::Draw: break;
@@ -75,5 +75,5 @@ int RunVelmap(int argc, char** argv) {
   CommitReplacement(replacement);
 
   WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));
-  return reading.skippedLines == 0 ? kDrawn : kDrawnWithoutFaultyLines;
+  return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

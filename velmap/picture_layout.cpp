@@ -38,6 +38,8 @@ std::string SquareName(double west, double south, GridStep step) {
   return name;
 }
 
+double LabelWidth(std::size_t characters) { return static_cast<double>(characters) * kCharacterWidth; }
+
 void LayOutGrid(PictureLayout& layout) {
   const MapFrame& frame = layout.frame;
   GridStep step{2, 1};
@@ -71,8 +73,6 @@ void LayOutGrid(PictureLayout& layout) {
 }
 
 }  // namespace
-
-double LabelWidth(std::size_t characters) { return static_cast<double>(characters) * kCharacterWidth; }
 
 PictureLayout LayOutPicture(const NetworkModel& network) {
   PictureLayout layout;

@@ -40,7 +40,4 @@ struct PictureLayout {
   PlanePoint panel;      // the top-left corner of the side panel's heading
 };
 
-// The width that a label of `characters` characters takes.
-double LabelWidth(std::size_t characters);
-
 PictureLayout LayOutPicture(const NetworkModel& network);

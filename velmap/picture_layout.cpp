@@ -88,7 +88,7 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
 
   std::vector<LabelRequest> labels;
   std::vector<std::size_t> labelOwners;
-  double panelRow = 1;
+  double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
     const MapStation& station = network.stations[i];

@@ -78,6 +78,29 @@ void AppendCoverage(std::string& svg, const NetworkModel& network, const Picture
   svg += "</g>\n";
 }
 
+// The class of a link element: "link", then its judgement (and for a mutual
+// link its mark), then the station types of its two ends.
+std::string LinkClass(const NetworkModel& network, const MapLink& link) {
+  std::string cssClass = "link ";
+  switch (link.verdict) {
+    case LinkVerdict::Mutual: cssClass += "mutual " + MarkClass(link.fromMark); break;
+    case LinkVerdict::OneSided: cssClass += "one-sided"; break;
+    case LinkVerdict::Mistyped: cssClass += "mistyped"; break;
+    case LinkVerdict::PartnerHasNoEntry: cssClass += "no-entry-link"; break;
+  }
+  // The types of the two ends, each once, so that hiding a type hides its links.
+  std::string fromType;
+  if (HasEntry(network.stations[link.from])) {
+    fromType = " l" + TypeClass(network.stations[link.from]);
+    cssClass += fromType;
+  }
+  if (HasEntry(network.stations[link.to])) {
+    const std::string toType = " l" + TypeClass(network.stations[link.to]);
+    if (toType != fromType) cssClass += toType;
+  }
+  return cssClass;
+}
+
 void AppendLinks(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
   svg += "<g class=\"links\">\n";
   for (const MapLink& link : network.links) {
@@ -155,27 +178,6 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
 }
 
 }  // namespace
-
-std::string LinkClass(const NetworkModel& network, const MapLink& link) {
-  std::string cssClass = "link ";
-  switch (link.verdict) {
-    case LinkVerdict::Mutual: cssClass += "mutual " + MarkClass(link.fromMark); break;
-    case LinkVerdict::OneSided: cssClass += "one-sided"; break;
-    case LinkVerdict::Mistyped: cssClass += "mistyped"; break;
-    case LinkVerdict::PartnerHasNoEntry: cssClass += "no-entry-link"; break;
-  }
-  // The types of the two ends, each once, so that hiding a type hides its links.
-  std::string fromType;
-  if (HasEntry(network.stations[link.from])) {
-    fromType = " l" + TypeClass(network.stations[link.from]);
-    cssClass += fromType;
-  }
-  if (HasEntry(network.stations[link.to])) {
-    const std::string toType = " l" + TypeClass(network.stations[link.to]);
-    if (toType != fromType) cssClass += toType;
-  }
-  return cssClass;
-}
 
 std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName) {
   const NetworkCounts counts = CountNetwork(network);

@@ -3,6 +3,7 @@
 // the summary line and the exit status.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,13 @@ std::filesystem::path FindTool(const std::string& name) {
     if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
+}
+
+// Runs a tool in the folder.
+RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const ScratchDir& dir) {
+  test_support::RunOptions options;
+  options.working_dir = dir.path();
+  return test_support::RunProgram(tool, args, options);
 }
 
 std::filesystem::path RequiredTool(const std::string& name) {
@@ -132,8 +140,7 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   EXPECT_EQ(run.out, kNetworkSummary + "map.svg\n");
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
 
-  const test_support::RunResult lint = test_support::RunProgram(RequiredTool("xmllint"), {"--noout", "map.svg"},
-                                                                {.stdin_bytes = "", .working_dir = dir.path(), .child_setup = {}});
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
   EXPECT_EQ(lint.exit_code, 0) << lint.err;
 
   EXPECT_EQ(StationsOf(svg), (Classes{
@@ -172,8 +179,7 @@ TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {
   EXPECT_GT(declared.first, 900);
   EXPECT_GT(declared.second, 400);
 
-  const RunResult render = test_support::RunProgram(RequiredTool("rsvg-convert"), {"net.svg", "-o", "net.png"},
-                                                    {.stdin_bytes = "", .working_dir = dir.path(), .child_setup = {}});
+  const RunResult render = RunTool(RequiredTool("rsvg-convert"), {"net.svg", "-o", "net.png"}, dir);
   EXPECT_EQ(render.exit_code, 0) << render.err;
   EXPECT_EQ(render.err, "");
   EXPECT_EQ(PngSize(ReadFileBytes(dir / "net.png").value_or("")), declared);
@@ -213,8 +219,7 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
 
   const std::filesystem::path graphviz = FindTool("dot");
   if (graphviz.empty()) return;  // checked as text only
-  const RunResult parse = test_support::RunProgram(graphviz, {"-n", "-Tplain", "net.dot"},
-                                                   {.stdin_bytes = "", .working_dir = dir.path(), .child_setup = {}});
+  const RunResult parse = RunTool(graphviz, {"-n", "-Tplain", "net.dot"}, dir);
   EXPECT_EQ(parse.exit_code, 0) << parse.err;
 }
 

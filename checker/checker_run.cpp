@@ -5,11 +5,11 @@
 #include "error_list.hpp"
 #include "file_names.hpp"
 #include "link_check.hpp"
+#include "record_line.hpp"
 #include "record_parser.hpp"
 #include "standard_output.hpp"
 #include "station_index.hpp"
 #include "text_file.hpp"
-#include "trim_blanks.hpp"
 #include "whole_number.hpp"
 
 namespace {
@@ -23,8 +23,7 @@ std::int32_t CheckRecords(TextReader& input, StationIndex& index, ErrorList& err
     ++errors.CurrentLine;
     ReadTextLine(input, line);
     WriteOut(FormatNumber(errors.CurrentLine) + "\r");
-    TrimBlanks(line);
-    if (!line.empty() && line.front() == '#') line.erase(0, 1);
+    PrepareRecordLine(line);
     ++recordCount;
     ParseRecord(line, parser, index, errors);
   }

@@ -35,5 +35,9 @@ std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_vie
 
 void WriteError(ErrorList& list, ErrorCode code, std::string_view first, std::string_view second) {
   ++list.ErrorCount;
+  if (list.collected) {
+    list.collected->push_back({list.CurrentLine, ErrorMessage(code, first, second)});
+    return;
+  }
   WriteTextLine(list.file, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_file.hpp"
 
@@ -26,10 +27,17 @@ inline constexpr ErrorCode NoEntry = 13;
 inline constexpr ErrorCode DoubleEntry = 14;
 }  // namespace ErrorCodes
 
+struct ReportedFault {
+  std::int32_t line = 0;
+  std::string message;
+};
+
 struct ErrorList {
   TextWriter file;
   std::int32_t CurrentLine = 0;  // the line number each report carries
   std::int32_t ErrorCount = 0;
+  // When set, reports are kept here instead of being written to the file.
+  std::vector<ReportedFault>* collected = nullptr;
 };
 
 // Creates (or empties) the error list and writes its header and an empty line.
@@ -39,5 +47,6 @@ void StartErrorList(ErrorList& list, std::string_view name, std::string_view hea
 std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second);
 
 // Counts the fault and writes its line: CurrentLine right-aligned in four
-// characters, ": " and the code's message.
+// characters, ": " and the code's message; or keeps the line number and the
+// message when the list collects.
 void WriteError(ErrorList& list, ErrorCode code, std::string_view first, std::string_view second);

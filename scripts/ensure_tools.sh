@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build (and with --tests the
-# test suite) needs and this machine lacks. Does nothing on a machine that has it all.
+# Installs, from Debian's packages, whatever the build (with --tests the test
+# suite, with --browser the headless browser of scripts/screenshot.sh) needs
+# and this machine lacks. Does nothing on a machine that has it all.
 set -euo pipefail
 
 packages=()
@@ -14,6 +15,12 @@ if [[ "${1:-}" == --tests ]]; then
   command -v groff >/dev/null || packages+=(groff-base)
   command -v lexgrog >/dev/null || packages+=(man-db)
   command -v dpkg-shlibdeps >/dev/null || packages+=(dpkg-dev)
+  # The pictures are checked and rendered.
+  command -v xmllint >/dev/null || packages+=(libxml2-utils)
+  command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
+fi
+if [[ "${1:-}" == --browser ]]; then
+  command -v chromium >/dev/null || packages+=(chromium)
 fi
 ((${#packages[@]} == 0)) && exit 0
 

@@ -55,4 +55,23 @@ TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
                                "   7: Invalid callsign " + longText}));
 }
 
+// A collecting list keeps each report's line and message and writes nothing.
+TEST_F(WriteErrorTest, ACollectingListKeepsTheReportsInMemory) {
+  StartList();
+  std::vector<ReportedFault> faults;
+  errors.collected = &faults;
+  errors.CurrentLine = 3;
+  WriteError(errors, ErrorCodes::CallsignInvalid, "QQ1AB-1", "");
+  errors.CurrentLine = 0;
+  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "");
+  EXPECT_EQ(errors.ErrorCount, 2);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0].line, 3);
+  EXPECT_EQ(faults[0].message, "Invalid callsign QQ1AB-1");
+  EXPECT_EQ(faults[1].line, 0);
+  EXPECT_EQ(faults[1].message, "QQ9ZZ: no entry");
+  CloseText(errors.file);
+  EXPECT_EQ(ReadFile("T.ERR"), "header\r\n\r\n");
+}
+
 }  // namespace

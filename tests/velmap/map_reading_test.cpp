@@ -1,0 +1,62 @@
+#include "map_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.hpp"
+
+namespace {
+
+using MapReadingTest = TempFolder;
+
+TEST_F(MapReadingTest, FaultyLinesAreReportedAndLeftOut) {
+  WriteFile("map.txt",
+            "QQ1AA,JO31AA,1, , ,(QQ1BB,QQ1CC),\r\n"
+            // Faulty after its link list: none of the line may reach the picture.
+            "QQ1BB,JO31AB,2, , ,(QQ1AA),Comment" + std::string(70, 'x') + "\r\n"
+            "  #QQ1CC,JO32AA,3, , ,(QQ1AA),  \r\n"
+            "QQ1CC,JO32AA,4, , ,(),\r\n");
+  MapReading reading;
+  ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
+  ASSERT_EQ(reading.faults.size(), 3u);
+  EXPECT_EQ(reading.faults[0].line, 2);
+  EXPECT_EQ(reading.faults[0].message, "Comment too long");
+  EXPECT_EQ(reading.faults[1].line, 4);
+  EXPECT_EQ(reading.faults[1].message, "QQ1CC: double entry");
+  EXPECT_EQ(reading.faults[2].line, 4);
+  EXPECT_EQ(reading.faults[2].message, "Wrong type value 4");
+  EXPECT_EQ(reading.skippedLines, 2u);
+
+  const StationRecord* skipped = FindStation(reading.index, "QQ1BB");
+  ASSERT_NE(skipped, nullptr);
+  EXPECT_EQ(skipped->LineNo, 0);
+  EXPECT_EQ(skipped->LinkList, nullptr);
+  const StationRecord* kept = FindStation(reading.index, "QQ1CC");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->LineNo, 3);  // the trimmed '#' line, not the faulty line after it
+  EXPECT_EQ(kept->StationType, 3);
+}
+
+// Leaving out the faulty middle line brings two lines of one callsign
+// together; the file has no double entry, so none is reported.
+TEST_F(MapReadingTest, LeavingOutALineMakesNoDoubleEntry) {
+  WriteFile("map.txt",
+            "QQ1AA,JO31AA,1, , ,(),first\r\n"
+            "QQ1BB,JO31AAA,1, , ,(),\r\n"
+            "QQ1AA,JO31AB,1, , ,(),second\r\n");
+  MapReading reading;
+  ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
+  ASSERT_EQ(reading.faults.size(), 1u);
+  EXPECT_EQ(reading.faults[0].message, "Locator too long");
+  const StationRecord* station = FindStation(reading.index, "QQ1AA");
+  ASSERT_NE(station, nullptr);
+  EXPECT_EQ(station->LineNo, 3);
+  EXPECT_EQ(station->Comment, "second");
+}
+
+TEST_F(MapReadingTest, AMissingFileOrAFolderCannotBeRead) {
+  MapReading reading;
+  EXPECT_FALSE(ReadMap(PathOf("missing.txt"), reading));
+  EXPECT_FALSE(ReadMap(folder.string(), reading));
+}
+
+}  // namespace

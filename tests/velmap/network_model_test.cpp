@@ -1,0 +1,81 @@
+#include "network_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "record_parser.hpp"
+
+namespace {
+
+// The stations of sound record lines, numbered from 1.
+void ParseLines(StationIndex& index, const std::vector<std::string>& lines) {
+  ParserState parser;
+  std::vector<ReportedFault> faults;
+  ErrorList errors;
+  errors.collected = &faults;
+  for (const std::string& line : lines) {
+    ++errors.CurrentLine;
+    ParseRecord(line, parser, index, errors);
+  }
+  ASSERT_TRUE(faults.empty()) << faults.front().message;
+}
+
+using LinkSeen = std::tuple<std::string, std::string, LinkVerdict, char, char>;
+
+std::set<LinkSeen> LinksOf(const NetworkModel& network) {
+  std::set<LinkSeen> seen;
+  for (const MapLink& link : network.links)
+    seen.emplace(network.stations[link.from].record->Callsign.View(), network.stations[link.to].record->Callsign.View(),
+                 link.verdict, link.fromMark, link.toMark);
+  return seen;
+}
+
+TEST(BuildNetwork, OneLinkPerPairJudgedLikeTheLinkCheck) {
+  StationIndex index;
+  ParseLines(index, {
+                        "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ1AA),",
+                        "QQ1BB,JO31AB,2, , ,(QQ1AA#),",
+                        "QQ1CC,JO32AA,3, , ,(),",
+                        "QQ1DD,JO41AA,2, , ,(QQ1AA@),",
+                        // Listed twice: the entry of another type makes the pair mistyped.
+                        "QQ1EE, ,1, , ,(QQ1FF!,QQ1FF%),",
+                        "QQ1FF,XX99,1, , ,(QQ1EE!),",
+                    });
+  const NetworkModel network = BuildNetwork(index);
+  const std::set<LinkSeen> expected = {
+      {"QQ1AA", "QQ1BB", LinkVerdict::Mutual, '#', '#'},
+      {"QQ1AA", "QQ1CC", LinkVerdict::OneSided, ' ', ' '},
+      {"QQ1AA", "QQ1DD", LinkVerdict::Mistyped, '$', '@'},
+      {"QQ1AA", "QQ9ZZ", LinkVerdict::PartnerHasNoEntry, ' ', ' '},
+      {"QQ1EE", "QQ1FF", LinkVerdict::Mistyped, '%', '!'},
+  };
+  EXPECT_EQ(LinksOf(network), expected);
+  EXPECT_EQ(network.links.size(), expected.size());
+
+  std::vector<std::string> placed, notPlaced;
+  for (const MapStation& station : network.stations)
+    (station.position ? placed : notPlaced).emplace_back(station.record->Callsign.View());
+  EXPECT_EQ(placed, (std::vector<std::string>{"QQ1AA", "QQ1BB", "QQ1CC", "QQ1DD"}));
+  EXPECT_EQ(notPlaced, (std::vector<std::string>{"QQ1EE", "QQ1FF", "QQ9ZZ"}));
+
+  const NetworkCounts counts = CountNetwork(network);
+  EXPECT_EQ(counts.placed, 4u);
+  EXPECT_EQ(counts.notPlaced, 3u);
+  EXPECT_EQ(counts.links, 5u);
+  EXPECT_EQ(counts.oneSided, 1u);
+  EXPECT_EQ(counts.mistyped, 2u);
+}
+
+// A one-sided link points from the station that lists the other, whichever
+// of the two comes first in callsign order.
+TEST(BuildNetwork, AOneSidedLinkRunsFromTheStationThatListsTheOther) {
+  StationIndex index;
+  ParseLines(index, {"QQ1BB,JO31AB,2, , ,(QQ1AA&),", "QQ1AA,JO31AA,1, , ,(),"});
+  const NetworkModel network = BuildNetwork(index);
+  EXPECT_EQ(LinksOf(network), (std::set<LinkSeen>{{"QQ1BB", "QQ1AA", LinkVerdict::OneSided, '&', ' '}}));
+}
+
+}  // namespace

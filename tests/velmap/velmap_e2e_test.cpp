@@ -1,0 +1,313 @@
+// Whole runs of the built velmap on small map files: the picture (checked with
+// xmllint, rsvg-convert and Graphviz when it is installed), standard error,
+// the summary line and the exit status.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "scratch_dir.hpp"
+
+namespace {
+
+using test_support::ListFolder;
+using test_support::ReadFileBytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::WriteFileBytes;
+
+const std::filesystem::path kVelmap = VELMAP_PATH;
+
+RunResult RunVelmap(const ScratchDir& dir, const std::vector<std::string>& args,
+                    std::function<void()> child_setup = {}) {
+  test_support::RunOptions options;
+  options.working_dir = dir.path();
+  options.child_setup = std::move(child_setup);
+  return test_support::RunProgram(kVelmap, args, options);
+}
+
+// The program's path on PATH, or empty.
+std::filesystem::path FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Runs a tool in the folder.
+RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const ScratchDir& dir) {
+  test_support::RunOptions options;
+  options.working_dir = dir.path();
+  return test_support::RunProgram(tool, args, options);
+}
+
+std::filesystem::path RequiredTool(const std::string& name) {
+  const std::filesystem::path tool = FindTool(name);
+  if (tool.empty()) ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
+  return tool;
+}
+
+// A network with every kind of link: AA-BB mutual ('#'), AA to CC one-sided,
+// AA-DD with different marks, AA to a station without a line, and EE, which
+// has no locator, to AA one-sided.
+const std::string kNetwork =
+    "QQ1AA,JO31AA,1,145.500,20,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ),Hill & <top>\r\n"
+    "QQ1BB,JO31AB,2,433.000, ,(QQ1AA#),\r\n"
+    "QQ1CC,JO32AA,3, ,5,(),Valley\r\n"
+    "QQ1DD,JO41AA,2, , ,(QQ1AA@),Ridge\r\n"
+    "QQ1EE, ,1, , ,(QQ1AA),no locator\r\n";
+
+const std::string kNetworkSummary =
+    "4 stations drawn, 2 not placed, 5 links drawn (2 one-sided, 1 mistyped), 0 lines skipped: ";
+
+// Callsign (or both ends of a link) to the element's class.
+using Classes = std::map<std::string, std::string>;
+
+// The value of the attribute in the tag that begins at `tag`, or "?".
+std::string Attribute(const std::string& text, std::size_t tag, const std::string& name) {
+  const std::size_t tagEnd = text.find('>', tag);
+  const std::size_t at = text.find(" " + name + "=\"", tag);
+  if (at == std::string::npos || at > tagEnd) return "?";
+  const std::size_t valueStart = at + name.size() + 3;
+  return text.substr(valueStart, text.find('"', valueStart) - valueStart);
+}
+
+// For every tag that begins with `start`: its attribute `key` to its attribute `value`.
+Classes Tags(const std::string& text, const std::string& start, const std::string& key, const std::string& value) {
+  Classes found;
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+    EXPECT_TRUE(found.emplace(Attribute(text, at, key), Attribute(text, at, value)).second)
+        << "twice: " << Attribute(text, at, key);
+  return found;
+}
+
+Classes StationsOf(const std::string& svg) { return Tags(svg, "<g class=\"station ", "data-call", "class"); }
+
+Classes LinksOf(const std::string& svg) { return Tags(svg, "<line class=\"link ", "data-ends", "class"); }
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The width and height that the SVG element declares.
+std::pair<int, int> DeclaredSize(const std::string& svg) {
+  const std::size_t tag = svg.find("<svg ");
+  if (tag == std::string::npos) return {0, 0};
+  return {std::atoi(Attribute(svg, tag, "width").c_str()), std::atoi(Attribute(svg, tag, "height").c_str())};
+}
+
+// The graph's lines that begin with two blanks and a quote: nodes and edges.
+std::vector<std::string> GraphStatements(const std::string& dot) {
+  std::vector<std::string> statements;
+  std::stringstream lines(dot);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.starts_with("  \"")) statements.push_back(line.substr(2));
+  return statements;
+}
+
+// The width and height in a PNG file's header.
+std::pair<int, int> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  const auto number = [&png](std::size_t at) {
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) value = value * 256 + static_cast<unsigned char>(png[i]);
+    return value;
+  };
+  return {number(16), number(20)};
+}
+
+TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  const RunResult run = RunVelmap(dir, {"map.txt"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kNetworkSummary + "map.svg\n");
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
+  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+
+  EXPECT_EQ(StationsOf(svg), (Classes{
+                                 {"QQ1AA", "station t1"},
+                                 {"QQ1BB", "station t2"},
+                                 {"QQ1CC", "station t3"},
+                                 {"QQ1DD", "station t2"},
+                                 {"QQ1EE", "station unplaced t1"},
+                                 {"QQ9ZZ", "station unplaced no-entry"},
+                             }));
+  EXPECT_EQ(LinksOf(svg), (Classes{
+                              {"QQ1AA QQ1BB", "link mutual mark-hash lt1 lt2"},
+                              {"QQ1AA QQ1CC", "link one-sided lt1 lt3"},
+                              {"QQ1AA QQ1DD", "link mistyped lt1 lt2"},
+                              {"QQ1AA QQ9ZZ", "link no-entry-link lt1"},
+                              {"QQ1EE QQ1AA", "link one-sided lt1"},
+                          }));
+  // Only the one-sided links carry the arrow.
+  EXPECT_EQ(Occurrences(svg, "marker-end="), 2u);
+  // Hover texts: the station's fields and the link's distance.
+  EXPECT_NE(svg.find("<title>QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill &amp; &lt;top&gt;\nline 1"
+                     "</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\n111 km</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<script>"), std::string::npos);
+}
+
+TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.svg"}).exit_code, 0);
+  const std::pair<int, int> declared = DeclaredSize(ReadFileBytes(dir / "net.svg").value_or(""));
+  EXPECT_GT(declared.first, 900);
+  EXPECT_GT(declared.second, 400);
+
+  const RunResult render = RunTool(RequiredTool("rsvg-convert"), {"net.svg", "-o", "net.png"}, dir);
+  EXPECT_EQ(render.exit_code, 0) << render.err;
+  EXPECT_EQ(render.err, "");
+  EXPECT_EQ(PngSize(ReadFileBytes(dir / "net.png").value_or("")), declared);
+}
+
+TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  const RunResult run = RunVelmap(dir, {"-o", "net.dot", "map.txt"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, kNetworkSummary + "net.dot\n");
+  const std::string dot = ReadFileBytes(dir / "net.dot").value_or("");
+  EXPECT_TRUE(dot.starts_with("graph network {\n"));
+  EXPECT_TRUE(dot.ends_with("}\n"));
+
+  Classes nodes, edges;
+  for (const std::string& statement : GraphStatements(dot)) {
+    const std::size_t attributes = statement.find(" [");
+    ASSERT_NE(attributes, std::string::npos) << statement;
+    const std::string subject = statement.substr(0, attributes);
+    if (subject.find(" -- ") != std::string::npos) {
+      edges.emplace(subject, statement.substr(attributes + 2, statement.find(", tooltip=") - attributes - 2));
+    } else {
+      EXPECT_NE(statement.find("xlabel=" + subject + ", pos=\""), std::string::npos) << statement;
+      EXPECT_NE(statement.find("!\", fillcolor="), std::string::npos) << statement;
+      nodes.emplace(subject, "");
+    }
+  }
+  EXPECT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(edges, (Classes{
+                       {"\"QQ1AA\" -- \"QQ1BB\"", "style=solid"},
+                       {"\"QQ1AA\" -- \"QQ1CC\"", "style=dashed, color=red, dir=forward"},
+                       {"\"QQ1AA\" -- \"QQ1DD\"", "style=solid, color=orange, penwidth=2"},
+                       {"\"QQ1AA\" -- \"QQ9ZZ\"", "style=dotted, color=gray"},
+                       {"\"QQ1EE\" -- \"QQ1AA\"", "style=dashed, color=red, dir=forward"},
+                   }));
+
+  const std::filesystem::path graphviz = FindTool("dot");
+  if (graphviz.empty()) return;  // checked as text only
+  const RunResult parse = RunTool(graphviz, {"-n", "-Tplain", "net.dot"}, dir);
+  EXPECT_EQ(parse.exit_code, 0) << parse.err;
+}
+
+struct OutcomeCase {
+  const char* name;
+  std::string mapFile;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string out;
+  std::string err;
+  bool pictureWritten;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class VelmapOutcome : public testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(VelmapOutcome, ExitStatusSummaryAndErrorLines) {
+  const OutcomeCase& c = GetParam();
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "folder.svg");
+  std::filesystem::create_directory(dir / "maps");
+  if (!c.mapFile.empty()) WriteFileBytes(dir / "map.txt", c.mapFile);
+  const RunResult run = RunVelmap(dir, c.args);
+  EXPECT_EQ(run.exit_code, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  const std::string expectedFiles = std::string("folder.svg/\n") + (c.pictureWritten ? "map.svg\n" : "") +
+                                    (c.mapFile.empty() ? "" : "map.txt\n") + "maps/\n";
+  EXPECT_EQ(ListFolder(dir.path()), expectedFiles);
+}
+
+const std::string kTryHelp = "Try 'velmap --help' for more information.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VelmapOutcome,
+    testing::Values(
+        OutcomeCase{"sound", "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n", {"map.txt"}, 0,
+                    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+                    "", true},
+        OutcomeCase{"faulty",
+                    "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n"
+                    "QQ1BB,JO31AB,9, , ,(),\r\n",
+                    {"map.txt"}, 1,
+                    "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 3 lines skipped: map.svg\n",
+                    "map.txt:1: ',' missing\nmap.txt:3: Locator too long\nmap.txt:4: QQ1BB: double entry\n"
+                    "map.txt:4: Wrong type value 9\n",
+                    true},
+        OutcomeCase{"empty", "\x1a", {"map.txt"}, 0,
+                    "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+                    "", true},
+        OutcomeCase{"missing", "", {"map.txt"}, 2, "", "velmap: cannot read the map file map.txt\n", false},
+        OutcomeCase{"map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps\n", false},
+        OutcomeCase{"picture in a missing folder", kNetwork, {"map.txt", "none/map.svg"}, 2, "",
+                    "velmap: cannot write the picture none/map.svg: No such file or directory\n", false},
+        OutcomeCase{"picture is a folder", kNetwork, {"map.txt", "folder.svg"}, 2, "",
+                    "velmap: cannot write the picture folder.svg: Is a directory\n", false},
+        OutcomeCase{"picture is the map file", kNetwork, {"map.txt", "./MAP.TXT"}, 2, "",
+                    "velmap: the picture ./MAP.TXT would replace the map file map.txt\n", false},
+        OutcomeCase{"no map file", "", {}, 2, "", "velmap: no map file given\n" + kTryHelp, false},
+        OutcomeCase{"unknown option", kNetwork, {"--colour", "map.txt"}, 2, "",
+                    "velmap: unknown option --colour\n" + kTryHelp, false},
+        OutcomeCase{"version", "", {"--version"}, 0, "velmap 1.0\n", "", false}));
+
+TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
+  ScratchDir dir;
+  const RunResult run = RunVelmap(dir, {"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("Usage: velmap MAPFILE [PICTURE]\n       velmap -o PICTURE MAPFILE\n")) << run.out;
+  EXPECT_NE(run.out.find("--version"), std::string::npos);
+}
+
+// A write that fails halfway (a full disk) is the fatal stop; the picture
+// of an earlier run stays as it was and nothing else is left behind.
+TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  WriteFileBytes(dir / "map.svg", "the earlier picture");
+  const RunResult run = RunVelmap(dir, {"map.txt"}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  });
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.out, "Runtime error 101\n");
+  EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
+  EXPECT_EQ(ListFolder(dir.path()), "map.svg\nmap.txt\n");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "command_line.hpp"
+
+const char* const kVelmapVersion = "velmap 1.0";
+
+const char* const kVelmapHelp =
+    "Usage: velmap MAPFILE [PICTURE]\n"
+    "       velmap -o PICTURE MAPFILE\n"
+    "Draws the network of a map file as a picture: an SVG file that a web browser\n"
+    "opens or, for a PICTURE ending in .dot, a graph for Graphviz. PICTURE defaults\n"
+    "to the map file's name with the extension .svg.\n"
+    "\n"
+    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message.\n"
+    "Exit status: 0 picture written, 1 written but lines were skipped,\n"
+    "2 usage error or a file that cannot be read or written.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output PICTURE   write the picture to PICTURE\n"
+    "  -h, --help             show this help and end\n"
+    "      --version          show the version and end\n";
+
+namespace {
+
+VelmapCommand Refused(std::string problem) {
+  VelmapCommand command;
+  command.action = VelmapCommand::Action::Refuse;
+  command.problem = std::move(problem);
+  return command;
+}
+
+}  // namespace
+
+VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
+  VelmapCommand command;
+  std::vector<std::string> names;
+  bool optionsEnded = false;
+  bool outputGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
+      command.action = VelmapCommand::Action::ShowHelp;
+      return command;
+    } else if (argument == "--version") {
+      command.action = VelmapCommand::Action::ShowVersion;
+      return command;
+    } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
+      if (outputGiven) return Refused("the picture is given twice");
+      outputGiven = true;
+      if (argument.starts_with("--output=")) {
+        command.pictureName = argument.substr(9);
+      } else if (i + 1 < arguments.size()) {
+        command.pictureName = arguments[++i];
+      } else {
+        return Refused("option " + argument + " needs a picture name");
+      }
+      if (command.pictureName.empty()) return Refused("the picture name is empty");
+    } else {
+      return Refused("unknown option " + argument);
+    }
+  }
+  if (names.empty()) return Refused("no map file given");
+  if (names.size() > (outputGiven ? 1u : 2u))
+    return Refused(outputGiven && names.size() == 2 ? "the picture is given twice" : "too many arguments");
+  command.mapName = names[0];
+  if (names.size() == 2) command.pictureName = names[1];
+  if (command.mapName.empty()) return Refused("the map file name is empty");
+  if (names.size() == 2 && command.pictureName.empty()) return Refused("the picture name is empty");
+  return command;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// velmap's command line:
+//   velmap MAPFILE [PICTURE]    velmap -o PICTURE MAPFILE    velmap --help | --version
+#include <string>
+#include <vector>
+
+struct VelmapCommand {
+  enum class Action { Draw, ShowHelp, ShowVersion, Refuse } action = Action::Draw;
+  std::string mapName;
+  std::string pictureName;  // empty: the default beside the map file
+  std::string problem;      // why the command line is refused
+};
+
+VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kVelmapHelp;
+extern const char* const kVelmapVersion;

@@ -1,0 +1,4 @@
+#include "program_exit.hpp"
+#include "velmap_run.hpp"
+
+int main(int argc, char** argv) { RunProgram(RunVelmap, argc, argv); }

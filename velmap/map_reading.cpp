@@ -1,0 +1,62 @@
+#include "map_reading.hpp"
+
+#include <string>
+
+#include "record_line.hpp"
+#include "record_parser.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+std::vector<std::string> PreparedLines(TextReader& input) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!AtEndOfText(input)) {
+    ReadTextLine(input, line);
+    PrepareRecordLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool ReadMap(std::string_view mapName, MapReading& reading) {
+  TextReader input;
+  if (!OpenTextForReading(input, mapName)) return false;
+  const std::vector<std::string> lines = PreparedLines(input);
+  CloseText(input);
+
+  // The first pass finds the faulty lines. The parser keeps what a faulty
+  // line gave before its fault, so the stations are parsed again, from the
+  // sound lines alone.
+  std::vector<bool> faulty(lines.size());
+  {
+    StationIndex everyLine;
+    ParserState parser;
+    ErrorList errors;
+    errors.collected = &reading.faults;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      errors.CurrentLine = static_cast<std::int32_t>(i + 1);
+      const std::size_t before = reading.faults.size();
+      ParseRecord(lines[i], parser, everyLine, errors);
+      faulty[i] = reading.faults.size() != before;
+    }
+  }
+
+  // Leaving a line out can make its neighbours a double entry that the file
+  // does not hold; such reports of the second pass are dropped.
+  std::vector<ReportedFault> dropped;
+  ParserState parser;
+  ErrorList errors;
+  errors.collected = &dropped;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (faulty[i]) {
+      ++reading.skippedLines;
+      continue;
+    }
+    errors.CurrentLine = static_cast<std::int32_t>(i + 1);
+    ParseRecord(lines[i], parser, reading.index, errors);
+  }
+  return true;
+}

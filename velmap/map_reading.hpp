@@ -1,0 +1,18 @@
+#pragma once
+// Reading a map file for the picture: every line prepared and parsed as
+// velcheck parses it. A faulty line is reported and left out: the stations
+// come from the sound lines only.
+#include <string_view>
+#include <vector>
+
+#include "error_list.hpp"
+#include "station_index.hpp"
+
+struct MapReading {
+  StationIndex index;                 // filled from the sound lines
+  std::vector<ReportedFault> faults;  // in line order, as velcheck words them
+  std::size_t skippedLines = 0;
+};
+
+// False when the map file cannot be opened for reading.
+bool ReadMap(std::string_view mapName, MapReading& reading);

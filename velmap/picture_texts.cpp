@@ -1,0 +1,83 @@
+#include "picture_texts.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "great_circle.hpp"
+#include "whole_number.hpp"
+#include "xml_text.hpp"
+
+namespace {
+
+// A frequency stored in thousandths of a MHz, with its three decimals.
+std::string Megahertz(std::int32_t thousandths) {
+  const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(thousandths));
+  std::string decimals = FormatNumber(magnitude % 1000, 3);
+  for (char& c : decimals)
+    if (c == ' ') c = '0';
+  std::string text = thousandths < 0 ? "-" : "";
+  text += FormatNumber(magnitude / 1000);
+  return text += "." + decimals + " MHz";
+}
+
+std::string Callsign(const MapStation& station) { return std::string(station.record->Callsign.View()); }
+
+}  // namespace
+
+std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("mark ") + mark; }
+
+std::string DescribeStation(const MapStation& station) {
+  const StationRecord& record = *station.record;
+  std::string text = Callsign(station);
+  if (!HasEntry(station)) return text + "\nno entry: named in link lists only";
+  const std::string locator = Utf8FromCodePage(record.Locator.View());
+  if (locator.empty())
+    text += "\nno locator";
+  else
+    text += "\nlocator " + locator + (station.position ? "" : " (not a valid locator)");
+  text += "\ntype ";
+  text += FormatNumber(record.StationType);
+  text += "\n";
+  text += record.Frequency == 0 ? std::string("no frequency") : Megahertz(record.Frequency);
+  text += "\n";
+  text += record.Radius == 0 ? std::string("no coverage radius") : "radius " + FormatNumber(record.Radius) + " km";
+  if (!record.Comment.empty()) {
+    text += "\n";
+    text += Utf8FromCodePage(record.Comment);
+  }
+  text += "\nline ";
+  text += FormatNumber(record.LineNo);
+  return text;
+}
+
+std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
+  const MapStation& from = network.stations[link.from];
+  const MapStation& to = network.stations[link.to];
+  const bool oneWay = link.verdict == LinkVerdict::OneSided || link.verdict == LinkVerdict::PartnerHasNoEntry;
+  std::string text = Callsign(from) + (oneWay ? " → " : " – ") + Callsign(to);
+  text += "\n";
+  text += Callsign(from) + ": " + MarkName(link.fromMark);
+  if (!oneWay) {
+    text += ", ";
+    text += Callsign(to) + ": " + MarkName(link.toMark);
+  }
+  switch (link.verdict) {
+    case LinkVerdict::Mutual: text += "\nmutual"; break;
+    case LinkVerdict::Mistyped: text += "\nmutual, but with different marks"; break;
+    case LinkVerdict::OneSided:
+      text += "\none-sided: ";
+      text += Callsign(to) + " does not link back";
+      break;
+    case LinkVerdict::PartnerHasNoEntry:
+      text += "\n";
+      text += Callsign(to) + " has no line of its own";
+      break;
+  }
+  if (from.position && to.position) {
+    text += "\n";
+    text += FormatNumber(std::llround(GreatCircleKm(*from.position, *to.position))) + " km";
+  } else {
+    text += "\ndistance unknown";
+  }
+  return text;
+}

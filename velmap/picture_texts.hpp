@@ -1,0 +1,17 @@
+#pragma once
+// What the picture tells about a station or a link when it is pointed at:
+// UTF-8 texts of several lines.
+#include <string>
+
+#include "network_model.hpp"
+
+// Callsign, locator, type, frequency in MHz, coverage radius, comment and the
+// line number; for a station without a line, that it has none.
+std::string DescribeStation(const MapStation& station);
+
+// Both callsigns and their marks, the judgement and the great-circle distance
+// between the two squares.
+std::string DescribeLink(const NetworkModel& network, const MapLink& link);
+
+// A link-type mark as the legend names it.
+std::string MarkName(char mark);

@@ -1,0 +1,79 @@
+#include "velmap_run.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+#include "dot_writer.hpp"
+#include "file_replacement.hpp"
+#include "map_reading.hpp"
+#include "network_model.hpp"
+#include "picture_layout.hpp"
+#include "picture_name.hpp"
+#include "same_file.hpp"
+#include "standard_error.hpp"
+#include "standard_output.hpp"
+#include "svg_writer.hpp"
+#include "whole_number.hpp"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFaultyLinesLeftOut = 1;
+constexpr int kCannotRun = 2;
+
+int Refuse(const std::string& problem) {
+  WriteErrorLine("velmap: " + problem);
+  return kCannotRun;
+}
+
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+  return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& pictureName) {
+  return Count(counts.placed, "station", "stations") + " drawn, " + FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) +
+         " not placed, " + Count(counts.links, "link", "links") + " drawn (" +
+         FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
+         FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
+         Count(skippedLines, "line", "lines") + " skipped: " + pictureName;
+}
+
+}  // namespace
+
+int RunVelmap(int argc, char** argv) {
+  const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
+    case VelmapCommand::Action::ShowVersion: WriteOutLine(kVelmapVersion); return kDone;
+    case VelmapCommand::Action::Refuse:
+      Refuse(command.problem);
+      WriteErrorLine("Try 'velmap --help' for more information.");
+      return kCannotRun;
+    case VelmapCommand::Action::Draw: break;
+  }
+
+  const std::string& mapName = command.mapName;
+  const std::string pictureName = command.pictureName.empty() ? DefaultPictureName(mapName) : command.pictureName;
+  if (NameSameFile(mapName, pictureName))
+    return Refuse("the picture " + pictureName + " would replace the map file " + mapName);
+
+  MapReading reading;
+  if (!ReadMap(mapName, reading)) return Refuse("cannot read the map file " + mapName);
+  for (const ReportedFault& fault : reading.faults)
+    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+
+  const NetworkModel network = BuildNetwork(reading.index);
+  const PictureLayout layout = LayOutPicture(network);
+  const std::string picture = IsDotPicture(pictureName) ? NetworkDot(network, layout)
+                                                        : NetworkSvg(network, layout, mapName);
+  FileReplacement replacement;
+  if (const int error = BeginReplacement(replacement, pictureName))
+    return Refuse("cannot write the picture " + pictureName + ": " + std::strerror(error));
+  WriteText(replacement.writer, picture);
+  CommitReplacement(replacement);
+
+  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));
+  return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
+}

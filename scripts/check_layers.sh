@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources: each folder includes only its own
-# headers and those of the layers below it, no two files include each other
-# in a ring, only console/ speaks termios or escape sequences, and only
-# system/ (and console/, for the terminal's own descriptors) makes the system
-# calls that touch files. Prints every breach; fails when there is one.
+# headers and those of the layers below it, no two headers share a name, no
+# two files include each other in a ring, only console/ speaks termios or
+# escape sequences, and only system/ (and console/, for the terminal's own
+# descriptors) makes the system calls that touch files. Prints every breach; fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,13 +19,18 @@ declare -A allowed=(
 folders=()
 for folder in "${!allowed[@]}"; do [[ -d $folder ]] && folders+=("$folder"); done
 
-declare -A home  # header name -> the folder that holds it
-for folder in "${folders[@]}"; do
-  for header in "$folder"/*.hpp; do [[ -e $header ]] && home[$(basename "$header")]=$folder; done
-done
-
 breaches=0
 breach() { echo "$1"; breaches=$((breaches + 1)); }
+
+declare -A home  # header name -> the folder that holds it
+for folder in "${folders[@]}"; do
+  for header in "$folder"/*.hpp; do
+    [[ -e $header ]] || continue
+    name=$(basename "$header")
+    [[ -z ${home[$name]:-} ]] || breach "$header and ${home[$name]}/$name share a name, so an include may find either"
+    home[$name]=$folder
+  done
+done
 
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
+#include "velmap_command_line.hpp"
 #include "dot_writer.hpp"
 #include "file_replacement.hpp"
 #include "map_reading.hpp"

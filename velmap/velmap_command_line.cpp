@@ -1,6 +1,6 @@
-#include "command_line.hpp"
+#include "velmap_command_line.hpp"
 
-const char* const kVelmapVersion = "velmap 1.0";
+const char* const kVelmapVersion = "velmap " VELMAP_VERSION;
 
 const char* const kVelmapHelp =
     "Usage: velmap MAPFILE [PICTURE]\n"

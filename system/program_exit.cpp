@@ -9,12 +9,13 @@
 namespace {
 
 LineWriter fatalMessageWriter = WriteOutLine;
+FatalStopHandler fatalStopHandler = nullptr;
 int endingCode = 0;
 
 // Runs after the exit handlers that the run registers, since it is
-// registered before them. The console writes the rows that the run ended on from one of them, where a
-// failed write can no longer stop the program: a run that would end with 0
-// ends with 101 then.
+// registered before them. The console writes the rows that the run ended on
+// from one of them, where a failed write can no longer stop the program: a
+// run that would end with 0 ends with 101 then.
 void EndWithWriteFailure() {
   if (endingCode == 0 && OutputFailed()) std::_Exit(kWriteFailed);
 }
@@ -22,6 +23,8 @@ void EndWithWriteFailure() {
 }  // namespace
 
 void WriteFatalMessagesWith(LineWriter writer) { fatalMessageWriter = writer; }
+
+void EndFatalStopsWith(FatalStopHandler handler) { fatalStopHandler = handler; }
 
 void EndProgram(int code) {
   endingCode = code;
@@ -36,6 +39,7 @@ void RuntimeError(int code) {
   // output is what failed: whatever cannot be written is dropped.
   endingCode = code;
   DiscardOutputOnFailure();
+  if (fatalStopHandler) fatalStopHandler(code);
   fatalMessageWriter(message);
   FlushOut();
   std::exit(code);

@@ -18,6 +18,12 @@
 using LineWriter = void (*)(std::string_view line);
 void WriteFatalMessagesWith(LineWriter writer);
 
+// For a program with a command line of its own: a fatal stop calls the
+// handler with its code instead of writing the line; the handler says what
+// failed and ends the run.
+using FatalStopHandler = void (*)(int code);
+void EndFatalStopsWith(FatalStopHandler handler);
+
 // Runs a program's body, turns exhausted memory into the fatal stop 203 and
 // ends the program with the body's exit code; with 101 instead of 0 when a
 // write of standard output failed on the way out.

@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "velmap_command_line.hpp"
 #include "dot_writer.hpp"
+#include "exit_codes.hpp"
 #include "file_replacement.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 #include "picture_name.hpp"
+#include "program_exit.hpp"
 #include "same_file.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
 #include "svg_writer.hpp"
+#include "velmap_command_line.hpp"
 #include "whole_number.hpp"
 
 namespace {
@@ -26,6 +28,19 @@ constexpr int kCannotRun = 2;
 int Refuse(const std::string& problem) {
   WriteErrorLine("velmap: " + problem);
   return kCannotRun;
+}
+
+// What the run is doing, for the message of a read or write that fails
+// halfway (the system layer's fatal stop).
+std::string currentStep;
+
+[[noreturn]] void StopWithMessage(int code) {
+  const std::string cause = code == kReadFailed    ? "a read failed"
+                            : code == kWriteFailed ? "a write failed"
+                            : code == kOutOfMemory ? "out of memory"
+                                                   : std::strerror(code);
+  Refuse(currentStep + ": " + cause);
+  EndProgram(kCannotRun);
 }
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
@@ -59,6 +74,8 @@ int RunVelmap(int argc, char** argv) {
   if (NameSameFile(mapName, pictureName))
     return Refuse("the picture " + pictureName + " would replace the map file " + mapName);
 
+  EndFatalStopsWith(StopWithMessage);
+  currentStep = "cannot read the map file " + mapName;
   MapReading reading;
   if (!ReadMap(mapName, reading)) return Refuse("cannot read the map file " + mapName);
   for (const ReportedFault& fault : reading.faults)
@@ -68,6 +85,7 @@ int RunVelmap(int argc, char** argv) {
   const PictureLayout layout = LayOutPicture(network);
   const std::string picture = IsDotPicture(pictureName) ? NetworkDot(network, layout)
                                                         : NetworkSvg(network, layout, mapName);
+  currentStep = "cannot write the picture " + pictureName;
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, pictureName))
     return Refuse("cannot write the picture " + pictureName + ": " + std::strerror(error));

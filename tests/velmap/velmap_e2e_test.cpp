@@ -293,8 +293,9 @@ TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   EXPECT_NE(run.out.find("--version"), std::string::npos);
 }
 
-// A write that fails halfway (a full disk) is the fatal stop; the picture
-// of an earlier run stays as it was and nothing else is left behind.
+// A write that fails halfway (a full disk) ends the run with a message and
+// status 2; the picture of an earlier run stays as it was and nothing else
+// is left behind.
 TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
@@ -304,8 +305,9 @@ TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
     const rlimit size{2048, 2048};
     ::setrlimit(RLIMIT_FSIZE, &size);
   });
-  EXPECT_EQ(run.exit_code, 101);
-  EXPECT_EQ(run.out, "Runtime error 101\n");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: a write failed\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
   EXPECT_EQ(ListFolder(dir.path()), "map.svg\nmap.txt\n");
 }

@@ -6,22 +6,9 @@
 #include <string>
 #include <tuple>
 
-#include "record_parser.hpp"
+#include "sound_lines.hpp"
 
 namespace {
-
-// The stations of sound record lines, numbered from 1.
-void ParseLines(StationIndex& index, const std::vector<std::string>& lines) {
-  ParserState parser;
-  std::vector<ReportedFault> faults;
-  ErrorList errors;
-  errors.collected = &faults;
-  for (const std::string& line : lines) {
-    ++errors.CurrentLine;
-    ParseRecord(line, parser, index, errors);
-  }
-  ASSERT_TRUE(faults.empty()) << faults.front().message;
-}
 
 using LinkSeen = std::tuple<std::string, std::string, LinkVerdict, char, char>;
 
@@ -35,7 +22,7 @@ std::set<LinkSeen> LinksOf(const NetworkModel& network) {
 
 TEST(BuildNetwork, OneLinkPerPairJudgedLikeTheLinkCheck) {
   StationIndex index;
-  ParseLines(index, {
+  ParseSoundLines(index, {
                         "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ1AA),",
                         "QQ1BB,JO31AB,2, , ,(QQ1AA#),",
                         "QQ1CC,JO32AA,3, , ,(),",
@@ -73,7 +60,7 @@ TEST(BuildNetwork, OneLinkPerPairJudgedLikeTheLinkCheck) {
 // of the two comes first in callsign order.
 TEST(BuildNetwork, AOneSidedLinkRunsFromTheStationThatListsTheOther) {
   StationIndex index;
-  ParseLines(index, {"QQ1BB,JO31AB,2, , ,(QQ1AA&),", "QQ1AA,JO31AA,1, , ,(),"});
+  ParseSoundLines(index, {"QQ1BB,JO31AB,2, , ,(QQ1AA&),", "QQ1AA,JO31AA,1, , ,(),"});
   const NetworkModel network = BuildNetwork(index);
   EXPECT_EQ(LinksOf(network), (std::set<LinkSeen>{{"QQ1BB", "QQ1AA", LinkVerdict::OneSided, '&', ' '}}));
 }

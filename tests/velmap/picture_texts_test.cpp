@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_parser.hpp"
+#include "sound_lines.hpp"
 
 namespace {
 
@@ -10,15 +10,7 @@ class PictureTextsTest : public testing::Test {
  protected:
   // The network of sound record lines, numbered from 1.
   const NetworkModel& Network(const std::vector<std::string>& lines) {
-    ParserState parser;
-    std::vector<ReportedFault> faults;
-    ErrorList errors;
-    errors.collected = &faults;
-    for (const std::string& line : lines) {
-      ++errors.CurrentLine;
-      ParseRecord(line, parser, index, errors);
-    }
-    EXPECT_TRUE(faults.empty());
+    ParseSoundLines(index, lines);
     network = BuildNetwork(index);
     return network;
   }

@@ -29,34 +29,41 @@ std::string scratchFolder;
 
 void RemoveScratchFolder() { std::filesystem::remove_all(scratchFolder); }
 
-// Makes the scratch folder the current one, once.
-void EnterScratchFolder() {
-  if (!scratchFolder.empty()) return;
-  std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  pattern += "/velcheck-fuzz-XXXXXX";
-  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-  scratchFolder = pattern;
-  std::atexit(RemoveScratchFolder);
-  FUZZ_CHECK(::chdir(scratchFolder.c_str()) == 0);
+// The scratch folder, made on first use and removed when the process ends.
+const std::string& ScratchFolder() {
+  if (scratchFolder.empty()) {
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    pattern += "/velcheck-fuzz-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    scratchFolder = pattern;
+    std::atexit(RemoveScratchFolder);
+  }
+  return scratchFolder;
 }
 
-std::string ReadWhole(const char* name) {
+std::string ReadWhole(const std::string& name) {
   std::ifstream file(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs the checker on MAP.TXT and returns what it wrote on standard output.
+// Runs the checker on MAP.TXT in the scratch folder and returns what it wrote
+// on standard output. The current folder is the fuzzer's again afterwards.
 std::string RunOnMapFile() {
   static const int captured = ::memfd_create("velcheck-stdout", 0);
   FUZZ_CHECK(captured >= 0);
   FUZZ_CHECK(::ftruncate(captured, 0) == 0);
   std::fflush(stdout);
-  const int saved = ::dup(1);
+  const int savedOutput = ::dup(1);
+  const int savedFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FUZZ_CHECK(savedOutput >= 0 && savedFolder >= 0);
   FUZZ_CHECK(::dup2(captured, 1) == 1);
+  FUZZ_CHECK(::chdir(ScratchFolder().c_str()) == 0);
   const int code = RunChecker("MAP.TXT");
   FlushOut();
-  FUZZ_CHECK(::dup2(saved, 1) == 1);
-  ::close(saved);
+  FUZZ_CHECK(::fchdir(savedFolder) == 0);
+  FUZZ_CHECK(::dup2(savedOutput, 1) == 1);
+  ::close(savedFolder);
+  ::close(savedOutput);
   FUZZ_CHECK(code == 0);
 
   std::string output(static_cast<std::size_t>(::lseek(captured, 0, SEEK_END)), '\0');
@@ -159,14 +166,13 @@ long LineNumberOf(std::string_view fault, std::string_view& message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
-    std::ofstream map("MAP.TXT", std::ios::binary | std::ios::trunc);
+    std::ofstream map(ScratchFolder() + "/MAP.TXT", std::ios::binary | std::ios::trunc);
     map << text;
   }
   const std::string output = RunOnMapFile();
-  const std::vector<std::string> list = SplitCrLf(ReadWhole("MAP.ERR"));
+  const std::vector<std::string> list = SplitCrLf(ReadWhole(ScratchFolder() + "/MAP.ERR"));
   const long lineCount = static_cast<long>(OracleLines(text).size());
 
   FUZZ_CHECK(list.size() >= 2 && list[1].empty());

@@ -1,10 +1,10 @@
 // LineEditor on an arbitrary key stream, with any allowed set, length and
 // default, in a field that begins anywhere on the in-memory screen. Whenever
-// it waits for a key the cursor stands in the field, on the field's row, and
-// the prompt before the field is untouched; the text it returns is not empty,
-// holds only allowed characters and at most MaxLength of them; and the cursor
-// ends at the start of the next line. Escape, which ends the program, is
-// kept out of the stream.
+// it waits for a key the cursor stands in the field, on the row of the
+// prompt (which a long text on the bottom row may scroll up, never down);
+// the text it returns is not empty, holds only allowed characters and at
+// most MaxLength of them; and the cursor ends at the start of the line below
+// the field. Escape, which ends the program, is kept out of the stream.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -41,8 +41,12 @@ class WatchedConsole final : public Console {
   bool KeyWaiting() override { return screen_.KeyWaiting(); }
   void Write(std::string_view text) override { screen_.Write(text); }
 
+  // The row of the field when the last key was read.
+  int FieldRow() const { return field_.row; }
+
   char ReadKey() override {
-    FUZZ_CHECK(screen_.CursorRow() == field_.row);
+    FUZZ_CHECK(screen_.CursorRow() <= field_.row);
+    field_.row = screen_.CursorRow();
     FUZZ_CHECK(screen_.CursorColumn() >= field_.column && screen_.CursorColumn() < field_.column + field_.width);
     FUZZ_CHECK(screen_.RowText(field_.row).substr(0, prompt_.size()) == prompt_);
     for (;;) {
@@ -67,8 +71,10 @@ CharSet AllowedSet(FuzzInput& input) {
     case 2: return StartFieldChars;
     case 3: return CallsignChars;
     default: {
+      // Any set of printable codes: the console takes codes below 32 as
+      // controls (CR, LF, the bell), which no field shows as text.
       CharSet set;
-      for (int code = 0; code < 256; code += 8) {
+      for (int code = 32; code < 256; code += 8) {
         const std::uint8_t bits = input.Byte();
         for (int bit = 0; bit < 8; ++bit)
           if (bits & (1 << bit)) set.set(static_cast<std::size_t>(code + bit));
@@ -121,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(text.size() <= static_cast<std::size_t>(maxLength));
   FUZZ_CHECK(std::all_of(text.begin(), text.end(), [&allowed](char c) { return InSet(allowed, c); }));
   FUZZ_CHECK(screen.CursorColumn() == 1);
-  FUZZ_CHECK(screen.CursorRow() == std::min(field.row + 1, MemoryConsole::kRows));
+  FUZZ_CHECK(screen.CursorRow() == std::min(console.FieldRow() + 1, MemoryConsole::kRows));
   return 0;
 }

@@ -96,11 +96,14 @@ std::optional<double> MapNumberValue(std::string_view text, int scale) {
   double value = 0;
   const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
   if (error == std::errc::result_out_of_range) {
-    // Too small to hold counts as zero; too large is not a number.
+    // Too small to hold counts as zero; too large is not a number. The power
+    // of ten of the first significant digit (there is one, as the value is
+    // not 0) tells which.
     const std::size_t significant = integerDigits.find_first_not_of('0');
-    const long integerPlaces =
-        significant == std::string_view::npos ? 0 : static_cast<long>(integerDigits.size() - significant);
-    if (integerPlaces + exponent + scale > 0) return std::nullopt;
+    const long leadingPower = significant != std::string_view::npos
+                                  ? static_cast<long>(integerDigits.size() - significant) - 1
+                                  : -static_cast<long>(fractionDigits.find_first_not_of('0')) - 1;
+    if (leadingPower + exponent + scale >= 0) return std::nullopt;
     return negative ? -0.0 : 0.0;
   }
   return value;

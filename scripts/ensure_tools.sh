@@ -4,6 +4,17 @@
 # and this machine lacks. Does nothing on a machine that has it all.
 set -euo pipefail
 
+# True when clang++ links a libFuzzer program with both sanitizers.
+fuzzer_links() {
+  local program
+  program=$(mktemp)
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' |
+    clang++ -x c++ -fsanitize=fuzzer,address,undefined -o "$program" - 2>/dev/null
+  local linked=$?
+  rm -f "$program"
+  return $linked
+}
+
 packages=()
 command -v cmake >/dev/null || packages+=(cmake)
 command -v g++ >/dev/null || packages+=(g++)
@@ -18,6 +29,17 @@ if [[ "${1:-}" == --tests ]]; then
   # The pictures are checked and rendered.
   command -v xmllint >/dev/null || packages+=(libxml2-utils)
   command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
+  # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
+  if ! command -v clang++ >/dev/null; then
+    packages+=(clang libclang-rt-dev)
+  elif ! fuzzer_links; then
+    version=$(clang++ -dumpversion | cut -d. -f1)
+    if apt-cache show "libclang-rt-$version-dev" >/dev/null 2>&1; then
+      packages+=("libclang-rt-$version-dev")
+    else
+      packages+=(libclang-rt-dev)
+    fi
+  fi
 fi
 if [[ "${1:-}" == --browser ]]; then
   command -v chromium >/dev/null || packages+=(chromium)

@@ -3,6 +3,7 @@
 #include "active_console.hpp"
 #include "key_decoder.hpp"
 #include "program_exit.hpp"
+#include "screen_cursor.hpp"
 
 namespace {
 
@@ -52,6 +53,10 @@ void Redraw(Console& console, EditState& state) {
   console.PlaceCursor(state.FieldColumn, state.FieldRow);
   console.ClearToLineEnd();
   console.Write(state.EditText);
+  // A text that runs past the right edge goes on below; on the bottom row
+  // the screen scrolls instead and takes the field's row up with it.
+  const int rowsBelow = (state.FieldColumn - 1 + TextLength(state)) / kScreenColumns;
+  state.FieldRow -= rowsBelow - (console.CursorRow() - state.FieldRow);
   if (state.CursorCell > state.FieldWidth) {
     state.CursorCell = state.FieldWidth;
     Beep();

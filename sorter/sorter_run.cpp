@@ -1,10 +1,5 @@
 #include "sorter_run.hpp"
 
-#include <charconv>
-#include <cstdint>
-
-#include "bounded_string.hpp"
-#include "callsign_group.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
 #include "active_console.hpp"
@@ -13,69 +8,15 @@
 #include "line_list.hpp"
 #include "program_exit.hpp"
 #include "save_target.hpp"
+#include "source_passes.hpp"
 #include "sorter_texts.hpp"
-#include "text_file.hpp"
-#include "whole_number.hpp"
 
 namespace {
-
-struct SourceReading {
-  TextReader file;
-  std::int32_t LinesRead = 0;
-  std::string line;
-};
 
 [[noreturn]] void StopWith(SourceReading& source, const std::string& message) {
   CloseText(source.file);
   ActiveConsole().WriteLine(message);
   EndProgram(0);
-}
-
-// Reads the next line and shows the running count over the previous one. A
-// line too long to keep whole ends the run before anything is written.
-void ReadCountedLine(SourceReading& source) {
-  if (ReadTextLine(source.file, source.line) > kLineCapacity)
-    StopWith(source, "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als 255 Zeichen!");
-  ++source.LinesRead;
-  char count[16];
-  char* end = std::to_chars(count, count + sizeof count - 1, source.LinesRead).ptr;
-  *end++ = '\r';
-  ActiveConsole().Write(std::string_view(count, static_cast<std::size_t>(end - count)));
-}
-
-// Stores the header lines as read; true when the header is complete.
-bool ReadHeader(const SorterSettings& settings, SourceReading& source, LineList& lines) {
-  switch (settings.SortMode) {
-    case SorterMode::WholeFile:
-      return true;
-    case SorterMode::FromLine:
-      while (source.LinesRead < settings.StartLine && !AtEndOfText(source.file)) {
-        ReadCountedLine(source);
-        AppendLine(lines, source.line);
-      }
-      return !AtEndOfText(source.file);
-    case SorterMode::AfterWord:
-      while (!AtEndOfText(source.file)) {
-        ReadCountedLine(source);
-        AppendLine(lines, source.line);
-        if (Search(settings.SearchWord, source.line) > 0) return true;
-      }
-      return false;
-  }
-  return false;
-}
-
-void ReadBody(SourceReading& source, LineList& lines) {
-  while (!AtEndOfText(source.file)) {
-    ReadCountedLine(source);
-    const GroupOutcome outcome = NormaliseCallsignGroup(source.line);
-    const std::string lineNumber = FormatNumber(source.LinesRead);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket)
-      StopWith(source, "Fehlende Klammer-Zu in Zeile " + lineNumber + "!");
-    if (outcome.kind == GroupOutcome::CallsignTooLong)
-      StopWith(source, "Zu langes Rufzeichen \"" + outcome.token + "\" in Zeile " + lineNumber + "!");
-    InsertLineOrdered(lines, source.line);
-  }
 }
 
 // The input ended inside the header, so nothing was sorted: a copy into
@@ -103,12 +44,14 @@ int RunSorter(const std::vector<std::string>& arguments) {
 
   LineList lines;
   CreateLineList(lines);
-  if (!ReadHeader(settings, source, lines)) {
+  bool headerComplete = false;
+  if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
+  if (!headerComplete) {
     CloseText(source.file);
     SaveUnchangedInput(settings, lines);
     return 0;
   }
-  ReadBody(source, lines);
+  if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
   CloseText(source.file);
   SaveTarget(settings, lines);
   return 0;

@@ -24,7 +24,8 @@ bool CharacterWaiting(TextReader& reader) {
   if (reader.physicalEnd) return false;
   ssize_t got;
   do {
-    got = SysRead(reader.fd, reader.buffer.data(), reader.buffer.size());
+    got = reader.readBytes ? reader.readBytes(reader.buffer.data(), reader.buffer.size())
+                           : SysRead(reader.fd, reader.buffer.data(), reader.buffer.size());
   } while (got < 0 && errno == EINTR);
   if (got < 0) RuntimeError(kReadFailed);
   reader.position = 0;

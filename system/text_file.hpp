@@ -9,6 +9,7 @@
 // the fatal stop with the system's error number.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct TextReader {
   int fd = -1;
   dev_t device = 0;  // which file is read
   ino_t inode = 0;
+  // Where the bytes come from when set, in place of reading `fd`: it fills at
+  // most `room` bytes and returns their number, 0 at the end. Lets tests read
+  // from memory in blocks of their choosing.
+  std::function<ssize_t(char* into, std::size_t room)> readBytes;
   std::vector<char> buffer;
   std::size_t position = 0;
   std::size_t filled = 0;

@@ -36,4 +36,6 @@ TEST(MapNumber, BeyondTheRangeOfADoubleIsNotANumberButTooSmallIsZero) {
   const std::optional<double> tiny = MapNumberValue(std::string(".").append(300, '0').append("1E-63"));
   ASSERT_TRUE(tiny);
   EXPECT_EQ(*tiny, 0.0);
+  // Tiny for the zeros of its fraction, despite a positive exponent.
+  EXPECT_EQ(MapNumberValue(std::string(".").append(400, '0').append("1E16")), 0.0);
 }

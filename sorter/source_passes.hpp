@@ -1,0 +1,28 @@
+#pragma once
+// The two passes over the source: the header, stored as read, then the body,
+// each line with its callsign group normalised and inserted in key order.
+// Each line read is counted on the console. A pass that meets a line it
+// cannot take returns the message that ends the run, and leaves the ending
+// to its caller.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "line_list.hpp"
+#include "sorter_settings.hpp"
+#include "text_file.hpp"
+
+struct SourceReading {
+  TextReader file;
+  std::int32_t LinesRead = 0;
+  std::string line;
+};
+
+// The message that ends the run, or nothing when the pass went through.
+using PassStop = std::optional<std::string>;
+
+// Stores the header lines as read; `complete` tells whether the header ended
+// before the input did.
+PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineList& lines, bool& complete);
+
+PassStop ReadBody(SourceReading& source, LineList& lines);

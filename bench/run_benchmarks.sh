@@ -68,8 +68,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 # The map file of LINES lines in ORDER, made once.
 map_file() {
-  local lines=$1 order=$2 name
-  name=${order:0:1}$lines.txt  # at most 8 characters before the dot
+  local lines=$1 order=$2 name=$2
+  name=${name:0:1}  # at most 8 characters before the dot: x10m.txt, s10k.txt
+  if ((lines % 1000000 == 0)); then
+    name+=$((lines / 1000000))m.txt
+  elif ((lines % 1000 == 0)); then
+    name+=$((lines / 1000))k.txt
+  else
+    name+=$lines.txt
+  fi
   if [[ ! -f $name ]]; then
     "$GENERATE" "$lines" "$name" --order "$order"
     awk 'length($0) > 256 { exit 1 }' "$name" || fail "$name has a line of more than 255 characters"

@@ -1,0 +1,70 @@
+#pragma once
+// Work spread over the cores the process may use: a count of items cut into
+// blocks, each block handled by one worker. Callers keep one result per block
+// and join them in block order, so the outcome never depends on the number
+// of workers or on which worker took which block.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+struct WorkPlan {
+  unsigned Workers = 1;           // threads, the calling one included
+  std::size_t MinBlockItems = 1;  // a block holds at least this many items, the last one excepted
+};
+
+// As many workers as the process may run on (so `taskset` limits them) and
+// blocks large enough that a small input runs on the calling thread alone.
+WorkPlan MachineWorkPlan();
+
+struct WorkBlock {
+  std::size_t Index = 0;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+};
+
+// The blocks that ForEachBlock cuts [0, count) into: at most 8 a worker, so
+// that unequal blocks even out, and at least one.
+std::size_t BlockCount(const WorkPlan& plan, std::size_t count);
+WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
+
+// Calls `work` once for every block, on up to plan.Workers threads; with one
+// block no thread is started. An exception thrown by `work` comes back out
+// of ForEachBlock once every worker has stopped.
+void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
+
+// Sorts the items by `less`: each block sorted on its own, then neighbouring
+// runs merged pairwise, the merges of a round side by side. Equal items keep
+// no particular order.
+template <typename Item, typename Less>
+void SortInParallel(const WorkPlan& plan, std::vector<Item>& items, Less less) {
+  const std::size_t blocks = BlockCount(plan, items.size());
+  if (blocks == 1) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  std::vector<std::size_t> bounds;
+  for (std::size_t index = 0; index < blocks; ++index) bounds.push_back(BlockAt(plan, items.size(), index).Begin);
+  bounds.push_back(items.size());
+  ForEachBlock(plan, items.size(), [&](const WorkBlock& block) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+  });
+  std::vector<Item> merged(items.size());
+  const WorkPlan onePairEach{plan.Workers, 1};
+  while (bounds.size() > 2) {
+    const std::size_t runs = bounds.size() - 1;
+    ForEachBlock(onePairEach, (runs + 1) / 2, [&](const WorkBlock& block) {
+      for (std::size_t pair = block.Begin; pair < block.End; ++pair) {
+        const auto at = [&](std::size_t bound) { return static_cast<std::ptrdiff_t>(bounds[std::min(bound, runs)]); };
+        std::merge(items.begin() + at(2 * pair), items.begin() + at(2 * pair + 1), items.begin() + at(2 * pair + 1),
+                   items.begin() + at(2 * pair + 2), merged.begin() + at(2 * pair), less);
+      }
+    });
+    items.swap(merged);
+    std::vector<std::size_t> joined;
+    for (std::size_t index = 0; index < bounds.size(); index += 2) joined.push_back(bounds[index]);
+    if (joined.back() != items.size()) joined.push_back(items.size());
+    bounds.swap(joined);
+  }
+}

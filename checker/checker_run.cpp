@@ -1,34 +1,38 @@
 #include "checker_run.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "error_list.hpp"
 #include "file_names.hpp"
-#include "link_check.hpp"
-#include "record_parser.hpp"
+#include "map_check.hpp"
+#include "parallel_work.hpp"
 #include "standard_output.hpp"
-#include "station_index.hpp"
 #include "text_file.hpp"
-#include "trim_blanks.hpp"
+#include "text_lines.hpp"
 #include "whole_number.hpp"
 
 namespace {
 
-// Reads, counts and parses every line; returns the number of records.
-std::int32_t CheckRecords(TextReader& input, StationIndex& index, ErrorList& errors) {
-  ParserState parser;
-  std::int32_t recordCount = 0;
-  std::string line;
-  while (!AtEndOfText(input)) {
-    ++errors.CurrentLine;
-    ReadTextLine(input, line);
-    WriteOut(FormatNumber(errors.CurrentLine) + "\r");
-    TrimBlanks(line);
-    if (!line.empty() && line.front() == '#') line.erase(0, 1);
-    ++recordCount;
-    ParseRecord(line, parser, index, errors);
+// The running line counter for lines first to last: each number and a CR.
+void ShowLineCount(std::int32_t first, std::int32_t last) {
+  std::string counts;
+  char digits[16];
+  for (std::int32_t line = first; line <= last; ++line) {
+    counts.append(digits, std::to_chars(digits, digits + sizeof digits, line).ptr);
+    counts += '\r';
+    if (counts.size() >= 1 << 16 || line == last) {
+      WriteOut(counts);
+      counts.clear();
+    }
   }
-  return recordCount;
+}
+
+// Reads, counts and checks every line; returns the number of records.
+std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
+  const BulkVector<char> text = ReadRestOfText(plan, input);
+  CheckRecordLines(plan, std::string_view(text.data(), text.size()), errors, links, ShowLineCount);
+  return errors.CurrentLine;
 }
 
 }  // namespace
@@ -47,9 +51,10 @@ int RunChecker(std::optional<std::string_view> argument) {
   }
   ErrorList errors;
   StartErrorList(errors, names.ErrorListName, "General error list for " + names.InputName);
-  StationIndex index;
+  const WorkPlan plan = MachineWorkPlan();
+  MapLinks links;
   WriteOutLine("Processing " + names.InputName);
-  const std::int32_t recordCount = CheckRecords(input, index, errors);
+  const std::int32_t recordCount = CheckRecords(plan, input, errors, links);
   CloseText(input);
   CloseText(errors.file);
   WriteOutLine(FormatNumber(recordCount) + " records in " + FormatNumber(errors.CurrentLine) + " lines");
@@ -58,7 +63,7 @@ int RunChecker(std::optional<std::string_view> argument) {
     WriteOutLine(FormatNumber(errors.ErrorCount) + " errors found");
   } else {
     StartErrorList(errors, names.ErrorListName, "Linklist error list for " + names.InputName);
-    CheckLinkLists(index, errors);
+    CheckMapLinks(plan, links, errors);
     CloseText(errors.file);
     if (errors.ErrorCount > 0) WriteOutLine(FormatNumber(errors.ErrorCount) + " linklist errors found");
   }

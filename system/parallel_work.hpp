@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct WorkPlan {
@@ -33,11 +36,50 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
 // of ForEachBlock once every worker has stopped.
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
 
+// Leaves new items of trivial types uninitialised, so that a large array is
+// first touched (its pages faulted in) by the workers that fill it, side by
+// side, instead of by one thread that zeroes it.
+template <typename Item>
+struct UninitialisedAllocator : std::allocator<Item> {
+  template <typename Other>
+  struct rebind {
+    using other = UninitialisedAllocator<Other>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename Other>
+  UninitialisedAllocator(const UninitialisedAllocator<Other>&) noexcept {}
+  template <typename Other>
+  void construct(Other* at) noexcept(std::is_nothrow_default_constructible_v<Other>) {
+    ::new (static_cast<void*>(at)) Other;
+  }
+  template <typename Other, typename... Args>
+  void construct(Other* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) Other(std::forward<Args>(args)...);
+  }
+};
+template <typename Item>
+using BulkVector = std::vector<Item, UninitialisedAllocator<Item>>;
+
+// The parts of all blocks side by side, in block order, each block's part
+// copied by a worker. `part(block)` gives a block's vector.
+template <typename Block, typename Part>
+auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part part) {
+  using Item = typename std::decay_t<decltype(part(blocks.front()))>::value_type;
+  std::vector<std::size_t> starts(blocks.size() + 1, 0);
+  for (std::size_t index = 0; index < blocks.size(); ++index) starts[index + 1] = starts[index] + part(blocks[index]).size();
+  BulkVector<Item> joined(starts.back());
+  ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
+    for (std::size_t index = range.Begin; index < range.End; ++index)
+      std::copy(part(blocks[index]).begin(), part(blocks[index]).end(), joined.begin() + static_cast<std::ptrdiff_t>(starts[index]));
+  });
+  return joined;
+}
+
 // Sorts the items by `less`: each block sorted on its own, then neighbouring
 // runs merged pairwise, the merges of a round side by side. Equal items keep
 // no particular order.
-template <typename Item, typename Less>
-void SortInParallel(const WorkPlan& plan, std::vector<Item>& items, Less less) {
+template <typename Items, typename Less>
+void SortInParallel(const WorkPlan& plan, Items& items, Less less) {
   const std::size_t blocks = BlockCount(plan, items.size());
   if (blocks == 1) {
     std::sort(items.begin(), items.end(), less);
@@ -50,7 +92,7 @@ void SortInParallel(const WorkPlan& plan, std::vector<Item>& items, Less less) {
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
               items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
   });
-  std::vector<Item> merged(items.size());
+  Items merged(items.size());
   const WorkPlan onePairEach{plan.Workers, 1};
   while (bounds.size() > 2) {
     const std::size_t runs = bounds.size() - 1;

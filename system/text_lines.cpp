@@ -1,0 +1,93 @@
+#include "text_lines.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "bounded_string.hpp"
+#include "program_exit.hpp"
+#include "system_calls.hpp"
+
+namespace {
+
+constexpr char kEndOfText = 26;
+constexpr std::size_t kReadSize = 1 << 20;
+constexpr std::size_t kPageSize = 4096;
+
+// Faults the pages of bytes [from, size) in side by side: one thread
+// touching them one by one takes far longer.
+void TouchPages(const WorkPlan& plan, BulkVector<char>& bytes, std::size_t from) {
+  const std::size_t pages = (bytes.size() - from + kPageSize - 1) / kPageSize;
+  ForEachBlock({plan.Workers, plan.MinBlockItems}, pages, [&](const WorkBlock& block) {
+    for (std::size_t page = block.Begin; page < block.End; ++page) bytes[from + page * kPageSize] = 0;
+  });
+}
+
+}  // namespace
+
+BulkVector<char> ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
+  BulkVector<char> text(reader.buffer.data() + reader.position, reader.buffer.data() + reader.filled);
+  reader.position = reader.filled;
+  std::size_t expected = 0;
+  struct stat info {};
+  if (::fstat(reader.fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
+  const auto endOfTextFrom = [&text](std::size_t from, std::size_t to) {
+    const auto begin = text.begin();
+    return static_cast<std::size_t>(std::find(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to), kEndOfText) - begin);
+  };
+  std::size_t filled = text.size();
+  std::size_t end = endOfTextFrom(0, filled);
+  while (end == filled && !reader.physicalEnd) {
+    // Room for the whole file and one byte more, so that the read which finds
+    // the end needs no larger buffer; beyond that, room for one more chunk.
+    const std::size_t room = std::max(filled + kReadSize, expected + 1);
+    if (text.size() < room) {
+      text.resize(room);
+      TouchPages(plan, text, filled);
+    }
+    ssize_t got;
+    do {
+      got = SysRead(reader.fd, text.data() + filled, text.size() - filled);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) RuntimeError(kReadFailed);
+    const std::size_t before = filled;
+    filled += static_cast<std::size_t>(got);
+    reader.physicalEnd = got == 0;
+    end = endOfTextFrom(before, filled);
+  }
+  text.resize(end);
+  return text;
+}
+
+std::size_t LineStartFrom(std::string_view text, std::size_t position) {
+  if (position == 0 || position >= text.size()) return std::min(position, text.size());
+  // The CR two places back starts a line at `position` when an LF follows it.
+  for (std::size_t search = position - std::min<std::size_t>(position, 2);;) {
+    const std::size_t cr = text.find('\r', search);
+    if (cr == std::string_view::npos) return text.size();
+    std::size_t start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+    if (start >= position) return start;
+    search = cr + 1;
+  }
+}
+
+TextBlock LineBlockAt(std::string_view text, const WorkBlock& bytes) {
+  return {LineStartFrom(text, bytes.Begin), std::max(LineStartFrom(text, bytes.Begin), LineStartFrom(text, bytes.End))};
+}
+
+std::vector<LineSpan> SplitLines(const WorkPlan& plan, std::string_view text) {
+  std::vector<std::vector<LineSpan>> blocks(BlockCount(plan, text.size()));
+  ForEachBlock(plan, text.size(), [&](const WorkBlock& bytes) {
+    const TextBlock block = LineBlockAt(text, bytes);
+    EachLineOf(text, block.From, block.To, [&](const LineSpan& line) { blocks[bytes.Index].push_back(line); });
+  });
+  std::vector<LineSpan> lines;
+  for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
+  return lines;
+}
+
+std::string_view KeptLine(std::string_view text, const LineSpan& line) {
+  return text.substr(line.Start, std::min<std::size_t>(line.Length, kLineCapacity));
+}

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link_judgement.hpp"
@@ -128,6 +129,17 @@ class StationNumbers {
   std::vector<std::uint32_t> slots_;
 };
 
+struct LinkTo {
+  std::uint32_t Partner;
+  char LinkType;
+};
+
+// Where a station's entries start, and its line number (0: none of its own).
+struct StationLinks {
+  std::uint32_t FirstLink = 0;
+  std::int32_t LineNo = 0;
+};
+
 struct LinkReport {
   std::int32_t LineNo;
   ErrorCode Code;
@@ -216,35 +228,56 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     unlisted.clear();
   }
 
-  const auto lineOf = [&byCallsign](std::uint32_t at) { return byCallsign[at].Line; };
-  const auto lineNoOf = [&](const Station& station) {
-    return station.EndLine == station.FirstLine ? 0 : static_cast<std::int32_t>(lineOf(station.EndLine - 1) + 1);
-  };
-  const auto firstLinkBack = [&](const Station& from, std::uint32_t to) -> std::optional<char> {
-    for (std::uint32_t at = from.FirstLine; at < from.EndLine; ++at) {
-      const std::uint32_t line = lineOf(at);
-      for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link)
-        if (partners[link] == to) return links.LinkTypes[link];
+  // Each station's entries side by side, those of its lines in line order,
+  // with its line number beside where they start.
+  std::vector<StationLinks> starts(stations.size() + 1);
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    for (std::size_t number = block.Begin; number < block.End; ++number) {
+      const Station& station = stations[number];
+      std::uint32_t count = 0;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
+        const std::uint32_t line = byCallsign[at].Line;
+        count += links.LinkStarts[line + 1] - links.LinkStarts[line];
+      }
+      const bool hasLine = station.EndLine != station.FirstLine;
+      starts[number] = {count, hasLine ? static_cast<std::int32_t>(byCallsign[station.EndLine - 1].Line + 1) : 0};
     }
+  });
+  std::uint32_t total = 0;
+  for (StationLinks& station : starts) total += std::exchange(station.FirstLink, total);
+  BulkVector<LinkTo> entries(total);
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    for (std::size_t number = block.Begin; number < block.End; ++number) {
+      std::uint32_t next = starts[number].FirstLink;
+      for (std::uint32_t at = stations[number].FirstLine; at < stations[number].EndLine; ++at) {
+        const std::uint32_t line = byCallsign[at].Line;
+        for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link)
+          entries[next++] = {partners[link], links.LinkTypes[link]};
+      }
+    }
+  });
+  links = {};
+  partners = {};
+  byCallsign = {};
+
+  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
+    for (std::uint32_t at = starts[from].FirstLink; at < starts[from + 1].FirstLink; ++at)
+      if (entries[at].Partner == to) return entries[at].LinkType;
     return std::nullopt;
   };
   std::vector<std::vector<LinkReport>> reports(BlockCount(plan, stations.size()));
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
     std::vector<LinkReport>& found = reports[block.Index];
     for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
-      const Station& station = stations[number];
-      const std::int32_t lineNo = lineNoOf(station);
+      const std::int32_t lineNo = starts[number].LineNo;
       if (lineNo == 0) found.push_back({0, NoEntry, number, number});
-      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
-        const std::uint32_t line = lineOf(at);
-        for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link) {
-          const Station& partner = stations[partners[link]];
-          const bool partnerHasEntry = lineNoOf(partner) != 0;
-          const LinkVerdict verdict = JudgeLink(links.LinkTypes[link], partnerHasEntry,
-                                                partnerHasEntry ? firstLinkBack(partner, number) : std::nullopt);
-          if (verdict == LinkVerdict::OneSided) found.push_back({lineNo, NotInLinkList, number, partners[link]});
-          if (verdict == LinkVerdict::Mistyped) found.push_back({lineNo, WrongLinkType, number, partners[link]});
-        }
+      for (std::uint32_t at = starts[number].FirstLink; at < starts[number + 1].FirstLink; ++at) {
+        const std::uint32_t partner = entries[at].Partner;
+        const bool partnerHasEntry = starts[partner].LineNo != 0;
+        const LinkVerdict verdict = JudgeLink(entries[at].LinkType, partnerHasEntry,
+                                              partnerHasEntry ? firstLinkBack(partner, number) : std::nullopt);
+        if (verdict == LinkVerdict::OneSided) found.push_back({lineNo, NotInLinkList, number, partner});
+        if (verdict == LinkVerdict::Mistyped) found.push_back({lineNo, WrongLinkType, number, partner});
       }
     }
   });
@@ -255,5 +288,4 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
                  report.Code == NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
     }
   }
-  links = {};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "bounded_string.hpp"
 #include "program_exit.hpp"
@@ -32,9 +33,10 @@ BulkVector<char> ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   std::size_t expected = 0;
   struct stat info {};
   if (::fstat(reader.fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
+  // Where the first character 26 in [from, to) stands, or `to`.
   const auto endOfTextFrom = [&text](std::size_t from, std::size_t to) {
-    const auto begin = text.begin();
-    return static_cast<std::size_t>(std::find(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to), kEndOfText) - begin);
+    const void* found = std::memchr(text.data() + from, kEndOfText, to - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : to;
   };
   std::size_t filled = text.size();
   std::size_t end = endOfTextFrom(0, filled);

@@ -16,15 +16,11 @@ namespace {
 
 // The running line counter for lines first to last: each number and a CR.
 void ShowLineCount(std::int32_t first, std::int32_t last) {
-  std::string counts;
-  char digits[16];
+  char count[16];
   for (std::int32_t line = first; line <= last; ++line) {
-    counts.append(digits, std::to_chars(digits, digits + sizeof digits, line).ptr);
-    counts += '\r';
-    if (counts.size() >= 1 << 16 || line == last) {
-      WriteOut(counts);
-      counts.clear();
-    }
+    char* end = std::to_chars(count, count + sizeof count - 1, line).ptr;
+    *end++ = '\r';
+    WriteOutCount(std::string_view(count, static_cast<std::size_t>(end - count)));
   }
 }
 

@@ -107,9 +107,16 @@ class TerminalConsole final : public Console {
   bool KeyWaiting() override { return KeyReady(reader_); }
   char ReadKey() override { return NextKey(reader_); }
 
+  void Write(std::string_view text) override { Send(TerminalBytes(text)); }
+
+  // Standard output holds the count back while counts follow one another
+  // quickly, and writes the newest before anything else.
+  void WriteCount(std::string_view text) override { WriteOutCount(TerminalBytes(text)); }
+
+ private:
   // The console wraps at column 80 by itself, so the cursor it keeps stays
   // true on a terminal of any width.
-  void Write(std::string_view text) override {
+  std::string TerminalBytes(std::string_view text) {
     std::string bytes;
     for (char code : text) {
       if (code == '\a') {
@@ -130,10 +137,9 @@ class TerminalConsole final : public Console {
         }
       }
     }
-    Send(bytes);
+    return bytes;
   }
 
- private:
   KeyReader reader_;  // standard input
   ScreenCursor cursor_;
   int rows_ = kDefaultRows;

@@ -40,7 +40,7 @@ void ReadCountedLine(SourceReading& source) {
   char count[16];
   char* end = std::to_chars(count, count + sizeof count - 1, source.LinesRead).ptr;
   *end++ = '\r';
-  ActiveConsole().Write(std::string_view(count, static_cast<std::size_t>(end - count)));
+  ActiveConsole().WriteCount(std::string_view(count, static_cast<std::size_t>(end - count)));
 }
 
 // Stores the header lines as read; true when the header is complete.

@@ -8,5 +8,11 @@ void WriteOut(std::string_view text);
 void WriteOutLine(std::string_view text);  // the text and "\n"
 void FlushOut();
 
+// A running count that overwrites the previous one (it ends with a CR). A
+// file or pipe gets every count, like WriteOut; a terminal is shown the
+// newest count at most some 30 times a second, and always the last one
+// before anything else is written.
+void WriteOutCount(std::string_view text);
+
 // From now on a failed write drops its text instead of stopping the program.
 void DiscardOutputOnFailure();

@@ -10,9 +10,23 @@ namespace {
 
 constexpr std::uint32_t kBehind = 1u << 31;
 
-LineNode StoreText(LineList& list, std::string_view line) {
-  const std::string_view text = KeepText(list.texts, line);
+LineNode NodeOf(std::string_view text) {
   return {text.data(), static_cast<std::uint8_t>(text.size()), static_cast<std::uint16_t>(FindKeyPos(text))};
+}
+
+LineNode StoreText(LineList& list, std::string_view line) { return NodeOf(KeepText(list.texts, line)); }
+
+void PlaceInOrder(LineList& list, const LineNode& node) {
+  const std::uint64_t keyStart = LeadingBytes(node.Key());
+  const auto inputIndex = static_cast<std::uint32_t>(list.body.size());
+  const bool behind = list.body.empty() || node.Key() >= list.greatestKey;
+  if (behind) {
+    list.greatestKey = node.Key();
+    list.body.push_back({keyStart, node, kBehind + inputIndex});
+  } else {
+    list.anyInFront = true;
+    list.body.push_back({keyStart, node, kBehind - 1 - inputIndex});
+  }
 }
 
 bool InKeyOrder(const BodyLine& a, const BodyLine& b) {
@@ -33,26 +47,22 @@ void CreateLineList(LineList& list) { list = LineList{}; }
 
 void AppendLine(LineList& list, std::string_view line) { list.header.push_back(StoreText(list, line)); }
 
+void UpcaseFirstWord(std::string& line) {
+  for (std::size_t at = FindKeyPos(line) - 1; at < line.size() && InSet(CallsignChars, line[at]); ++at)
+    line[at] = UpcaseChar(line[at]);
+}
+
 void InsertLineOrdered(LineList& list, std::string_view line) {
   std::string& copy = list.scratch;
   copy = line;
-  for (std::size_t at = FindKeyPos(copy) - 1; at < copy.size() && InSet(CallsignChars, copy[at]); ++at)
-    copy[at] = UpcaseChar(copy[at]);
-  const LineNode node = StoreText(list, copy);
-  const std::uint64_t keyStart = LeadingBytes(node.Key());
-  const auto inputIndex = static_cast<std::uint32_t>(list.body.size());
-  const bool behind = list.body.empty() || node.Key() >= list.greatestKey;
-  if (behind) {
-    list.greatestKey = node.Key();
-    list.body.push_back({keyStart, node, kBehind + inputIndex});
-  } else {
-    list.anyInFront = true;
-    list.body.push_back({keyStart, node, kBehind - 1 - inputIndex});
-  }
+  UpcaseFirstWord(copy);
+  PlaceInOrder(list, StoreText(list, copy));
 }
 
+void AddStoredLine(LineList& list, std::string_view text) { PlaceInOrder(list, NodeOf(text)); }
+
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit) {
-  if (list.anyInFront) std::sort(list.body.begin(), list.body.end(), InKeyOrder);
+  if (list.anyInFront) SortInParallel(list.plan, list.body, InKeyOrder);
   list.anyInFront = false;
   for (const LineNode& node : list.header) visit(node.View());
   for (const BodyLine& line : list.body) visit(line.Node.View());

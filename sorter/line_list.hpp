@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel_work.hpp"
 #include "text_arena.hpp"
 
 struct LineNode {
@@ -34,7 +35,9 @@ struct BodyLine {
 };
 
 struct LineList {
+  WorkPlan plan;    // for the sort
   TextArena texts;  // every line's bytes, stored once
+  BulkVector<char> bodyText;  // the bytes of lines added by AddStoredLine
   std::string scratch;  // the line being upper-cased
   std::vector<LineNode> header;
   std::vector<BodyLine> body;
@@ -47,6 +50,11 @@ void CreateLineList(LineList& list);
 void AppendLine(LineList& list, std::string_view line);
 // Upper-cases the line's first word and stores it in key order.
 void InsertLineOrdered(LineList& list, std::string_view line);
+// Places a body line whose first word is upper-cased already and whose text
+// stays where it is for the list's lifetime, as InsertLineOrdered does.
+void AddStoredLine(LineList& list, std::string_view text);
+// Upper-cases the first word of the line in place.
+void UpcaseFirstWord(std::string& line);
 // Hands every stored line to `visit` in its final order, header first.
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit);
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "body_lines.hpp"
 #include "bounded_string.hpp"
-#include "callsign_group.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
 #include "active_console.hpp"
@@ -15,6 +15,7 @@
 #include "save_target.hpp"
 #include "sorter_texts.hpp"
 #include "text_file.hpp"
+#include "text_lines.hpp"
 #include "whole_number.hpp"
 
 namespace {
@@ -31,16 +32,24 @@ struct SourceReading {
   EndProgram(0);
 }
 
-// Reads the next line and shows the running count over the previous one. A
-// line too long to keep whole ends the run before anything is written.
-void ReadCountedLine(SourceReading& source) {
-  if (ReadTextLine(source.file, source.line) > kLineCapacity)
-    StopWith(source, "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als 255 Zeichen!");
+void StopAtLongLine(SourceReading& source) {
+  StopWith(source, "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als 255 Zeichen!");
+}
+
+// Counts a line read and shows the running count over the previous one.
+void CountLine(SourceReading& source) {
   ++source.LinesRead;
   char count[16];
   char* end = std::to_chars(count, count + sizeof count - 1, source.LinesRead).ptr;
   *end++ = '\r';
   ActiveConsole().WriteCount(std::string_view(count, static_cast<std::size_t>(end - count)));
+}
+
+// Reads the next line and counts it. A line too long to keep whole ends the
+// run before anything is written.
+void ReadCountedLine(SourceReading& source) {
+  if (ReadTextLine(source.file, source.line) > kLineCapacity) StopAtLongLine(source);
+  CountLine(source);
 }
 
 // Stores the header lines as read; true when the header is complete.
@@ -65,17 +74,24 @@ bool ReadHeader(const SorterSettings& settings, SourceReading& source, LineList&
   return false;
 }
 
+// Reads the rest of the file as body lines, prepared side by side, then
+// counts and places them in input order up to the first fault, if any.
 void ReadBody(SourceReading& source, LineList& lines) {
-  while (!AtEndOfText(source.file)) {
-    ReadCountedLine(source);
-    const GroupOutcome outcome = NormaliseCallsignGroup(source.line);
-    const std::string lineNumber = FormatNumber(source.LinesRead);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket)
-      StopWith(source, "Fehlende Klammer-Zu in Zeile " + lineNumber + "!");
-    if (outcome.kind == GroupOutcome::CallsignTooLong)
-      StopWith(source, "Zu langes Rufzeichen \"" + outcome.token + "\" in Zeile " + lineNumber + "!");
-    InsertLineOrdered(lines, source.line);
+  lines.bodyText = ReadRestOfText(lines.plan, source.file);
+  const PreparedBody body = PrepareBody(lines.plan, lines.bodyText);
+  for (const std::vector<std::string_view>& block : body.blocks) {
+    for (std::string_view line : block) {
+      CountLine(source);
+      AddStoredLine(lines, line);
+    }
   }
+  if (body.fault.kind == BodyFault::None) return;
+  if (body.fault.kind == BodyFault::LineTooLong) StopAtLongLine(source);
+  CountLine(source);
+  const std::string lineNumber = FormatNumber(source.LinesRead);
+  if (body.fault.kind == BodyFault::MissingClosingBracket)
+    StopWith(source, "Fehlende Klammer-Zu in Zeile " + lineNumber + "!");
+  StopWith(source, "Zu langes Rufzeichen \"" + body.fault.token + "\" in Zeile " + lineNumber + "!");
 }
 
 // The input ended inside the header, so nothing was sorted: a copy into
@@ -103,6 +119,7 @@ int RunSorter(const std::vector<std::string>& arguments) {
 
   LineList lines;
   CreateLineList(lines);
+  lines.plan = MachineWorkPlan();
   if (!ReadHeader(settings, source, lines)) {
     CloseText(source.file);
     SaveUnchangedInput(settings, lines);

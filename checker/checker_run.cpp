@@ -26,8 +26,8 @@ void ShowLineCount(std::int32_t first, std::int32_t last) {
 
 // Reads, counts and checks every line; returns the number of records.
 std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
-  const BulkVector<char> text = ReadRestOfText(plan, input);
-  CheckRecordLines(plan, std::string_view(text.data(), text.size()), errors, links, ShowLineCount);
+  const WholeText text = ReadRestOfText(plan, input);
+  CheckRecordLines(plan, text.View(), errors, links, ShowLineCount);
   return errors.CurrentLine;
 }
 

@@ -16,8 +16,8 @@ struct BlockResult {
   BodyFault fault;
 };
 
-void PrepareBlock(BulkVector<char>& bytes, const TextBlock& block, BlockResult& result) {
-  const std::string_view text(bytes.data(), bytes.size());
+void PrepareBlock(WholeText& whole, const TextBlock& block, BlockResult& result) {
+  const std::string_view text = whole.View();
   std::string line;
   EachLineOf(text, block.From, block.To, [&](const LineSpan& span) {
     if (result.fault.kind != BodyFault::None) return;
@@ -37,18 +37,18 @@ void PrepareBlock(BulkVector<char>& bytes, const TextBlock& block, BlockResult& 
       return;
     }
     UpcaseFirstWord(line);
-    std::copy(line.begin(), line.end(), bytes.begin() + static_cast<std::ptrdiff_t>(span.Start));
-    result.lines.emplace_back(bytes.data() + span.Start, line.size());
+    std::copy(line.begin(), line.end(), whole.bytes.get() + span.Start);
+    result.lines.emplace_back(whole.bytes.get() + span.Start, line.size());
   });
 }
 
 }  // namespace
 
-PreparedBody PrepareBody(const WorkPlan& plan, BulkVector<char>& text) {
+PreparedBody PrepareBody(const WorkPlan& plan, WholeText& text) {
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
-  const std::string_view view(text.data(), text.size());
-  std::vector<BlockResult> results(BlockCount(bytePlan, text.size()));
-  ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
+  const std::string_view view = text.View();
+  std::vector<BlockResult> results(BlockCount(bytePlan, text.size));
+  ForEachBlock(bytePlan, text.size, [&](const WorkBlock& bytes) {
     PrepareBlock(text, LineBlockAt(view, bytes), results[bytes.Index]);
   });
   PreparedBody body;

@@ -11,6 +11,7 @@
 
 #include "callsign_group.hpp"
 #include "parallel_work.hpp"
+#include "text_lines.hpp"
 
 struct BodyFault {
   enum Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } kind = None;
@@ -24,4 +25,4 @@ struct PreparedBody {
 };
 
 // Rewrites the lines of `text` (a text without a character 26) in place.
-PreparedBody PrepareBody(const WorkPlan& plan, BulkVector<char>& text);
+PreparedBody PrepareBody(const WorkPlan& plan, WholeText& text);

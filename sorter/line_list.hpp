@@ -19,6 +19,7 @@
 
 #include "parallel_work.hpp"
 #include "text_arena.hpp"
+#include "text_lines.hpp"
 
 struct LineNode {
   const char* Text;
@@ -37,7 +38,7 @@ struct BodyLine {
 struct LineList {
   WorkPlan plan;    // for the sort
   TextArena texts;  // every line's bytes, stored once
-  BulkVector<char> bodyText;  // the bytes of lines added by AddStoredLine
+  WholeText bodyText;  // the bytes of lines added by AddStoredLine
   std::string scratch;  // the line being upper-cased
   std::vector<LineNode> header;
   std::vector<BodyLine> body;

@@ -16,49 +16,61 @@ constexpr char kEndOfText = 26;
 constexpr std::size_t kReadSize = 1 << 20;
 constexpr std::size_t kPageSize = 4096;
 
-// Faults the pages of bytes [from, size) in side by side: one thread
-// touching them one by one takes far longer.
-void TouchPages(const WorkPlan& plan, BulkVector<char>& bytes, std::size_t from) {
-  const std::size_t pages = (bytes.size() - from + kPageSize - 1) / kPageSize;
+// A buffer of `size` bytes, its pages faulted in side by side: one thread
+// touching them one by one takes far longer. The first `kept` bytes of `old`
+// are copied over.
+std::unique_ptr<char[]> FreshBuffer(const WorkPlan& plan, std::size_t size, const char* old, std::size_t kept) {
+  std::unique_ptr<char[]> buffer(new char[size]);
+  const std::size_t pages = (size + kPageSize - 1) / kPageSize;
   ForEachBlock({plan.Workers, plan.MinBlockItems}, pages, [&](const WorkBlock& block) {
-    for (std::size_t page = block.Begin; page < block.End; ++page) bytes[from + page * kPageSize] = 0;
+    for (std::size_t page = block.Begin; page < block.End; ++page) buffer[page * kPageSize] = 0;
   });
+  std::copy_n(old, kept, buffer.get());
+  return buffer;
 }
 
 }  // namespace
 
-BulkVector<char> ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
-  BulkVector<char> text(reader.buffer.data() + reader.position, reader.buffer.data() + reader.filled);
-  reader.position = reader.filled;
+WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   std::size_t expected = 0;
   struct stat info {};
   if (::fstat(reader.fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
-  // Where the first character 26 in [from, to) stands, or `to`.
-  const auto endOfTextFrom = [&text](std::size_t from, std::size_t to) {
-    const void* found = std::memchr(text.data() + from, kEndOfText, to - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : to;
+  WholeText text;
+  std::size_t room = 0;
+  const auto makeRoom = [&](std::size_t wanted, const char* from, std::size_t kept) {
+    if (wanted <= room) return;
+    text.bytes = FreshBuffer(plan, wanted, from, kept);
+    room = wanted;
   };
-  std::size_t filled = text.size();
-  std::size_t end = endOfTextFrom(0, filled);
-  while (end == filled && !reader.physicalEnd) {
-    // Room for the whole file and one byte more, so that the read which finds
-    // the end needs no larger buffer; beyond that, room for one more chunk.
-    const std::size_t room = std::max(filled + kReadSize, expected + 1);
-    if (text.size() < room) {
-      text.resize(room);
-      TouchPages(plan, text, filled);
+  // Room for the whole file and one byte more, so that the read which finds
+  // the end needs no larger buffer.
+  makeRoom(std::max(reader.filled - reader.position, expected + 1), reader.buffer.data() + reader.position,
+           reader.filled - reader.position);
+  text.size = reader.filled - reader.position;
+  reader.position = reader.filled;
+  // Where the first character 26 in [from, size) stands, or the size.
+  const auto endOfTextFrom = [&text](std::size_t from) {
+    const void* found = std::memchr(text.bytes.get() + from, kEndOfText, text.size - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes.get()) : text.size;
+  };
+  std::size_t end = endOfTextFrom(0);
+  while (end == text.size && !reader.physicalEnd) {
+    if (text.size == room) {
+      std::unique_ptr<char[]> old = std::move(text.bytes);
+      room = 0;
+      makeRoom(2 * text.size + kReadSize, old.get(), text.size);
     }
     ssize_t got;
     do {
-      got = SysRead(reader.fd, text.data() + filled, text.size() - filled);
+      got = SysRead(reader.fd, text.bytes.get() + text.size, room - text.size);
     } while (got < 0 && errno == EINTR);
     if (got < 0) RuntimeError(kReadFailed);
-    const std::size_t before = filled;
-    filled += static_cast<std::size_t>(got);
+    const std::size_t before = text.size;
+    text.size += static_cast<std::size_t>(got);
     reader.physicalEnd = got == 0;
-    end = endOfTextFrom(before, filled);
+    end = endOfTextFrom(before);
   }
-  text.resize(end);
+  text.size = end;
   return text;
 }
 

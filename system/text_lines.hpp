@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +19,16 @@ struct LineSpan {
   std::uint32_t Length;  // without the line end
 };
 
+// A text read whole; its bytes may be rewritten in place.
+struct WholeText {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view View() const { return {bytes.get(), size}; }
+};
+
 // Everything the reader has not handed out yet, up to the first character 26
 // (not read past). A read error is the fatal stop 100.
-BulkVector<char> ReadRestOfText(const WorkPlan& plan, TextReader& reader);
+WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader);
 
 // The first position at or after `position` where a line starts.
 std::size_t LineStartFrom(std::string_view text, std::size_t position);

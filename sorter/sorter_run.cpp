@@ -36,9 +36,9 @@ void StopAtLongLine(SourceReading& source) {
   StopWith(source, "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als 255 Zeichen!");
 }
 
-// Counts a line read and shows the running count over the previous one.
-void CountLine(SourceReading& source) {
-  ++source.LinesRead;
+// Counts lines read and shows the running count over the previous one.
+void CountLines(SourceReading& source, std::int32_t lines = 1) {
+  source.LinesRead += lines;
   char count[16];
   char* end = std::to_chars(count, count + sizeof count - 1, source.LinesRead).ptr;
   *end++ = '\r';
@@ -49,7 +49,7 @@ void CountLine(SourceReading& source) {
 // run before anything is written.
 void ReadCountedLine(SourceReading& source) {
   if (ReadTextLine(source.file, source.line) > kLineCapacity) StopAtLongLine(source);
-  CountLine(source);
+  CountLines(source);
 }
 
 // Stores the header lines as read; true when the header is complete.
@@ -75,19 +75,21 @@ bool ReadHeader(const SorterSettings& settings, SourceReading& source, LineList&
 }
 
 // Reads the rest of the file as body lines, prepared side by side, then
-// counts and places them in input order up to the first fault, if any.
+// places them in input order up to the first fault, if any. The count goes
+// on a block of lines at a time: each count covers the ones before it.
 void ReadBody(SourceReading& source, LineList& lines) {
   lines.bodyText = ReadRestOfText(lines.plan, source.file);
   const PreparedBody body = PrepareBody(lines.plan, lines.bodyText);
+  std::size_t total = 0;
+  for (const std::vector<std::string_view>& block : body.blocks) total += block.size();
+  lines.body.reserve(total);
   for (const std::vector<std::string_view>& block : body.blocks) {
-    for (std::string_view line : block) {
-      CountLine(source);
-      AddStoredLine(lines, line);
-    }
+    for (std::string_view line : block) AddStoredLine(lines, line);
+    if (!block.empty()) CountLines(source, static_cast<std::int32_t>(block.size()));
   }
   if (body.fault.kind == BodyFault::None) return;
   if (body.fault.kind == BodyFault::LineTooLong) StopAtLongLine(source);
-  CountLine(source);
+  CountLines(source);
   const std::string lineNumber = FormatNumber(source.LinesRead);
   if (body.fault.kind == BodyFault::MissingClosingBracket)
     StopWith(source, "Fehlende Klammer-Zu in Zeile " + lineNumber + "!");

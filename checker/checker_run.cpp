@@ -26,8 +26,8 @@ void ShowLineCount(std::int32_t first, std::int32_t last) {
 
 // Reads, counts and checks every line; returns the number of records.
 std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
-  const WholeText text = ReadRestOfText(plan, input);
-  CheckRecordLines(plan, text.View(), errors, links, ShowLineCount);
+  WholeText text = ReadRestOfText(plan, input);
+  CheckRecordLines(plan, text, errors, links, ShowLineCount);
   return errors.CurrentLine;
 }
 

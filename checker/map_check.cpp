@@ -166,8 +166,9 @@ std::vector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
 
 }  // namespace
 
-void CheckRecordLines(const WorkPlan& plan, std::string_view text, ErrorList& errors, MapLinks& links,
+void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors, MapLinks& links,
                       const std::function<void(std::int32_t first, std::int32_t last)>& showLines) {
+  const std::string_view text = whole.View();
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
@@ -181,12 +182,20 @@ void CheckRecordLines(const WorkPlan& plan, std::string_view text, ErrorList& er
     ReportBlock(text, block, previous, errors);
     if (!block.outcomes.empty()) showLines(first, errors.CurrentLine);
   }
+  whole = {};
   links = {};
   if (errors.ErrorCount > 0) return;
-  links.LineKeys = JoinInParallel(plan, blocks, [](const RecordBlock& block) -> auto& { return block.keys; });
-  links.LinkKeys = JoinInParallel(plan, blocks, [](const RecordBlock& block) -> auto& { return block.linkKeys; });
-  links.LinkTypes = JoinInParallel(plan, blocks, [](const RecordBlock& block) -> auto& { return block.linkTypes; });
-  links.LinkStarts = JoinInParallel(plan, blocks, [](const RecordBlock& block) -> auto& { return block.linkCounts; });
+  // Each part of the blocks goes as soon as it is joined, which keeps the
+  // memory in use at its lowest.
+  const auto join = [&](auto part) {
+    auto joined = JoinInParallel(plan, blocks, part);
+    for (RecordBlock& block : blocks) part(block) = {};
+    return joined;
+  };
+  links.LinkKeys = join([](auto& block) -> auto& { return block.linkKeys; });
+  links.LineKeys = join([](auto& block) -> auto& { return block.keys; });
+  links.LinkTypes = join([](auto& block) -> auto& { return block.linkTypes; });
+  links.LinkStarts = join([](auto& block) -> auto& { return block.linkCounts; });
   std::uint32_t start = 0;
   for (std::uint32_t& count : links.LinkStarts) start += std::exchange(count, start);
   links.LinkStarts.push_back(start);

@@ -12,6 +12,7 @@
 #include "error_list.hpp"
 #include "parallel_work.hpp"
 #include "record_parser.hpp"
+#include "text_lines.hpp"
 
 // What the link check needs of the lines, when they are all sound.
 struct MapLinks {
@@ -25,8 +26,9 @@ struct MapLinks {
 // reporting under its line number, and leaves errors.CurrentLine at the
 // number of lines. `showLines(first, last)` is called in line order for
 // ranges of line numbers, once the lines of each range are read. Without any
-// fault, what the link check needs goes to `links`.
-void CheckRecordLines(const WorkPlan& plan, std::string_view text, ErrorList& errors, MapLinks& links,
+// fault, what the link check needs goes to `links`. The text is released
+// once it is no longer needed, before `links` is filled.
+void CheckRecordLines(const WorkPlan& plan, WholeText& text, ErrorList& errors, MapLinks& links,
                       const std::function<void(std::int32_t first, std::int32_t last)>& showLines);
 
 // CheckLinkLists on the stations of sound lines; consumes `links`.

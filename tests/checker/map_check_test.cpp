@@ -148,13 +148,13 @@ class MapCheck : public TempFolder {
     WriteFile("map.txt", text);
     TextReader input;
     EXPECT_TRUE(OpenTextForReading(input, PathOf("map.txt")));
-    const WholeText whole = ReadRestOfText(plan, input);
+    WholeText whole = ReadRestOfText(plan, input);
     CloseText(input);
     ErrorList errors;
     StartErrorList(errors, PathOf("BLOCKS.ERR"), "header");
     MapLinks links;
     std::int32_t shown = 0;
-    CheckRecordLines(plan, whole.View(), errors, links, [&shown](std::int32_t first, std::int32_t last) {
+    CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last) {
       EXPECT_EQ(first, shown + 1);
       shown = last;
     });

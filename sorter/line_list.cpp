@@ -22,16 +22,16 @@ void PlaceInOrder(LineList& list, const LineNode& node) {
   const bool behind = list.body.empty() || node.Key() >= list.greatestKey;
   if (behind) {
     list.greatestKey = node.Key();
-    list.body.push_back({keyStart, node, kBehind + inputIndex});
+    list.body.push_back({keyStart, node.Text, kBehind + inputIndex, node.Length, node.KeyPos});
   } else {
     list.anyInFront = true;
-    list.body.push_back({keyStart, node, kBehind - 1 - inputIndex});
+    list.body.push_back({keyStart, node.Text, kBehind - 1 - inputIndex, node.Length, node.KeyPos});
   }
 }
 
 bool InKeyOrder(const BodyLine& a, const BodyLine& b) {
   if (a.KeyStart != b.KeyStart) return a.KeyStart < b.KeyStart;
-  const int order = a.Node.Key().compare(b.Node.Key());
+  const int order = a.Key().compare(b.Key());
   return order != 0 ? order < 0 : a.Rank < b.Rank;
 }
 
@@ -62,8 +62,12 @@ void InsertLineOrdered(LineList& list, std::string_view line) {
 void AddStoredLine(LineList& list, std::string_view text) { PlaceInOrder(list, NodeOf(text)); }
 
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit) {
-  if (list.anyInFront) SortInParallel(list.plan, list.body, InKeyOrder);
-  list.anyInFront = false;
   for (const LineNode& node : list.header) visit(node.View());
-  for (const BodyLine& line : list.body) visit(line.Node.View());
+  if (!list.anyInFront) {
+    for (const BodyLine& line : list.body) visit(line.View());
+    return;
+  }
+  // Sorted runs merged on the way out need no second array of the lines.
+  const std::vector<std::size_t> runs = SortRunsInParallel(list.plan, list.body, InKeyOrder);
+  MergeRuns(list.body, runs, InKeyOrder, [&visit](const BodyLine& line) { visit(line.View()); });
 }

@@ -29,10 +29,15 @@ struct LineNode {
   std::string_view Key() const { return View().substr(KeyPos - 1); }
 };
 
+// A LineNode's fields beside the sort's, in 24 bytes.
 struct BodyLine {
   std::uint64_t KeyStart;  // the key's first 8 characters, big-endian, zero-padded: most comparisons end here
-  LineNode Node;
+  const char* Text;
   std::uint32_t Rank;  // orders equal keys: in front latest first, then behind in input order
+  std::uint8_t Length;
+  std::uint16_t KeyPos;
+  std::string_view View() const { return {Text, Length}; }
+  std::string_view Key() const { return View().substr(KeyPos - 1); }
 };
 
 struct LineList {

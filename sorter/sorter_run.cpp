@@ -79,13 +79,14 @@ bool ReadHeader(const SorterSettings& settings, SourceReading& source, LineList&
 // on a block of lines at a time: each count covers the ones before it.
 void ReadBody(SourceReading& source, LineList& lines) {
   lines.bodyText = ReadRestOfText(lines.plan, source.file);
-  const PreparedBody body = PrepareBody(lines.plan, lines.bodyText);
+  PreparedBody body = PrepareBody(lines.plan, lines.bodyText);
   std::size_t total = 0;
   for (const std::vector<std::string_view>& block : body.blocks) total += block.size();
   lines.body.reserve(total);
-  for (const std::vector<std::string_view>& block : body.blocks) {
+  for (std::vector<std::string_view>& block : body.blocks) {
     for (std::string_view line : block) AddStoredLine(lines, line);
     if (!block.empty()) CountLines(source, static_cast<std::int32_t>(block.size()));
+    block = {};
   }
   if (body.fault.kind == BodyFault::None) return;
   if (body.fault.kind == BodyFault::LineTooLong) StopAtLongLine(source);

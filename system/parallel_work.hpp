@@ -75,6 +75,53 @@ auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part
   return joined;
 }
 
+// Sorts the items by `less` in one run a worker, side by side; returns where
+// the runs start, and the end of the items.
+template <typename Items, typename Less>
+std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+  const std::size_t workers = std::max<unsigned>(plan.Workers, 1);
+  const WorkPlan oneRunEach{plan.Workers, std::max(plan.MinBlockItems, (items.size() + workers - 1) / workers)};
+  std::vector<std::size_t> bounds;
+  for (std::size_t index = 0; index < BlockCount(oneRunEach, items.size()); ++index)
+    bounds.push_back(BlockAt(oneRunEach, items.size(), index).Begin);
+  bounds.push_back(items.size());
+  ForEachBlock(oneRunEach, items.size(), [&](const WorkBlock& block) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+  });
+  return bounds;
+}
+
+// Hands the items of the sorted runs to `visit` in the order of `less`; of
+// equal items, the one of the earlier run comes first.
+template <typename Items, typename Less, typename Visit>
+void MergeRuns(const Items& items, const std::vector<std::size_t>& bounds, Less less, Visit visit) {
+  struct Cursor {
+    std::size_t next;
+    std::size_t end;
+  };
+  std::vector<Cursor> heap;
+  for (std::size_t run = 0; run + 1 < bounds.size(); ++run)
+    if (bounds[run] < bounds[run + 1]) heap.push_back({bounds[run], bounds[run + 1]});
+  // A heap of the runs with the least first item on top; the runs' starts
+  // tell equal items apart, the earlier run first.
+  const auto later = [&](const Cursor& a, const Cursor& b) {
+    if (less(items[b.next], items[a.next])) return true;
+    return !less(items[a.next], items[b.next]) && b.next < a.next;
+  };
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Cursor& least = heap.back();
+    visit(items[least.next]);
+    if (++least.next == least.end) {
+      heap.pop_back();
+    } else {
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+  }
+}
+
 // Sorts the items by `less`: each block sorted on its own, then neighbouring
 // runs merged pairwise, the merges of a round side by side. Equal items keep
 // no particular order.

@@ -89,8 +89,15 @@ TEST(ParallelWork, SortsLikeTheStandardSort) {
       for (int& item : items) item = static_cast<int>(random() % 50);
       std::vector<int> expected = items;
       std::sort(expected.begin(), expected.end());
+      std::vector<int> runs = items;
       SortInParallel(plan, items, std::less<>());
       EXPECT_EQ(items, expected) << Described(plan, count);
+
+      const std::vector<std::size_t> bounds = SortRunsInParallel(plan, runs, std::less<>());
+      EXPECT_LE(bounds.size(), std::max<std::size_t>(plan.Workers, 1) + 1) << "one run a worker";
+      std::vector<int> merged;
+      MergeRuns(runs, bounds, std::less<>(), [&merged](int item) { merged.push_back(item); });
+      EXPECT_EQ(merged, expected) << Described(plan, count);
     }
   }
 }

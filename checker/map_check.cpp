@@ -152,7 +152,10 @@ struct KeyedLine {
   std::uint32_t Line;  // counted from 0
 };
 
-bool InCallsignOrder(const KeyedLine& a, const KeyedLine& b) { return a.Key != b.Key ? a.Key < b.Key : a.Line < b.Line; }
+// A function object, so that the sort inlines it.
+constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
+  return a.Key != b.Key ? a.Key < b.Key : a.Line < b.Line;
+};
 
 // The stations of the lines (sorted by callsign, then line) in key order.
 std::vector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {

@@ -29,11 +29,12 @@ void PlaceInOrder(LineList& list, const LineNode& node) {
   }
 }
 
-bool InKeyOrder(const BodyLine& a, const BodyLine& b) {
+// A function object, so that the sort and the merge inline it.
+constexpr auto InKeyOrder = [](const BodyLine& a, const BodyLine& b) {
   if (a.KeyStart != b.KeyStart) return a.KeyStart < b.KeyStart;
   const int order = a.Key().compare(b.Key());
   return order != 0 ? order < 0 : a.Rank < b.Rank;
-}
+};
 
 }  // namespace
 
@@ -69,5 +70,7 @@ void WalkLines(LineList& list, const std::function<void(std::string_view)>& visi
   }
   // Sorted runs merged on the way out need no second array of the lines.
   const std::vector<std::size_t> runs = SortRunsInParallel(list.plan, list.body, InKeyOrder);
-  MergeRuns(list.body, runs, InKeyOrder, [&visit](const BodyLine& line) { visit(line.View()); });
+  MergeRuns(
+      list.body, runs, InKeyOrder, [](const BodyLine& line) { __builtin_prefetch(line.Text); },
+      [&visit](const BodyLine& line) { visit(line.View()); });
 }

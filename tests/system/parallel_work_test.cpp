@@ -96,7 +96,10 @@ TEST(ParallelWork, SortsLikeTheStandardSort) {
       const std::vector<std::size_t> bounds = SortRunsInParallel(plan, runs, std::less<>());
       EXPECT_LE(bounds.size(), std::max<std::size_t>(plan.Workers, 1) + 1) << "one run a worker";
       std::vector<int> merged;
-      MergeRuns(runs, bounds, std::less<>(), [&merged](int item) { merged.push_back(item); });
+      std::size_t headed = 0;
+      MergeRuns(
+          runs, bounds, std::less<>(), [&headed](int) { ++headed; }, [&merged](int item) { merged.push_back(item); });
+      EXPECT_EQ(headed, count) << "every item heads its run once";
       EXPECT_EQ(merged, expected) << Described(plan, count);
     }
   }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::uint32_t kNoStation = UINT32_MAX;
+constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
 // Blocks of text hold many lines each: a line is some 60 characters.
 constexpr std::size_t kBytesPerItem = 64;
 
@@ -114,6 +115,9 @@ class StationNumbers {
       }
     });
   }
+
+  // Starts loading the slot where the key's number is found.
+  void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
     for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
@@ -226,6 +230,8 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     std::vector<std::vector<CallsignKey>> missing(BlockCount(plan, partners.size()));
     ForEachBlock(plan, partners.size(), [&](const WorkBlock& block) {
       for (std::size_t link = block.Begin; link < block.End; ++link) {
+        // Lookups go to random places: the ones some steps ahead load meanwhile.
+        if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
         partners[link] = numbers.NumberOf(links.LinkKeys[link]);
         if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
       }
@@ -284,6 +290,10 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
       const std::int32_t lineNo = starts[number].LineNo;
       if (lineNo == 0) found.push_back({0, NoEntry, number, number});
       for (std::uint32_t at = starts[number].FirstLink; at < starts[number + 1].FirstLink; ++at) {
+        // The partners are at random places: their entries, some steps ahead, load meanwhile.
+        if (at + kLookAhead < entries.size()) __builtin_prefetch(&starts[entries[at + kLookAhead].Partner]);
+        if (at + kLookAhead / 2 < entries.size())
+          __builtin_prefetch(entries.data() + starts[entries[at + kLookAhead / 2].Partner].FirstLink);
         const std::uint32_t partner = entries[at].Partner;
         const bool partnerHasEntry = starts[partner].LineNo != 0;
         const LinkVerdict verdict = JudgeLink(entries[at].LinkType, partnerHasEntry,

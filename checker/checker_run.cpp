@@ -1,6 +1,5 @@
 #include "checker_run.hpp"
 
-#include <charconv>
 #include <string>
 
 #include "error_list.hpp"
@@ -14,20 +13,10 @@
 
 namespace {
 
-// The running line counter for lines first to last: each number and a CR.
-void ShowLineCount(std::int32_t first, std::int32_t last) {
-  char count[16];
-  for (std::int32_t line = first; line <= last; ++line) {
-    char* end = std::to_chars(count, count + sizeof count - 1, line).ptr;
-    *end++ = '\r';
-    WriteOutCount(std::string_view(count, static_cast<std::size_t>(end - count)));
-  }
-}
-
 // Reads, counts and checks every line; returns the number of records.
 std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
   WholeText text = ReadRestOfText(plan, input);
-  CheckRecordLines(plan, text, errors, links, ShowLineCount);
+  CheckRecordLines(plan, text, errors, links, WriteOutCounts);  // the running line counter
   return errors.CurrentLine;
 }
 

@@ -3,6 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -72,4 +74,13 @@ void WriteOutCount(std::string_view text) {
   if (now - countShownAt < kCountInterval) return;
   countShownAt = now;
   FlushOut();
+}
+
+void WriteOutCounts(std::int64_t first, std::int64_t last) {
+  char count[24];
+  for (std::int64_t number = OutputIsTerminal() ? std::max(first, last) : first; number <= last; ++number) {
+    char* end = std::to_chars(count, count + sizeof count - 1, number).ptr;
+    *end++ = '\r';
+    WriteOutCount(std::string_view(count, static_cast<std::size_t>(end - count)));
+  }
 }

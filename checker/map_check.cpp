@@ -119,6 +119,12 @@ class StationNumbers {
   // Starts loading the slot where the key's number is found.
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
+  // Starts loading the station that the slot names, once the slot is loaded.
+  void PrefetchStation(CallsignKey key) const {
+    const std::uint32_t number = slots_[SlotOf(key)];
+    if (number != kNoStation) __builtin_prefetch(stations_.data() + number);
+  }
+
   std::uint32_t NumberOf(CallsignKey key) const {
     for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
       if (slots_[at] == kNoStation || stations_[slots_[at]].Key == key) return slots_[at];
@@ -232,6 +238,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
       for (std::size_t link = block.Begin; link < block.End; ++link) {
         // Lookups go to random places: the ones some steps ahead load meanwhile.
         if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
+        if (link + kLookAhead / 2 < block.End) numbers.PrefetchStation(links.LinkKeys[link + kLookAhead / 2]);
         partners[link] = numbers.NumberOf(links.LinkKeys[link]);
         if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
       }
@@ -247,11 +254,23 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   }
 
   // Each station's entries side by side, those of its lines in line order,
-  // with its line number beside where they start.
+  // with its line number beside where they start. The lines are taken in
+  // callsign order, so their entries are at random places: those of the
+  // lines some steps ahead load meanwhile.
+  const auto prefetchLine = [&](std::size_t at) {
+    if (at < byCallsign.size()) __builtin_prefetch(links.LinkStarts.data() + byCallsign[at].Line);
+  };
+  const auto prefetchEntries = [&](std::size_t at) {
+    if (at >= byCallsign.size()) return;
+    const std::uint32_t first = links.LinkStarts[byCallsign[at].Line];
+    __builtin_prefetch(partners.data() + first);
+    __builtin_prefetch(links.LinkTypes.data() + first);
+  };
   std::vector<StationLinks> starts(stations.size() + 1);
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
     for (std::size_t number = block.Begin; number < block.End; ++number) {
       const Station& station = stations[number];
+      prefetchLine(station.FirstLine + kLookAhead);
       std::uint32_t count = 0;
       for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
         const std::uint32_t line = byCallsign[at].Line;
@@ -267,6 +286,8 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
     for (std::size_t number = block.Begin; number < block.End; ++number) {
       std::uint32_t next = starts[number].FirstLink;
+      prefetchLine(stations[number].FirstLine + kLookAhead);
+      prefetchEntries(stations[number].FirstLine + kLookAhead / 2);
       for (std::uint32_t at = stations[number].FirstLine; at < stations[number].EndLine; ++at) {
         const std::uint32_t line = byCallsign[at].Line;
         for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link)

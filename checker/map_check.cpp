@@ -53,8 +53,8 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   });
 }
 
-// Writes the block's reports; `previous` is the key of the last line before
-// whose callsign passed (0, the key of an empty callsign, before any).
+// Writes the block's reports; `previous` is the key of the last line before the
+// block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
   bool anyReport = false;
   CallsignKey last = previous;
@@ -217,7 +217,6 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
 void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   using namespace ErrorCodes;
   const std::size_t lineCount = links.LineKeys.size();
-  links.LinkKeys.shrink_to_fit();
   // The lines by callsign, a station's lines in line order.
   BulkVector<KeyedLine> byCallsign(lineCount);
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
@@ -230,8 +229,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
 
   // Stations named only in link lists have no line; they join the others in key order.
   BulkVector<std::uint32_t> partners(links.LinkKeys.size());
-  std::vector<CallsignKey> unlisted;
-  for (bool complete = false; !complete;) {
+  for (;;) {
     const StationNumbers numbers(plan, stations);
     std::vector<std::vector<CallsignKey>> missing(BlockCount(plan, partners.size()));
     ForEachBlock(plan, partners.size(), [&](const WorkBlock& block) {
@@ -243,14 +241,13 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
         if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
       }
     });
+    std::vector<CallsignKey> unlisted;
     for (const auto& block : missing) unlisted.insert(unlisted.end(), block.begin(), block.end());
-    complete = unlisted.empty();
-    if (complete) break;
+    if (unlisted.empty()) break;
     std::sort(unlisted.begin(), unlisted.end());
     unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
     for (CallsignKey key : unlisted) stations.push_back({key, 0, 0});
     std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
-    unlisted.clear();
   }
 
   // Each station's entries side by side, those of its lines in line order,

@@ -170,6 +170,7 @@ constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
 // The stations of the lines (sorted by callsign, then line) in key order.
 std::vector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
   std::vector<Station> stations;
+  stations.reserve(sortedLines.size());
   for (std::uint32_t at = 0; at < sortedLines.size(); ++at) {
     if (stations.empty() || stations.back().Key != sortedLines[at].Key) stations.push_back({sortedLines[at].Key, at, at});
     stations.back().EndLine = at + 1;

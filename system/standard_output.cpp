@@ -3,7 +3,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -78,9 +77,18 @@ void WriteOutCount(std::string_view text) {
 
 void WriteOutCounts(std::int64_t first, std::int64_t last) {
   char count[24];
-  for (std::int64_t number = OutputIsTerminal() ? std::max(first, last) : first; number <= last; ++number) {
+  const auto text = [&count](std::int64_t number) {
     char* end = std::to_chars(count, count + sizeof count - 1, number).ptr;
     *end++ = '\r';
-    WriteOutCount(std::string_view(count, static_cast<std::size_t>(end - count)));
+    return std::string_view(count, static_cast<std::size_t>(end - count));
+  };
+  if (OutputIsTerminal()) {
+    if (first <= last) WriteOutCount(text(last));
+    return;
+  }
+  ReleaseCount();
+  for (std::int64_t number = first; number <= last; ++number) {
+    pending.append(text(number));
+    if (pending.size() >= kFlushThreshold) FlushOut();
   }
 }

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Times velcheck, and keldoran once it is built, on generated map files, side
-# by side with `LC_ALL=C sort -s --parallel=1` on the same files.
+# Times velcheck and keldoran on generated map files (no header), each beside
+# `LC_ALL=C sort -s --parallel=1 -o OUT FILE` on the same file in the same
+# run, and prints one table of ratios.
 #
-#   bench/run_benchmarks.sh [BUILD_DIR]        (default: build-bench in the repository)
+#   bench/run_benchmarks.sh [--growth] [BUILD_DIR]   (default: build-bench in the repository)
 #
-# Environment: SIZES (default "10000 100000 1000000"), RUNS (default 3),
-# KELDORAN_TIMEOUT in seconds per keldoran run (default 300).
-# Each figure is the fastest of RUNS timed runs, with the highest peak memory
-# seen in them; every file is first run once untimed, and that run's result
-# is checked.
+# --growth adds the 10,000,000-line files (slow) for the growth from 1M to 10M
+# lines. Environment: RUNS (default 3), LINES (default 1000000), FEW (default
+# 10000), TIMEOUT in seconds per run (default 300).
+#
+# Each time is the fastest of RUNS runs (bench/measure), each peak memory the
+# highest seen in them. Every file is first run once untimed and that run's
+# result is checked. The rows:
+#   shuffled, sorted   all the cores the process may use
+#   one core           program and sort under `taskset -c 0`
+#   terminal           standard output a pseudo-terminal (`script`), against
+#                      the same run with standard output a file
+#   growth             10M lines against 1M lines, both shuffled
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+GROWTH=0
+if [[ ${1:-} == --growth ]]; then
+  GROWTH=1
+  shift
+fi
 BUILD=$(realpath -m "${1:-$ROOT/build-bench}")
-SIZES=${SIZES:-"10000 100000 1000000"}
 RUNS=${RUNS:-3}
-KELDORAN_TIMEOUT=${KELDORAN_TIMEOUT:-300}
+LINES=${LINES:-1000000}
+FEW=${FEW:-10000}
+TIMEOUT=${TIMEOUT:-300}
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" >/dev/null
@@ -28,86 +42,117 @@ SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 cd "$SCRATCH"  # velcheck and keldoran take DOS-style names relative to here
 export LC_ALL=C
+# keldoran asks a terminal for its cursor position; `script` passes this
+# answer on, as a terminal emulator would send it.
+printf '\033[1;1R' >cursor.reply
 
 fail() { echo "run_benchmarks: $*" >&2; exit 1; }
 
-# timed [--prepare CMD] [measure options] -- COMMAND...
-# Runs COMMAND under measure RUNS times, CMD before each run. Prints
-# "SECONDS MEGABYTES" (best time, highest peak) or "timeout".
+# timed [measure options] -- COMMAND...
+# Runs COMMAND under measure RUNS times; prints "SECONDS MEGABYTES" (best
+# time, highest peak).
 timed() {
-  local prepare=: options=() result figures=''
+  local options=() result figures=''
   while [[ $1 != -- ]]; do
-    if [[ $1 == --prepare ]]; then prepare=$2; else options+=("$1" "$2"); fi
+    options+=("$1" "$2")
     shift 2
   done
   for ((run = 0; run < RUNS; run++)); do
-    $prepare
-    result=$("$MEASURE" "${options[@]}" "$@") || [[ $result == *timeout=1* ]] || fail "${*:2}: $result"
-    if [[ $result == *timeout=1* ]]; then echo timeout; return; fi
+    result=$("$MEASURE" --timeout "$TIMEOUT" "${options[@]}" "$@") || fail "${*:2}: $result"
     figures+=$result$'\n'
   done
   awk -F'[= ]' 'NF { if (t == "" || $2 < t) t = $2; if ($4 > m) m = $4 } END { print t, m }' <<<"$figures"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
-megabytes() { awk -v s="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", s / 1048576 }'; }
-sort_timed() { timed --stdout /dev/null -- sort -s --parallel=1 "$1"; }
 
-row() { printf '%9s %-8s %8s | %10s %8s | %10s %8s | %8s\n' "$@"; }
-
-echo "velcheck FILE: no header, so both phases run; best of $RUNS"
-row lines order MB velcheck_s peak_MB sort_s peak_MB ratio
-declare -A velcheck_time
-declare -A prefix=([sorted]=s [reversed]=r [shuffled]=x)  # names of at most 8 characters
-for order in sorted shuffled; do
-  for lines in $SIZES; do
-    file=${prefix[$order]}$lines.txt
-    "$GENERATE" "$lines" "$file" --order "$order"
-    awk 'length($0) > 256 { exit 1 }' "$file" || fail "$file has a line of more than 255 characters"
-    summary=$("$VELCHECK" "$file" | tr '\r' '\n' | tail -n 1)
-    [[ $summary == "No errors found" ]] || fail "velcheck on $file: $summary"
-    figures=$(timed --stdout /dev/null -- "$VELCHECK" "$file")
-    read -r vt vm <<<"$figures"
-    figures=$(sort_timed "$file")
-    read -r st sm <<<"$figures"
-    velcheck_time[$order$lines]=$vt
-    row "$lines" "$order" "$(megabytes "$file")" "$vt" "$vm" "$st" "$sm" "$(ratio "$vt" "$st")"
-  done
-  if [[ -n ${velcheck_time[${order}100000]:-} && -n ${velcheck_time[${order}1000000]:-} ]]; then
-    echo "velcheck time 1000000 / 100000 lines, $order: $(ratio "${velcheck_time[${order}1000000]}" "${velcheck_time[${order}100000]}")"
+# The map file of LINES lines in ORDER, made once.
+map_file() {
+  local lines=$1 order=$2 name=$2
+  name=${name:0:1}  # at most 8 characters before the dot: x10m.txt, s10k.txt
+  if ((lines % 1000000 == 0)); then
+    name+=$((lines / 1000000))m.txt
+  elif ((lines % 1000 == 0)); then
+    name+=$((lines / 1000))k.txt
+  else
+    name+=$lines.txt
   fi
-done
-
-if [[ ! -x $KELDORAN ]]; then
-  echo "keldoran: $KELDORAN not built, skipped"
-  exit 0
-fi
-
-echo
-echo "keldoran FILE 5: 5 header lines, sorted in place on a fresh copy; best of $RUNS"
-row lines order MB keldoran_s peak_MB sort_s peak_MB ratio
-restore() { cp "$file.orig" "$file"; }
-keldoran_timed() {
-  timed --prepare restore --timeout "$KELDORAN_TIMEOUT" --stdin /dev/null --stdout /dev/null -- "$KELDORAN" "$file" 5
+  if [[ ! -f $name ]]; then
+    "$GENERATE" "$lines" "$name" --order "$order"
+    awk 'length($0) > 256 { exit 1 }' "$name" || fail "$name has a line of more than 255 characters"
+  fi
+  echo "$name"
 }
-for order in sorted reversed shuffled; do
-  for lines in $SIZES; do
-    file=${prefix[$order]}$lines.txt
-    "$GENERATE" "$lines" "$file.orig" --header 5 --order "$order"
-    figures=$(RUNS=1 keldoran_timed)  # untimed: its result is checked
-    if [[ $figures != timeout ]]; then
-      cmp -s <(head -n 5 "$file.orig") <(head -n 5 "$file") || fail "keldoran changed the header of $file"
-      tail -n +6 "$file" | sort -c || fail "keldoran left $file unsorted"
-      [[ $(wc -l <"$file") == $(wc -l <"$file.orig") ]] || fail "keldoran changed the line count of $file"
-      figures=$(keldoran_timed)
-    fi
-    read -r kt km <<<"$figures"
-    figures=$(sort_timed "$file.orig")
-    read -r st sm <<<"$figures"
-    if [[ $kt == timeout ]]; then
-      row "$lines" "$order" "$(megabytes "$file.orig")" ">$KELDORAN_TIMEOUT" - "$st" "$sm" -
-      break  # a larger file of this order takes longer still
-    fi
-    row "$lines" "$order" "$(megabytes "$file.orig")" "$kt" "$km" "$st" "$sm" "$(ratio "$kt" "$st")"
-  done
+
+# The command that runs PROGRAM on FILE, as the table times it.
+program_command() {
+  case $1 in
+    velcheck) echo "$VELCHECK $2" ;;
+    keldoran) echo "$KELDORAN $2 out.txt" ;;
+  esac
+}
+
+check_result() {
+  local program=$1 file=$2 summary
+  case $program in
+    velcheck)
+      summary=$("$VELCHECK" "$file" | tr '\r' '\n' | tail -n 1)
+      [[ $summary == "No errors found" ]] || fail "velcheck on $file: $summary"
+      ;;
+    keldoran)
+      "$KELDORAN" "$file" out.txt </dev/null >/dev/null
+      [[ $(wc -l <out.txt) == $(wc -l <"$file") ]] || fail "keldoran changed the line count of $file"
+      sort -c out.txt || fail "keldoran left $file unsorted"
+      ;;
+  esac
+}
+
+row() { printf '%-9s %-18s %9s %8s | %-8s %9s %8s | %6s %6s\n' "$@"; }
+
+# against_sort PROGRAM LINES ORDER LABEL [PREFIX...]: one row, program beside sort.
+against_sort() {
+  local program=$1 lines=$2 order=$3 label=$4 file pt pm st sm
+  shift 4
+  file=$(map_file "$lines" "$order")
+  check_result "$program" "$file"
+  # shellcheck disable=SC2046
+  read -r pt pm <<<"$(timed --stdin /dev/null --stdout /dev/null -- "$@" $(program_command "$program" "$file"))"
+  read -r st sm <<<"$(timed --stdout /dev/null -- "$@" sort -s --parallel=1 -o sorted.out "$file")"
+  row "$program" "$label" "$pt" "$pm" sort "$st" "$sm" "$(ratio "$pt" "$st")" "$(ratio "$pm" "$sm")"
+}
+
+# on_terminal PROGRAM: the shuffled file with standard output a pseudo-terminal
+# and with standard output a file.
+on_terminal() {
+  local program=$1 file command tt tm ft fm
+  file=$(map_file "$LINES" shuffled)
+  command=$(program_command "$program" "$file")
+  read -r tt tm <<<"$(timed --stdin cursor.reply --stdout /dev/null -- script -qc "$command" /dev/null)"
+  # shellcheck disable=SC2086
+  read -r ft fm <<<"$(timed --stdin /dev/null --stdout console.out -- $command)"
+  row "$program" "terminal $LINES" "$tt" - file "$ft" "$fm" "$(ratio "$tt" "$ft")" -
+}
+
+# growth PROGRAM: 10 times the lines against LINES lines, shuffled.
+growth() {
+  local program=$1 small large bt bm lt lm
+  small=$(map_file "$LINES" shuffled)
+  large=$(map_file "$((LINES * 10))" shuffled)
+  check_result "$program" "$large"
+  # shellcheck disable=SC2046
+  read -r lt lm <<<"$(timed --stdin /dev/null --stdout /dev/null -- $(program_command "$program" "$large"))"
+  # shellcheck disable=SC2046
+  read -r bt bm <<<"$(timed --stdin /dev/null --stdout /dev/null -- $(program_command "$program" "$small"))"
+  row "$program" "growth x10 lines" "$lt" "$lm" "$LINES" "$bt" "$bm" "$(ratio "$lt" "$bt")" "$(ratio "$lm" "$bm")"
+}
+
+echo "best of $RUNS; $(nproc) cores; velcheck FILE, keldoran FILE out.txt, sort -s --parallel=1 -o OUT FILE"
+row program case time_s peak_MB against time_s peak_MB time× mem×
+for program in velcheck keldoran; do
+  against_sort "$program" "$LINES" shuffled "shuffled $LINES"
+  against_sort "$program" "$LINES" sorted "sorted $LINES"
+  against_sort "$program" "$LINES" shuffled "one core $LINES" taskset -c 0
+  against_sort "$program" "$FEW" shuffled "shuffled $FEW"
+  on_terminal "$program"
+  if ((GROWTH)); then growth "$program"; fi
 done

@@ -4,30 +4,20 @@
 
 #include "error_list.hpp"
 #include "file_names.hpp"
-#include "link_check.hpp"
-#include "record_line.hpp"
-#include "record_parser.hpp"
+#include "map_check.hpp"
+#include "parallel_work.hpp"
 #include "standard_output.hpp"
-#include "station_index.hpp"
 #include "text_file.hpp"
+#include "text_lines.hpp"
 #include "whole_number.hpp"
 
 namespace {
 
-// Reads, counts and parses every line; returns the number of records.
-std::int32_t CheckRecords(TextReader& input, StationIndex& index, ErrorList& errors) {
-  ParserState parser;
-  std::int32_t recordCount = 0;
-  std::string line;
-  while (!AtEndOfText(input)) {
-    ++errors.CurrentLine;
-    ReadTextLine(input, line);
-    WriteOut(FormatNumber(errors.CurrentLine) + "\r");
-    PrepareRecordLine(line);
-    ++recordCount;
-    ParseRecord(line, parser, index, errors);
-  }
-  return recordCount;
+// Reads, counts and checks every line; returns the number of records.
+std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
+  WholeText text = ReadRestOfText(plan, input);
+  CheckRecordLines(plan, text, errors, links, WriteOutCounts);  // the running line counter
+  return errors.CurrentLine;
 }
 
 }  // namespace
@@ -52,9 +42,10 @@ int RunChecker(std::optional<std::string_view> argument) {
   }
   ErrorList errors;
   StartErrorList(errors, names.ErrorListName, "General error list for " + names.InputName);
-  StationIndex index;
+  const WorkPlan plan = MachineWorkPlan();
+  MapLinks links;
   WriteOutLine("Processing " + names.InputName);
-  const std::int32_t recordCount = CheckRecords(input, index, errors);
+  const std::int32_t recordCount = CheckRecords(plan, input, errors, links);
   CloseText(input);
   CloseText(errors.file);
   WriteOutLine(FormatNumber(recordCount) + " records in " + FormatNumber(errors.CurrentLine) + " lines");
@@ -63,7 +54,7 @@ int RunChecker(std::optional<std::string_view> argument) {
     WriteOutLine(FormatNumber(errors.ErrorCount) + " errors found");
   } else {
     StartErrorList(errors, names.ErrorListName, "Linklist error list for " + names.InputName);
-    CheckLinkLists(index, errors);
+    CheckMapLinks(plan, links, errors);
     CloseText(errors.file);
     if (errors.ErrorCount > 0) WriteOutLine(FormatNumber(errors.ErrorCount) + " linklist errors found");
   }

@@ -8,13 +8,13 @@ const LinkEntry* FirstLinkTo(const StationRecord& from, const StationRecord* to)
   return nullptr;
 }
 
-LinkVerdict VerdictOf(const LinkEntry& link, const LinkEntry* back, const StationRecord& partner) {
-  if (partner.LineNo == 0) return LinkVerdict::PartnerHasNoEntry;
-  if (!back) return LinkVerdict::OneSided;
-  return back->LinkType == link.LinkType ? LinkVerdict::Mutual : LinkVerdict::Mistyped;
-}
-
 }  // namespace
+
+LinkVerdict JudgeLink(char ownType, bool partnerHasEntry, std::optional<char> backType) {
+  if (!partnerHasEntry) return LinkVerdict::PartnerHasNoEntry;
+  if (!backType) return LinkVerdict::OneSided;
+  return *backType == ownType ? LinkVerdict::Mutual : LinkVerdict::Mistyped;
+}
 
 void JudgeLinksOf(const StationRecord& station, std::vector<LinkJudgement>& judged) {
   judged.clear();
@@ -23,6 +23,7 @@ void JudgeLinksOf(const StationRecord& station, std::vector<LinkJudgement>& judg
     const StationRecord& partner = *link->Station;
     const LinkEntry* back = partner.LineNo == 0 ? nullptr : FirstLinkTo(partner, &station);
     judged.push_back({&station, &partner, link->LinkType, back ? back->LinkType : ' ',
-                      VerdictOf(*link, back, partner)});
+                      JudgeLink(link->LinkType, partner.LineNo != 0,
+                                back ? std::optional<char>(back->LinkType) : std::nullopt)});
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How each link entry of a station fares against its partner's link list:
 // the one judgement behind the link check's reports and the network picture.
+#include <optional>
 #include <vector>
 
 #include "station_index.hpp"
@@ -19,6 +20,10 @@ struct LinkJudgement {
   char BackType = ' ';  // the mark of the partner's first link back, if any
   LinkVerdict Verdict = LinkVerdict::Mutual;
 };
+
+// The verdict on an entry of type `ownType`, given whether its partner has a
+// line of its own and the type of the partner's first link back, if any.
+LinkVerdict JudgeLink(char ownType, bool partnerHasEntry, std::optional<char> backType);
 
 // Every entry of the station's link list in list order, each compared with
 // the partner's first link back. Entries that name no station (left by a

@@ -2,7 +2,8 @@
 
 #include "trim_blanks.hpp"
 
-void PrepareRecordLine(std::string& line) {
-  TrimBlanks(line);
-  if (!line.empty() && line.front() == '#') line.erase(0, 1);
+std::string_view RecordLine(std::string_view line) {
+  line = TrimmedBlanks(line);
+  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
+  return line;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // How a map-file line is prepared before it is parsed as a record.
-#include <string>
+#include <string_view>
 
-// Trims the line's blanks and removes one leading '#'.
-void PrepareRecordLine(std::string& line);
+// The line without its leading and trailing blanks and one leading '#'.
+std::string_view RecordLine(std::string_view line);

@@ -1,9 +1,11 @@
 #include "record_parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
@@ -42,98 +44,150 @@ bool FitsIn(double value) {
          value <= static_cast<double>(std::numeric_limits<Integer>::max());
 }
 
+// The key of the upper-cased text, or nothing when the upper-cased text holds
+// a character other than '0'-'9' and 'A'-'Z'.
+std::optional<CallsignKey> UpcasedCallsignKey(std::string_view text) {
+  CallsignKey key = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = UpcaseChar(text[at]);
+    if (!InSet(CheckCallsignChars, c)) return std::nullopt;
+    if (at < kCallsignCapacity) key |= static_cast<CallsignKey>(static_cast<unsigned char>(c)) << (56 - 8 * at);
+  }
+  return key;
+}
+
+bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
+  parse.Faulty = true;
+  parse.Fault = code;
+  parse.FaultText = text;
+  return false;
+}
+
 // Each element ends at a ',' or at the end of the list; an empty element
 // ends the list. An element is trimmed and upper-cased, and a last character
 // that is a link-type mark becomes its type.
-void ReadLinkElements(std::string_view list, std::vector<LinkElement>& elements) {
-  elements.clear();
+bool ReadLinkList(std::string_view list, RecordParse& parse) {
   while (!list.empty() && list.front() != ',') {
     const std::size_t comma = std::min(list.find(','), list.size());
-    LinkElement& element = elements.emplace_back();
-    element.callsign = TrimmedBlanks(list.substr(0, comma));
+    std::string_view callsign = TrimmedBlanks(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));
-    UpcaseText(element.callsign);
-    if (!element.callsign.empty() && InSet(LinkTypeChars, element.callsign.back())) {
-      element.linkType = element.callsign.back();
-      element.callsign.pop_back();
+    LinkKey& link = parse.Links.emplace_back();
+    if (!callsign.empty() && InSet(LinkTypeChars, callsign.back())) {
+      link.LinkType = callsign.back();
+      callsign.remove_suffix(1);
     }
+    const std::optional<CallsignKey> key = UpcasedCallsignKey(callsign);
+    if (!key) return Fail(parse, ErrorCodes::LinkCallsignInvalid, UpcasedText(callsign));
+    link.Key = *key;
   }
+  return true;
+}
+
+bool ReadFields(std::string_view line, RecordParse& parse) {
+  using namespace ErrorCodes;
+  RecordCursor cursor{line, {}};
+
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.field);
+  if (!key) return Fail(parse, CallsignInvalid, UpcasedText(cursor.field));
+  parse.Callsign = cursor.field;
+  parse.Key = *key;
+  parse.Reached = RecordStage::Locator;
+
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (cursor.field.size() > kLocatorCapacity) return Fail(parse, LocatorTooLong);
+  parse.Locator = cursor.field;
+  parse.Reached = RecordStage::StationType;
+
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  const std::optional<double> type = MapNumberValue(cursor.field);
+  if (!type) return Fail(parse, TypeValueError);
+  if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field);
+  parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
+  parse.Reached = RecordStage::Frequency;
+
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (!cursor.field.empty()) {
+    const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
+    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError);
+    parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
+  }
+  parse.Reached = RecordStage::Radius;
+
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (!cursor.field.empty()) {
+    const std::optional<double> radius = MapNumberValue(cursor.field);
+    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError);
+    parse.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
+  }
+  parse.Reached = RecordStage::LinkList;
+
+  cursor.remaining = TrimmedBlanks(cursor.remaining);
+  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing);
+  cursor.remaining.remove_prefix(1);
+  const long closing = Search(")", cursor.remaining);
+  if (closing == 0) return Fail(parse, CloseBracketMissing);
+  CutField(cursor, closing);
+  if (!ReadLinkList(cursor.field, parse)) return false;
+  parse.Reached = RecordStage::Comment;
+
+  const long comma = Search(",", cursor.remaining);
+  if (comma == 0) return Fail(parse, CommaMissing);
+  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
+  if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong);
+  parse.Comment = comment;
+  parse.Reached = RecordStage::Whole;
+  return true;
+}
+
+// The callsign that a key stands for: its bytes up to the first zero.
+std::string_view CallsignOfKey(const CallsignKey& key, std::array<char, kCallsignCapacity>& chars) {
+  std::size_t length = 0;
+  while (length < kCallsignCapacity && (key >> (56 - 8 * length) & 0xFF) != 0) {
+    chars[length] = static_cast<char>(key >> (56 - 8 * length) & 0xFF);
+    ++length;
+  }
+  return {chars.data(), length};
 }
 
 }  // namespace
 
-bool InvalidCallsign(std::string_view text) {
-  for (char c : text)
-    if (!InSet(CheckCallsignChars, c)) return true;
-  return false;
+void ReadRecord(std::string_view line, RecordParse& parse) {
+  parse.Reached = RecordStage::Callsign;
+  parse.Faulty = false;
+  parse.FaultText.clear();
+  parse.Frequency = 0;
+  parse.Radius = 0;
+  parse.Links.clear();
+  ReadFields(line, parse);
 }
 
 void ParseRecord(std::string_view line, ParserState& state, StationIndex& index, ErrorList& errors) {
   using namespace ErrorCodes;
-  const auto report = [&errors](ErrorCode code, std::string_view text = "") { WriteError(errors, code, text, ""); };
-  RecordCursor cursor{line, {}};
-
-  if (!CutCommaField(cursor)) return report(CommaMissing);
-  std::string callsign(cursor.field);
-  UpcaseText(callsign);
-  if (InvalidCallsign(callsign)) return report(CallsignInvalid, callsign);
-
-  StationRecord& station = FindOrAddStation(index, callsign);
-  if (station.Callsign.View() == state.PreviousCallsign.View()) report(DoubleEntry, callsign);
-  state.PreviousCallsign = station.Callsign;
-  station.LineNo = errors.CurrentLine;
-
-  if (!CutCommaField(cursor)) return report(CommaMissing);
-  if (cursor.field.size() > kLocatorCapacity) return report(LocatorTooLong);
-  station.Locator.Store(cursor.field);
-
-  if (!CutCommaField(cursor)) return report(CommaMissing);
-  const std::optional<double> type = MapNumberValue(cursor.field);
-  if (!type) return report(TypeValueError);
-  if (*type < 1 || *type > 3) return report(WrongTypeValue, cursor.field);
-  station.StationType = static_cast<std::uint8_t>(std::trunc(*type));
-
-  if (!CutCommaField(cursor)) return report(CommaMissing);
-  if (cursor.field.empty()) {
-    station.Frequency = 0;
-  } else {
-    const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
-    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return report(FrequencyValueError);
-    station.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
+  RecordParse& parse = state.parse;
+  ReadRecord(line, parse);
+  std::array<char, kCallsignCapacity> chars{};
+  if (parse.Reached > RecordStage::Callsign) {
+    StationRecord& station = FindOrAddStation(index, CallsignOfKey(parse.Key, chars));
+    if (station.Callsign.View() == state.PreviousCallsign.View())
+      WriteError(errors, DoubleEntry, UpcasedText(parse.Callsign), "");
+    state.PreviousCallsign = station.Callsign;
+    station.LineNo = errors.CurrentLine;
+    if (parse.Reached > RecordStage::Locator) station.Locator.Store(parse.Locator);
+    if (parse.Reached > RecordStage::StationType) station.StationType = parse.StationType;
+    if (parse.Reached > RecordStage::Frequency) station.Frequency = parse.Frequency;
+    if (parse.Reached > RecordStage::Radius) station.Radius = parse.Radius;
+    // The entries are looked up after they were all read, so that the
+    // lookups of one list can overlap in memory.
+    const bool lastRejected = parse.Faulty && parse.Fault == LinkCallsignInvalid;
+    const std::size_t usable = parse.Links.size() - (lastRejected ? 1 : 0);
+    for (std::size_t at = 0; at < usable; ++at) PrefetchStation(index, CallsignOfKey(parse.Links[at].Key, chars));
+    for (std::size_t at = 0; at < parse.Links.size(); ++at) {
+      LinkEntry& link = AppendLink(index, station);
+      link.LinkType = parse.Links[at].LinkType;
+      if (at < usable) link.Station = &FindOrAddStation(index, CallsignOfKey(parse.Links[at].Key, chars));
+    }
+    if (parse.Reached > RecordStage::Comment) station.Comment = KeepText(index.comments, parse.Comment);
   }
-
-  if (!CutCommaField(cursor)) return report(CommaMissing);
-  if (cursor.field.empty()) {
-    station.Radius = 0;
-  } else {
-    const std::optional<double> radius = MapNumberValue(cursor.field);
-    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return report(RadiusValueError);
-    station.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
-  }
-
-  cursor.remaining = TrimmedBlanks(cursor.remaining);
-  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return report(OpenBracketMissing);
-  cursor.remaining.remove_prefix(1);
-  const long closing = Search(")", cursor.remaining);
-  if (closing == 0) return report(CloseBracketMissing);
-  CutField(cursor, closing);
-
-  // The elements are read first and their stations looked up afterwards, so
-  // that the lookups of one list can overlap in memory.
-  std::vector<LinkElement>& elements = state.elements;
-  ReadLinkElements(cursor.field, elements);
-  for (const LinkElement& element : elements)
-    if (!InvalidCallsign(element.callsign)) PrefetchStation(index, element.callsign);
-  for (const LinkElement& element : elements) {
-    LinkEntry& link = AppendLink(index, station);
-    link.LinkType = element.linkType;
-    if (InvalidCallsign(element.callsign)) return report(LinkCallsignInvalid, element.callsign);
-    link.Station = &FindOrAddStation(index, element.callsign);
-  }
-
-  const long comma = Search(",", cursor.remaining);
-  if (comma == 0) return report(CommaMissing);
-  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
-  if (comment.size() > kCommentCapacity) return report(CommentTooLong);
-  station.Comment = KeepText(index.comments, comment);
+  if (parse.Faulty) WriteError(errors, parse.Fault, parse.FaultText, "");
 }

@@ -1,6 +1,9 @@
 #pragma once
 // One map-file line as a station record:
 //   callsign,locator,type,frequency,radius,(link list) dropped text,comment
+// ReadRecord takes a line apart on its own; ParseRecord files what it found
+// in a station index.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,21 +11,42 @@
 #include "error_list.hpp"
 #include "station_index.hpp"
 
-struct LinkElement {
-  std::string callsign;
-  char linkType = ' ';
+// How far a line got: every field before the one named here was accepted.
+enum class RecordStage : std::uint8_t { Callsign, Locator, StationType, Frequency, Radius, LinkList, Comment, Whole };
+
+struct LinkKey {
+  CallsignKey Key = 0;
+  char LinkType = ' ';
+};
+
+struct RecordParse {
+  RecordStage Reached = RecordStage::Callsign;
+  bool Faulty = false;
+  ErrorCode Fault = 0;
+  std::string FaultText;  // what the fault's message names, if anything
+  std::string_view Callsign;  // as written, trimmed
+  CallsignKey Key = 0;        // of the upper-cased callsign's first 8 characters
+  std::string_view Locator;
+  std::uint8_t StationType = 0;
+  std::int32_t Frequency = 0;
+  std::uint16_t Radius = 0;
+  // The link list's entries in list order. On LinkCallsignInvalid the last
+  // one is the rejected entry, with its mark as type and no usable key.
+  std::vector<LinkKey> Links;
+  std::string_view Comment;
 };
 
 struct ParserState {
   FixedText<kCallsignCapacity> PreviousCallsign;  // of the last line whose callsign passed
-  std::vector<LinkElement> elements;               // of the line's link list
+  RecordParse parse;                               // of the line at hand
 };
 
-// True when the text holds a character other than '0'-'9' and 'A'-'Z'.
-bool InvalidCallsign(std::string_view text);
+// Reads the line's fields up to its first fault, or all of them; the views
+// point into `line`. The line is already trimmed and freed of a leading '#'.
+void ReadRecord(std::string_view line, RecordParse& parse);
 
 // Files the line's station and links in the index and reports each fault
-// under errors.CurrentLine. The line is already trimmed and freed of a
-// leading '#'. Every fault but a double entry ends the parse; what was stored
-// before it stays.
+// under errors.CurrentLine: a double entry (the callsign equals that of the
+// last line whose callsign passed) first, then the line's fault. Every fault
+// but a double entry ends the parse; what was stored before it stays.
 void ParseRecord(std::string_view line, ParserState& state, StationIndex& index, ErrorList& errors);

@@ -21,6 +21,10 @@ class Console {
   // at the bottom. Code 13 returns to column 1, code 10 moves one row down,
   // code 7 rings the bell without moving the cursor.
   virtual void Write(std::string_view text) = 0;
+  // Writes a running count that ends with a CR, over the previous one. A
+  // terminal may leave out counts that would show too briefly to be read,
+  // never the last one.
+  virtual void WriteCount(std::string_view text) { Write(text); }
 
   // The text, then the start of the next line.
   void WriteLine(std::string_view text);

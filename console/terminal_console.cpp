@@ -123,9 +123,22 @@ class TerminalConsole final : public Console {
   bool KeyWaiting() override { return KeyReady(reader_); }
   char ReadKey() override { return NextKey(reader_); }
 
+  void Write(std::string_view text) override {
+    Send(TerminalBytes(text));
+    NoteCursorRow();
+  }
+
+  // Standard output holds the count back while counts follow one another
+  // quickly, and writes the newest before anything else.
+  void WriteCount(std::string_view text) override {
+    WriteOutCount(TerminalBytes(text));
+    NoteCursorRow();
+  }
+
+ private:
   // The console wraps at column 80 by itself, so the cursor it keeps stays
   // true on a terminal of any width.
-  void Write(std::string_view text) override {
+  std::string TerminalBytes(std::string_view text) {
     std::string bytes;
     for (char code : text) {
       if (code == '\a') {
@@ -147,11 +160,9 @@ class TerminalConsole final : public Console {
         }
       }
     }
-    Send(bytes);
-    NoteCursorRow();
+    return bytes;
   }
 
- private:
   std::size_t RowIndex() const { return static_cast<std::size_t>(cursor_.row - 1); }
   // The way out ends the cursor's row when it holds text.
   void NoteCursorRow() const { NoteCursorLineHoldsText(rowHoldsText_[RowIndex()]); }

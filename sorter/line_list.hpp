@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel_work.hpp"
 #include "text_arena.hpp"
+#include "text_lines.hpp"
 
 struct LineNode {
   const char* Text;
@@ -27,14 +29,21 @@ struct LineNode {
   std::string_view Key() const { return View().substr(KeyPos - 1); }
 };
 
+// A LineNode's fields beside the sort's, in 24 bytes.
 struct BodyLine {
   std::uint64_t KeyStart;  // the key's first 8 characters, big-endian, zero-padded: most comparisons end here
-  LineNode Node;
+  const char* Text;
   std::uint32_t Rank;  // orders equal keys: in front latest first, then behind in input order
+  std::uint8_t Length;
+  std::uint16_t KeyPos;
+  std::string_view View() const { return {Text, Length}; }
+  std::string_view Key() const { return View().substr(KeyPos - 1); }
 };
 
 struct LineList {
+  WorkPlan plan;    // for the sort
   TextArena texts;  // every line's bytes, stored once
+  WholeText bodyText;  // the bytes of lines added by AddStoredLine
   std::string scratch;  // the line being upper-cased
   std::vector<LineNode> header;
   std::vector<BodyLine> body;
@@ -47,6 +56,11 @@ void CreateLineList(LineList& list);
 void AppendLine(LineList& list, std::string_view line);
 // Upper-cases the line's first word and stores it in key order.
 void InsertLineOrdered(LineList& list, std::string_view line);
+// Places a body line whose first word is upper-cased already and whose text
+// stays where it is for the list's lifetime, as InsertLineOrdered does.
+void AddStoredLine(LineList& list, std::string_view text);
+// Upper-cases the first word of the line in place.
+void UpcaseFirstWord(std::string& line);
 // Hands every stored line to `visit` in its final order, header first.
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit);
 

@@ -44,6 +44,7 @@ int RunSorter(const std::vector<std::string>& arguments) {
 
   LineList lines;
   CreateLineList(lines);
+  lines.plan = MachineWorkPlan();
   bool headerComplete = false;
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
   if (!headerComplete) {

@@ -1,6 +1,7 @@
 #pragma once
-// The two passes over the source: the header, stored as read, then the body,
-// each line with its callsign group normalised and inserted in key order.
+// The two passes over the source: the header, stored as read line by line,
+// then the body, read whole, each line with its callsign group normalised
+// and stored for the sort.
 // Each line read is counted on the console. A pass that meets a line it
 // cannot take returns the message that ends the run, and leaves the ending
 // to its caller.

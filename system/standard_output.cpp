@@ -1,5 +1,9 @@
 #include "standard_output.hpp"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -10,13 +14,36 @@ namespace {
 
 constexpr std::size_t kFlushThreshold = 1 << 16;
 
+constexpr long kCountInterval = 1'000'000'000 / 30;  // nanoseconds
+
 std::string pending;
 bool discardOnFailure = false;
 bool failed = false;
+std::string countNotShown;  // on a terminal: the newest count, not written yet
+long long countShownAt = 0;  // nanoseconds, coarse clock
+
+bool OutputIsTerminal() {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
+long long CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A count held back goes out before whatever follows it.
+void ReleaseCount() {
+  if (countNotShown.empty()) return;
+  pending.append(countNotShown);
+  countNotShown.clear();
+}
 
 }  // namespace
 
 void FlushOut() {
+  ReleaseCount();
   const bool written = WriteAll(1, pending);
   pending.clear();
   if (!written) failed = true;
@@ -27,11 +54,13 @@ void FlushOut() {
 }
 
 void WriteOut(std::string_view text) {
+  ReleaseCount();
   pending.append(text);
   if (pending.size() >= kFlushThreshold) FlushOut();
 }
 
 void WriteOutLine(std::string_view text) {
+  ReleaseCount();
   pending.append(text);
   pending.push_back('\n');
   if (pending.size() >= kFlushThreshold) FlushOut();
@@ -40,3 +69,30 @@ void WriteOutLine(std::string_view text) {
 void DiscardOutputOnFailure() { discardOnFailure = true; }
 
 bool OutputFailed() { return failed; }
+
+void WriteOutCount(std::string_view text) {
+  if (!OutputIsTerminal()) return WriteOut(text);
+  countNotShown.assign(text);
+  const long long now = CoarseNow();
+  if (now - countShownAt < kCountInterval) return;
+  countShownAt = now;
+  FlushOut();
+}
+
+void WriteOutCounts(std::int64_t first, std::int64_t last) {
+  char count[24];
+  const auto text = [&count](std::int64_t number) {
+    char* end = std::to_chars(count, count + sizeof count - 1, number).ptr;
+    *end++ = '\r';
+    return std::string_view(count, static_cast<std::size_t>(end - count));
+  };
+  if (OutputIsTerminal()) {
+    if (first <= last) WriteOutCount(text(last));
+    return;
+  }
+  ReleaseCount();
+  for (std::int64_t number = first; number <= last; ++number) {
+    pending.append(text(number));
+    if (pending.size() >= kFlushThreshold) FlushOut();
+  }
+}

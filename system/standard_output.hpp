@@ -2,11 +2,21 @@
 // Buffered standard output. A failed write ends the run at once with the
 // exit code 101; the fatal stop's line is not tried, since standard output
 // is where it would go.
+#include <cstdint>
 #include <string_view>
 
 void WriteOut(std::string_view text);
 void WriteOutLine(std::string_view text);  // the text and "\n"
 void FlushOut();
+
+// A running count that overwrites the previous one (it ends with a CR). A
+// file or pipe gets every count, like WriteOut; a terminal is shown the
+// newest count at most some 30 times a second, and always the last one
+// before anything else is written.
+void WriteOutCount(std::string_view text);
+// The running counts first to last, each number followed by a CR, as
+// WriteOutCount writes them: a terminal is shown `last` at most.
+void WriteOutCounts(std::int64_t first, std::int64_t last);
 
 // From now on a failed write drops its text instead of stopping the program.
 void DiscardOutputOnFailure();

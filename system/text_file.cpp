@@ -22,14 +22,9 @@ constexpr char kEndOfText = 26;
 bool CharacterWaiting(TextReader& reader) {
   if (reader.position < reader.filled) return true;
   if (reader.physicalEnd) return false;
-  ssize_t got;
-  do {
-    got = reader.readBytes ? reader.readBytes(reader.buffer.data(), reader.buffer.size())
-                           : SysRead(reader.fd, reader.buffer.data(), reader.buffer.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) RuntimeError(kReadFailed);
+  const std::size_t got = ReadTextBytes(reader, reader.buffer.data(), reader.buffer.size());
   reader.position = 0;
-  reader.filled = static_cast<std::size_t>(got);
+  reader.filled = got;
   reader.physicalEnd = got == 0;
   return got > 0;
 }
@@ -72,6 +67,15 @@ bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
   struct stat info;
   return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && info.st_dev == reader.device &&
          info.st_ino == reader.inode;
+}
+
+std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room) {
+  ssize_t got;
+  do {
+    got = reader.readBytes ? reader.readBytes(into, room) : SysRead(reader.fd, into, room);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) RuntimeError(kReadFailed);
+  return static_cast<std::size_t>(got);
 }
 
 bool AtEndOfText(TextReader& reader) {

@@ -34,6 +34,10 @@ bool OpenTextForReading(TextReader& reader, std::string_view dosName);
 // True when `dosName` names the file that the reader reads, under whatever
 // name or link.
 bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName);
+// Reads at most `room` bytes from the reader's source into `into`, again
+// after an interrupt; 0 at the end. A read error is the fatal stop 100.
+std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room);
+
 bool AtEndOfText(TextReader& reader);
 // Reads the next line into `line`; at the end of the input `line` is empty.
 // Returns the length of the whole line, its skipped characters included.

@@ -13,8 +13,7 @@ std::vector<std::string> PreparedLines(TextReader& input) {
   std::string line;
   while (!AtEndOfText(input)) {
     ReadTextLine(input, line);
-    PrepareRecordLine(line);
-    lines.push_back(line);
+    lines.emplace_back(RecordLine(line));
   }
   return lines;
 }

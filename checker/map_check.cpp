@@ -1,0 +1,329 @@
+#include "map_check.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link_judgement.hpp"
+#include "record_line.hpp"
+#include "text_lines.hpp"
+#include "upcase.hpp"
+
+namespace {
+
+constexpr std::uint32_t kNoStation = UINT32_MAX;
+constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
+// Blocks of text hold many lines each: a line is some 60 characters.
+constexpr std::size_t kBytesPerItem = 64;
+
+std::string_view RecordText(std::string_view text, const LineSpan& span) {
+  return RecordLine(KeptLine(text, span));
+}
+
+enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
+
+struct RecordBlock {
+  TextBlock text{};
+  std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
+  std::vector<CallsignKey> keys;       // one a line; 0 when the callsign failed
+  std::vector<std::uint32_t> linkCounts;
+  std::vector<CallsignKey> linkKeys;  // of lines without a fault
+  std::vector<char> linkTypes;
+};
+
+void ReadRecordBlock(std::string_view text, RecordBlock& block) {
+  RecordParse parse;
+  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+    ReadRecord(RecordText(text, line), parse);
+    const bool passed = parse.Reached > RecordStage::Callsign;
+    block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
+    block.keys.push_back(passed ? parse.Key : 0);
+    const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
+    block.linkCounts.push_back(static_cast<std::uint32_t>(kept));
+    for (std::size_t link = 0; link < kept; ++link) {
+      block.linkKeys.push_back(parse.Links[link].Key);
+      block.linkTypes.push_back(parse.Links[link].LinkType);
+    }
+  });
+}
+
+// Writes the block's reports; `previous` is the key of the last line before the
+// block whose callsign passed (0, the key of an empty callsign, before any).
+void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
+  bool anyReport = false;
+  CallsignKey last = previous;
+  for (std::size_t at = 0; at < block.outcomes.size() && !anyReport; ++at) {
+    anyReport = (block.outcomes[at] & kFaulty) || ((block.outcomes[at] & kCallsignPassed) && block.keys[at] == last);
+    if (block.outcomes[at] & kCallsignPassed) last = block.keys[at];
+  }
+  if (!anyReport) {
+    errors.CurrentLine += static_cast<std::int32_t>(block.outcomes.size());
+    previous = last;
+    return;
+  }
+  // The texts of a report come from reading the line once more.
+  RecordParse parse;
+  std::size_t at = 0;
+  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+    ++errors.CurrentLine;
+    const std::uint8_t outcome = block.outcomes[at];
+    const bool doubleEntry = (outcome & kCallsignPassed) && block.keys[at] == previous;
+    if (outcome & kCallsignPassed) previous = block.keys[at];
+    ++at;
+    if (!doubleEntry && !(outcome & kFaulty)) return;
+    ReadRecord(RecordText(text, line), parse);
+    if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
+    if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
+  });
+}
+
+// The callsign that a key stands for: its bytes up to the first zero.
+std::string CallsignOfKey(CallsignKey key) {
+  std::string callsign;
+  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
+    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
+  return callsign;
+}
+
+// A station: its key and its lines, a range of the lines sorted by callsign.
+struct Station {
+  CallsignKey Key;
+  std::uint32_t FirstLine;
+  std::uint32_t EndLine;  // FirstLine when the station has no line of its own
+};
+
+// Finds a station's number by its key: an open-addressing table of numbers
+// into the stations, which are in key order.
+class StationNumbers {
+ public:
+  StationNumbers(const WorkPlan& plan, const std::vector<Station>& stations) : stations_(stations) {
+    std::size_t size = 1024;
+    while (size < 2 * stations.size()) size *= 2;
+    slots_.assign(size, kNoStation);
+    ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+      for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
+        for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
+          std::uint32_t expected = kNoStation;
+          if (std::atomic_ref<std::uint32_t>(slots_[at]).compare_exchange_strong(expected, number)) break;
+        }
+      }
+    });
+  }
+
+  // Starts loading the slot where the key's number is found.
+  void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
+
+  // Starts loading the station that the slot names, once the slot is loaded.
+  void PrefetchStation(CallsignKey key) const {
+    const std::uint32_t number = slots_[SlotOf(key)];
+    if (number != kNoStation) __builtin_prefetch(stations_.data() + number);
+  }
+
+  std::uint32_t NumberOf(CallsignKey key) const {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
+      if (slots_[at] == kNoStation || stations_[slots_[at]].Key == key) return slots_[at];
+  }
+
+ private:
+  std::size_t SlotOf(CallsignKey key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+  }
+
+  const std::vector<Station>& stations_;
+  std::vector<std::uint32_t> slots_;
+};
+
+struct LinkTo {
+  std::uint32_t Partner;
+  char LinkType;
+};
+
+// Where a station's entries start, and its line number (0: none of its own).
+struct StationLinks {
+  std::uint32_t FirstLink = 0;
+  std::int32_t LineNo = 0;
+};
+
+struct LinkReport {
+  std::int32_t LineNo;
+  ErrorCode Code;
+  std::uint32_t Station;
+  std::uint32_t Partner;
+};
+
+struct KeyedLine {
+  CallsignKey Key;
+  std::uint32_t Line;  // counted from 0
+};
+
+// A function object, so that the sort inlines it.
+constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
+  return a.Key != b.Key ? a.Key < b.Key : a.Line < b.Line;
+};
+
+// The stations of the lines (sorted by callsign, then line) in key order.
+std::vector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
+  std::vector<Station> stations;
+  stations.reserve(sortedLines.size());
+  for (std::uint32_t at = 0; at < sortedLines.size(); ++at) {
+    if (stations.empty() || stations.back().Key != sortedLines[at].Key) stations.push_back({sortedLines[at].Key, at, at});
+    stations.back().EndLine = at + 1;
+  }
+  return stations;
+}
+
+}  // namespace
+
+void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors, MapLinks& links,
+                      const std::function<void(std::int32_t first, std::int32_t last)>& showLines) {
+  const std::string_view text = whole.View();
+  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
+  ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
+    blocks[bytes.Index].text = LineBlockAt(text, bytes);
+    ReadRecordBlock(text, blocks[bytes.Index]);
+  });
+
+  CallsignKey previous = 0;
+  for (const RecordBlock& block : blocks) {
+    const std::int32_t first = errors.CurrentLine + 1;
+    ReportBlock(text, block, previous, errors);
+    if (!block.outcomes.empty()) showLines(first, errors.CurrentLine);
+  }
+  whole = {};
+  links = {};
+  if (errors.ErrorCount > 0) return;
+  // Each part of the blocks goes as soon as it is joined, which keeps the
+  // memory in use at its lowest.
+  const auto join = [&](auto part) {
+    auto joined = JoinInParallel(plan, blocks, part);
+    for (RecordBlock& block : blocks) part(block) = {};
+    return joined;
+  };
+  links.LinkKeys = join([](auto& block) -> auto& { return block.linkKeys; });
+  links.LineKeys = join([](auto& block) -> auto& { return block.keys; });
+  links.LinkTypes = join([](auto& block) -> auto& { return block.linkTypes; });
+  links.LinkStarts = join([](auto& block) -> auto& { return block.linkCounts; });
+  std::uint32_t start = 0;
+  for (std::uint32_t& count : links.LinkStarts) start += std::exchange(count, start);
+  links.LinkStarts.push_back(start);
+}
+
+void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
+  using namespace ErrorCodes;
+  const std::size_t lineCount = links.LineKeys.size();
+  // The lines by callsign, a station's lines in line order.
+  BulkVector<KeyedLine> byCallsign(lineCount);
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (std::size_t line = block.Begin; line < block.End; ++line)
+      byCallsign[line] = {links.LineKeys[line], static_cast<std::uint32_t>(line)};
+  });
+  links.LineKeys = {};
+  SortInParallel(plan, byCallsign, InCallsignOrder);
+  std::vector<Station> stations = StationsOfLines(byCallsign);
+
+  // Stations named only in link lists have no line; they join the others in key order.
+  BulkVector<std::uint32_t> partners(links.LinkKeys.size());
+  for (;;) {
+    const StationNumbers numbers(plan, stations);
+    std::vector<std::vector<CallsignKey>> missing(BlockCount(plan, partners.size()));
+    ForEachBlock(plan, partners.size(), [&](const WorkBlock& block) {
+      for (std::size_t link = block.Begin; link < block.End; ++link) {
+        // Lookups go to random places: the ones some steps ahead load meanwhile.
+        if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
+        if (link + kLookAhead / 2 < block.End) numbers.PrefetchStation(links.LinkKeys[link + kLookAhead / 2]);
+        partners[link] = numbers.NumberOf(links.LinkKeys[link]);
+        if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
+      }
+    });
+    std::vector<CallsignKey> unlisted;
+    for (const auto& block : missing) unlisted.insert(unlisted.end(), block.begin(), block.end());
+    if (unlisted.empty()) break;
+    std::sort(unlisted.begin(), unlisted.end());
+    unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
+    for (CallsignKey key : unlisted) stations.push_back({key, 0, 0});
+    std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
+  }
+
+  // Each station's entries side by side, those of its lines in line order,
+  // with its line number beside where they start. The lines are taken in
+  // callsign order, so their entries are at random places: those of the
+  // lines some steps ahead load meanwhile.
+  const auto prefetchLine = [&](std::size_t at) {
+    if (at < byCallsign.size()) __builtin_prefetch(links.LinkStarts.data() + byCallsign[at].Line);
+  };
+  const auto prefetchEntries = [&](std::size_t at) {
+    if (at >= byCallsign.size()) return;
+    const std::uint32_t first = links.LinkStarts[byCallsign[at].Line];
+    __builtin_prefetch(partners.data() + first);
+    __builtin_prefetch(links.LinkTypes.data() + first);
+  };
+  std::vector<StationLinks> starts(stations.size() + 1);
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    for (std::size_t number = block.Begin; number < block.End; ++number) {
+      const Station& station = stations[number];
+      prefetchLine(station.FirstLine + kLookAhead);
+      std::uint32_t count = 0;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
+        const std::uint32_t line = byCallsign[at].Line;
+        count += links.LinkStarts[line + 1] - links.LinkStarts[line];
+      }
+      const bool hasLine = station.EndLine != station.FirstLine;
+      starts[number] = {count, hasLine ? static_cast<std::int32_t>(byCallsign[station.EndLine - 1].Line + 1) : 0};
+    }
+  });
+  std::uint32_t total = 0;
+  for (StationLinks& station : starts) total += std::exchange(station.FirstLink, total);
+  BulkVector<LinkTo> entries(total);
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    for (std::size_t number = block.Begin; number < block.End; ++number) {
+      std::uint32_t next = starts[number].FirstLink;
+      prefetchLine(stations[number].FirstLine + kLookAhead);
+      prefetchEntries(stations[number].FirstLine + kLookAhead / 2);
+      for (std::uint32_t at = stations[number].FirstLine; at < stations[number].EndLine; ++at) {
+        const std::uint32_t line = byCallsign[at].Line;
+        for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link)
+          entries[next++] = {partners[link], links.LinkTypes[link]};
+      }
+    }
+  });
+  links = {};
+  partners = {};
+  byCallsign = {};
+
+  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
+    for (std::uint32_t at = starts[from].FirstLink; at < starts[from + 1].FirstLink; ++at)
+      if (entries[at].Partner == to) return entries[at].LinkType;
+    return std::nullopt;
+  };
+  std::vector<std::vector<LinkReport>> reports(BlockCount(plan, stations.size()));
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    std::vector<LinkReport>& found = reports[block.Index];
+    for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
+      const std::int32_t lineNo = starts[number].LineNo;
+      if (lineNo == 0) found.push_back({0, NoEntry, number, number});
+      for (std::uint32_t at = starts[number].FirstLink; at < starts[number + 1].FirstLink; ++at) {
+        // The partners are at random places: their entries, some steps ahead, load meanwhile.
+        if (at + kLookAhead < entries.size()) __builtin_prefetch(&starts[entries[at + kLookAhead].Partner]);
+        if (at + kLookAhead / 2 < entries.size())
+          __builtin_prefetch(entries.data() + starts[entries[at + kLookAhead / 2].Partner].FirstLink);
+        const std::uint32_t partner = entries[at].Partner;
+        const bool partnerHasEntry = starts[partner].LineNo != 0;
+        const LinkVerdict verdict = JudgeLink(entries[at].LinkType, partnerHasEntry,
+                                              partnerHasEntry ? firstLinkBack(partner, number) : std::nullopt);
+        if (verdict == LinkVerdict::OneSided) found.push_back({lineNo, NotInLinkList, number, partner});
+        if (verdict == LinkVerdict::Mistyped) found.push_back({lineNo, WrongLinkType, number, partner});
+      }
+    }
+  });
+  for (const std::vector<LinkReport>& block : reports) {
+    for (const LinkReport& report : block) {
+      errors.CurrentLine = report.LineNo;
+      WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
+                 report.Code == NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
+    }
+  }
+}

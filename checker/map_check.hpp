@@ -1,0 +1,35 @@
+#pragma once
+// The checker's two phases over a whole map text at once, the work of each
+// spread over blocks of lines and of stations. They give the reports of
+// ParseRecord line by line followed by CheckLinkLists, in the same order,
+// without building a station index: the record phase keeps each line's
+// callsign key and link entries, and the link phase sorts the lines by
+// callsign, which numbers the stations in callsign order and puts each
+// station's lines side by side.
+#include <cstdint>
+#include <string_view>
+
+#include "error_list.hpp"
+#include "parallel_work.hpp"
+#include "record_parser.hpp"
+#include "text_lines.hpp"
+
+// What the link check needs of the lines, when they are all sound.
+struct MapLinks {
+  BulkVector<CallsignKey> LineKeys;      // one a line
+  BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
+  BulkVector<CallsignKey> LinkKeys;      // every entry, in line order and list order
+  BulkVector<char> LinkTypes;
+};
+
+// Checks every line of the text (without a character 26) as a record,
+// reporting under its line number, and leaves errors.CurrentLine at the
+// number of lines. `showLines(first, last)` is called in line order for
+// ranges of line numbers, once the lines of each range are read. Without any
+// fault, what the link check needs goes to `links`. The text is released
+// once it is no longer needed, before `links` is filled.
+void CheckRecordLines(const WorkPlan& plan, WholeText& text, ErrorList& errors, MapLinks& links,
+                      const std::function<void(std::int32_t first, std::int32_t last)>& showLines);
+
+// CheckLinkLists on the stations of sound lines; consumes `links`.
+void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors);

@@ -1,0 +1,67 @@
+#include "parallel_work.hpp"
+
+#include <sched.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kBlocksPerWorker = 8;
+constexpr std::size_t kMachineMinBlockItems = 4096;
+
+unsigned UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
+}
+
+}  // namespace
+
+WorkPlan MachineWorkPlan() { return {UsableCores(), kMachineMinBlockItems}; }
+
+std::size_t BlockCount(const WorkPlan& plan, std::size_t count) {
+  const std::size_t minItems = std::max<std::size_t>(plan.MinBlockItems, 1);
+  const std::size_t most = std::max<std::size_t>(plan.Workers, 1) * kBlocksPerWorker;
+  return std::clamp<std::size_t>(count / minItems, 1, most);
+}
+
+WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
+  const std::size_t blocks = BlockCount(plan, count);
+  // Spread the remainder over the first blocks, so that sizes differ by one at most.
+  const std::size_t size = count / blocks;
+  const std::size_t larger = count % blocks;
+  const auto start = [&](std::size_t at) { return at * size + std::min(at, larger); };
+  return {index, start(index), start(index + 1)};
+}
+
+void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work) {
+  const std::size_t blocks = BlockCount(plan, count);
+  const std::size_t threads = std::min<std::size_t>(std::max<unsigned>(plan.Workers, 1), blocks);
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto takeBlocks = [&] {
+    try {
+      for (std::size_t index; (index = next.fetch_add(1)) < blocks;) work(BlockAt(plan, count, index));
+    } catch (...) {
+      next = blocks;  // the other workers take no further block
+      const std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (std::size_t helper = 1; helper < threads; ++helper) helpers.emplace_back(takeBlocks);
+    } catch (const std::system_error&) {
+      // No further thread to be had: the ones running share the blocks.
+    }
+    takeBlocks();
+  }
+  if (failure) std::rethrow_exception(failure);
+}

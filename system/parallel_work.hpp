@@ -1,0 +1,165 @@
+#pragma once
+// Work spread over the cores the process may use: a count of items cut into
+// blocks, each block handled by one worker. Callers keep one result per block
+// and join them in block order, so the outcome never depends on the number
+// of workers or on which worker took which block.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+struct WorkPlan {
+  unsigned Workers = 1;           // threads, the calling one included
+  std::size_t MinBlockItems = 1;  // a block holds at least this many items, the last one excepted
+};
+
+// As many workers as the process may run on (so `taskset` limits them) and
+// blocks large enough that a small input runs on the calling thread alone.
+WorkPlan MachineWorkPlan();
+
+struct WorkBlock {
+  std::size_t Index = 0;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+};
+
+// The blocks that ForEachBlock cuts [0, count) into: at most 8 a worker, so
+// that unequal blocks even out, and at least one.
+std::size_t BlockCount(const WorkPlan& plan, std::size_t count);
+WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
+
+// Calls `work` once for every block, on up to plan.Workers threads; with one
+// block no thread is started. An exception thrown by `work` comes back out
+// of ForEachBlock once every worker has stopped.
+void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
+
+// Leaves new items of trivial types uninitialised, so that a large array is
+// first touched (its pages faulted in) by the workers that fill it, side by
+// side, instead of by one thread that zeroes it.
+template <typename Item>
+struct UninitialisedAllocator : std::allocator<Item> {
+  template <typename Other>
+  struct rebind {
+    using other = UninitialisedAllocator<Other>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename Other>
+  UninitialisedAllocator(const UninitialisedAllocator<Other>&) noexcept {}
+  template <typename Other>
+  void construct(Other* at) noexcept(std::is_nothrow_default_constructible_v<Other>) {
+    ::new (static_cast<void*>(at)) Other;
+  }
+  template <typename Other, typename... Args>
+  void construct(Other* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) Other(std::forward<Args>(args)...);
+  }
+};
+template <typename Item>
+using BulkVector = std::vector<Item, UninitialisedAllocator<Item>>;
+
+// The parts of all blocks side by side, in block order, each block's part
+// copied by a worker. `part(block)` gives a block's vector.
+template <typename Block, typename Part>
+auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part part) {
+  using Item = typename std::decay_t<decltype(part(blocks.front()))>::value_type;
+  std::vector<std::size_t> starts(blocks.size() + 1, 0);
+  for (std::size_t index = 0; index < blocks.size(); ++index) starts[index + 1] = starts[index] + part(blocks[index]).size();
+  BulkVector<Item> joined(starts.back());
+  ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
+    for (std::size_t index = range.Begin; index < range.End; ++index)
+      std::copy(part(blocks[index]).begin(), part(blocks[index]).end(), joined.begin() + static_cast<std::ptrdiff_t>(starts[index]));
+  });
+  return joined;
+}
+
+// Sorts the items by `less` in one run a worker, side by side; returns where
+// the runs start, and the end of the items.
+template <typename Items, typename Less>
+std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+  const std::size_t workers = std::max<unsigned>(plan.Workers, 1);
+  const WorkPlan oneRunEach{plan.Workers, std::max(plan.MinBlockItems, (items.size() + workers - 1) / workers)};
+  std::vector<std::size_t> bounds;
+  for (std::size_t index = 0; index < BlockCount(oneRunEach, items.size()); ++index)
+    bounds.push_back(BlockAt(oneRunEach, items.size(), index).Begin);
+  bounds.push_back(items.size());
+  ForEachBlock(oneRunEach, items.size(), [&](const WorkBlock& block) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+  });
+  return bounds;
+}
+
+// Hands the items of the sorted runs to `visit` in the order of `less`; of
+// equal items, the one of the earlier run comes first. `ahead(item)` learns
+// of each item once it heads its run, some time before it is visited (to
+// start loading what the visit will read).
+template <typename Items, typename Less, typename Ahead, typename Visit>
+void MergeRuns(const Items& items, const std::vector<std::size_t>& bounds, Less less, Ahead ahead, Visit visit) {
+  struct Cursor {
+    std::size_t next;
+    std::size_t end;
+  };
+  std::vector<Cursor> heap;
+  for (std::size_t run = 0; run + 1 < bounds.size(); ++run)
+    if (bounds[run] < bounds[run + 1]) {
+      heap.push_back({bounds[run], bounds[run + 1]});
+      ahead(items[bounds[run]]);
+    }
+  // A heap of the runs with the least first item on top; the runs' starts
+  // tell equal items apart, the earlier run first.
+  const auto later = [&](const Cursor& a, const Cursor& b) {
+    if (less(items[b.next], items[a.next])) return true;
+    return !less(items[a.next], items[b.next]) && b.next < a.next;
+  };
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Cursor& least = heap.back();
+    visit(items[least.next]);
+    if (++least.next == least.end) {
+      heap.pop_back();
+    } else {
+      ahead(items[least.next]);
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+  }
+}
+
+// Sorts the items by `less`: each block sorted on its own, then neighbouring
+// runs merged pairwise, the merges of a round side by side. Equal items keep
+// no particular order.
+template <typename Items, typename Less>
+void SortInParallel(const WorkPlan& plan, Items& items, Less less) {
+  const std::size_t blocks = BlockCount(plan, items.size());
+  if (blocks == 1) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  std::vector<std::size_t> bounds;
+  for (std::size_t index = 0; index < blocks; ++index) bounds.push_back(BlockAt(plan, items.size(), index).Begin);
+  bounds.push_back(items.size());
+  ForEachBlock(plan, items.size(), [&](const WorkBlock& block) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+  });
+  Items merged(items.size());
+  const WorkPlan onePairEach{plan.Workers, 1};
+  while (bounds.size() > 2) {
+    const std::size_t runs = bounds.size() - 1;
+    ForEachBlock(onePairEach, (runs + 1) / 2, [&](const WorkBlock& block) {
+      for (std::size_t pair = block.Begin; pair < block.End; ++pair) {
+        const auto at = [&](std::size_t bound) { return static_cast<std::ptrdiff_t>(bounds[std::min(bound, runs)]); };
+        std::merge(items.begin() + at(2 * pair), items.begin() + at(2 * pair + 1), items.begin() + at(2 * pair + 1),
+                   items.begin() + at(2 * pair + 2), merged.begin() + at(2 * pair), less);
+      }
+    });
+    items.swap(merged);
+    std::vector<std::size_t> joined;
+    for (std::size_t index = 0; index < bounds.size(); index += 2) joined.push_back(bounds[index]);
+    if (joined.back() != items.size()) joined.push_back(items.size());
+    bounds.swap(joined);
+  }
+}

@@ -1,0 +1,135 @@
+#include "parallel_work.hpp"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const WorkPlan kPlans[] = {{1, 1}, {1, 4096}, {2, 1}, {4, 3}, {7, 1}, {16, 2}};
+
+std::string Described(const WorkPlan& plan, std::size_t count) {
+  return std::to_string(plan.Workers) + " workers, blocks of " + std::to_string(plan.MinBlockItems) + ", " +
+         std::to_string(count) + " items";
+}
+
+TEST(ParallelWork, BlocksCoverTheItemsInOrderAndEvenly) {
+  for (const WorkPlan& plan : kPlans) {
+    for (std::size_t count : {0u, 1u, 2u, 5u, 31u, 100u, 1000u, 12345u}) {
+      const std::size_t blocks = BlockCount(plan, count);
+      ASSERT_GE(blocks, 1u) << Described(plan, count);
+      EXPECT_LE(blocks, std::max<std::size_t>(1, plan.Workers * 8)) << Described(plan, count);
+      std::size_t next = 0;
+      std::size_t smallest = count;
+      std::size_t largest = 0;
+      for (std::size_t index = 0; index < blocks; ++index) {
+        const WorkBlock block = BlockAt(plan, count, index);
+        EXPECT_EQ(block.Index, index);
+        EXPECT_EQ(block.Begin, next) << Described(plan, count) << ", block " << index;
+        next = block.End;
+        smallest = std::min(smallest, block.End - block.Begin);
+        largest = std::max(largest, block.End - block.Begin);
+      }
+      EXPECT_EQ(next, count) << Described(plan, count);
+      EXPECT_LE(largest - std::min(smallest, largest), 1u) << Described(plan, count);
+      if (blocks > 1) {
+        EXPECT_GE(smallest, plan.MinBlockItems) << Described(plan, count);
+      }
+    }
+  }
+}
+
+TEST(ParallelWork, EveryBlockIsWorkedOnceAndSmallWorkStaysOnTheCallingThread) {
+  for (const WorkPlan& plan : kPlans) {
+    for (std::size_t count : {0u, 1u, 9u, 500u}) {
+      const std::size_t blocks = BlockCount(plan, count);
+      std::vector<std::atomic<int>> visits(blocks);
+      std::vector<std::atomic<int>> items(count);
+      std::atomic<bool> offThread{false};
+      const std::thread::id caller = std::this_thread::get_id();
+      ForEachBlock(plan, count, [&](const WorkBlock& block) {
+        ++visits[block.Index];
+        for (std::size_t item = block.Begin; item < block.End; ++item) ++items[item];
+        if (std::this_thread::get_id() != caller) offThread = true;
+      });
+      for (const auto& visit : visits) EXPECT_EQ(visit, 1) << Described(plan, count);
+      for (const auto& item : items) EXPECT_EQ(item, 1) << Described(plan, count);
+      if (blocks == 1 || plan.Workers == 1) {
+        EXPECT_FALSE(offThread) << Described(plan, count);
+      }
+    }
+  }
+}
+
+TEST(ParallelWork, AWorkersExceptionComesOutOfTheCall) {
+  std::atomic<int> started{0};
+  EXPECT_THROW(ForEachBlock({4, 1}, 64,
+                            [&](const WorkBlock& block) {
+                              ++started;
+                              if (block.Index == 3) throw std::runtime_error("block 3");
+                            }),
+               std::runtime_error);
+  EXPECT_GE(started, 4);
+  EXPECT_THROW(ForEachBlock({1, 1}, 1, [](const WorkBlock&) { throw std::bad_alloc(); }), std::bad_alloc);
+}
+
+TEST(ParallelWork, SortsLikeTheStandardSort) {
+  std::mt19937 random(7);
+  for (const WorkPlan& plan : kPlans) {
+    for (std::size_t count : {0u, 1u, 2u, 17u, 1000u, 4099u}) {
+      std::vector<int> items(count);
+      // Few distinct values, so that equal items meet at the runs' edges.
+      for (int& item : items) item = static_cast<int>(random() % 50);
+      std::vector<int> expected = items;
+      std::sort(expected.begin(), expected.end());
+      std::vector<int> runs = items;
+      SortInParallel(plan, items, std::less<>());
+      EXPECT_EQ(items, expected) << Described(plan, count);
+
+      const std::vector<std::size_t> bounds = SortRunsInParallel(plan, runs, std::less<>());
+      EXPECT_LE(bounds.size(), std::max<std::size_t>(plan.Workers, 1) + 1) << "one run a worker";
+      std::vector<int> merged;
+      std::size_t headed = 0;
+      MergeRuns(
+          runs, bounds, std::less<>(), [&headed](int) { ++headed; }, [&merged](int item) { merged.push_back(item); });
+      EXPECT_EQ(headed, count) << "every item heads its run once";
+      EXPECT_EQ(merged, expected) << Described(plan, count);
+    }
+  }
+}
+
+TEST(ParallelWork, JoinsTheBlocksPartsInBlockOrder) {
+  const std::vector<std::vector<int>> blocks = {{1, 2}, {}, {3}, {}, {4, 5, 6}, {}};
+  for (const WorkPlan& plan : kPlans) {
+    const auto joined = JoinInParallel(plan, blocks, [](const std::vector<int>& block) -> auto& { return block; });
+    EXPECT_EQ(std::vector<int>(joined.begin(), joined.end()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  }
+  const std::vector<std::vector<int>> none;
+  EXPECT_TRUE(JoinInParallel(WorkPlan{4, 1}, none, [](const std::vector<int>& block) -> auto& { return block; }).empty());
+}
+
+TEST(ParallelWork, TheMachinesWorkersAreTheCoresTheProcessMayUse) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(MachineWorkPlan().Workers, static_cast<unsigned>(CPU_COUNT(&allowed)));
+
+  // Limited to one core, as under `taskset -c N`: one worker.
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned limited = MachineWorkPlan().Workers;
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(limited, 1u);
+}
+
+}  // namespace

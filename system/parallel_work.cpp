@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -20,9 +21,13 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
 }
 
+std::optional<WorkPlan> forcedPlan;
+
 }  // namespace
 
-WorkPlan MachineWorkPlan() { return {UsableCores(), kMachineMinBlockItems}; }
+WorkPlan MachineWorkPlan() { return forcedPlan ? *forcedPlan : WorkPlan{UsableCores(), kMachineMinBlockItems}; }
+
+void ForceMachineWorkPlan(const WorkPlan& plan) { forcedPlan = plan; }
 
 std::size_t BlockCount(const WorkPlan& plan, std::size_t count) {
   const std::size_t minItems = std::max<std::size_t>(plan.MinBlockItems, 1);

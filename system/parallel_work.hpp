@@ -20,6 +20,10 @@ struct WorkPlan {
 // blocks large enough that a small input runs on the calling thread alone.
 WorkPlan MachineWorkPlan();
 
+// Makes MachineWorkPlan give `plan` from now on, so that a test can run a
+// whole program on tiny blocks and several workers, whatever the machine.
+void ForceMachineWorkPlan(const WorkPlan& plan);
+
 struct WorkBlock {
   std::size_t Index = 0;
   std::size_t Begin = 0;

@@ -7,7 +7,8 @@
 // is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
 // number of a SystemCall): the NTH call of that kind fails with ERRNO. On
 // its way out, however the run ends, the driver writes the number of calls
-// of each kind to stderr as one line "calls N N ...".
+// of each kind to stderr as one line "calls N N ...". The programs work on
+// tiny blocks with several workers, as they do on a large file.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "checker_run.hpp"
+#include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
@@ -67,5 +69,6 @@ int main(int argc, char** argv) {
   const std::string_view program = argv[1];
   if (program != "velcheck" && program != "keldoran") return 64;
   std::atexit(ReportCalls);
+  ForceMachineWorkPlan({4, 1});
   RunProgram(program == "velcheck" ? CheckerBody : SorterBody, argc - 2, argv + 2);
 }

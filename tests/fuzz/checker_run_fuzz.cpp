@@ -4,7 +4,10 @@
 // memory file. The error list is well formed: its header, an empty line,
 // then lines of a right-aligned number, ": " and a message of the table; its
 // number of fault lines is the count on standard output; and standard output
-// holds the lines the run allows, the line counts those of the file.
+// holds the lines the run allows, the line counts those of the file. The
+// error list is, byte for byte, the one that parsing the records line by line
+// into a station index and checking its link lists gives, and the one that
+// the two phases give in tiny blocks on several workers.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,9 +22,19 @@
 #include <vector>
 
 #include "checker_run.hpp"
+#include "error_list.hpp"
+#include "link_check.hpp"
+#include "map_check.hpp"
+#include "memory_text.hpp"
+#include "parallel_work.hpp"
+#include "record_parser.hpp"
+#include "station_index.hpp"
 #include "fuzz_check.hpp"
 #include "standard_output.hpp"
+#include "text_file.hpp"
+#include "text_lines.hpp"
 #include "text_lines_oracle.hpp"
+#include "trim_blanks.hpp"
 
 namespace {
 
@@ -81,6 +94,66 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
     text.remove_prefix(end + 2);
   }
   return lines;
+}
+
+constexpr std::string_view kRecordsHeader = "General error list for MAP.TXT";
+constexpr std::string_view kLinksHeader = "Linklist error list for MAP.TXT";
+
+// The error list that `records` then, when they found no fault, `links` write
+// under the run's headers into `name` in the scratch folder.
+template <typename Records, typename Links>
+std::string ErrorListOf(const std::string& name, Records records, Links links) {
+  const std::string path = ScratchFolder() + "/" + name;
+  ErrorList errors;
+  StartErrorList(errors, path, kRecordsHeader);
+  records(errors);
+  CloseText(errors.file);
+  if (errors.ErrorCount == 0) {
+    StartErrorList(errors, path, kLinksHeader);
+    links(errors);
+    CloseText(errors.file);
+  }
+  return ReadWhole(path);
+}
+
+// Each line read and parsed on its own into a station index.
+std::string LineByLineErrorList(const std::string& text) {
+  StationIndex index;
+  return ErrorListOf(
+      "ONE.ERR",
+      [&](ErrorList& errors) {
+        TextReader input;
+        ReadFromMemory(input, text, 1 << 16);
+        ParserState parser;
+        std::string line;
+        while (!AtEndOfText(input)) {
+          ++errors.CurrentLine;
+          ReadTextLine(input, line);
+          TrimBlanks(line);
+          if (!line.empty() && line.front() == '#') line.erase(0, 1);
+          ParseRecord(line, parser, index, errors);
+        }
+      },
+      [&](ErrorList& errors) { CheckLinkLists(index, errors); });
+}
+
+// The text read whole, its lines shown in order, both phases under `plan`.
+std::string BlockWiseErrorList(const std::string& text, const WorkPlan& plan) {
+  MapLinks links;
+  return ErrorListOf(
+      "BLOCKS.ERR",
+      [&](ErrorList& errors) {
+        TextReader input;
+        ReadFromMemory(input, text, 1 << 16);
+        WholeText whole = ReadRestOfText(plan, input);
+        std::int32_t shown = 0;
+        CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last) {
+          FUZZ_CHECK(first == shown + 1 && last >= first);
+          shown = last;
+        });
+        FUZZ_CHECK(shown == errors.CurrentLine);
+      },
+      [&](ErrorList& errors) { CheckMapLinks(plan, links, errors); });
 }
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -172,12 +245,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map << text;
   }
   const std::string output = RunOnMapFile();
-  const std::vector<std::string> list = SplitCrLf(ReadWhole(ScratchFolder() + "/MAP.ERR"));
+  const std::string errorList = ReadWhole(ScratchFolder() + "/MAP.ERR");
+  FUZZ_CHECK(errorList == LineByLineErrorList(text));
+  FUZZ_CHECK(errorList == BlockWiseErrorList(text, {2 + static_cast<unsigned>(size % 7), 1}));
+  const std::vector<std::string> list = SplitCrLf(errorList);
   const long lineCount = static_cast<long>(OracleLines(text).size());
 
   FUZZ_CHECK(list.size() >= 2 && list[1].empty());
-  const Phase phase = list[0] == "General error list for MAP.TXT" ? Phase::Records : Phase::Links;
-  FUZZ_CHECK(phase == Phase::Records || list[0] == "Linklist error list for MAP.TXT");
+  const Phase phase = list[0] == kRecordsHeader ? Phase::Records : Phase::Links;
+  FUZZ_CHECK(phase == Phase::Records || list[0] == kLinksHeader);
   std::vector<Fault> faults;
   for (std::size_t index = 2; index < list.size(); ++index) {
     std::string_view message;

@@ -3,7 +3,8 @@
 // in the order that inserting each line one by one would give, and sorting
 // the result again changes nothing (but for callsigns that their cut to 13
 // characters left without a letter or digit). A run that stops names the first line
-// that it cannot take.
+// that it cannot take. The body is prepared and sorted in tiny blocks by
+// several workers, as many as the text's length picks.
 #include <algorithm>
 #include <list>
 #include <string>
@@ -38,6 +39,7 @@ Passes RunPasses(const SorterSettings& settings, std::string_view text) {
   ReadFromMemory(source.file, text, 1 << 16);
   LineList lines;
   CreateLineList(lines);
+  lines.plan = {2 + static_cast<unsigned>(text.size() % 7), 1};
   Passes passes;
   passes.stop = ReadHeader(settings, source, lines, passes.headerComplete);
   if (!passes.stop && passes.headerComplete) passes.stop = ReadBody(source, lines);

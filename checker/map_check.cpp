@@ -99,7 +99,7 @@ struct Station {
 // into the stations, which are in key order.
 class StationNumbers {
  public:
-  StationNumbers(const WorkPlan& plan, const std::vector<Station>& stations) : stations_(stations) {
+  StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) : stations_(stations) {
     std::size_t size = 1024;
     while (size < 2 * stations.size()) size *= 2;
     slots_.assign(size, kNoStation);
@@ -132,8 +132,8 @@ class StationNumbers {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
   }
 
-  const std::vector<Station>& stations_;
-  std::vector<std::uint32_t> slots_;
+  const BulkVector<Station>& stations_;
+  BulkVector<std::uint32_t> slots_;
 };
 
 struct LinkTo {
@@ -165,8 +165,8 @@ constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
 };
 
 // The stations of the lines (sorted by callsign, then line) in key order.
-std::vector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
-  std::vector<Station> stations;
+BulkVector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
+  BulkVector<Station> stations;
   stations.reserve(sortedLines.size());
   for (std::uint32_t at = 0; at < sortedLines.size(); ++at) {
     if (stations.empty() || stations.back().Key != sortedLines[at].Key) stations.push_back({sortedLines[at].Key, at, at});
@@ -223,7 +223,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   });
   links.LineKeys = {};
   SortInParallel(plan, byCallsign, InCallsignOrder);
-  std::vector<Station> stations = StationsOfLines(byCallsign);
+  BulkVector<Station> stations = StationsOfLines(byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.
   BulkVector<std::uint32_t> partners(links.LinkKeys.size());
@@ -261,7 +261,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     __builtin_prefetch(partners.data() + first);
     __builtin_prefetch(links.LinkTypes.data() + first);
   };
-  std::vector<StationLinks> starts(stations.size() + 1);
+  BulkVector<StationLinks> starts(stations.size() + 1);
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
     for (std::size_t number = block.Begin; number < block.End; ++number) {
       const Station& station = stations[number];

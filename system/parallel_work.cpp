@@ -1,8 +1,11 @@
 #include "parallel_work.hpp"
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
+#include <new>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -34,6 +37,27 @@ std::size_t BlockCount(const WorkPlan& plan, std::size_t count) {
   const std::size_t most = std::max<std::size_t>(plan.Workers, 1) * kBlocksPerWorker;
   return std::clamp<std::size_t>(count / minItems, 1, most);
 }
+
+std::size_t RoundedToLarge(std::size_t bytes) {
+  return (bytes + kLargeArrayBytes - 1) / kLargeArrayBytes * kLargeArrayBytes;
+}
+
+void* AllocateLarge(std::size_t bytes) {
+  // Mapped with room to spare, then cut to a huge-page boundary at both ends.
+  const std::size_t rounded = RoundedToLarge(bytes);
+  void* mapped = ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* const start = static_cast<char*>(mapped);
+  char* const aligned = start + (kLargeArrayBytes - reinterpret_cast<std::uintptr_t>(start) % kLargeArrayBytes) % kLargeArrayBytes;
+  if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+  if (const std::size_t tail = kLargeArrayBytes - static_cast<std::size_t>(aligned - start); tail > 0)
+    ::munmap(aligned + rounded, tail);
+  // Only advice: without huge pages the array works the same.
+  ::madvise(aligned, rounded, MADV_HUGEPAGE);
+  return aligned;
+}
+
+void FreeLarge(void* at, std::size_t bytes) { ::munmap(at, RoundedToLarge(bytes)); }
 
 WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
   const std::size_t blocks = BlockCount(plan, count);

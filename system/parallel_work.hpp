@@ -40,9 +40,18 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
 // of ForEachBlock once every worker has stopped.
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
 
+// Memory for a large array read at random places: in huge pages where the
+// system gives them, which spares most of the address-translation misses,
+// and handed back to the system when freed. Throws std::bad_alloc when there
+// is none.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* at, std::size_t bytes);
+inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
+
 // Leaves new items of trivial types uninitialised, so that a large array is
 // first touched (its pages faulted in) by the workers that fill it, side by
-// side, instead of by one thread that zeroes it.
+// side, instead of by one thread that zeroes it. Large arrays take
+// AllocateLarge.
 template <typename Item>
 struct UninitialisedAllocator : std::allocator<Item> {
   template <typename Other>
@@ -52,6 +61,14 @@ struct UninitialisedAllocator : std::allocator<Item> {
   UninitialisedAllocator() = default;
   template <typename Other>
   UninitialisedAllocator(const UninitialisedAllocator<Other>&) noexcept {}
+  Item* allocate(std::size_t count) {
+    if (count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::allocate(count);
+    return static_cast<Item*>(AllocateLarge(count * sizeof(Item)));
+  }
+  void deallocate(Item* at, std::size_t count) noexcept {
+    if (count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::deallocate(at, count);
+    FreeLarge(at, count * sizeof(Item));
+  }
   template <typename Other>
   void construct(Other* at) noexcept(std::is_nothrow_default_constructible_v<Other>) {
     ::new (static_cast<void*>(at)) Other;

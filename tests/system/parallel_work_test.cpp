@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -113,6 +114,22 @@ TEST(ParallelWork, JoinsTheBlocksPartsInBlockOrder) {
   }
   const std::vector<std::vector<int>> none;
   EXPECT_TRUE(JoinInParallel(WorkPlan{4, 1}, none, [](const std::vector<int>& block) -> auto& { return block; }).empty());
+}
+
+TEST(ParallelWork, BulkArraysKeepTheirItemsAcrossTheLargeArraySize) {
+  // Growing item by item moves the items from small allocations to large
+  // ones and back to the system; filled by workers, then read whole.
+  const std::size_t count = 3 * kLargeArrayBytes / sizeof(std::uint64_t) + 5;
+  BulkVector<std::uint64_t> grown;
+  for (std::uint64_t item = 0; item < count; ++item) grown.push_back(item * 7);
+  BulkVector<std::uint64_t> filled(count);
+  ForEachBlock(WorkPlan{4, 1024}, count, [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) filled[at] = at * 7;
+  });
+  EXPECT_TRUE(std::equal(grown.begin(), grown.end(), filled.begin(), filled.end()));
+  grown.resize(10);
+  grown.shrink_to_fit();
+  EXPECT_EQ(grown.back(), 63u);
 }
 
 TEST(ParallelWork, TheMachinesWorkersAreTheCoresTheProcessMayUse) {

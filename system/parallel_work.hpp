@@ -150,12 +150,13 @@ void MergeRuns(const Items& items, const std::vector<std::size_t>& bounds, Less 
 }
 
 // Sorts the items by `less`: each block sorted on its own, then neighbouring
-// runs merged pairwise, the merges of a round side by side. Equal items keep
-// no particular order.
+// runs merged pairwise, the merges of a round side by side; for one worker,
+// a single sort. Equal items keep no particular order.
 template <typename Items, typename Less>
 void SortInParallel(const WorkPlan& plan, Items& items, Less less) {
   const std::size_t blocks = BlockCount(plan, items.size());
-  if (blocks == 1) {
+  // A lone worker gains nothing from blocks, and would merge them into a second array.
+  if (blocks == 1 || plan.Workers <= 1) {
     std::sort(items.begin(), items.end(), less);
     return;
   }

@@ -115,19 +115,20 @@ std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, 
 
 // Hands the items of the sorted runs to `visit` in the order of `less`; of
 // equal items, the one of the earlier run comes first. `ahead(item)` learns
-// of each item once it heads its run, some time before it is visited (to
-// start loading what the visit will read).
+// of each item once, a few items of its run before it is visited (to start
+// loading what the visit will read).
 template <typename Items, typename Less, typename Ahead, typename Visit>
 void MergeRuns(const Items& items, const std::vector<std::size_t>& bounds, Less less, Ahead ahead, Visit visit) {
   struct Cursor {
     std::size_t next;
     std::size_t end;
   };
+  constexpr std::size_t kAheadItems = 8;
   std::vector<Cursor> heap;
   for (std::size_t run = 0; run + 1 < bounds.size(); ++run)
     if (bounds[run] < bounds[run + 1]) {
       heap.push_back({bounds[run], bounds[run + 1]});
-      ahead(items[bounds[run]]);
+      for (std::size_t at = bounds[run]; at < std::min(bounds[run] + kAheadItems, bounds[run + 1]); ++at) ahead(items[at]);
     }
   // A heap of the runs with the least first item on top; the runs' starts
   // tell equal items apart, the earlier run first.
@@ -140,10 +141,10 @@ void MergeRuns(const Items& items, const std::vector<std::size_t>& bounds, Less 
     std::pop_heap(heap.begin(), heap.end(), later);
     Cursor& least = heap.back();
     visit(items[least.next]);
+    if (least.next + kAheadItems < least.end) ahead(items[least.next + kAheadItems]);
     if (++least.next == least.end) {
       heap.pop_back();
     } else {
-      ahead(items[least.next]);
       std::push_heap(heap.begin(), heap.end(), later);
     }
   }

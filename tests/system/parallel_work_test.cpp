@@ -100,7 +100,7 @@ TEST(ParallelWork, SortsLikeTheStandardSort) {
       std::size_t headed = 0;
       MergeRuns(
           runs, bounds, std::less<>(), [&headed](int) { ++headed; }, [&merged](int item) { merged.push_back(item); });
-      EXPECT_EQ(headed, count) << "every item heads its run once";
+      EXPECT_EQ(headed, count) << "every item is announced once";
       EXPECT_EQ(merged, expected) << Described(plan, count);
     }
   }

@@ -95,19 +95,23 @@ struct Station {
   std::uint32_t EndLine;  // FirstLine when the station has no line of its own
 };
 
-// Finds a station's number by its key: an open-addressing table of numbers
-// into the stations, which are in key order.
+// Finds a station's number by its key: an open-addressing table of the
+// stations' keys and numbers, so that a lookup reads one place.
 class StationNumbers {
  public:
-  StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) : stations_(stations) {
+  StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) {
     std::size_t size = 1024;
     while (size < 2 * stations.size()) size *= 2;
-    slots_.assign(size, kNoStation);
+    slots_.assign(size, Slot{});
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
+        // A slot is claimed by its number; its key is read only once the table is built.
         for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
           std::uint32_t expected = kNoStation;
-          if (std::atomic_ref<std::uint32_t>(slots_[at]).compare_exchange_strong(expected, number)) break;
+          if (std::atomic_ref<std::uint32_t>(slots_[at].Number).compare_exchange_strong(expected, number)) {
+            slots_[at].Key = stations[number].Key;
+            break;
+          }
         }
       }
     });
@@ -116,24 +120,22 @@ class StationNumbers {
   // Starts loading the slot where the key's number is found.
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
-  // Starts loading the station that the slot names, once the slot is loaded.
-  void PrefetchStation(CallsignKey key) const {
-    const std::uint32_t number = slots_[SlotOf(key)];
-    if (number != kNoStation) __builtin_prefetch(stations_.data() + number);
-  }
-
   std::uint32_t NumberOf(CallsignKey key) const {
     for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
-      if (slots_[at] == kNoStation || stations_[slots_[at]].Key == key) return slots_[at];
+      if (slots_[at].Number == kNoStation || slots_[at].Key == key) return slots_[at].Number;
   }
 
  private:
+  struct Slot {
+    CallsignKey Key = 0;
+    std::uint32_t Number = kNoStation;
+  };
+
   std::size_t SlotOf(CallsignKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
   }
 
-  const BulkVector<Station>& stations_;
-  BulkVector<std::uint32_t> slots_;
+  BulkVector<Slot> slots_;
 };
 
 struct LinkTo {
@@ -234,7 +236,6 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
       for (std::size_t link = block.Begin; link < block.End; ++link) {
         // Lookups go to random places: the ones some steps ahead load meanwhile.
         if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
-        if (link + kLookAhead / 2 < block.End) numbers.PrefetchStation(links.LinkKeys[link + kLookAhead / 2]);
         partners[link] = numbers.NumberOf(links.LinkKeys[link]);
         if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
       }

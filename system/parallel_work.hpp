@@ -48,10 +48,24 @@ void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* at, std::size_t bytes);
 inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
 
+// AddressSanitizer watches only what the ordinary allocator hands out, so a
+// build with it takes large arrays from there too.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeArraysMapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLargeArraysMapped = false;
+#else
+inline constexpr bool kLargeArraysMapped = true;
+#endif
+#else
+inline constexpr bool kLargeArraysMapped = true;
+#endif
+
 // Leaves new items of trivial types uninitialised, so that a large array is
 // first touched (its pages faulted in) by the workers that fill it, side by
 // side, instead of by one thread that zeroes it. Large arrays take
-// AllocateLarge.
+// AllocateLarge where kLargeArraysMapped.
 template <typename Item>
 struct UninitialisedAllocator : std::allocator<Item> {
   template <typename Other>
@@ -62,11 +76,12 @@ struct UninitialisedAllocator : std::allocator<Item> {
   template <typename Other>
   UninitialisedAllocator(const UninitialisedAllocator<Other>&) noexcept {}
   Item* allocate(std::size_t count) {
-    if (count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::allocate(count);
+    if (!kLargeArraysMapped || count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::allocate(count);
     return static_cast<Item*>(AllocateLarge(count * sizeof(Item)));
   }
   void deallocate(Item* at, std::size_t count) noexcept {
-    if (count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::deallocate(at, count);
+    if (!kLargeArraysMapped || count * sizeof(Item) < kLargeArrayBytes)
+      return std::allocator<Item>::deallocate(at, count);
     FreeLarge(at, count * sizeof(Item));
   }
   template <typename Other>

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "address_sanitizer.hpp"
+
 struct WorkPlan {
   unsigned Workers = 1;           // threads, the calling one included
   std::size_t MinBlockItems = 1;  // a block holds at least this many items, the last one excepted
@@ -50,17 +52,7 @@ inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
 
 // AddressSanitizer watches only what the ordinary allocator hands out, so a
 // build with it takes large arrays from there too.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kLargeArraysMapped = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kLargeArraysMapped = false;
-#else
-inline constexpr bool kLargeArraysMapped = true;
-#endif
-#else
-inline constexpr bool kLargeArraysMapped = true;
-#endif
+inline constexpr bool kLargeArraysMapped = !kAddressSanitizer;
 
 // Leaves new items of trivial types uninitialised, so that a large array is
 // first touched (its pages faulted in) by the workers that fill it, side by

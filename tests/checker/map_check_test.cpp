@@ -8,12 +8,12 @@
 
 #include "error_list.hpp"
 #include "link_check.hpp"
+#include "record_line.hpp"
 #include "record_parser.hpp"
 #include "station_index.hpp"
 #include "temp_folder.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
-#include "trim_blanks.hpp"
 
 namespace {
 
@@ -133,9 +133,7 @@ class MapCheck : public TempFolder {
     while (!AtEndOfText(input)) {
       ++errors.CurrentLine;
       ReadTextLine(input, line);
-      TrimBlanks(line);
-      if (!line.empty() && line.front() == '#') line.erase(0, 1);
-      ParseRecord(line, parser, index, errors);
+      ParseRecord(RecordLine(line), parser, index, errors);
     }
     CloseText(input);
     const std::int32_t lines = errors.CurrentLine;

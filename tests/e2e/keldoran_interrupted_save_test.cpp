@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "address_sanitizer.hpp"
 #include "run_program.hpp"
-#include "sanitizer.hpp"
 #include "scratch_dir.hpp"
 #include "system_calls.hpp"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "sanitizer.hpp"
+#include "address_sanitizer.hpp"
 #include "velcheck_runner.hpp"
 
 namespace velcheck_e2e {

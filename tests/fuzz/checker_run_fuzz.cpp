@@ -27,6 +27,7 @@
 #include "map_check.hpp"
 #include "memory_text.hpp"
 #include "parallel_work.hpp"
+#include "record_line.hpp"
 #include "record_parser.hpp"
 #include "station_index.hpp"
 #include "fuzz_check.hpp"
@@ -34,7 +35,6 @@
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "text_lines_oracle.hpp"
-#include "trim_blanks.hpp"
 
 namespace {
 
@@ -129,9 +129,7 @@ std::string LineByLineErrorList(const std::string& text) {
         while (!AtEndOfText(input)) {
           ++errors.CurrentLine;
           ReadTextLine(input, line);
-          TrimBlanks(line);
-          if (!line.empty() && line.front() == '#') line.erase(0, 1);
-          ParseRecord(line, parser, index, errors);
+          ParseRecord(RecordLine(line), parser, index, errors);
         }
       },
       [&](ErrorList& errors) { CheckLinkLists(index, errors); });

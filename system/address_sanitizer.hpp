@@ -1,6 +1,7 @@
 #pragma once
 // Whether this build runs under AddressSanitizer, which makes the programs
-// several times slower and cannot run under an address-space limit.
+// several times slower, cannot run under an address-space limit and watches
+// only memory from the ordinary allocator.
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kAddressSanitizer = true;

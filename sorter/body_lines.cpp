@@ -1,9 +1,9 @@
 #include "body_lines.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "bounded_string.hpp"
-#include "line_list.hpp"
 #include "text_lines.hpp"
 
 namespace {
@@ -11,57 +11,73 @@ namespace {
 // Blocks of text hold many lines each: a line is some 60 characters.
 constexpr std::size_t kBytesPerItem = 64;
 
-struct BlockResult {
-  std::vector<std::string_view> lines;
+struct BodyBlock {
+  TextBlock text{};
+  std::size_t firstLine = 0;  // where its lines go in the body
+  std::size_t lines = 0;      // before the fault, if any
   BodyFault fault;
 };
 
-void PrepareBlock(WholeText& whole, const TextBlock& block, BlockResult& result) {
-  const std::string_view text = whole.View();
+std::size_t LinesIn(std::string_view text, const TextBlock& block) {
+  std::size_t lines = 0;
+  EachLineOf(text, block.From, block.To, [&lines](const LineSpan&) { ++lines; });
+  return lines;
+}
+
+void PrepareBlock(LineList& list, BodyBlock& block) {
+  char* const bytes = list.bodyText.bytes.get();
+  const std::string_view text = list.bodyText.View();
   std::string line;
-  EachLineOf(text, block.From, block.To, [&](const LineSpan& span) {
-    if (result.fault.kind != BodyFault::None) return;
-    const std::size_t index = result.lines.size();
+  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& span) {
+    if (block.fault.kind != BodyFault::None) return;
     if (span.Length > kLineCapacity) {
-      result.fault = {BodyFault::LineTooLong, index, {}};
+      block.fault = {BodyFault::LineTooLong, block.lines, {}};
       return;
     }
     line.assign(KeptLine(text, span));
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
     if (outcome.kind == GroupOutcome::MissingClosingBracket) {
-      result.fault = {BodyFault::MissingClosingBracket, index, {}};
+      block.fault = {BodyFault::MissingClosingBracket, block.lines, {}};
       return;
     }
     if (outcome.kind == GroupOutcome::CallsignTooLong) {
-      result.fault = {BodyFault::CallsignTooLong, index, outcome.token};
+      block.fault = {BodyFault::CallsignTooLong, block.lines, outcome.token};
       return;
     }
     UpcaseFirstWord(line);
-    std::copy(line.begin(), line.end(), whole.bytes.get() + span.Start);
-    result.lines.emplace_back(whole.bytes.get() + span.Start, line.size());
+    std::copy(line.begin(), line.end(), bytes + span.Start);
+    list.body[block.firstLine + block.lines++] = BodyLineOf({bytes + span.Start, line.size()});
   });
 }
 
 }  // namespace
 
-PreparedBody PrepareBody(const WorkPlan& plan, WholeText& text) {
-  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
-  const std::string_view view = text.View();
-  std::vector<BlockResult> results(BlockCount(bytePlan, text.size));
-  ForEachBlock(bytePlan, text.size, [&](const WorkBlock& bytes) {
-    PrepareBlock(text, LineBlockAt(view, bytes), results[bytes.Index]);
+// The lines of each block are counted first, so that every block puts its
+// lines straight into their places in the body.
+PreparedBody PrepareBody(LineList& list) {
+  const WorkPlan bytePlan{list.plan.Workers, list.plan.MinBlockItems * kBytesPerItem};
+  const std::string_view text = list.bodyText.View();
+  std::vector<BodyBlock> blocks(BlockCount(bytePlan, text.size()));
+  ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
+    BodyBlock& block = blocks[bytes.Index];
+    block.text = LineBlockAt(text, bytes);
+    block.firstLine = LinesIn(text, block.text);
   });
+  std::size_t total = 0;
+  for (BodyBlock& block : blocks) total += std::exchange(block.firstLine, total);
+  list.body.resize(total);
+  ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { PrepareBlock(list, blocks[bytes.Index]); });
+
   PreparedBody body;
-  std::size_t before = 0;  // lines of the blocks before
-  for (BlockResult& result : results) {
-    const bool faulty = result.fault.kind != BodyFault::None;
-    if (faulty) {
-      body.fault = std::move(result.fault);
-      body.fault.line += before;
+  for (BodyBlock& block : blocks) {
+    body.blockLines.push_back(block.lines);
+    if (block.fault.kind != BodyFault::None) {
+      body.fault = std::move(block.fault);
+      body.fault.line += block.firstLine;
+      list.body.resize(block.firstLine + block.lines);
+      break;
     }
-    before += result.lines.size();
-    body.blocks.push_back(std::move(result.lines));
-    if (faulty) break;
   }
+  RankBody(list);
   return body;
 }

@@ -6,12 +6,10 @@
 // the first block that has one.
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "callsign_group.hpp"
-#include "parallel_work.hpp"
-#include "text_lines.hpp"
+#include "line_list.hpp"
 
 struct BodyFault {
   enum Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } kind = None;
@@ -20,9 +18,11 @@ struct BodyFault {
 };
 
 struct PreparedBody {
-  std::vector<std::vector<std::string_view>> blocks;  // the lines before the fault, in order
+  std::vector<std::size_t> blockLines;  // the lines of each block before the fault, up to the faulty block
   BodyFault fault;
 };
 
-// Rewrites the lines of `text` (a text without a character 26) in place.
-PreparedBody PrepareBody(const WorkPlan& plan, WholeText& text);
+// Rewrites the lines of list.bodyText (a text without a character 26) in
+// place and puts those before the first fault into list.body, ranked, in
+// input order.
+PreparedBody PrepareBody(LineList& list);

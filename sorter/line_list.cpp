@@ -60,17 +60,64 @@ void InsertLineOrdered(LineList& list, std::string_view line) {
   PlaceInOrder(list, StoreText(list, copy));
 }
 
-void AddStoredLine(LineList& list, std::string_view text) { PlaceInOrder(list, NodeOf(text)); }
+BodyLine BodyLineOf(std::string_view text) {
+  const LineNode node = NodeOf(text);
+  return {LeadingBytes(node.Key()), node.Text, 0, node.Length, node.KeyPos};
+}
+
+void RankBody(LineList& list) {
+  BulkVector<BodyLine>& body = list.body;
+  const std::size_t blocks = BlockCount(list.plan, body.size());
+  // The greatest key of each block, then of the blocks before each.
+  std::vector<std::string_view> greatest(blocks);
+  ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
+    std::string_view most;
+    for (std::size_t at = block.Begin; at < block.End; ++at) most = std::max(most, body[at].Key());
+    greatest[block.Index] = most;
+  });
+  std::vector<std::string_view> before(blocks + 1);
+  for (std::size_t index = 0; index < blocks; ++index) before[index + 1] = std::max(before[index], greatest[index]);
+  std::vector<char> inFront(blocks, false);
+  ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
+    std::string_view most = before[block.Index];
+    for (std::size_t at = block.Begin; at < block.End; ++at) {
+      const auto inputIndex = static_cast<std::uint32_t>(at);
+      if (body[at].Key() >= most) {
+        most = body[at].Key();
+        body[at].Rank = kBehind + inputIndex;
+      } else {
+        inFront[block.Index] = true;
+        body[at].Rank = kBehind - 1 - inputIndex;
+      }
+    }
+  });
+  list.greatestKey = before.back();
+  list.anyInFront = std::find(inFront.begin(), inFront.end(), true) != inFront.end();
+}
 
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit) {
   for (const LineNode& node : list.header) visit(node.View());
-  if (!list.anyInFront) {
-    for (const BodyLine& line : list.body) visit(line.View());
-    return;
-  }
-  // Sorted runs merged on the way out need no second array of the lines.
-  const std::vector<std::size_t> runs = SortRunsInParallel(list.plan, list.body, InKeyOrder);
-  MergeRuns(
-      list.body, runs, InKeyOrder, [](const BodyLine& line) { __builtin_prefetch(line.Text); },
+  for (const MergedStretch& stretch : CutBody(list, BlockCount(list.plan, list.body.size())))
+    WalkStretch(list, stretch, visit);
+}
+
+// Sorted runs merged on the way out need no second array of the lines. A
+// body in order already is one run.
+std::vector<MergedStretch> CutBody(LineList& list, std::size_t count) {
+  list.runs = list.anyInFront ? SortRunsInParallel(list.plan, list.body, InKeyOrder)
+                              : std::vector<std::size_t>{0, list.body.size()};
+  return CutMergedOrder(list.body, list.runs, count, InKeyOrder);
+}
+
+void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit) {
+  MergeStretch(
+      list.body, stretch, InKeyOrder, [](const BodyLine& line) { __builtin_prefetch(line.Text); },
       [&visit](const BodyLine& line) { visit(line.View()); });
+}
+
+std::size_t StretchCharacters(const LineList& list, const MergedStretch& stretch) {
+  std::size_t characters = 0;
+  for (std::size_t run = 0; run < stretch.From.size(); ++run)
+    for (std::size_t at = stretch.From[run]; at < stretch.To[run]; ++at) characters += list.body[at].Length;
+  return characters;
 }

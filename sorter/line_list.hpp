@@ -43,12 +43,13 @@ struct BodyLine {
 struct LineList {
   WorkPlan plan;    // for the sort
   TextArena texts;  // every line's bytes, stored once
-  WholeText bodyText;  // the bytes of lines added by AddStoredLine
+  WholeText bodyText;  // the bytes of the body lines that it does not store itself
   std::string scratch;  // the line being upper-cased
   std::vector<LineNode> header;
-  std::vector<BodyLine> body;
+  BulkVector<BodyLine> body;
   std::string_view greatestKey;
   bool anyInFront = false;  // false: the body is already in order
+  std::vector<std::size_t> runs;  // where CutBody's sorted runs of the body start, and its end
 };
 
 void CreateLineList(LineList& list);
@@ -56,13 +57,25 @@ void CreateLineList(LineList& list);
 void AppendLine(LineList& list, std::string_view line);
 // Upper-cases the line's first word and stores it in key order.
 void InsertLineOrdered(LineList& list, std::string_view line);
-// Places a body line whose first word is upper-cased already and whose text
-// stays where it is for the list's lifetime, as InsertLineOrdered does.
-void AddStoredLine(LineList& list, std::string_view text);
+// The body line of a text whose first word is upper-cased already and which
+// stays where it is for the list's lifetime; RankBody ranks it.
+BodyLine BodyLineOf(std::string_view text);
+// Ranks the body lines, given in input order, as InsertLineOrdered would
+// have placed them one by one: blocks side by side, each from the greatest
+// key of the blocks before it.
+void RankBody(LineList& list);
 // Upper-cases the first word of the line in place.
 void UpcaseFirstWord(std::string& line);
 // Hands every stored line to `visit` in its final order, header first.
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit);
+
+// Sorts the body and cuts its final order into at most `count` consecutive
+// stretches, at least one, which can be walked side by side.
+std::vector<MergedStretch> CutBody(LineList& list, std::size_t count);
+// Hands the lines of a stretch of the body to `visit` in their final order.
+void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit);
+// The characters of the lines of a stretch, line ends not counted.
+std::size_t StretchCharacters(const LineList& list, const MergedStretch& stretch);
 
 // 1-based position of the first letter or digit; length + 1 when there is none.
 std::size_t FindKeyPos(std::string_view line);

@@ -1,13 +1,40 @@
 #include "save_target.hpp"
 
+#include <numeric>
+
 #include "char_sets.hpp"
 #include "active_console.hpp"
 #include "file_replacement.hpp"
 #include "line_editor.hpp"
+#include "parallel_work.hpp"
 
 namespace {
+
 constexpr int kNameFieldLength = 40;
+
+// The body goes behind the header in stretches of its final order, each
+// written at its own place by one worker.
+void WriteBody(LineList& lines, TextWriter& writer) {
+  const std::vector<MergedStretch> stretches = CutBody(lines, BlockCount(lines.plan, lines.body.size()));
+  const WorkPlan oneStretchEach{lines.plan.Workers, 1};
+  std::vector<std::size_t> starts(stretches.size() + 1, 0);
+  ForEachBlock(oneStretchEach, stretches.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at)
+      starts[at + 1] = StretchCharacters(lines, stretches[at]) + 2 * StretchItems(stretches[at]);
+  });
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  std::vector<char> written(stretches.size(), false);
+  ForEachBlock(oneStretchEach, stretches.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) {
+      TextStretch stretch = TextStretchAt(writer, starts[at]);
+      WalkStretch(lines, stretches[at], [&stretch](std::string_view line) { WriteStretchLine(stretch, line); });
+      written[at] = FinishStretch(stretch);
+    }
+  });
+  JoinStretches(writer, starts.back(), std::all_of(written.begin(), written.end(), [](char done) { return done; }));
 }
+
+}  // namespace
 
 void SaveTarget(SorterSettings& settings, LineList& lines) {
   FileReplacement target;
@@ -17,6 +44,8 @@ void SaveTarget(SorterSettings& settings, LineList& lines) {
     console.Write("Bitte neuen Namen eingeben oder ESC druecken : ");
     settings.TargetName = LineEditor(settings.TargetName, FileNameChars, kNameFieldLength);
   }
-  WalkLines(lines, [&target](std::string_view line) { WriteTextLine(target.writer, line); });
+  for (const LineNode& line : lines.header) WriteTextLine(target.writer, line.View());
+  FlushText(target.writer);
+  WriteBody(lines, target.writer);
   CommitReplacement(target);
 }

@@ -57,20 +57,14 @@ PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineL
   return std::nullopt;
 }
 
-// The rest of the file is read whole and its lines prepared side by side,
-// then placed in input order up to the first fault, if any. The count goes
-// on a block of lines at a time: each count covers the ones before it.
+// The rest of the file is read whole and its lines prepared and placed side
+// by side, up to the first fault, if any. The count goes on a block of lines
+// at a time: each count covers the ones before it.
 PassStop ReadBody(SourceReading& source, LineList& lines) {
   lines.bodyText = ReadRestOfText(lines.plan, source.file);
-  PreparedBody body = PrepareBody(lines.plan, lines.bodyText);
-  std::size_t total = 0;
-  for (const std::vector<std::string_view>& block : body.blocks) total += block.size();
-  lines.body.reserve(total);
-  for (std::vector<std::string_view>& block : body.blocks) {
-    for (std::string_view line : block) AddStoredLine(lines, line);
-    if (!block.empty()) CountLines(source, static_cast<std::int32_t>(block.size()));
-    block = {};
-  }
+  PreparedBody body = PrepareBody(lines);
+  for (std::size_t blockLines : body.blockLines)
+    if (blockLines > 0) CountLines(source, static_cast<std::int32_t>(blockLines));
   switch (body.fault.kind) {
     case BodyFault::None: return std::nullopt;
     case BodyFault::LineTooLong: return LongLineMessage(source);

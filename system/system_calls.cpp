@@ -33,12 +33,16 @@ bool Fails(SystemCall call) {
 
 int SysOpen(const char* path, int flags, mode_t mode) { return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode); }
 
-ssize_t SysRead(int fd, void* buffer, std::size_t count) {
-  return Fails(SystemCall::Read) ? -1 : ::read(fd, buffer, count);
+ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset) {
+  return Fails(SystemCall::Read) ? -1 : ::pread(fd, buffer, count, offset);
 }
 
 ssize_t SysWrite(int fd, const void* bytes, std::size_t count) {
   return Fails(SystemCall::Write) ? -1 : ::write(fd, bytes, count);
+}
+
+ssize_t SysPwrite(int fd, const void* bytes, std::size_t count, off_t offset) {
+  return Fails(SystemCall::Write) ? -1 : ::pwrite(fd, bytes, count, offset);
 }
 
 int SysFsync(int fd) { return Fails(SystemCall::Fsync) ? -1 : ::fsync(fd); }

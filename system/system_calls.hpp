@@ -14,8 +14,10 @@ enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat,
 inline constexpr int kSystemCallKinds = 10;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
-ssize_t SysRead(int fd, void* buffer, std::size_t count);
+ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset);
 ssize_t SysWrite(int fd, const void* bytes, std::size_t count);
+// Counted, and made to fail, as a write.
+ssize_t SysPwrite(int fd, const void* bytes, std::size_t count, off_t offset);
 int SysFsync(int fd);
 int SysRename(const char* from, const char* to);
 int SysClose(int fd);

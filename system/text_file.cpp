@@ -72,11 +72,27 @@ bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
 std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room) {
   ssize_t got;
   do {
-    got = reader.readBytes ? reader.readBytes(into, room) : SysRead(reader.fd, into, room);
+    got = reader.readBytes ? reader.readBytes(into, room) : SysPread(reader.fd, into, room, reader.offset);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RuntimeError(kReadFailed);
+  reader.offset += got;
   return static_cast<std::size_t>(got);
 }
+
+ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t room, std::size_t ahead) {
+  std::size_t filled = 0;
+  while (filled < room) {
+    const ssize_t got =
+        SysPread(reader.fd, into + filled, room - filled, reader.offset + static_cast<off_t>(ahead + filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}
+
+void SkipTextBytes(TextReader& reader, std::size_t bytes) { reader.offset += static_cast<off_t>(bytes); }
 
 bool AtEndOfText(TextReader& reader) {
   return !CharacterWaiting(reader) || reader.buffer[reader.position] == kEndOfText;
@@ -134,6 +150,7 @@ void WriteTextLine(TextWriter& writer, std::string_view text) {
 
 void FlushText(TextWriter& writer) {
   const bool written = WriteAll(writer.fd, writer.pending);
+  writer.written += static_cast<off_t>(writer.pending.size());
   writer.pending.clear();
   if (!written) FailWriting(writer);
 }
@@ -148,4 +165,34 @@ void FailWriting(TextWriter& writer) {
   writer.fd = -1;
   for (const std::string& path : writer.removeOnFailure) ::unlink(path.c_str());
   RuntimeError(kWriteFailed);
+}
+
+TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset) {
+  return {writer.fd, writer.written + static_cast<off_t>(offset), {}, false};
+}
+
+namespace {
+
+void FlushStretch(TextStretch& stretch) {
+  if (!stretch.failed) stretch.failed = !WriteAllAt(stretch.fd, stretch.pending, stretch.at);
+  stretch.at += static_cast<off_t>(stretch.pending.size());
+  stretch.pending.clear();
+}
+
+}  // namespace
+
+void WriteStretchLine(TextStretch& stretch, std::string_view text) {
+  stretch.pending.append(text);
+  stretch.pending.append("\r\n");
+  if (stretch.pending.size() >= kBufferSize) FlushStretch(stretch);
+}
+
+bool FinishStretch(TextStretch& stretch) {
+  FlushStretch(stretch);
+  return !stretch.failed;
+}
+
+void JoinStretches(TextWriter& writer, std::size_t bytes, bool allWritten) {
+  if (!allWritten) FailWriting(writer);
+  writer.written += static_cast<off_t>(bytes);
 }

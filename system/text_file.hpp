@@ -22,6 +22,7 @@ struct TextReader {
   // most `room` bytes and returns their number, 0 at the end. Lets tests read
   // from memory in blocks of their choosing.
   std::function<ssize_t(char* into, std::size_t room)> readBytes;
+  off_t offset = 0;  // where in the file the next read starts
   std::vector<char> buffer;
   std::size_t position = 0;
   std::size_t filled = 0;
@@ -37,6 +38,13 @@ bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName);
 // Reads at most `room` bytes from the reader's source into `into`, again
 // after an interrupt; 0 at the end. A read error is the fatal stop 100.
 std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room);
+// Reads the file's `room` bytes from `ahead` bytes behind where the reader
+// stands, fewer only at the file's end, without moving the reader, so that
+// workers can read parts of a file side by side (not for `readBytes`).
+// -1 on a read error: the caller stops once the workers are done.
+ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t room, std::size_t ahead);
+// Moves the reader past `bytes` read ahead.
+void SkipTextBytes(TextReader& reader, std::size_t bytes);
 
 bool AtEndOfText(TextReader& reader);
 // Reads the next line into `line`; at the end of the input `line` is empty.
@@ -47,6 +55,7 @@ void CloseText(TextReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string pending;
+  off_t written = 0;  // bytes handed to the file
   std::vector<std::string> removeOnFailure;  // files that a failed write must not leave behind
 };
 
@@ -59,3 +68,22 @@ void FlushText(TextWriter& writer);
 void CloseText(TextWriter& writer);
 // Removes the writer's unfinished files and ends with the fatal stop 101.
 [[noreturn]] void FailWriting(TextWriter& writer);
+
+// A stretch of a writer's file that one worker writes at its own place, side
+// by side with the workers of other stretches, once the writer's own text is
+// flushed. After the stretches the writer takes no further text.
+struct TextStretch {
+  int fd = -1;
+  off_t at = 0;  // where the pending text goes
+  std::string pending;
+  bool failed = false;
+};
+
+// The stretch that starts `offset` bytes behind what the writer has written.
+TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset);
+void WriteStretchLine(TextStretch& stretch, std::string_view text);
+// Writes the rest of the stretch; false when a write of it failed.
+bool FinishStretch(TextStretch& stretch);
+// Counts `bytes` of stretches as written, or ends as FailWriting does when a
+// stretch was not written whole.
+void JoinStretches(TextWriter& writer, std::size_t bytes, bool allWritten);

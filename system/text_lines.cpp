@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kEndOfText = 26;
 constexpr std::size_t kReadSize = 1 << 20;
+// A worker reads at least this many bytes for each item of a block of the
+// plan's: 1 MB for the machine's plan, a few bytes for a test's tiny blocks.
+constexpr std::size_t kReadBytesPerItem = 256;
 constexpr std::size_t kPageSize = 4096;
 
 // A buffer of `size` bytes, its pages faulted in side by side: one thread
@@ -29,36 +32,74 @@ std::unique_ptr<char[]> FreshBuffer(const WorkPlan& plan, std::size_t size, cons
   return buffer;
 }
 
+// Reads the `bytes` that the file holds behind the reader into `into`, in
+// blocks side by side, each also searched for a character 26; moves the
+// reader past what it read. Returns how many bytes lie in order from the
+// start (fewer when the file ended sooner than it said) and, in `endOfText`,
+// where the first character 26 among them stands, or that number.
+std::size_t ReadAheadSideBySide(const WorkPlan& plan, TextReader& reader, char* into, std::size_t bytes,
+                                std::size_t& endOfText) {
+  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kReadBytesPerItem};
+  struct BlockRead {
+    ssize_t got = 0;
+    std::size_t endOfText = 0;
+  };
+  std::vector<BlockRead> reads(BlockCount(bytePlan, bytes));
+  ForEachBlock(bytePlan, bytes, [&](const WorkBlock& block) {
+    BlockRead& read = reads[block.Index];
+    read.got = ReadTextBytesAhead(reader, into + block.Begin, block.End - block.Begin, block.Begin);
+    const auto got = static_cast<std::size_t>(std::max<ssize_t>(read.got, 0));
+    const void* found = std::memchr(into + block.Begin, kEndOfText, got);
+    read.endOfText = found ? static_cast<std::size_t>(static_cast<const char*>(found) - into) : block.Begin + got;
+  });
+  std::size_t inOrder = 0;
+  endOfText = SIZE_MAX;
+  for (std::size_t index = 0; index < reads.size(); ++index) {
+    if (reads[index].got < 0) RuntimeError(kReadFailed);
+    const WorkBlock block = BlockAt(bytePlan, bytes, index);
+    inOrder += static_cast<std::size_t>(reads[index].got);
+    if (endOfText == SIZE_MAX && reads[index].endOfText < block.Begin + static_cast<std::size_t>(reads[index].got))
+      endOfText = reads[index].endOfText;
+    if (inOrder < block.End) break;
+  }
+  endOfText = std::min(endOfText, inOrder);
+  SkipTextBytes(reader, inOrder);
+  return inOrder;
+}
+
 }  // namespace
 
 WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
+  // The bytes that the file holds behind what the reader has read.
   std::size_t expected = 0;
   struct stat info {};
-  if (::fstat(reader.fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
+  if (!reader.readBytes && ::fstat(reader.fd, &info) == 0 && info.st_size > reader.offset)
+    expected = static_cast<std::size_t>(info.st_size - reader.offset);
+  const std::size_t kept = reader.filled - reader.position;
   WholeText text;
-  std::size_t room = 0;
-  const auto makeRoom = [&](std::size_t wanted, const char* from, std::size_t kept) {
-    if (wanted <= room) return;
-    text.bytes = FreshBuffer(plan, wanted, from, kept);
-    room = wanted;
-  };
   // Room for the whole file and one byte more, so that the read which finds
-  // the end needs no larger buffer.
-  makeRoom(std::max(reader.filled - reader.position, expected + 1), reader.buffer.data() + reader.position,
-           reader.filled - reader.position);
-  text.size = reader.filled - reader.position;
+  // the end needs no larger buffer. The reads fault its pages in, side by side.
+  std::size_t room = kept + expected + 1;
+  text.bytes.reset(new char[room]);
+  std::copy_n(reader.buffer.data() + reader.position, kept, text.bytes.get());
   reader.position = reader.filled;
   // Where the first character 26 in [from, size) stands, or the size.
   const auto endOfTextFrom = [&text](std::size_t from) {
     const void* found = std::memchr(text.bytes.get() + from, kEndOfText, text.size - from);
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes.get()) : text.size;
   };
+  text.size = kept;
   std::size_t end = endOfTextFrom(0);
+  if (end == text.size && expected > 0) {
+    std::size_t endAhead = 0;
+    text.size += ReadAheadSideBySide(plan, reader, text.bytes.get() + kept, expected, endAhead);
+    end = kept + endAhead;
+  }
   while (end == text.size && !reader.physicalEnd) {
     if (text.size == room) {
-      std::unique_ptr<char[]> old = std::move(text.bytes);
-      room = 0;
-      makeRoom(2 * text.size + kReadSize, old.get(), text.size);
+      const std::unique_ptr<char[]> old = std::move(text.bytes);
+      room = 2 * text.size + kReadSize;
+      text.bytes = FreshBuffer(plan, room, old.get(), text.size);
     }
     const std::size_t got = ReadTextBytes(reader, text.bytes.get() + text.size, room - text.size);
     const std::size_t before = text.size;

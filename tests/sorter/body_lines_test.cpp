@@ -73,12 +73,10 @@ class BodyLines : public TempFolder {
     list.plan = plan;
     list.bodyText = ReadRestOfText(plan, input);
     CloseText(input);
-    const PreparedBody body = PrepareBody(plan, list.bodyText);
+    const PreparedBody body = PrepareBody(list);
     std::size_t prepared = 0;
-    for (const auto& block : body.blocks) {
-      for (std::string_view line : block) AddStoredLine(list, line);
-      prepared += block.size();
-    }
+    for (std::size_t blockLines : body.blockLines) prepared += blockLines;
+    EXPECT_EQ(prepared, list.body.size());
     if (body.fault.kind != BodyFault::None) {
       EXPECT_EQ(prepared, body.fault.line) << "the lines before the fault, and no other";
       return {{}, body.fault.kind, body.fault.line, body.fault.token};

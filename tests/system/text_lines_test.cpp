@@ -125,23 +125,28 @@ TEST_F(TextLines, TheRestOfAFileUpToTheCharacter26) {
       {"an empty file", "", 0, ""},
       {"larger than the reader's buffer", "H\r\n" + big + "\r\n" + big, 1, big + "\r\n" + big},
       {"a character 26 far into the file", big + "\x1A" + big, 0, big},
+      {"the first of characters 26 far apart", "H\r\n" + big + "\x1A" + big + "\x1A" + big, 1, big},
   };
   for (const Case& c : cases) {
     for (const WorkPlan& plan : {WorkPlan{1, 1}, WorkPlan{4, 7}}) EXPECT_EQ(ReadRest(c.bytes, c.skipped, plan), c.expected) << c.what;
   }
 }
 
+// Blocks of a large file are read side by side: a failure in any of them stops.
 TEST_F(TextLines, AFailedReadIsTheFatalStop100) {
-  WriteFile("in.txt", "A\r\nB\r\n");
-  EXPECT_EXIT(
-      {
-        TextReader reader;
-        if (!OpenTextForReading(reader, PathOf("in.txt"))) std::exit(1);
-        PlanSystemCallFault(SystemCall::Read, 1, EIO);
-        ReadRestOfText({4, 1}, reader);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(100), "");
+  WriteFile("in.txt", "A\r\n" + std::string(100000, 'b') + "\r\n");
+  for (long nth : {1, 2, 30}) {
+    EXPECT_EXIT(
+        {
+          TextReader reader;
+          if (!OpenTextForReading(reader, PathOf("in.txt"))) std::exit(1);
+          PlanSystemCallFault(SystemCall::Read, nth, EIO);
+          ReadRestOfText({4, 1}, reader);
+          std::exit(SystemCallsMade(SystemCall::Read) >= nth ? 0 : 2);
+        },
+        testing::ExitedWithCode(100), "")
+        << "read number " << nth;
+  }
 }
 
 }  // namespace

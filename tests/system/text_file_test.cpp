@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <vector>
+
+#include "system_calls.hpp"
 
 #include "temp_folder.hpp"
 
@@ -119,6 +123,49 @@ TEST_F(TextFile, FailedWriteIsTheFatalStop101) {
         std::exit(0);
       },
       testing::ExitedWithCode(101), "");
+}
+
+// Stretches written in any order, each at its own place behind what the
+// writer wrote, make one file.
+TEST_F(TextFile, StretchesGoToTheirOwnPlaces) {
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, PathOf("out.txt")), 0);
+  WriteTextLine(writer, "head");
+  FlushText(writer);
+  const std::string longLine(70000, 'l');  // more than a buffer: several writes
+  TextStretch second = TextStretchAt(writer, 5);
+  WriteStretchLine(second, longLine);
+  WriteStretchLine(second, "two");
+  TextStretch first = TextStretchAt(writer, 0);
+  WriteStretchLine(first, "one");
+  EXPECT_TRUE(FinishStretch(second));
+  EXPECT_TRUE(FinishStretch(first));
+  JoinStretches(writer, 5 + longLine.size() + 2 + 5, true);
+  EXPECT_EQ(writer.written, static_cast<off_t>(6 + 5 + longLine.size() + 2 + 5));
+  CloseText(writer);
+  EXPECT_EQ(ReadFile("out.txt"), "head\r\none\r\n" + longLine + "\r\ntwo\r\n");
+}
+
+TEST_F(TextFile, AFailedStretchIsTheFatalStop101AndRemovesTheWritersFiles) {
+  const std::string path = PathOf("out.txt");
+  EXPECT_EXIT(
+      {
+        TextWriter writer;
+        if (CreateTextFile(writer, path) != 0) std::exit(1);
+        writer.removeOnFailure.push_back(path);
+        PlanSystemCallFault(SystemCall::Write, 2, ENOSPC);
+        TextStretch first = TextStretchAt(writer, 0);
+        TextStretch second = TextStretchAt(writer, 3);
+        WriteStretchLine(first, "a");
+        WriteStretchLine(second, "b");
+        const bool firstWritten = FinishStretch(first);
+        const bool secondWritten = FinishStretch(second);
+        if (!firstWritten || secondWritten) std::exit(2);
+        JoinStretches(writer, 6, firstWritten && secondWritten);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(101), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(TextFile, FailedReadIsTheFatalStop100) {

@@ -104,9 +104,9 @@ void WalkLines(LineList& list, const std::function<void(std::string_view)>& visi
 // Sorted runs merged on the way out need no second array of the lines. A
 // body in order already is one run.
 std::vector<MergedStretch> CutBody(LineList& list, std::size_t count) {
-  list.runs = list.anyInFront ? SortRunsInParallel(list.plan, list.body, InKeyOrder)
-                              : std::vector<std::size_t>{0, list.body.size()};
-  return CutMergedOrder(list.body, list.runs, count, InKeyOrder);
+  const std::vector<std::size_t> runs = list.anyInFront ? SortRunsInParallel(list.plan, list.body, InKeyOrder)
+                                                        : std::vector<std::size_t>{0, list.body.size()};
+  return CutMergedOrder(list.body, runs, count, InKeyOrder);
 }
 
 void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit) {

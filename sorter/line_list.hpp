@@ -49,7 +49,6 @@ struct LineList {
   BulkVector<BodyLine> body;
   std::string_view greatestKey;
   bool anyInFront = false;  // false: the body is already in order
-  std::vector<std::size_t> runs;  // where CutBody's sorted runs of the body start, and its end
 };
 
 void CreateLineList(LineList& list);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "callsign_sort.hpp"
 #include "link_judgement.hpp"
 #include "record_line.hpp"
 #include "text_lines.hpp"
@@ -158,16 +159,6 @@ struct LinkReport {
   std::uint32_t Partner;
 };
 
-struct KeyedLine {
-  CallsignKey Key;
-  std::uint32_t Line;  // counted from 0
-};
-
-// A function object, so that the sort inlines it.
-constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
-  return a.Key != b.Key ? a.Key < b.Key : a.Line < b.Line;
-};
-
 // The stations of the lines (sorted by callsign, then line) in key order.
 BulkVector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
   BulkVector<Station> stations;
@@ -226,7 +217,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
       byCallsign[line] = {links.LineKeys[line], static_cast<std::uint32_t>(line)};
   });
   links.LineKeys = {};
-  SortInParallel(plan, byCallsign, InCallsignOrder);
+  SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.

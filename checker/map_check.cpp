@@ -198,8 +198,10 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     for (RecordBlock& block : blocks) part(block) = {};
     return joined;
   };
-  links.LinkKeys = join([](auto& block) -> auto& { return block.linkKeys; });
-  links.LineKeys = join([](auto& block) -> auto& { return block.keys; });
+  for (RecordBlock& block : blocks) {
+    links.LineKeys.push_back(std::move(block.keys));
+    links.LinkKeys.push_back(std::move(block.linkKeys));
+  }
   links.LinkTypes = join([](auto& block) -> auto& { return block.linkTypes; });
   links.LinkStarts = join([](auto& block) -> auto& { return block.linkCounts; });
   std::uint32_t start = 0;
@@ -209,28 +211,40 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
 
 void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   using namespace ErrorCodes;
-  const std::size_t lineCount = links.LineKeys.size();
+  // Where each block's lines and entries start.
+  std::vector<std::uint32_t> firstLines{0};
+  std::vector<std::uint32_t> firstLinks{0};
+  for (std::size_t block = 0; block < links.LineKeys.size(); ++block) {
+    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(links.LineKeys[block].size()));
+    firstLinks.push_back(firstLinks.back() + static_cast<std::uint32_t>(links.LinkKeys[block].size()));
+  }
+  const WorkPlan blockPlan{plan.Workers, 1};
   // The lines by callsign, a station's lines in line order.
-  BulkVector<KeyedLine> byCallsign(lineCount);
-  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
-    for (std::size_t line = block.Begin; line < block.End; ++line)
-      byCallsign[line] = {links.LineKeys[line], static_cast<std::uint32_t>(line)};
+  BulkVector<KeyedLine> byCallsign(firstLines.back());
+  ForEachBlock(blockPlan, links.LineKeys.size(), [&](const WorkBlock& blocks) {
+    for (std::size_t block = blocks.Begin; block < blocks.End; ++block)
+      for (std::uint32_t at = 0; at < links.LineKeys[block].size(); ++at)
+        byCallsign[firstLines[block] + at] = {links.LineKeys[block][at], firstLines[block] + at};
   });
   links.LineKeys = {};
   SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.
-  BulkVector<std::uint32_t> partners(links.LinkKeys.size());
+  BulkVector<std::uint32_t> partners(firstLinks.back());
   for (;;) {
     const StationNumbers numbers(plan, stations);
-    std::vector<std::vector<CallsignKey>> missing(BlockCount(plan, partners.size()));
-    ForEachBlock(plan, partners.size(), [&](const WorkBlock& block) {
-      for (std::size_t link = block.Begin; link < block.End; ++link) {
-        // Lookups go to random places: the ones some steps ahead load meanwhile.
-        if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
-        partners[link] = numbers.NumberOf(links.LinkKeys[link]);
-        if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
+    std::vector<std::vector<CallsignKey>> missing(links.LinkKeys.size());
+    ForEachBlock(blockPlan, links.LinkKeys.size(), [&](const WorkBlock& blocks) {
+      for (std::size_t block = blocks.Begin; block < blocks.End; ++block) {
+        const std::vector<CallsignKey>& keys = links.LinkKeys[block];
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+          // Lookups go to random places: the ones some steps ahead load meanwhile.
+          if (at + kLookAhead < keys.size()) numbers.PrefetchSlot(keys[at + kLookAhead]);
+          const std::uint32_t partner = numbers.NumberOf(keys[at]);
+          partners[firstLinks[block] + at] = partner;
+          if (partner == kNoStation) missing[block].push_back(keys[at]);
+        }
       }
     });
     std::vector<CallsignKey> unlisted;
@@ -241,6 +255,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     for (CallsignKey key : unlisted) stations.push_back({key, 0, 0});
     std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
   }
+  links.LinkKeys = {};
 
   // Each station's entries side by side, those of its lines in line order,
   // with its line number beside where they start. The lines are taken in

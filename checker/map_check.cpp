@@ -107,7 +107,7 @@ class StationNumbers {
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
         // The slots are at random places: those of the stations some steps ahead load meanwhile.
-        if (number + kLookAhead < block.End) PrefetchSlot(stations[number + kLookAhead].Key);
+        if (number + kLookAhead < block.End) __builtin_prefetch(&slots_[SlotOf(stations[number + kLookAhead].Key)], 1);
         // A slot is claimed by its number; its key is read only once the table is built.
         for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
           std::uint32_t expected = kNoStation;
@@ -121,7 +121,7 @@ class StationNumbers {
   }
 
   // Starts loading the slot where the key's number is found.
-  void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)], 1); }
+  void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
     for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "callsign_sort.hpp"
 #include "link_judgement.hpp"
 #include "record_line.hpp"
 #include "text_lines.hpp"
@@ -105,6 +106,8 @@ class StationNumbers {
     slots_.assign(size, Slot{});
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
+        // The slots are at random places: those of the stations some steps ahead load meanwhile.
+        if (number + kLookAhead < block.End) __builtin_prefetch(&slots_[SlotOf(stations[number + kLookAhead].Key)], 1);
         // A slot is claimed by its number; its key is read only once the table is built.
         for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
           std::uint32_t expected = kNoStation;
@@ -156,16 +159,6 @@ struct LinkReport {
   std::uint32_t Partner;
 };
 
-struct KeyedLine {
-  CallsignKey Key;
-  std::uint32_t Line;  // counted from 0
-};
-
-// A function object, so that the sort inlines it.
-constexpr auto InCallsignOrder = [](const KeyedLine& a, const KeyedLine& b) {
-  return a.Key != b.Key ? a.Key < b.Key : a.Line < b.Line;
-};
-
 // The stations of the lines (sorted by callsign, then line) in key order.
 BulkVector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
   BulkVector<Station> stations;
@@ -205,8 +198,10 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     for (RecordBlock& block : blocks) part(block) = {};
     return joined;
   };
-  links.LinkKeys = join([](auto& block) -> auto& { return block.linkKeys; });
-  links.LineKeys = join([](auto& block) -> auto& { return block.keys; });
+  for (RecordBlock& block : blocks) {
+    links.LineKeys.push_back(std::move(block.keys));
+    links.LinkKeys.push_back(std::move(block.linkKeys));
+  }
   links.LinkTypes = join([](auto& block) -> auto& { return block.linkTypes; });
   links.LinkStarts = join([](auto& block) -> auto& { return block.linkCounts; });
   std::uint32_t start = 0;
@@ -216,28 +211,40 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
 
 void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   using namespace ErrorCodes;
-  const std::size_t lineCount = links.LineKeys.size();
+  // Where each block's lines and entries start.
+  std::vector<std::uint32_t> firstLines{0};
+  std::vector<std::uint32_t> firstLinks{0};
+  for (std::size_t block = 0; block < links.LineKeys.size(); ++block) {
+    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(links.LineKeys[block].size()));
+    firstLinks.push_back(firstLinks.back() + static_cast<std::uint32_t>(links.LinkKeys[block].size()));
+  }
+  const WorkPlan blockPlan{plan.Workers, 1};
   // The lines by callsign, a station's lines in line order.
-  BulkVector<KeyedLine> byCallsign(lineCount);
-  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
-    for (std::size_t line = block.Begin; line < block.End; ++line)
-      byCallsign[line] = {links.LineKeys[line], static_cast<std::uint32_t>(line)};
+  BulkVector<KeyedLine> byCallsign(firstLines.back());
+  ForEachBlock(blockPlan, links.LineKeys.size(), [&](const WorkBlock& blocks) {
+    for (std::size_t block = blocks.Begin; block < blocks.End; ++block)
+      for (std::uint32_t at = 0; at < links.LineKeys[block].size(); ++at)
+        byCallsign[firstLines[block] + at] = {links.LineKeys[block][at], firstLines[block] + at};
   });
   links.LineKeys = {};
-  SortInParallel(plan, byCallsign, InCallsignOrder);
+  SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.
-  BulkVector<std::uint32_t> partners(links.LinkKeys.size());
+  BulkVector<std::uint32_t> partners(firstLinks.back());
   for (;;) {
     const StationNumbers numbers(plan, stations);
-    std::vector<std::vector<CallsignKey>> missing(BlockCount(plan, partners.size()));
-    ForEachBlock(plan, partners.size(), [&](const WorkBlock& block) {
-      for (std::size_t link = block.Begin; link < block.End; ++link) {
-        // Lookups go to random places: the ones some steps ahead load meanwhile.
-        if (link + kLookAhead < block.End) numbers.PrefetchSlot(links.LinkKeys[link + kLookAhead]);
-        partners[link] = numbers.NumberOf(links.LinkKeys[link]);
-        if (partners[link] == kNoStation) missing[block.Index].push_back(links.LinkKeys[link]);
+    std::vector<std::vector<CallsignKey>> missing(links.LinkKeys.size());
+    ForEachBlock(blockPlan, links.LinkKeys.size(), [&](const WorkBlock& blocks) {
+      for (std::size_t block = blocks.Begin; block < blocks.End; ++block) {
+        const std::vector<CallsignKey>& keys = links.LinkKeys[block];
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+          // Lookups go to random places: the ones some steps ahead load meanwhile.
+          if (at + kLookAhead < keys.size()) numbers.PrefetchSlot(keys[at + kLookAhead]);
+          const std::uint32_t partner = numbers.NumberOf(keys[at]);
+          partners[firstLinks[block] + at] = partner;
+          if (partner == kNoStation) missing[block].push_back(keys[at]);
+        }
       }
     });
     std::vector<CallsignKey> unlisted;
@@ -248,6 +255,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     for (CallsignKey key : unlisted) stations.push_back({key, 0, 0});
     std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
   }
+  links.LinkKeys = {};
 
   // Each station's entries side by side, those of its lines in line order,
   // with its line number beside where they start. The lines are taken in

@@ -8,18 +8,21 @@
 // station's lines side by side.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "error_list.hpp"
 #include "parallel_work.hpp"
 #include "record_parser.hpp"
 #include "text_lines.hpp"
 
-// What the link check needs of the lines, when they are all sound.
+// What the link check needs of the lines, when they are all sound. The keys
+// stay in the blocks of lines that read them, in block order: they are read
+// once, block by block.
 struct MapLinks {
-  BulkVector<CallsignKey> LineKeys;      // one a line
-  BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
-  BulkVector<CallsignKey> LinkKeys;      // every entry, in line order and list order
-  BulkVector<char> LinkTypes;
+  std::vector<std::vector<CallsignKey>> LineKeys;  // a block's: one a line
+  std::vector<std::vector<CallsignKey>> LinkKeys;  // a block's: its lines' entries, in line order and list order
+  BulkVector<std::uint32_t> LinkStarts;            // one a line and one more: where its entries start
+  BulkVector<char> LinkTypes;                      // every entry, in line order and list order
 };
 
 // Checks every line of the text (without a character 26) as a record,

@@ -35,25 +35,28 @@ std::optional<int> ReadExponent(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The exact decimal digits times 10^exponent, when one multiplication or
-// division of exact doubles gives it (at most 15 digits, 10^22 at most): the
-// one rounding then matches the correctly rounded conversion.
-std::optional<double> QuickValue(std::string_view integerDigits, std::string_view fractionDigits, int exponent) {
+// The significant digits of a number as they are read: up to 15 of them fit
+// a double exactly.
+struct Mantissa {
+  std::uint64_t value = 0;
+  int digits = 0;  // leading zeros not counted
+
+  void Add(char digit) {
+    if (value == 0 && digit == '0') return;
+    if (++digits <= 15) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+};
+
+// The mantissa times 10^exponent, when one multiplication or division of
+// exact doubles gives it (at most 15 digits, 10^22 at most): the one rounding
+// then matches the correctly rounded conversion.
+std::optional<double> QuickValue(const Mantissa& mantissa, int exponent) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  for (std::string_view part : {integerDigits, fractionDigits}) {
-    for (char c : part) {
-      if (mantissa == 0 && c == '0') continue;
-      if (++digits > 15) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-  }
-  exponent -= static_cast<int>(fractionDigits.size());
-  if (mantissa == 0) return 0.0;
+  if (mantissa.digits > 15) return std::nullopt;
+  if (mantissa.value == 0) return 0.0;
   if (exponent > 22 || exponent < -22) return std::nullopt;
-  const auto value = static_cast<double>(mantissa);
+  const auto value = static_cast<double>(mantissa.value);
   return exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
 }
 
@@ -64,13 +67,14 @@ std::optional<double> MapNumberValue(std::string_view text, int scale) {
   const bool negative = at < text.size() && text[at] == '-';
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
 
+  Mantissa mantissa;
   const std::size_t integerStart = at;
-  while (at < text.size() && IsDigit(text[at])) ++at;
+  for (; at < text.size() && IsDigit(text[at]); ++at) mantissa.Add(text[at]);
   const std::string_view integerDigits = text.substr(integerStart, at - integerStart);
   const bool point = at < text.size() && text[at] == '.';
   if (point) ++at;
   const std::size_t fractionStart = at;
-  while (point && at < text.size() && IsDigit(text[at])) ++at;
+  for (; point && at < text.size() && IsDigit(text[at]); ++at) mantissa.Add(text[at]);
   const std::string_view fractionDigits = text.substr(fractionStart, at - fractionStart);
   if (integerDigits.empty() && !point) return std::nullopt;
 
@@ -83,7 +87,8 @@ std::optional<double> MapNumberValue(std::string_view text, int scale) {
     return std::nullopt;
   }
 
-  if (const std::optional<double> quick = QuickValue(integerDigits, fractionDigits, exponent + scale))
+  const int fractionPower = -static_cast<int>(fractionDigits.size());
+  if (const std::optional<double> quick = QuickValue(mantissa, exponent + scale + fractionPower))
     return negative ? -*quick : *quick;
 
   std::string decimal = negative ? "-" : "";

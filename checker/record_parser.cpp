@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 
-#include "bounded_string.hpp"
 #include "char_sets.hpp"
 #include "map_number.hpp"
 #include "trim_blanks.hpp"
@@ -22,18 +21,26 @@ struct RecordCursor {
   std::string_view field;
 };
 
+// Where `c` first stands in the text, or npos. Fields are a few characters
+// long, and a plain loop finds them sooner than a call of a library search.
+std::size_t FindChar(std::string_view text, char c) {
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (text[at] == c) return at;
+  return std::string_view::npos;
+}
+
 // The field becomes the trimmed text before the separator at `position`; the
 // remaining text loses everything up to and including the separator.
-void CutField(RecordCursor& cursor, long position) {
-  cursor.field = TrimmedBlanks(cursor.remaining.substr(0, position - 1));
-  cursor.remaining.remove_prefix(position);
+void CutField(RecordCursor& cursor, std::size_t position) {
+  cursor.field = TrimmedBlanks(cursor.remaining.substr(0, position));
+  cursor.remaining.remove_prefix(position + 1);
 }
 
 // Cuts one of the first five fields; false when its ',' is missing or the
 // field would be empty before trimming.
 bool CutCommaField(RecordCursor& cursor) {
-  const long comma = Search(",", cursor.remaining);
-  if (comma < 2) return false;
+  const std::size_t comma = FindChar(cursor.remaining, ',');
+  if (comma == 0 || comma == std::string_view::npos) return false;
   CutField(cursor, comma);
   return true;
 }
@@ -44,13 +51,23 @@ bool FitsIn(double value) {
          value <= static_cast<double>(std::numeric_limits<Integer>::max());
 }
 
+// Each character upper-cased where that makes it a callsign character, else 0.
+const std::array<char, 256> kCallsignCharOf = [] {
+  std::array<char, 256> upcased{};
+  for (std::size_t code = 0; code < upcased.size(); ++code) {
+    const char c = UpcaseChar(static_cast<char>(code));
+    if (InSet(CheckCallsignChars, c)) upcased[code] = c;
+  }
+  return upcased;
+}();
+
 // The key of the upper-cased text, or nothing when the upper-cased text holds
 // a character other than '0'-'9' and 'A'-'Z'.
 std::optional<CallsignKey> UpcasedCallsignKey(std::string_view text) {
   CallsignKey key = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = UpcaseChar(text[at]);
-    if (!InSet(CheckCallsignChars, c)) return std::nullopt;
+    const char c = kCallsignCharOf[static_cast<unsigned char>(text[at])];
+    if (c == 0) return std::nullopt;
     if (at < kCallsignCapacity) key |= static_cast<CallsignKey>(static_cast<unsigned char>(c)) << (56 - 8 * at);
   }
   return key;
@@ -68,7 +85,7 @@ bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
 // that is a link-type mark becomes its type.
 bool ReadLinkList(std::string_view list, RecordParse& parse) {
   while (!list.empty() && list.front() != ',') {
-    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::size_t comma = std::min(FindChar(list, ','), list.size());
     std::string_view callsign = TrimmedBlanks(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));
     LinkKey& link = parse.Links.emplace_back();
@@ -125,15 +142,15 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   cursor.remaining = TrimmedBlanks(cursor.remaining);
   if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing);
   cursor.remaining.remove_prefix(1);
-  const long closing = Search(")", cursor.remaining);
-  if (closing == 0) return Fail(parse, CloseBracketMissing);
+  const std::size_t closing = FindChar(cursor.remaining, ')');
+  if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing);
   CutField(cursor, closing);
   if (!ReadLinkList(cursor.field, parse)) return false;
   parse.Reached = RecordStage::Comment;
 
-  const long comma = Search(",", cursor.remaining);
-  if (comma == 0) return Fail(parse, CommaMissing);
-  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma));
+  const std::size_t comma = FindChar(cursor.remaining, ',');
+  if (comma == std::string_view::npos) return Fail(parse, CommaMissing);
+  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma + 1));
   if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong);
   parse.Comment = comment;
   parse.Reached = RecordStage::Whole;

@@ -1,6 +1,8 @@
 #include "callsign_group.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
@@ -8,7 +10,18 @@
 
 namespace {
 
-bool InCallsign(char c) { return InSet(CallsignChars, c) || InSet(CallsignMarkChars, c); }
+// What a character is to a callsign, by a single lookup.
+enum CharKind : std::uint8_t { kSeparator, kMark, kLetterOrDigit };
+const std::array<CharKind, 256> kCharKinds = [] {
+  std::array<CharKind, 256> kinds{};
+  for (std::size_t code = 0; code < kinds.size(); ++code) {
+    const char c = static_cast<char>(code);
+    kinds[code] = InSet(CallsignChars, c) ? kLetterOrDigit : InSet(CallsignMarkChars, c) ? kMark : kSeparator;
+  }
+  return kinds;
+}();
+
+CharKind KindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -21,8 +34,8 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (; start + run < group.size() && InCallsign(group[start + run]); ++run)
-      if (InSet(CallsignChars, group[start + run])) ++letters;
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(group[start + run])) != kSeparator; ++run)
+      if (kind == kLetterOrDigit) ++letters;
     if (letters == 0) {
       ++start;
       continue;
@@ -34,14 +47,13 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
   return std::nullopt;
 }
 
-std::string SortAndJoinCallsigns(std::vector<std::string_view>& calls) {
+void SortAndJoinCallsigns(std::vector<std::string_view>& calls, std::string& joined) {
   std::sort(calls.begin(), calls.end());
-  std::string joined;
+  joined.clear();
   for (std::string_view call : calls) {
     if (!joined.empty()) joined.push_back(',');
     joined.append(call);
   }
-  return joined;
 }
 
 GroupOutcome NormaliseCallsignGroup(std::string& line) {
@@ -54,9 +66,11 @@ GroupOutcome NormaliseCallsignGroup(std::string& line) {
   // Kept between calls, so that a line costs no allocation.
   thread_local std::string upcased;
   thread_local std::vector<std::string_view> calls;
+  thread_local std::string joined;
   const std::size_t groupLength = static_cast<std::size_t>(closing - 1);
   if (auto tooLong = SplitCallsigns(afterOpening.substr(0, groupLength), upcased, calls))
     return {GroupOutcome::CallsignTooLong, *tooLong};
-  line.replace(static_cast<std::size_t>(opening), groupLength, SortAndJoinCallsigns(calls));
+  SortAndJoinCallsigns(calls, joined);
+  line.replace(static_cast<std::size_t>(opening), groupLength, joined);
   return {};
 }

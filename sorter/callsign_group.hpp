@@ -28,5 +28,5 @@ GroupOutcome NormaliseCallsignGroup(std::string& line);
 std::optional<std::string> SplitCallsigns(std::string_view group, std::string& upcased,
                                           std::vector<std::string_view>& calls);
 
-// Sorts the callsigns byte-wise and joins them with commas.
-std::string SortAndJoinCallsigns(std::vector<std::string_view>& calls);
+// Sorts the callsigns byte-wise and joins them with commas into `joined`.
+void SortAndJoinCallsigns(std::vector<std::string_view>& calls, std::string& joined);

@@ -168,7 +168,8 @@ void FailWriting(TextWriter& writer) {
 }
 
 TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset) {
-  return {writer.fd, writer.written + static_cast<off_t>(offset), {}, false};
+  const off_t start = writer.written + static_cast<off_t>(offset);
+  return {writer.fd, start, start, {}, false};
 }
 
 namespace {
@@ -189,6 +190,9 @@ void WriteStretchLine(TextStretch& stretch, std::string_view text) {
 
 bool FinishStretch(TextStretch& stretch) {
   FlushStretch(stretch);
+  // Only a head start for the disk: the file's sync at the end waits for less
+  // of it, and reports any failure.
+  if (!stretch.failed) ::sync_file_range(stretch.fd, stretch.start, stretch.at - stretch.start, SYNC_FILE_RANGE_WRITE);
   return !stretch.failed;
 }
 

@@ -74,7 +74,8 @@ void CloseText(TextWriter& writer);
 // flushed. After the stretches the writer takes no further text.
 struct TextStretch {
   int fd = -1;
-  off_t at = 0;  // where the pending text goes
+  off_t start = 0;  // where the stretch starts in the file
+  off_t at = 0;     // where the pending text goes
   std::string pending;
   bool failed = false;
 };

@@ -29,10 +29,15 @@ void PlaceInOrder(LineList& list, const LineNode& node) {
   }
 }
 
+// The keys' first characters decide most comparisons without reading the texts.
+int CompareKeys(const BodyLine& a, const BodyLine& b) {
+  if (a.KeyStart != b.KeyStart) return a.KeyStart < b.KeyStart ? -1 : 1;
+  return a.Key().compare(b.Key());
+}
+
 // A function object, so that the sort and the merge inline it.
 constexpr auto InKeyOrder = [](const BodyLine& a, const BodyLine& b) {
-  if (a.KeyStart != b.KeyStart) return a.KeyStart < b.KeyStart;
-  const int order = a.Key().compare(b.Key());
+  const int order = CompareKeys(a, b);
   return order != 0 ? order < 0 : a.Rank < b.Rank;
 };
 
@@ -68,22 +73,26 @@ BodyLine BodyLineOf(std::string_view text) {
 void RankBody(LineList& list) {
   BulkVector<BodyLine>& body = list.body;
   const std::size_t blocks = BlockCount(list.plan, body.size());
-  // The greatest key of each block, then of the blocks before each.
-  std::vector<std::string_view> greatest(blocks);
+  // The line of the greatest key of each block, then of the blocks before
+  // each (none before the first line).
+  const auto greater = [](const BodyLine* most, const BodyLine& line) { return !most || CompareKeys(line, *most) > 0; };
+  std::vector<const BodyLine*> greatest(blocks, nullptr);
   ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
-    std::string_view most;
-    for (std::size_t at = block.Begin; at < block.End; ++at) most = std::max(most, body[at].Key());
+    const BodyLine* most = nullptr;
+    for (std::size_t at = block.Begin; at < block.End; ++at)
+      if (greater(most, body[at])) most = &body[at];
     greatest[block.Index] = most;
   });
-  std::vector<std::string_view> before(blocks + 1);
-  for (std::size_t index = 0; index < blocks; ++index) before[index + 1] = std::max(before[index], greatest[index]);
+  std::vector<const BodyLine*> before(blocks + 1, nullptr);
+  for (std::size_t index = 0; index < blocks; ++index)
+    before[index + 1] = greatest[index] && greater(before[index], *greatest[index]) ? greatest[index] : before[index];
   std::vector<char> inFront(blocks, false);
   ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
-    std::string_view most = before[block.Index];
+    const BodyLine* most = before[block.Index];
     for (std::size_t at = block.Begin; at < block.End; ++at) {
       const auto inputIndex = static_cast<std::uint32_t>(at);
-      if (body[at].Key() >= most) {
-        most = body[at].Key();
+      if (!most || CompareKeys(body[at], *most) >= 0) {
+        most = &body[at];
         body[at].Rank = kBehind + inputIndex;
       } else {
         inFront[block.Index] = true;
@@ -91,7 +100,7 @@ void RankBody(LineList& list) {
       }
     }
   });
-  list.greatestKey = before.back();
+  list.greatestKey = before.back() ? before.back()->Key() : std::string_view();
   list.anyInFront = std::find(inFront.begin(), inFront.end(), true) != inFront.end();
 }
 

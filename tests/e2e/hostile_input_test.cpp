@@ -225,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
         HostileCase{"MapFileLinksToTheErrorList", All({File("MAP.ERR", kRecord), Symlink("map.txt", "MAP.ERR")}),
                     Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
+        // A link at the error list's name is replaced by the list, and
+        // whatever it pointed to stays as it was.
+        HostileCase{"ErrorListLinksToAnotherFile",
+                    All({File("map.txt", kRecord), File("other", "precious\r\n"), Symlink("MAP.ERR", "other")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAMissingFile", All({File("map.txt", kRecord), Symlink("MAP.ERR", "missing")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAFullDevice", All({File("map.txt", kRecord), Symlink("MAP.ERR", "/dev/full")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
         HostileCase{"BothLinkToOneFile",
                     All({Folder("real"), File("real/m", kRecord), Symlink("map.txt", "real/m"),
                          Symlink("MAP.ERR", "real/m")}),

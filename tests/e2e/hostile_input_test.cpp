@@ -129,9 +129,18 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
         ::_exit(126);
     };
   }
+  fs::path program = c.program == Program::Velcheck ? velcheck_e2e::kVelcheck : keldoran_e2e::kKeldoran;
+  // The other user may not reach the build folder (a clone in a folder that
+  // only its owner may enter), so it runs a copy from a folder of its own.
+  ScratchDir programs;
+  if (c.as_nobody) {
+    fs::permissions(programs.path(), fs::perms(0755));
+    fs::copy_file(program, programs / program.filename());
+    program = programs / program.filename();
+    fs::permissions(program, fs::perms(0755));
+  }
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = test_support::RunProgram(
-      c.program == Program::Velcheck ? velcheck_e2e::kVelcheck : keldoran_e2e::kKeldoran, c.args, options);
+  const RunResult run = test_support::RunProgram(program, c.args, options);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   ASSERT_FALSE(run.timed_out) << "still running after " << seconds << " s";

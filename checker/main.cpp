@@ -3,7 +3,7 @@
 
 #include "checker_run.hpp"
 #include "program_exit.hpp"
-#include "standard_output.hpp"
+#include "program_info.hpp"
 
 namespace {
 
@@ -21,17 +21,8 @@ constexpr std::string_view kUsage =
     "  --version  show the version and end\n"
     "A map file named --help or --version is given as ./--help or ./--version.\n";
 
-constexpr std::string_view kVersion = "velcheck (velmark-tools) " VELMARK_TOOLS_VERSION;
-
 int CheckerMain(int argc, char** argv) {
-  if (argc == 2 && argv[1] == std::string_view("--help")) {
-    WriteOut(kUsage);
-    return 0;
-  }
-  if (argc == 2 && argv[1] == std::string_view("--version")) {
-    WriteOutLine(kVersion);
-    return 0;
-  }
+  if (AnswerInfoRequest(argc, argv, "velcheck", kUsage)) return 0;
   return RunChecker(argc > 1 ? std::optional<std::string_view>(argv[1]) : std::nullopt);
 }
 

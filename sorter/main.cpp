@@ -4,7 +4,7 @@
 
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
-#include "standard_output.hpp"
+#include "program_info.hpp"
 
 namespace {
 
@@ -22,18 +22,9 @@ constexpr std::string_view kUsage =
     "  keldoran --version  zeigt die Version\n"
     "Eine Datei namens --help oder --version heisst hier ./--help oder ./--version.\n";
 
-constexpr std::string_view kVersion = "keldoran (velmark-tools) " VELMARK_TOOLS_VERSION;
-
 int SorterMain(int argc, char** argv) {
-  // Answered without the console, so that nothing is read from the terminal.
-  if (argc == 2 && argv[1] == std::string_view("--help")) {
-    WriteOut(kUsage);
-    return 0;
-  }
-  if (argc == 2 && argv[1] == std::string_view("--version")) {
-    WriteOutLine(kVersion);
-    return 0;
-  }
+  // Answered before the console starts, so that the terminal is left alone.
+  if (AnswerInfoRequest(argc, argv, "keldoran", kUsage)) return 0;
   return RunSorter(std::vector<std::string>(argv + 1, argv + argc));
 }
 

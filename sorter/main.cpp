@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "program_exit.hpp"
-#include "sorter_run.hpp"
 #include "program_info.hpp"
+#include "sorter_run.hpp"
 
 namespace {
 

@@ -22,9 +22,8 @@ std::string ResolvedPath(const std::string& path) {
 
 // Opens the target for writing without changing it, creating it (through a
 // symbolic link, too, where links are followed) when it is missing. Only a
-// regular file can be
-// replaced: a FIFO (whose open would wait for a reader, hence O_NONBLOCK) or
-// a device is refused with EINVAL.
+// regular file can be replaced: a FIFO (whose open would wait for a reader,
+// hence O_NONBLOCK) or a device is refused with EINVAL.
 int OpenTarget(const std::string& path, LinkAtTarget link, bool& created, struct stat& info) {
   struct stat existing;
   const bool existed = ::stat(path.c_str(), &existing) == 0;

@@ -47,15 +47,16 @@ int RunChecker(std::optional<std::string_view> argument) {
   WriteOutLine("Processing " + names.InputName);
   const std::int32_t recordCount = CheckRecords(plan, input, errors, links);
   CloseText(input);
-  CloseText(errors.file);
+  // Sound records: the list is started again for the link phase.
+  if (errors.ErrorCount > 0) FinishErrorList(errors);
   WriteOutLine(FormatNumber(recordCount) + " records in " + FormatNumber(errors.CurrentLine) + " lines");
 
   if (errors.ErrorCount > 0) {
     WriteOutLine(FormatNumber(errors.ErrorCount) + " errors found");
   } else {
-    StartErrorList(errors, names.ErrorListName, "Linklist error list for " + names.InputName);
+    RestartErrorList(errors, "Linklist error list for " + names.InputName);
     CheckMapLinks(plan, links, errors);
-    CloseText(errors.file);
+    FinishErrorList(errors);
     if (errors.ErrorCount > 0) WriteOutLine(FormatNumber(errors.ErrorCount) + " linklist errors found");
   }
 

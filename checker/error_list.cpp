@@ -3,11 +3,26 @@
 #include "program_exit.hpp"
 #include "whole_number.hpp"
 
-void StartErrorList(ErrorList& list, std::string_view name, std::string_view header) {
-  if (const int error = CreateTextFile(list.file, name)) RuntimeError(error);
-  WriteTextLine(list.file, header);
-  WriteTextLine(list.file, "");
+namespace {
+
+void WriteHeader(ErrorList& list, std::string_view header) {
+  WriteTextLine(list.file.writer, header);
+  WriteTextLine(list.file.writer, "");
 }
+
+}  // namespace
+
+void StartErrorList(ErrorList& list, std::string_view name, std::string_view header) {
+  if (const int error = BeginReplacement(list.file, name, LinkAtTarget::Replace)) RuntimeError(error);
+  WriteHeader(list, header);
+}
+
+void RestartErrorList(ErrorList& list, std::string_view header) {
+  RestartReplacement(list.file);
+  WriteHeader(list, header);
+}
+
+void FinishErrorList(ErrorList& list) { CommitReplacement(list.file); }
 
 std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second) {
   using namespace ErrorCodes;
@@ -39,5 +54,5 @@ void WriteError(ErrorList& list, ErrorCode code, std::string_view first, std::st
     list.collected->push_back({list.CurrentLine, ErrorMessage(code, first, second)});
     return;
   }
-  WriteTextLine(list.file, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
+  WriteTextLine(list.file.writer, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_file.hpp"
+#include "file_replacement.hpp"
 
 using ErrorCode = std::uint8_t;
 
@@ -33,16 +33,23 @@ struct ReportedFault {
 };
 
 struct ErrorList {
-  TextWriter file;
+  FileReplacement file;
   std::int32_t CurrentLine = 0;  // the line number each report carries
   std::int32_t ErrorCount = 0;
   // When set, reports are kept here instead of being written to the file.
   std::vector<ReportedFault>* collected = nullptr;
 };
 
-// Creates (or empties) the error list and writes its header and an empty line.
-// A list that cannot be created is the fatal stop with the system's error number.
+// Starts the error list with its header and an empty line. It is written
+// beside its name and takes that name only when finished, so that a fatal
+// stop leaves the earlier list or none; a symbolic link at its name is
+// replaced, not written through. A list that cannot be created is the fatal
+// stop with the system's error number.
 void StartErrorList(ErrorList& list, std::string_view name, std::string_view header);
+// Starts the list again, empty but for the new header and an empty line.
+void RestartErrorList(ErrorList& list, std::string_view header);
+// Puts the finished list in its place.
+void FinishErrorList(ErrorList& list);
 
 std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second);
 

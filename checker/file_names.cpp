@@ -1,24 +1,13 @@
 #include "file_names.hpp"
 
-#include <algorithm>
-
-#include "bounded_string.hpp"
 #include "upcase.hpp"
 
 FileNames DeriveFileNames(std::optional<std::string_view> argument) {
-  std::string base = "VELMARKD";
-  std::string extension = ".TXT";
-  if (argument) {
-    const long dot = Search(".", *argument);
-    if (dot == 0) {
-      base = Take(*argument, 1, 8);
-      extension.clear();
-    } else {
-      extension = Take(*argument, dot, 4);
-      base = Take(*argument, 1, std::min(dot - 1, 8L));
-    }
-    UpcaseText(base);
-    UpcaseText(extension);
-  }
-  return {Bounded(base + extension, kFileNameCapacity), Bounded(base + ".ERR", kFileNameCapacity)};
+  if (!argument) return {"VELMARKD.TXT", "VELMARKD.ERR"};
+  std::string name(*argument);
+  UpcaseText(name);
+  const std::size_t folderEnd = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
+  return {name, (hasExtension ? name.substr(0, dot) : name) + ".ERR"};
 }

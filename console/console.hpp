@@ -11,6 +11,10 @@ class Console {
   virtual void PlaceCursor(int column, int row) = 0;
   virtual int CursorColumn() const = 0;
   virtual int CursorRow() const = 0;
+  // Makes CursorColumn and CursorRow true before they are relied on (an
+  // editor field): a console that does not know where its cursor stands
+  // asks, once a run; the others know already.
+  virtual void LearnCursorPosition() {}
   virtual void ClearToLineEnd() = 0;  // the cursor stays
   virtual bool KeyWaiting() = 0;
   // One key, without echo: an ordinary key gives its code (Enter 13, Escape

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr int kDefaultRows = 25;
-constexpr auto kPositionReplyTime = std::chrono::milliseconds(2000);
+// A terminal answers within milliseconds; one without an emulator behind it
+// (a serial line, a bare pseudo-terminal) never does, and costs only this.
+constexpr auto kPositionReplyTime = std::chrono::milliseconds(250);
 
 void Send(std::string_view bytes) {
   WriteOut(bytes);
@@ -47,7 +49,8 @@ std::optional<std::pair<ScreenCursor, std::size_t>> PositionReply(const std::str
 }
 
 // Asks the terminal where its cursor stands. What the user typed meanwhile
-// stays behind as keys.
+// stays behind as keys; an answer that comes too late is dropped by the key
+// decoder whenever it arrives.
 std::optional<ScreenCursor> AskCursorPosition(KeyReader& reader) {
   Send("\x1b[6n");
   const auto deadline = std::chrono::steady_clock::now() + kPositionReplyTime;
@@ -69,28 +72,39 @@ std::optional<ScreenCursor> AskCursorPosition(KeyReader& reader) {
 
 class TerminalConsole final : public Console {
  public:
+  // Until the position is asked for or the screen cleared, the cursor is
+  // taken to stand in column 1 (which the first line end makes true) of row
+  // 1, which is no further down than the real row and keeps PlaceCursor's
+  // relative moves on the right lines.
   TerminalConsole() {
     EnterRawMode(STDIN_FILENO);
     rows_ = TerminalRows();
-    if (const auto position = AskCursorPosition(reader_)) {
-      cursor_ = {std::clamp(position->column, 1, kScreenColumns), std::clamp(position->row, 1, rows_)};
-    } else {
-      // No reply: column 1 is made true; row 1 is no further down than the
-      // real row, which keeps PlaceCursor's relative moves on the right lines.
-      Send("\r");
-    }
-    // What stood on the screen before is unknown: the rows above the cursor
-    // are taken to hold text, its own row when the cursor is not at its start.
     rowHoldsText_.assign(static_cast<std::size_t>(rows_), false);
-    std::fill_n(rowHoldsText_.begin(), cursor_.row - 1, true);
-    rowHoldsText_[RowIndex()] = cursor_.column > 1;
     NoteCursorRow();
   }
 
   void ClearScreen() override {
     Send("\x1b[H\x1b[2J");
     cursor_ = {};
+    positionKnown_ = true;
     std::fill(rowHoldsText_.begin(), rowHoldsText_.end(), false);
+    NoteCursorRow();
+  }
+
+  // What stood on the screen before the run is unknown: the rows above the
+  // cursor are taken to hold text, its own row when something was written on
+  // it or the cursor is not at its start. Without an answer the row taken
+  // stays.
+  void LearnCursorPosition() override {
+    if (positionKnown_) return;
+    positionKnown_ = true;
+    const auto position = AskCursorPosition(reader_);
+    if (!position) return;
+    const bool rowHeldText = rowHoldsText_[RowIndex()];
+    cursor_ = {std::clamp(position->column, 1, kScreenColumns), std::clamp(position->row, 1, rows_)};
+    std::fill(rowHoldsText_.begin(), rowHoldsText_.end(), false);
+    std::fill_n(rowHoldsText_.begin(), cursor_.row - 1, true);
+    rowHoldsText_[RowIndex()] = rowHeldText || cursor_.column > 1;
     NoteCursorRow();
   }
 
@@ -176,6 +190,7 @@ class TerminalConsole final : public Console {
 
   KeyReader reader_;  // standard input
   ScreenCursor cursor_;
+  bool positionKnown_ = false;  // asked for once, or the screen cleared
   int rows_ = kDefaultRows;
   std::vector<bool> rowHoldsText_;  // row 1 first
 };

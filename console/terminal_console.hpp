@@ -5,6 +5,8 @@
 // out ends that line, so the shell's prompt covers nothing.
 #include "console.hpp"
 
-// Sets the terminal up (raw mode, restored on every way out), learns where
-// its cursor stands and returns the console of this run. Once per run.
+// Sets the terminal up (raw mode, restored on every way out) and returns the
+// console of this run. Once per run. It asks where the cursor stands only
+// when that is needed, so a run without a question never waits for the
+// terminal.
 Console& StartTerminalConsole();

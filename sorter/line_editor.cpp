@@ -128,6 +128,7 @@ void HandleKey(Console& console, EditState& state, char key, const CharSet& Allo
 
 std::string LineEditor(std::string Default, CharSet Allowed, std::int16_t MaxLength) {
   Console& console = ActiveConsole();
+  console.LearnCursorPosition();
   DiscardTypeAhead(console);
   EditState state;
   state.EditText = FilterDefault(Default, Allowed, MaxLength);

@@ -21,13 +21,15 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 // Opens the target for writing without changing it, creating it (through a
-// symbolic link, too) when it is missing. Only a regular file can be
-// replaced: a FIFO (whose open would wait for a reader, hence O_NONBLOCK) or
-// a device is refused with EINVAL.
-int OpenTarget(const std::string& path, bool& created, struct stat& info) {
+// symbolic link, too, where links are followed) when it is missing. Only a
+// regular file can be replaced: a FIFO (whose open would wait for a reader,
+// hence O_NONBLOCK) or a device is refused with EINVAL.
+int OpenTarget(const std::string& path, LinkAtTarget link, bool& created, struct stat& info) {
   struct stat existing;
   const bool existed = ::stat(path.c_str(), &existing) == 0;
-  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // A link put at the name after the look at it is not followed either.
+  const int noFollow = link == LinkAtTarget::Replace ? O_NOFOLLOW : 0;
+  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | noFollow, 0666);
   if (fd < 0) return errno;
   created = !existed;
   int result = SysFstat(fd, &info) == 0 ? 0 : errno;
@@ -36,6 +38,23 @@ int OpenTarget(const std::string& path, bool& created, struct stat& info) {
   // What was created is the file that a symbolic link points to, not the link.
   if (result != 0 && created) ::unlink(ResolvedPath(path).c_str());
   return result;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A link that the new file replaces hands down nothing: the new file has the
+// mode of any file that the program creates, and its owner.
+struct stat NewFileInfo() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info {};
+  info.st_mode = 0666 & ~mask;
+  info.st_uid = static_cast<uid_t>(-1);  // fchown changes nothing then
+  info.st_gid = static_cast<gid_t>(-1);
+  return info;
 }
 
 // The target's folder with its trailing '/', empty for the working folder.
@@ -106,7 +125,7 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
-int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
+int BeginReplacement(FileReplacement& replacement, std::string_view dosName, LinkAtTarget link) {
   replacement = FileReplacement{};
   const std::string path = ResolveDosName(dosName);
   struct stat target;
@@ -114,13 +133,18 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
   StartInterruptCleanup();
   {
     InterruptsHeld held;
-    if (const int error = OpenTarget(path, created, target)) {
-      StopInterruptCleanup();
-      return error;
+    if (link == LinkAtTarget::Replace && IsSymbolicLink(path)) {
+      target = NewFileInfo();
+      replacement.targetPath = path;
+    } else {
+      if (const int error = OpenTarget(path, link, created, target)) {
+        StopInterruptCleanup();
+        return error;
+      }
+      replacement.targetPath = link == LinkAtTarget::Follow ? ResolvedPath(path) : path;
+      // A failed or interrupted run must not leave behind a target that it created.
+      if (created) NoteOwnFile(replacement, replacement.targetPath);
     }
-    replacement.targetPath = ResolvedPath(path);
-    // A failed or interrupted run must not leave behind a target that it created.
-    if (created) NoteOwnFile(replacement, replacement.targetPath);
   }
   if (const int error = OpenTemporaryFile(replacement)) {
     // A folder that takes no new file cannot take the result safely either.
@@ -134,6 +158,13 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName) {
   if (::fchown(replacement.writer.fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
     FailWriting(replacement.writer);
   return 0;
+}
+
+void RestartReplacement(FileReplacement& replacement) {
+  TextWriter& writer = replacement.writer;
+  writer.pending.clear();
+  writer.written = 0;
+  if (::ftruncate(writer.fd, 0) != 0 || ::lseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
 void CommitReplacement(FileReplacement& replacement) {

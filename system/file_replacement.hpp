@@ -7,13 +7,18 @@
 // kill leaves nothing behind; elsewhere it is a named ".NAME.XXXXXX" file.
 // On a failure, or on INT, TERM or HUP during the save, the temporary file
 // is removed and an existing target stays as it was; a failure ends the run
-// with the fatal stop 101, a signal with its own action. The target keeps its
-// permission bits, and a target that is a symbolic link stays one: the file
-// it points to receives the result.
+// with the fatal stop 101, a signal with its own action; any other fatal stop
+// of the run removes it too. The target keeps its permission bits. A target
+// that is a symbolic link stays one, and the file it points to receives the
+// result; or, for a file that must not write through a link that somebody
+// put at its name (the checker's error list in a shared folder, say), the
+// link itself is replaced by the new file, as `sed -i` does.
 #include <string>
 #include <string_view>
 
 #include "text_file.hpp"
+
+enum class LinkAtTarget { Follow, Replace };
 
 struct FileReplacement {
   TextWriter writer;
@@ -25,7 +30,11 @@ struct FileReplacement {
 // writing (a folder, a read-only file, a missing folder), is no regular file
 // (EINVAL, ENXIO for a FIFO without a reader) or its folder takes no
 // temporary file.
-int BeginReplacement(FileReplacement& replacement, std::string_view dosName);
+int BeginReplacement(FileReplacement& replacement, std::string_view dosName,
+                     LinkAtTarget link = LinkAtTarget::Follow);
+
+// Drops everything written so far: the file starts again empty.
+void RestartReplacement(FileReplacement& replacement);
 
 // Puts the written file in the target's place.
 void CommitReplacement(FileReplacement& replacement);

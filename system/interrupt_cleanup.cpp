@@ -72,6 +72,12 @@ void RemoveOnInterrupt(const std::string& path) {
 
 void ForgetInterruptRemovals() { pathCount = 0; }
 
+void RemoveNotedFiles() {
+  InterruptsHeld held;
+  for (sig_atomic_t index = 0; index < pathCount; ++index) ::unlink(paths[index]);
+  pathCount = 0;
+}
+
 InterruptsHeld::InterruptsHeld() {
   const sigset_t held = CleanupSignals();
   ::sigprocmask(SIG_BLOCK, &held, &previous);

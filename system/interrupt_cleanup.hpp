@@ -20,6 +20,10 @@ void StopInterruptCleanup();
 void RemoveOnInterrupt(const std::string& path);
 void ForgetInterruptRemovals();
 
+// Removes the noted paths at once and forgets them: a fatal stop leaves no
+// unfinished save behind either.
+void RemoveNotedFiles();
+
 // Holds INT, TERM and HUP back while it lives; one that comes meanwhile is
 // taken when it ends.
 struct InterruptsHeld {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "interrupt_cleanup.hpp"
 #include "standard_output.hpp"
 
 namespace {
@@ -38,6 +39,7 @@ void RuntimeError(int code) {
   // The stop must still be reported, and with its own code, when standard
   // output is what failed: whatever cannot be written is dropped.
   endingCode = code;
+  RemoveNotedFiles();
   DiscardOutputOnFailure();
   if (fatalStopHandler) fatalStopHandler(code);
   fatalMessageWriter(message);

@@ -51,7 +51,7 @@ class ErrorListFixture : public TempFolder {
   }
 
   Reports FinishList() {
-    CloseText(errors.file);
+    FinishErrorList(errors);
     const std::string bytes = ReadFile("T.ERR");
     EXPECT_EQ(bytes.substr(0, 10), "header\r\n\r\n");
     Reports lines;

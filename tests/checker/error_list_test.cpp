@@ -70,7 +70,7 @@ TEST_F(WriteErrorTest, ACollectingListKeepsTheReportsInMemory) {
   EXPECT_EQ(faults[0].message, "Invalid callsign QQ1AB-1");
   EXPECT_EQ(faults[1].line, 0);
   EXPECT_EQ(faults[1].message, "QQ9ZZ: no entry");
-  CloseText(errors.file);
+  FinishErrorList(errors);
   EXPECT_EQ(ReadFile("T.ERR"), "header\r\n\r\n");
 }
 

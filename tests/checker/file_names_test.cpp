@@ -9,17 +9,31 @@ TEST(DeriveFileNames, FromTheArgument) {
     const char* errorList;
   };
   const Case cases[] = {
+      // Names that DOS could hold: the DOS rule, which cuts nothing here.
       {std::nullopt, "VELMARKD.TXT", "VELMARKD.ERR"},
       {"map.txt", "MAP.TXT", "MAP.ERR"},
       {"mymap", "MYMAP", "MYMAP.ERR"},
-      {"averylongname.text", "AVERYLON.TEX", "AVERYLON.ERR"},
-      {"a:map.txt", "A:MAP.TXT", "A:MAP.ERR"},
+      {"mymap123.abc", "MYMAP123.ABC", "MYMAP123.ERR"},
       {".txt", ".TXT", ".ERR"},
-      {"..\\map.txt", "..\\M", ".ERR"},
       {"map.", "MAP.", "MAP.ERR"},
       {"net.err", "NET.ERR", "NET.ERR"},
       {"", "", ".ERR"},
       {"\x84map.txt", "\x84MAP.TXT", "\x84MAP.ERR"},
+      // Any other name is read as named; the last extension gives way to .ERR.
+      {"averylongname.text", "AVERYLONGNAME.TEXT", "AVERYLONGNAME.ERR"},
+      {"averylongname", "AVERYLONGNAME", "AVERYLONGNAME.ERR"},
+      {"my.map.txt", "MY.MAP.TXT", "MY.MAP.ERR"},
+      {"map.error", "MAP.ERROR", "MAP.ERR"},
+      {"my.map.err", "MY.MAP.ERR", "MY.MAP.ERR"},
+      {"../longfoldername/net.txt", "../LONGFOLDERNAME/NET.TXT", "../LONGFOLDERNAME/NET.ERR"},
+      {"..\\map.txt", "..\\MAP.TXT", "..\\MAP.ERR"},
+      {"a:map.txt", "A:MAP.TXT", "A:MAP.ERR"},
+      {"/usr/share/doc/velmark-tools/examples/velmark.txt", "/USR/SHARE/DOC/VELMARK-TOOLS/EXAMPLES/VELMARK.TXT",
+       "/USR/SHARE/DOC/VELMARK-TOOLS/EXAMPLES/VELMARK.ERR"},
+      // A '.' in a folder part is no extension of the file.
+      {"maps.old/net", "MAPS.OLD/NET", "MAPS.OLD/NET.ERR"},
+      {"maps.old\\net", "MAPS.OLD\\NET", "MAPS.OLD\\NET.ERR"},
+      {"sub/.txt", "SUB/.TXT", "SUB/.ERR"},
   };
   for (const Case& c : cases) {
     const FileNames names = DeriveFileNames(c.argument);

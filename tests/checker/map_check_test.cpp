@@ -138,7 +138,7 @@ class MapCheck : public TempFolder {
     CloseText(input);
     const std::int32_t lines = errors.CurrentLine;
     if (errors.ErrorCount == 0) CheckLinkLists(index, errors);
-    CloseText(errors.file);
+    FinishErrorList(errors);
     return {ReadFile("ONE.ERR"), lines, errors.ErrorCount};
   }
 
@@ -159,7 +159,7 @@ class MapCheck : public TempFolder {
     EXPECT_EQ(shown, errors.CurrentLine) << "every line's number is shown once, in order";
     const std::int32_t lines = errors.CurrentLine;
     if (errors.ErrorCount == 0) CheckMapLinks(plan, links, errors);
-    CloseText(errors.file);
+    FinishErrorList(errors);
     return {ReadFile("BLOCKS.ERR"), lines, errors.ErrorCount};
   }
 };

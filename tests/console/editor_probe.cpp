@@ -21,6 +21,7 @@ void Ask(const std::string& prompt, const std::string& Default, const CharSet& A
 
 int main() {
   Console& console = ActiveConsole();
+  console.LearnCursorPosition();
   console.WriteLine("Start bei Spalte " + std::to_string(console.CursorColumn()) + ", Zeile " +
                     std::to_string(console.CursorRow()));
   for (;;) {

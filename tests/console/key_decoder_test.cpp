@@ -71,6 +71,9 @@ const DecodeCase kDecodeCases[] = {
     {"UnknownTildeKeySwallowed", "\x1b[99~x", "x"},
     {"ModifiedKeySwallowed", "\x1b[1;5Cx", "x"},
     {"PasteMarkerSwallowed", "\x1b[200~ok\x1b[201~", "ok"},
+    // The terminal's answer to a question for the cursor position that came
+    // too late: no key, its Escape least of all.
+    {"CursorPositionAnswerSwallowed", "a\x1b[24;80Rb\x1b[1;1R", "ab"},
     {"UnknownSs3Swallowed", "\x1bOxy", "y"},
     {"UnknownLinuxKeySwallowed", "\x1b[[Zy", "y"},
     {"ControlByteBreaksASequence", "\x1b[1\r", Enter},

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_program.hpp"
@@ -44,30 +45,33 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-// The error each kind of call fails with, and the exit codes that may follow:
-// the program's own message (0), the fatal stop with the error number (a
-// failed open or close), 100 for a read, 101 for a write or a save.
+// The error each kind of call fails with, and the exit codes that may follow
+// in each program: its own message (0), the fatal stop with the error number
+// (a failed open or close; in velcheck a failed creation of the error list
+// too, where keldoran asks for another name), 100 for a read, 101 for a
+// write or a save.
 struct Fault {
   SystemCall call;
   const char* name;
   int error;
-  std::set<int> codes;
+  std::set<int> keldoran_codes;
+  std::set<int> velcheck_codes;
   bool may_be_absorbed;  // a way round it leads to the same result
 };
 
 const std::vector<Fault> kFaults = {
-    {SystemCall::Open, "open", EACCES, {0, EACCES, 101}, false},
-    {SystemCall::Read, "read", EIO, {100}, false},
-    {SystemCall::Write, "write", ENOSPC, {101}, false},
-    {SystemCall::Fsync, "fsync", EIO, {101}, false},
-    {SystemCall::Rename, "rename", EXDEV, {101}, false},
-    {SystemCall::Close, "close", EIO, {0, EIO, 101}, false},
-    {SystemCall::Mkstemp, "mkstemp", EACCES, {0}, false},
-    {SystemCall::Fstat, "fstat", EIO, {0}, false},
+    {SystemCall::Open, "open", EACCES, {0, EACCES, 101}, {0, EACCES, 101}, false},
+    {SystemCall::Read, "read", EIO, {100}, {100}, false},
+    {SystemCall::Write, "write", ENOSPC, {101}, {101}, false},
+    {SystemCall::Fsync, "fsync", EIO, {101}, {101}, false},
+    {SystemCall::Rename, "rename", EXDEV, {101}, {101}, false},
+    {SystemCall::Close, "close", EIO, {0, EIO, 101}, {0, EIO, 101}, false},
+    {SystemCall::Mkstemp, "mkstemp", EACCES, {0}, {EACCES}, false},
+    {SystemCall::Fstat, "fstat", EIO, {0}, {0, EIO}, false},
     // Without an unnamed file the save takes a named one.
-    {SystemCall::OpenUnnamed, "unnamed open", EOPNOTSUPP, {0}, true},
+    {SystemCall::OpenUnnamed, "unnamed open", EOPNOTSUPP, {0}, {0}, true},
     // Without the privileged link the one through /proc is taken.
-    {SystemCall::Link, "link", ENOENT, {0, 101}, true},
+    {SystemCall::Link, "link", ENOENT, {0, 101}, {0, 101}, true},
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {
@@ -148,7 +152,9 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       // The console: the clean run's, the program's own message or the
       // fatal stop as the last line. A failed write of standard output
       // itself cannot show the fatal stop.
-      EXPECT_TRUE(fault.codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
+      const std::set<int>& codes =
+          std::string_view(s.program) == "velcheck" ? fault.velcheck_codes : fault.keldoran_codes;
+      EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
       if (code == 0 && run.run.out == clean.run.out) {
         EXPECT_TRUE(fault.may_be_absorbed) << "the fault went unnoticed";
         EXPECT_EQ(run.files, clean.files);
@@ -161,12 +167,11 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       }
 
       // The files: nothing new beside the target, every other file as it
-      // was, the target as it was or complete. The checker's error list is
-      // written in place, so it may be anything after a fatal stop.
+      // was, the target as it was or complete.
       for (const auto& [name, bytes] : run.files) {
         const bool known = s.before.contains(name) || name == s.target;
         EXPECT_TRUE(known) << "left behind: " << name;
-        if (!known || (name == s.target && std::string_view(s.program) == "velcheck")) continue;
+        if (!known) continue;
         if (name == s.target) {
           const bool as_before = s.before.contains(name) && bytes == s.before.at(name);
           EXPECT_TRUE(as_before || bytes == clean.files.at(name)) << name << " is neither old nor new";
@@ -210,9 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"KeldoranToAnExistingTargetThroughANamedFile", "keldoran",
                              {{"map", kMap}, {"out", "old\r\n"}}, {"map", "out"}, "out", true},
                     Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
+                    Scenario{"VelcheckOverAnEarlierList", "velcheck", {{"map.txt", CheckedMap()}, {"MAP.ERR", "old\r\n"}},
+                             {"map.txt"}, "MAP.ERR", false},
                     // Faulty records: the run ends after the record phase.
                     Scenario{"VelcheckWithFaultyRecords", "velcheck", {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
-                             {"map.txt"}, "MAP.ERR", false}),
+                             {"map.txt"}, "MAP.ERR", false},
+                    Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"},
+                             "MAP.ERR", true},
+                    Scenario{"VelcheckWithFaultyRecordsThroughANamedFile", "velcheck",
+                             {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}}, {"map.txt"}, "MAP.ERR", true}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -129,9 +129,18 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
         ::_exit(126);
     };
   }
+  fs::path program = c.program == Program::Velcheck ? velcheck_e2e::kVelcheck : keldoran_e2e::kKeldoran;
+  // The other user may not reach the build folder (a clone in a folder that
+  // only its owner may enter), so it runs a copy from a folder of its own.
+  ScratchDir programs;
+  if (c.as_nobody) {
+    fs::permissions(programs.path(), fs::perms(0755));
+    fs::copy_file(program, programs / program.filename());
+    program = programs / program.filename();
+    fs::permissions(program, fs::perms(0755));
+  }
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = test_support::RunProgram(
-      c.program == Program::Velcheck ? velcheck_e2e::kVelcheck : keldoran_e2e::kKeldoran, c.args, options);
+  const RunResult run = test_support::RunProgram(program, c.args, options);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   ASSERT_FALSE(run.timed_out) << "still running after " << seconds << " s";
@@ -225,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
         HostileCase{"MapFileLinksToTheErrorList", All({File("MAP.ERR", kRecord), Symlink("map.txt", "MAP.ERR")}),
                     Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
+        // A link at the error list's name is replaced by the list, and
+        // whatever it pointed to stays as it was.
+        HostileCase{"ErrorListLinksToAnotherFile",
+                    All({File("map.txt", kRecord), File("other", "precious\r\n"), Symlink("MAP.ERR", "other")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAMissingFile", All({File("map.txt", kRecord), Symlink("MAP.ERR", "missing")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAFullDevice", All({File("map.txt", kRecord), Symlink("MAP.ERR", "/dev/full")}),
+                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
         HostileCase{"BothLinkToOneFile",
                     All({Folder("real"), File("real/m", kRecord), Symlink("map.txt", "real/m"),
                          Symlink("MAP.ERR", "real/m")}),

@@ -1,15 +1,18 @@
 // Runs of velcheck that end early: the map file cannot be opened, the
 // argument names an error list, and the fatal stops for failed opens,
 // writes and reads and for exhausted memory ("Runtime error NNN" as the
-// last console line and NNN as the exit code).
+// last console line and NNN as the exit code), which leave an earlier error
+// list as it was, or none.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrArgumentRefusal("MAP.ERR")},
         EarlyStopCase{"ErrArgumentInMixedCaseWithoutAFile", {{"map.txt", kSoundLine}}, {"Map.Err"},
                       ErrArgumentRefusal("MAP.ERR")},
-        // The extension keeps three characters after the '.', so map.error
-        // is checked under the name MAP.ERR: its own error list.
-        EarlyStopCase{"ErrorExtensionIsCutToErr", {{"map.error", kSoundLine}}, {"map.error"},
-                      ErrArgumentRefusal("MAP.ERR")}),
+        EarlyStopCase{"ErrArgumentOfALongName", {{"my.map.err", kOldErrorList}}, {"my.map.err"},
+                      ErrArgumentRefusal("MY.MAP.ERR")},
+        EarlyStopCase{"ErrArgumentInAFolder", {{"sub/", ""}, {"sub/map.err", kOldErrorList}}, {"sub/map.err"},
+                      ErrArgumentRefusal("SUB/MAP.ERR")}),
     [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.name); });
 
 // Splits the console output of a fatal stop into what came before the
@@ -123,7 +126,15 @@ struct FatalCase {
   // What the console may show before the fatal line: the run's output up
   // to each point at which the fault can be noticed.
   std::vector<std::string> allowed_before;
+  std::function<void()> child_setup = {};
 };
+
+// Files can grow to a few bytes only, so the first write of the error list fails.
+void LimitFileSize() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{16, 16};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -150,7 +161,7 @@ TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
   MakeEntries(dir, c.entries);
   for (const Symlink& link : c.links) std::filesystem::create_symlink(link.target, dir / link.name);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"});
+  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"}, c.child_setup);
 
   EXPECT_EQ(run.exit_code, c.code);
   std::string before;
@@ -175,18 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "MAP.ERR/\nmap.txt\n", {""}},
         FatalCase{"CaseVariantOfErrorListIsAFolder", {{"map.txt", kSoundLine}, {"map.err/", ""}}, {},
                   21, "map.err/\nmap.txt\n", {""}},
-        // Every write to /dev/full fails: the header's write (before the
-        // console shows anything) or, when it is buffered, at the latest the
-        // close after the record phase must notice it.
-        FatalCase{"ErrorListOnAFullDevice", {{"map.txt", kSoundLine}}, {{"MAP.ERR", "/dev/full"}},
-                  101, "MAP.ERR\nmap.txt\n", {"", "Processing MAP.TXT\n1\r"}},
-        FatalCase{"ErrorListOnAFullDeviceWithRecordFaults", {{"map.txt", "no record\r\n"}},
-                  {{"MAP.ERR", "/dev/full"}}, 101, "MAP.ERR\nmap.txt\n",
-                  {"", "Processing MAP.TXT\n1\r"}},
-        // The open succeeds (the error list is created), the first read
+        // A failed write of the list: an earlier list stays as it was, and
+        // none is left where there was none.
+        FatalCase{"ErrorListWriteFails", {{"map.txt", "no record\r\n"}}, {}, 101, "map.txt\n",
+                  {"Processing MAP.TXT\n1\r"}, LimitFileSize},
+        FatalCase{"ErrorListWriteFailsOverAnEarlierList", {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
+                  {}, 101, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r"}, LimitFileSize},
+        FatalCase{"LinkListWriteFails", {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}}, {}, 101,
+                  "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r1 records in 1 lines\n"}, LimitFileSize},
+        // The open succeeds (the error list is begun), the first read
         // fails with EIO.
-        FatalCase{"ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100,
-                  "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n"}}),
+        FatalCase{"ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n",
+                  {"Processing MAP.TXT\n"}},
+        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList", {{"MAP.ERR", kOldErrorList}},
+                  {{"map.txt", "/proc/self/mem"}}, 100, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n"}}),
     [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 // A map file whose station index cannot fit in the address space that the
@@ -217,6 +230,7 @@ TEST(FatalStop, ExhaustedMemory) {
   EXPECT_LT(lines_shown, kLines);
   EXPECT_EQ(progress, Progress(lines_shown));
   EXPECT_EQ(ReadFileBytes(dir / "big.txt"), map_file);
+  EXPECT_EQ(ListFolder(dir.path()), "big.txt\n") << "an unfinished error list was left";
 }
 
 }  // namespace

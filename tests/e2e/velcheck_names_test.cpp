@@ -1,7 +1,8 @@
 // How velcheck turns its argument into the names of the map file and the
-// error list, and how those DOS names find and create files on Linux:
-// backslashes as folder separators, letter case matched file by file and
-// folder by folder, an existing case variant of the error list replaced.
+// error list, which files it reads and writes, and how those DOS names find
+// and create files on Linux: backslashes as folder separators, letter case
+// matched file by file and folder by folder, an existing case variant of the
+// error list replaced.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST_P(FileNames, ReadsAndWritesTheMappedFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Velcheck, FileNames,
     testing::Values(
+        // Names that DOS could hold: the DOS rule.
         NameCase{"NoArgument", {{"VELMARKD.TXT", kFaultyLine}}, "", {},
                  "VELMARKD.TXT", "VELMARKD.ERR", "VELMARKD.ERR", "VELMARKD.ERR\nVELMARKD.TXT\n"},
         NameCase{"NoArgumentLowerCaseFile", {{"velmarkd.txt", kFaultyLine}}, "", {},
@@ -68,25 +70,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "MAP.TXT", "MAP.ERR", "MAP.ERR", "MAP.ERR\nmap.txt\n"},
         NameCase{"NoExtension", {{"mymap", kFaultyLine}}, "", {"mymap"},
                  "MYMAP", "MYMAP.ERR", "MYMAP.ERR", "MYMAP.ERR\nmymap\n"},
-        NameCase{"BaseAndExtensionCut", {{"averylon.tex", kFaultyLine}}, "", {"averylongname.text"},
-                 "AVERYLON.TEX", "AVERYLON.ERR", "AVERYLON.ERR", "AVERYLON.ERR\naverylon.tex\n"},
-        NameCase{"FirstDotStartsTheExtension", {{"my.map", kFaultyLine}}, "", {"my.map.txt"},
-                 "MY.MAP", "MY.ERR", "MY.ERR", "MY.ERR\nmy.map\n"},
         NameCase{"OnlyAnExtension", {{".txt", kFaultyLine}}, "", {".txt"},
                  ".TXT", ".ERR", ".ERR", ".ERR\n.txt\n"},
+        // Any other name is read as named, never cut to another file that
+        // happens to exist; the error list replaces its last extension.
+        NameCase{"LongNameIsNotCut", {{"averylongname.text", kFaultyLine}, {"AVERYLON.TEX", kSoundLine}}, "",
+                 {"averylongname.text"}, "AVERYLONGNAME.TEXT", "AVERYLONGNAME.ERR", "AVERYLONGNAME.ERR",
+                 "AVERYLON.TEX\nAVERYLONGNAME.ERR\naverylongname.text\n"},
+        NameCase{"LongNameInAFolderLeavesItsDosCutAlone",
+                 {{"xx/", ""}, {"xx/longname.txt", kFaultyLine}, {"xx/LONGN.TXT", kSoundLine},
+                  {"xx/LONGN.ERR", kOldErrorList}},
+                 "", {"xx/longname.txt"}, "XX/LONGNAME.TXT", "XX/LONGNAME.ERR", "xx/LONGNAME.ERR",
+                 "xx/\nxx/LONGN.ERR\nxx/LONGN.TXT\nxx/LONGNAME.ERR\nxx/longname.txt\n"},
+        NameCase{"SecondDotKeepsTheWholeName", {{"my.map.txt", kFaultyLine}, {"my.map", kSoundLine}}, "",
+                 {"my.map.txt"}, "MY.MAP.TXT", "MY.MAP.ERR", "MY.MAP.ERR", "MY.MAP.ERR\nmy.map\nmy.map.txt\n"},
+        NameCase{"LongExtensionGivesWayToErr", {{"map.error", kFaultyLine}}, "", {"map.error"},
+                 "MAP.ERROR", "MAP.ERR", "MAP.ERR", "MAP.ERR\nmap.error\n"},
+        NameCase{"FolderWithALongName", {{"longfoldername/", ""}, {"longfoldername/net.txt", kFaultyLine}, {"run/", ""}},
+                 "run", {"../longfoldername/net.txt"}, "../LONGFOLDERNAME/NET.TXT", "../LONGFOLDERNAME/NET.ERR",
+                 "longfoldername/NET.ERR", "longfoldername/\nlongfoldername/NET.ERR\nlongfoldername/net.txt\nrun/\n"},
+        NameCase{"BackslashSeparatesFolders", {{"map.txt", kFaultyLine}, {"sub/", ""}}, "sub",
+                 {"..\\map.txt"}, "..\\MAP.TXT", "..\\MAP.ERR", "MAP.ERR", "MAP.ERR\nmap.txt\nsub/\n"},
         // A colon is an ordinary character of a Linux file name.
         NameCase{"DriveLetterIsPartOfTheName", {{"a:map.txt", kFaultyLine}}, "", {"a:map.txt"},
                  "A:MAP.TXT", "A:MAP.ERR", "A:MAP.ERR", "A:MAP.ERR\na:map.txt\n"},
-        // In ..\map.txt the first '.' starts the extension: the base is
-        // empty, the map file ..\M is the file m in the parent folder, and
-        // the error list .ERR is made here.
-        NameCase{"BackslashSeparatesFolders", {{"m", kFaultyLine}, {"sub/", ""}}, "sub",
-                 {"..\\map.txt"}, "..\\M", ".ERR", "sub/.ERR", "m\nsub/\nsub/.ERR\n"},
         NameCase{"FolderLetterCaseIsMatched", {{"Maps/", ""}, {"Maps/Map.Txt", kFaultyLine}}, "",
                  {"maps\\map.txt"}, "MAPS\\MAP.TXT", "MAPS\\MAP.ERR", "Maps/MAP.ERR",
                  "Maps/\nMaps/MAP.ERR\nMaps/Map.Txt\n"},
-        // An earlier error list, longer than the new one, is emptied first.
-        NameCase{"ExistingErrorListIsEmptied", {{"map.txt", kFaultyLine}, {"MAP.ERR", kOldErrorList}},
+        // Only the exact, only argument asks for the help text.
+        NameCase{"HelpAsAFileInThisFolder", {{"--help", kFaultyLine}}, "", {"./--help"},
+                 "./--HELP", "./--HELP.ERR", "--HELP.ERR", "--HELP.ERR\n--help\n"},
+        NameCase{"HelpWithASecondArgumentIsAFile", {{"--help", kFaultyLine}}, "", {"--help", "x"},
+                 "--HELP", "--HELP.ERR", "--HELP.ERR", "--HELP.ERR\n--help\n"},
+        // An earlier error list, longer than the new one, is replaced.
+        NameCase{"ExistingErrorListIsReplaced", {{"map.txt", kFaultyLine}, {"MAP.ERR", kOldErrorList}},
                  "", {"map.txt"}, "MAP.TXT", "MAP.ERR", "MAP.ERR", "MAP.ERR\nmap.txt\n"},
         // ... and one that differs in letter case is replaced, not joined
         // by a second file.

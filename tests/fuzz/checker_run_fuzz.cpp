@@ -107,11 +107,11 @@ std::string ErrorListOf(const std::string& name, Records records, Links links) {
   ErrorList errors;
   StartErrorList(errors, path, kRecordsHeader);
   records(errors);
-  CloseText(errors.file);
+  FinishErrorList(errors);
   if (errors.ErrorCount == 0) {
     StartErrorList(errors, path, kLinksHeader);
     links(errors);
-    CloseText(errors.file);
+    FinishErrorList(errors);
   }
   return ReadWhole(path);
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "program_exit.hpp"
 #include "scratch_dir.hpp"
 #include "system_calls.hpp"
 #include "temp_folder.hpp"
@@ -29,9 +30,10 @@ namespace {
 
 class FileReplacementTest : public TempFolder {
  protected:
-  void Replace(const std::string& name, const std::vector<std::string>& lines) {
+  void Replace(const std::string& name, const std::vector<std::string>& lines,
+               LinkAtTarget link = LinkAtTarget::Follow) {
     FileReplacement replacement;
-    ASSERT_EQ(BeginReplacement(replacement, PathOf(name)), 0);
+    ASSERT_EQ(BeginReplacement(replacement, PathOf(name), link), 0);
     for (const std::string& line : lines) WriteTextLine(replacement.writer, line);
     CommitReplacement(replacement);
   }
@@ -78,6 +80,54 @@ TEST_F(FileReplacementTest, ALinkToAMissingFileCreatesThatFile) {
   EXPECT_EQ(ReadFile("real/new.txt"), "new\r\n");
 }
 
+// A link that somebody put at the name is replaced by a file of the mode
+// of any new file; what it pointed to, there or not, stays as it was.
+TEST_F(FileReplacementTest, ALinkThatIsNotFollowedIsReplaced) {
+  std::filesystem::create_directory(folder / "real");
+  WriteFile("real/map.txt", "old\r\n");
+  ::chmod(PathOf("real/map.txt").c_str(), 0600);
+  std::filesystem::create_symlink("real/map.txt", folder / "link.txt");
+  std::filesystem::create_symlink("real/missing.txt", folder / "dangling.txt");
+  const mode_t mask = ::umask(022);
+  Replace("LINK.TXT", {"new"}, LinkAtTarget::Replace);
+  Replace("dangling.txt", {"new"}, LinkAtTarget::Replace);
+  ::umask(mask);
+  for (const char* name : {"link.txt", "dangling.txt"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / name)) << name;
+    EXPECT_EQ(ReadFile(name), "new\r\n") << name;
+    EXPECT_EQ(ModeOf(name), 0644u) << name;
+  }
+  EXPECT_EQ(ReadFile("real/map.txt"), "old\r\n");
+  EXPECT_EQ(test_support::ListFolder(folder), "dangling.txt\nlink.txt\nreal/\nreal/map.txt\n");
+}
+
+// A file that is not a link is replaced as when links are followed.
+TEST_F(FileReplacementTest, AFileIsReplacedAlikeWhenLinksAreNotFollowed) {
+  WriteFile("map.txt", "old\r\n");
+  ::chmod(PathOf("map.txt").c_str(), 0640);
+  Replace("map.txt", {"a"}, LinkAtTarget::Replace);
+  Replace("new.txt", {"b"}, LinkAtTarget::Replace);
+  EXPECT_EQ(ReadFile("map.txt"), "a\r\n");
+  EXPECT_EQ(ModeOf("map.txt"), 0640u);
+  EXPECT_EQ(ReadFile("new.txt"), "b\r\n");
+  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\nnew.txt\n");
+}
+
+// A restart drops what was written, flushed or still buffered.
+TEST_F(FileReplacementTest, ARestartedFileHoldsOnlyWhatCameAfter) {
+  WriteFile("list.err", "old\r\n");
+  FileReplacement replacement;
+  ASSERT_EQ(BeginReplacement(replacement, PathOf("list.err")), 0);
+  for (int i = 0; i < 5000; ++i) WriteTextLine(replacement.writer, "a line long enough to be flushed on the way");
+  FlushText(replacement.writer);
+  WriteTextLine(replacement.writer, "still buffered");
+  RestartReplacement(replacement);
+  WriteTextLine(replacement.writer, "after");
+  EXPECT_EQ(ReadFile("list.err"), "old\r\n");
+  CommitReplacement(replacement);
+  EXPECT_EQ(ReadFile("list.err"), "after\r\n");
+}
+
 TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
   std::filesystem::create_directory(folder / "sub");
   FileReplacement replacement;
@@ -113,6 +163,28 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
 TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
   EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("new.txt"), 1024), testing::ExitedWithCode(101), "");
   EXPECT_EQ(test_support::ListFolder(folder), "");
+}
+
+// A fatal stop from elsewhere in the middle of a save (a failed read, say):
+// the named temporary file and the target that the save created are gone.
+[[noreturn]] void BeginAndStop(const std::string& path, bool named) {
+  if (named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
+  FileReplacement replacement;
+  if (BeginReplacement(replacement, path) != 0) std::_Exit(2);
+  WriteTextLine(replacement.writer, "a line");
+  FlushText(replacement.writer);
+  RuntimeError(kReadFailed);
+}
+
+TEST_F(FileReplacementTest, AnotherFatalStopLeavesNoUnfinishedSave) {
+  for (const bool named : {false, true}) {
+    EXPECT_EXIT(BeginAndStop(PathOf("new.txt"), named), testing::ExitedWithCode(kReadFailed), "") << named;
+    EXPECT_EQ(test_support::ListFolder(folder), "") << named;
+  }
+  WriteFile("old.txt", "old\r\n");
+  EXPECT_EXIT(BeginAndStop(PathOf("old.txt"), true), testing::ExitedWithCode(kReadFailed), "");
+  EXPECT_EQ(test_support::ListFolder(folder), "old.txt\n");
+  EXPECT_EQ(ReadFile("old.txt"), "old\r\n");
 }
 
 // A signal in the middle of a save: the child begins the replacement,

@@ -13,8 +13,6 @@ cd "$work"
 lines=60000
 awk -v n=$lines 'BEGIN { for (i = 1; i <= n; i++) printf "QQ%d,JO31AB,2,438.125,25,(),comment\r\n", i }' >map.txt
 { cat map.txt; printf 'QQ0 (QQ1\r\n'; } >faulty.txt
-# keldoran asks the terminal for its cursor position; this is the answer.
-printf '\033[1;1R' >reply
 
 fail() { echo "counts_terminal_test: $*" >&2; exit 1; }
 
@@ -33,11 +31,11 @@ check() {
 script -qc "$velcheck map.txt" /dev/null </dev/null >velcheck.screen
 check velcheck.screen $lines "$lines records in $lines lines"
 
-script -qc "$keldoran map.txt out.txt" /dev/null <reply >keldoran.screen
+script -qc "$keldoran map.txt out.txt" /dev/null </dev/null >keldoran.screen
 check keldoran.screen $lines ""
 cmp -s out.txt <(LC_ALL=C sort map.txt) || fail "keldoran's sorted file differs"
 
-script -qc "$keldoran faulty.txt out2.txt" /dev/null <reply >fault.screen
+script -qc "$keldoran faulty.txt out2.txt" /dev/null </dev/null >fault.screen
 check fault.screen $((lines + 1)) "Fehlende Klammer-Zu in Zeile $((lines + 1))!"
 [[ ! -e out2.txt ]] || fail "keldoran wrote a file despite the fault"
 echo "counts_terminal_test: passed"

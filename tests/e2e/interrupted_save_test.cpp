@@ -1,0 +1,177 @@
+// keldoran sorting a big map file into itself, and velcheck checking it over
+// an earlier error list, stopped from outside at random moments: by SIGKILL,
+// which nothing can catch, and by INT, TERM and HUP, which the save answers
+// by removing its temporary file. Whenever it stops, the file saved must be
+// the old one or the new one, byte for byte, and no temporary file may be
+// left where the file system has unnamed files (and, for the catchable
+// signals, anywhere).
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "address_sanitizer.hpp"
+#include "run_program.hpp"
+#include "scratch_dir.hpp"
+#include "system_calls.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using test_support::ReadFileBytes;
+using test_support::ScratchDir;
+using test_support::StartInBackground;
+using test_support::WaitForChild;
+
+const fs::path kKeldoran = KELDORAN_PATH;
+const fs::path kVelcheck = VELCHECK_PATH;
+const fs::path kFaultDriver = FAULT_DRIVER_PATH;
+const fs::path kMakeMapFile = MAKE_MAP_FILE_PATH;
+
+// The sanitizer build runs several times slower: a smaller file keeps the
+// test within about a minute there.
+constexpr int kLines = kAddressSanitizer ? 100000 : 1000000;
+
+bool UnnamedFilesWork(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// What a program saves in its run on the big map file: the file before and
+// after, and how long a whole run takes.
+struct SavedFile {
+  std::string name;
+  std::string old_bytes;
+  std::string new_bytes;
+  Clock::duration run_time{};
+};
+
+const std::string kOldErrorList = "General error list for MAP\r\n\r\n   7: ',' missing\r\n";
+
+// The big map file, and what each program makes of it, once for all tests.
+class InterruptedSave : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const ScratchDir dir;
+    const auto made = test_support::RunProgram(
+        kMakeMapFile, {std::to_string(kLines), (dir / "map").string(), "--order", "shuffled", "--header", "2"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    map_ = new std::string(ReadFileBytes(dir / "map").value());
+    test_support::WriteFileBytes(dir / "MAP.ERR", kOldErrorList);
+    auto start = Clock::now();
+    ASSERT_EQ(WaitForChild(StartInBackground(kVelcheck, {"map"}, dir.path())), 0);
+    list_ = new SavedFile{"MAP.ERR", kOldErrorList, ReadFileBytes(dir / "MAP.ERR").value(), Clock::now() - start};
+    ASSERT_NE(list_->old_bytes, list_->new_bytes);
+    start = Clock::now();
+    ASSERT_EQ(WaitForChild(StartInBackground(kKeldoran, {"map", "2"}, dir.path())), 0);
+    sorted_ = new SavedFile{"map", *map_, ReadFileBytes(dir / "map").value(), Clock::now() - start};
+    ASSERT_NE(sorted_->old_bytes, sorted_->new_bytes);
+  }
+
+  static void TearDownTestSuite() {
+    delete map_;
+    delete sorted_;
+    delete list_;
+  }
+
+  // Runs `program` on a fresh copy of the old files and sends `signal` after
+  // a random part of a whole run's time (a little past it, too). Returns
+  // the wait status; the saved file is checked to be old or new.
+  int RunAndStop(const SavedFile& saved, const fs::path& program, const std::vector<std::string>& args, int signal,
+                 bool expect_no_stray) {
+    test_support::WriteFileBytes(scratch_ / "map", *map_);
+    test_support::WriteFileBytes(scratch_ / saved.name, saved.old_bytes);
+    std::uniform_real_distribution<double> part(0.0, 1.1);
+    const auto delay = std::chrono::duration_cast<Clock::duration>(saved.run_time * part(random_));
+    SCOPED_TRACE("stopped after " + std::to_string(std::chrono::duration<double>(delay).count()) + " s");
+    const pid_t pid = StartInBackground(program, args, scratch_.path());
+    std::this_thread::sleep_for(delay);
+    kill(pid, signal);
+    const int status = WaitForChild(pid);
+
+    const auto bytes = ReadFileBytes(scratch_ / saved.name);
+    EXPECT_TRUE(bytes == saved.old_bytes || bytes == saved.new_bytes) << saved.name << " is neither old nor new";
+    EXPECT_EQ(ReadFileBytes(scratch_ / "map"), saved.name == "map" ? bytes : *map_);
+    const std::string listing = test_support::ListFolder(scratch_.path());
+    if (expect_no_stray) {
+      EXPECT_EQ(listing, saved.name == "map" ? "map\n" : saved.name + "\nmap\n");
+    }
+    // Whatever is left over must not disturb the next run.
+    for (const auto& entry : fs::directory_iterator(scratch_.path()))
+      if (entry.path().filename() != "map" && entry.path().filename() != saved.name) fs::remove(entry.path());
+    if (bytes == saved.new_bytes) ++saved_;
+    return status;
+  }
+
+  static std::string* map_;
+  static SavedFile* sorted_;
+  static SavedFile* list_;
+  ScratchDir scratch_;
+  std::mt19937 random_{std::random_device{}()};
+  int saved_ = 0;
+};
+
+std::string* InterruptedSave::map_ = nullptr;
+SavedFile* InterruptedSave::sorted_ = nullptr;
+SavedFile* InterruptedSave::list_ = nullptr;
+
+TEST_F(InterruptedSave, KillLeavesTheOldOrTheNewFile) {
+  const bool unnamed = UnnamedFilesWork(scratch_.path());
+  constexpr int kKills = 20;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const int status = RunAndStop(*sorted_, kKeldoran, {"map", "2"}, SIGKILL, unnamed);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  }
+  std::cout << kKills << " kills of a " << kLines << "-line save, " << saved_ << " after the save"
+            << (unnamed ? "" : " (no unnamed files here: strays not checked)") << "\n";
+}
+
+// The run takes a named temporary file (the fault driver makes the unnamed
+// one fail), so that the handler has something to remove.
+TEST_F(InterruptedSave, CatchableSignalsRemoveTheNamedTemporaryFile) {
+  const std::string noUnnamedFile =
+      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int moment = 0; moment < 3; ++moment) {
+      SCOPED_TRACE(strsignal(signal));
+      const int status = RunAndStop(*sorted_, kFaultDriver, {"keldoran", noUnnamedFile, "map", "2"}, signal, true);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    }
+  }
+}
+
+// velcheck's error list, over an earlier one: killed, or stopped by a signal
+// while its list is a named temporary file.
+TEST_F(InterruptedSave, AStoppedCheckLeavesTheOldOrTheNewErrorList) {
+  const bool unnamed = UnnamedFilesWork(scratch_.path());
+  for (int kill = 0; kill < 10; ++kill) {
+    const int status = RunAndStop(*list_, kVelcheck, {"map"}, SIGKILL, unnamed);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  }
+  const std::string noUnnamedFile =
+      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int moment = 0; moment < 3; ++moment) {
+      SCOPED_TRACE(strsignal(signal));
+      const int status = RunAndStop(*list_, kFaultDriver, {"velcheck", noUnnamedFile, "map"}, signal, true);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "geojson_writer.hpp"
+
+#include "geo_features.hpp"
+#include "json_text.hpp"
+
+namespace {
+
+// [longitude, latitude], as GeoJSON orders a position.
+void AppendPosition(std::string& out, GeoPosition position) {
+  out += '[';
+  AppendDegrees(out, position.longitude);
+  out += ',';
+  AppendDegrees(out, position.latitude);
+  out += ']';
+}
+
+template <std::size_t count>
+void AppendProperties(std::string& out, const std::array<GeoProperty, count>& properties) {
+  out += "\"properties\":{";
+  for (const GeoProperty& property : properties) {
+    if (&property != &properties.front()) out += ',';
+    AppendJsonString(out, property.name);
+    out += ':';
+    switch (property.kind) {
+      case GeoProperty::Kind::Missing: out += "null"; break;
+      case GeoProperty::Kind::Number: out += property.value; break;
+      case GeoProperty::Kind::Text: AppendJsonString(out, property.value); break;
+    }
+  }
+  out += '}';
+}
+
+}  // namespace
+
+void WriteGeoJson(const NetworkModel& network, const PictureSink& sink) {
+  sink("{\"type\":\"FeatureCollection\",\"features\":[");
+  std::string feature;
+  bool first = true;
+  const auto startFeature = [&feature, &first] {
+    feature = first ? "\n" : ",\n";
+    first = false;
+    feature += "{\"type\":\"Feature\",\"geometry\":";
+  };
+  for (const MapStation& station : network.stations) {
+    startFeature();
+    if (station.position) {
+      feature += "{\"type\":\"Point\",\"coordinates\":";
+      AppendPosition(feature, *station.position);
+      feature += '}';
+    } else {
+      feature += "null";
+    }
+    feature += ',';
+    AppendProperties(feature, StationPropertiesOf(station));
+    feature += '}';
+    sink(feature);
+  }
+  for (const MapLink& link : network.links) {
+    startFeature();
+    const std::optional<GeoPosition>& from = network.stations[link.from].position;
+    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    if (from && to) {
+      feature += "{\"type\":\"LineString\",\"coordinates\":[";
+      AppendPosition(feature, *from);
+      feature += ',';
+      AppendPosition(feature, *to);
+      feature += "]}";
+    } else {
+      feature += "null";
+    }
+    feature += ',';
+    AppendProperties(feature, LinkPropertiesOf(network, link));
+    feature += '}';
+    sink(feature);
+  }
+  sink("\n]}\n");
+}

@@ -176,7 +176,7 @@ class JsonReader {
       if (!Take(":")) return std::nullopt;
       std::optional<JsonValue> value = Value(depth + 1);
       if (!value) return std::nullopt;
-      object.members.emplace_back(std::move(name), std::move(*value));
+      object.members.push_back({std::move(name), std::move(*value)});
       SkipBlanks();
       if (Take("}")) return object;
       if (!Take(",")) return std::nullopt;

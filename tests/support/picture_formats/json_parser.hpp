@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace picture_formats {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, False, True, Number, String, Array, Object };
@@ -18,10 +19,15 @@ struct JsonValue {
   double number = 0;
   std::string text;  // a string's characters, escapes resolved, in UTF-8; a number's own digits
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the text's order
+  std::vector<JsonMember> members;  // in the text's order
 
   // The member of an object with that name, or nothing.
   const JsonValue* Member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // Nothing when the text is not valid JSON.

@@ -141,6 +141,46 @@ INSTANTIATE_TEST_SUITE_P(
                  "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n"},
                 "xmllint", {"--noout", "net.kml"}}));
 
+// A comment of code-page text with what JSON, XML and DOT reserve, a control
+// code and a backslash at its end, read back by each format's real reader.
+struct TextCase {
+  const char* picture;
+  std::string reader;
+  std::vector<std::string> readerArgs;
+  std::string readerOut;  // the comment as the reader gives it, where it gives it
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.picture; }
+
+class VelmapPictureTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(VelmapPictureTexts, ComeThroughTheFormatsRealReaderIntact) {
+  const TextCase& c = GetParam();
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1, , ,(),\"quoted\" <b> & ]]> K\x94ln \x01 C:\\\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 0);
+  const RunResult read = RunTool(RequiredTool(c.reader), c.readerArgs, dir);
+  EXPECT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.err, "");  // a warning fails too: Graphviz only warns of bad UTF-8
+  EXPECT_EQ(read.out, c.readerOut);
+}
+
+const std::string kComment = "\"quoted\" <b> & ]]> K\xC3\xB6ln \xE2\x98\xBA C:\\";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VelmapPictureTexts,
+    testing::Values(
+        TextCase{"net.geojson", "node",
+                 {"-e",
+                  "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync("
+                  "process.argv[1]));"
+                  "process.stdout.write(JSON.parse(text).features[0].properties.comment);",
+                  "net.geojson"},
+                 kComment},
+        TextCase{"net.kml", "xmllint",
+                 {"--xpath", "string(//*[local-name()='Data'][@name='comment'])", "net.kml"}, kComment + "\n"},
+        TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
+
 class VelmapGisRun : public testing::TestWithParam<const char*> {};
 
 TEST_P(VelmapGisRun, FaultyLinesAreSkippedAndReportedAsForTheSvg) {

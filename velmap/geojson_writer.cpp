@@ -1,5 +1,7 @@
 #include "geojson_writer.hpp"
 
+#include <cmath>
+
 #include "geo_features.hpp"
 #include "json_text.hpp"
 
@@ -12,6 +14,34 @@ void AppendPosition(std::string& out, GeoPosition position) {
   out += ',';
   AppendDegrees(out, position.latitude);
   out += ']';
+}
+
+// A link whose ends lie more than 180 degrees of longitude apart runs the
+// shorter way, over the antimeridian, where it is cut in two, so that no part
+// spans the whole map.
+void AppendLinkGeometry(std::string& out, GeoPosition from, GeoPosition to) {
+  const double span = to.longitude - from.longitude;
+  if (std::fabs(span) <= 180) {
+    out += "{\"type\":\"LineString\",\"coordinates\":[";
+    AppendPosition(out, from);
+    out += ',';
+    AppendPosition(out, to);
+    out += "]}";
+    return;
+  }
+  const double cut = span > 0 ? -180 : 180;  // on the side of `from`
+  const double toBeyondCut = to.longitude + 2 * cut;
+  const double latitude =
+      from.latitude + (to.latitude - from.latitude) * (cut - from.longitude) / (toBeyondCut - from.longitude);
+  out += "{\"type\":\"MultiLineString\",\"coordinates\":[[";
+  AppendPosition(out, from);
+  out += ',';
+  AppendPosition(out, {latitude, cut});
+  out += "],[";
+  AppendPosition(out, {latitude, -cut});
+  out += ',';
+  AppendPosition(out, to);
+  out += "]]}";
 }
 
 template <std::size_t count>
@@ -60,11 +90,7 @@ void WriteGeoJson(const NetworkModel& network, const PictureSink& sink) {
     const std::optional<GeoPosition>& from = network.stations[link.from].position;
     const std::optional<GeoPosition>& to = network.stations[link.to].position;
     if (from && to) {
-      feature += "{\"type\":\"LineString\",\"coordinates\":[";
-      AppendPosition(feature, *from);
-      feature += ',';
-      AppendPosition(feature, *to);
-      feature += "]}";
+      AppendLinkGeometry(feature, *from, *to);
     } else {
       feature += "null";
     }

@@ -2,14 +2,15 @@
 // as velmap reads it (faulty lines left out). The GeoJSON is valid JSON: a
 // FeatureCollection of one feature a station, then one a link, each placed
 // station a Point at its square's centre and each link between placed
-// stations a LineString, the others without geometry, with their texts
-// intact. The KML is well-formed XML: a folder of one placemark a station and
+// stations a LineString (two, cut at the antimeridian, where the shorter way
+// crosses it), the others without geometry, with their texts intact. The KML is well-formed XML: a folder of one placemark a station and
 // one of one placemark a link, the same geometries, every style they name
 // defined. The DOT parses as Graphviz reads it: one node a station and one
 // edge a link, with the texts of the SVG picture's tooltips.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +107,26 @@ const JsonValue& JsonGeometry(const JsonValue& feature, std::string_view type, b
   return geometry;
 }
 
+void CheckJsonLine(const JsonValue& ends, GeoPosition from, GeoPosition to) {
+  FUZZ_CHECK(ends.kind == JsonValue::Kind::Array && ends.items.size() == 2);
+  CheckJsonPosition(ends.items[0], from);
+  CheckJsonPosition(ends.items[1], to);
+}
+
+// Two lines that meet at the antimeridian: from `from` to the cut on its
+// side, and from the cut on the other side, at the same latitude, to `to`.
+void CheckJsonCutLine(const JsonValue& parts, GeoPosition from, GeoPosition to) {
+  FUZZ_CHECK(parts.kind == JsonValue::Kind::Array && parts.items.size() == 2);
+  const JsonValue& cut = parts.items[0].items.at(1);
+  FUZZ_CHECK(cut.kind == JsonValue::Kind::Array && cut.items.size() == 2);
+  const GeoPosition fromSide{cut.items[1].number, from.longitude < 0 ? -180.0 : 180.0};
+  const GeoPosition toSide{fromSide.latitude, -fromSide.longitude};
+  FUZZ_CHECK(fromSide.latitude >= std::min(from.latitude, to.latitude) - 1e-6);
+  FUZZ_CHECK(fromSide.latitude <= std::max(from.latitude, to.latitude) + 1e-6);
+  CheckJsonLine(parts.items[0], from, fromSide);
+  CheckJsonLine(parts.items[1], toSide, to);
+}
+
 void CheckGeoJson(const NetworkModel& network, std::string_view text) {
   const std::optional<JsonValue> document = picture_formats::ParseJson(text);
   FUZZ_CHECK(document.has_value());
@@ -135,12 +156,14 @@ void CheckGeoJson(const NetworkModel& network, std::string_view text) {
     const MapStation& from = network.stations[link.from];
     const MapStation& to = network.stations[link.to];
     const JsonValue& feature = features.items[network.stations.size() + i];
-    const JsonValue& geometry = JsonGeometry(feature, "LineString", from.position && to.position);
     if (from.position && to.position) {
-      const JsonValue& ends = Member(geometry, "coordinates");
-      FUZZ_CHECK(ends.kind == JsonValue::Kind::Array && ends.items.size() == 2);
-      CheckJsonPosition(ends.items[0], *from.position);
-      CheckJsonPosition(ends.items[1], *to.position);
+      if (std::fabs(to.position->longitude - from.position->longitude) <= 180)
+        CheckJsonLine(Member(JsonGeometry(feature, "LineString", true), "coordinates"), *from.position, *to.position);
+      else
+        CheckJsonCutLine(Member(JsonGeometry(feature, "MultiLineString", true), "coordinates"), *from.position,
+                         *to.position);
+    } else {
+      JsonGeometry(feature, "", false);
     }
     const JsonValue& properties = Member(feature, "properties");
     FUZZ_CHECK(JsonText(properties, "feature") == "link");

@@ -29,6 +29,9 @@ if [[ "${1:-}" == --tests ]]; then
   # The pictures are checked and rendered.
   command -v xmllint >/dev/null || packages+=(libxml2-utils)
   command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
+  # The GeoJSON and KML pictures are opened by a GIS reader, the graphs by Graphviz.
+  command -v ogrinfo >/dev/null || packages+=(gdal-bin)
+  command -v dot >/dev/null || packages+=(graphviz)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
   if ! command -v clang++ >/dev/null; then
     packages+=(clang libclang-rt-dev)

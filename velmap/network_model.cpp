@@ -1,7 +1,8 @@
 #include "network_model.hpp"
 
+#include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -22,34 +23,73 @@ std::uint64_t PairKey(std::size_t a, std::size_t b) {
   return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
+// Numbers by keys that are never 0, in one array probed from the key's hash
+// onwards: at a million stations, far fewer cache misses than a table of
+// nodes.
+class NumberTable {
+ public:
+  // At most two thirds full, so that probes stay short.
+  explicit NumberTable(std::size_t capacity) : slots_(std::bit_ceil(capacity + capacity / 2 + 16)) {}
+
+  // The key's number, which becomes `number` when the key is new; and whether it was.
+  std::pair<std::size_t*, bool> Emplace(std::uint64_t key, std::size_t number) {
+    Slot& slot = SlotOf(key);
+    const bool added = slot.key == 0;
+    if (added) slot = {key, number};
+    return {&slot.number, added};
+  }
+
+  // The number of a key that is in the table.
+  std::size_t At(std::uint64_t key) { return SlotOf(key).number; }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::size_t number = 0;
+  };
+
+  // The key's slot, or the free one where it belongs.
+  Slot& SlotOf(std::uint64_t key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask)
+      if (slots_[at].key == key || slots_[at].key == 0) return slots_[at];
+  }
+
+  std::vector<Slot> slots_;
+};
+
+std::uint64_t RecordKey(const StationRecord* record) { return reinterpret_cast<std::uintptr_t>(record); }
+
 }  // namespace
 
 bool HasEntry(const MapStation& station) { return station.record->LineNo != 0; }
 
 NetworkModel BuildNetwork(const StationIndex& index) {
   NetworkModel network;
-  std::unordered_map<const StationRecord*, std::size_t> numberOf;
-  for (const StationRecord* record : StationsInOrder(index)) {
-    numberOf.emplace(record, network.stations.size());
+  const std::vector<const StationRecord*> ordered = StationsInOrder(index);
+  NumberTable numberOf(ordered.size());
+  for (const StationRecord* record : ordered) {
+    numberOf.Emplace(RecordKey(record), network.stations.size());
     MapStation& station = network.stations.emplace_back();
     station.record = record;
     if (record->LineNo != 0) station.position = LocatorCentre(record->Locator.View());
   }
 
-  std::unordered_map<std::uint64_t, std::size_t> linkOfPair;
+  // Each pair's link, by the key of the pair (never 0: the two differ).
+  NumberTable linkOfPair(index.links.size());
   std::vector<LinkJudgement> judged;
   for (std::size_t from = 0; from < network.stations.size(); ++from) {
     if (!HasEntry(network.stations[from])) continue;
     JudgeLinksOf(*network.stations[from].record, judged);
     for (const LinkJudgement& judgement : judged) {
-      const std::size_t to = numberOf.at(judgement.To);
+      const std::size_t to = numberOf.At(RecordKey(judgement.To));
       if (to == from) continue;
       const MapLink link{from, to, judgement.Verdict, judgement.FromType, judgement.BackType};
-      const auto [found, added] = linkOfPair.emplace(PairKey(from, to), network.links.size());
+      const auto [found, added] = linkOfPair.Emplace(PairKey(from, to), network.links.size());
       if (added)
         network.links.push_back(link);
-      else if (Weight(link.verdict) > Weight(network.links[found->second].verdict))
-        network.links[found->second] = link;
+      else if (Weight(link.verdict) > Weight(network.links[*found].verdict))
+        network.links[*found] = link;
     }
   }
   return network;

@@ -9,10 +9,23 @@ std::string DefaultPictureName(std::string_view mapName) {
   return std::string(mapName.substr(0, hasExtension ? dot : mapName.size())) + ".svg";
 }
 
-bool IsDotPicture(std::string_view pictureName) {
-  if (pictureName.size() < 4) return false;
-  std::string extension(pictureName.substr(pictureName.size() - 4));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".dot";
+namespace {
+
+bool EndsWithInAnyCase(std::string_view name, std::string_view lowerEnd) {
+  if (name.size() < lowerEnd.size()) return false;
+  const std::string_view end = name.substr(name.size() - lowerEnd.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+    if (c != lowerEnd[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PictureKind PictureKindOf(std::string_view pictureName) {
+  if (EndsWithInAnyCase(pictureName, ".dot")) return PictureKind::Dot;
+  if (EndsWithInAnyCase(pictureName, ".geojson")) return PictureKind::GeoJson;
+  if (EndsWithInAnyCase(pictureName, ".kml")) return PictureKind::Kml;
+  return PictureKind::Svg;
 }

@@ -7,6 +7,12 @@
 // added when it has none), in the map file's folder.
 std::string DefaultPictureName(std::string_view mapName);
 
-// True for a name ending in ".dot", in either case: such a picture is a graph
-// for Graphviz.
-bool IsDotPicture(std::string_view pictureName);
+enum class PictureKind {
+  Svg,      // a picture for a web browser: any name not listed below
+  Dot,      // ".dot": a graph for Graphviz
+  GeoJson,  // ".geojson": features for maps and GIS
+  Kml,      // ".kml": placemarks for maps and GIS
+};
+
+// The kind that the name's extension asks for, in either case.
+PictureKind PictureKindOf(std::string_view pictureName);

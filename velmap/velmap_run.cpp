@@ -7,6 +7,8 @@
 #include "dot_writer.hpp"
 #include "exit_codes.hpp"
 #include "file_replacement.hpp"
+#include "geojson_writer.hpp"
+#include "kml_writer.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
 #include "picture_layout.hpp"
@@ -82,14 +84,20 @@ int RunVelmap(int argc, char** argv) {
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
 
   const NetworkModel network = BuildNetwork(reading.index);
-  const PictureLayout layout = LayOutPicture(network);
-  const std::string picture = IsDotPicture(pictureName) ? NetworkDot(network, layout)
-                                                        : NetworkSvg(network, layout, mapName);
   currentStep = "cannot write the picture " + pictureName;
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, pictureName))
     return Refuse("cannot write the picture " + pictureName + ": " + std::strerror(error));
-  WriteText(replacement.writer, picture);
+  const PictureSink toFile = [&replacement](std::string_view part) { WriteText(replacement.writer, part); };
+  const PictureKind kind = PictureKindOf(pictureName);
+  if (kind == PictureKind::GeoJson) {
+    WriteGeoJson(network, toFile);
+  } else if (kind == PictureKind::Kml) {
+    WriteKml(network, mapName, toFile);
+  } else {
+    const PictureLayout layout = LayOutPicture(network);
+    toFile(kind == PictureKind::Dot ? NetworkDot(network, layout) : NetworkSvg(network, layout, mapName));
+  }
   CommitReplacement(replacement);
 
   WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));

@@ -18,14 +18,17 @@ TEST(DefaultPictureName, ReplacesTheExtensionInTheMapFilesFolder) {
   for (const auto& [map, picture] : cases) EXPECT_EQ(DefaultPictureName(map), picture) << map;
 }
 
-TEST(IsDotPicture, ByTheEndOfTheName) {
-  EXPECT_TRUE(IsDotPicture("net.dot"));
-  EXPECT_TRUE(IsDotPicture("NET.DOT"));
-  EXPECT_TRUE(IsDotPicture("maps/.dot"));
-  EXPECT_FALSE(IsDotPicture("net.svg"));
-  EXPECT_FALSE(IsDotPicture("net.dotx"));
-  EXPECT_FALSE(IsDotPicture("netdot"));
-  EXPECT_FALSE(IsDotPicture("dot"));
+TEST(PictureKindOf, ByTheEndOfTheNameInEitherCase) {
+  const std::pair<const char*, PictureKind> cases[] = {
+      {"net.dot", PictureKind::Dot},          {"NET.DOT", PictureKind::Dot},
+      {"maps/.dot", PictureKind::Dot},        {"net.geojson", PictureKind::GeoJson},
+      {"Net.GeoJSON", PictureKind::GeoJson},  {"net.kml", PictureKind::Kml},
+      {"NET.KML", PictureKind::Kml},          {"net.svg", PictureKind::Svg},
+      {"net.dotx", PictureKind::Svg},         {"netdot", PictureKind::Svg},
+      {"dot", PictureKind::Svg},              {"net.json", PictureKind::Svg},
+      {"net.kmz", PictureKind::Svg},          {"kml", PictureKind::Svg},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(PictureKindOf(name), kind) << name;
 }
 
 }  // namespace

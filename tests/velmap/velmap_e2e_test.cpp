@@ -1,5 +1,5 @@
 // Whole runs of the built velmap on small map files: the picture (checked with
-// xmllint, rsvg-convert and Graphviz when it is installed), standard error,
+// xmllint, rsvg-convert and Graphviz), standard error,
 // the summary line and the exit status.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
+#include "velmap_runs.hpp"
 
 namespace {
 
@@ -23,54 +24,7 @@ using test_support::ReadFileBytes;
 using test_support::RunResult;
 using test_support::ScratchDir;
 using test_support::WriteFileBytes;
-
-const std::filesystem::path kVelmap = VELMAP_PATH;
-
-RunResult RunVelmap(const ScratchDir& dir, const std::vector<std::string>& args,
-                    std::function<void()> child_setup = {}) {
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.child_setup = std::move(child_setup);
-  return test_support::RunProgram(kVelmap, args, options);
-}
-
-// The program's path on PATH, or empty.
-std::filesystem::path FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// Runs a tool in the folder.
-RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const ScratchDir& dir) {
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  return test_support::RunProgram(tool, args, options);
-}
-
-std::filesystem::path RequiredTool(const std::string& name) {
-  const std::filesystem::path tool = FindTool(name);
-  if (tool.empty()) ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
-  return tool;
-}
-
-// A network with every kind of link: AA-BB mutual ('#'), AA to CC one-sided,
-// AA-DD with different marks, AA to a station without a line, and EE, which
-// has no locator, to AA one-sided.
-const std::string kNetwork =
-    "QQ1AA,JO31AA,1,145.500,20,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ),Hill & <top>\r\n"
-    "QQ1BB,JO31AB,2,433.000, ,(QQ1AA#),\r\n"
-    "QQ1CC,JO32AA,3, ,5,(),Valley\r\n"
-    "QQ1DD,JO41AA,2, , ,(QQ1AA@),Ridge\r\n"
-    "QQ1EE, ,1, , ,(QQ1AA),no locator\r\n";
-
-const std::string kNetworkSummary =
-    "4 stations drawn, 2 not placed, 5 links drawn (2 one-sided, 1 mistyped), 0 lines skipped: ";
+using namespace velmap_runs;
 
 // Callsign (or both ends of a link) to the element's class.
 using Classes = std::map<std::string, std::string>;
@@ -217,9 +171,7 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
                        {"\"QQ1EE\" -- \"QQ1AA\"", "style=dashed, color=red, dir=forward"},
                    }));
 
-  const std::filesystem::path graphviz = FindTool("dot");
-  if (graphviz.empty()) return;  // checked as text only
-  const RunResult parse = RunTool(graphviz, {"-n", "-Tplain", "net.dot"}, dir);
+  const RunResult parse = RunTool(RequiredTool("dot"), {"-n", "-Tplain", "net.dot"}, dir);
   EXPECT_EQ(parse.exit_code, 0) << parse.err;
 }
 

@@ -1,0 +1,110 @@
+#include "kml_writer.hpp"
+
+#include "geo_features.hpp"
+#include "xml_text.hpp"
+
+namespace {
+
+// The styles, their colours as KML writes them (alpha, blue, green, red)
+// matching the SVG picture's.
+constexpr std::string_view kStyles =
+    "<Style id=\"station-type1\"><IconStyle><color>ffbf5f1f</color></IconStyle></Style>\n"
+    "<Style id=\"station-type2\"><IconStyle><color>ff578b2e</color></IconStyle></Style>\n"
+    "<Style id=\"station-type3\"><IconStyle><color>ffad448e</color></IconStyle></Style>\n"
+    "<Style id=\"station-no-entry\"><IconStyle><color>ffffffff</color></IconStyle></Style>\n"
+    "<Style id=\"link-mutual\"><LineStyle><color>ff85776b</color><width>2</width></LineStyle></Style>\n"
+    "<Style id=\"link-one-sided\"><LineStyle><color>ff2827d6</color><width>2</width></LineStyle></Style>\n"
+    "<Style id=\"link-mistyped\"><LineStyle><color>ff008cff</color><width>3</width></LineStyle></Style>\n"
+    "<Style id=\"link-no-entry\"><LineStyle><color>ff999999</color><width>1</width></LineStyle></Style>\n";
+
+std::string_view StationStyle(const MapStation& station) {
+  if (!HasEntry(station)) return "#station-no-entry";
+  switch (station.record->StationType) {
+    case 1: return "#station-type1";
+    case 2: return "#station-type2";
+    default: return "#station-type3";
+  }
+}
+
+// "lon,lat", as KML orders a position.
+void AppendCoordinates(std::string& out, GeoPosition position) {
+  AppendDegrees(out, position.longitude);
+  out += ',';
+  AppendDegrees(out, position.latitude);
+}
+
+void AppendElement(std::string& out, std::string_view tag, std::string_view utf8) {
+  out += '<';
+  out += tag;
+  out += '>';
+  AppendXmlEscaped(out, utf8);
+  out += "</";
+  out += tag;
+  out += '>';
+}
+
+// Name and style; the properties that have a value.
+template <std::size_t count>
+void StartPlacemark(std::string& out, std::string_view name, std::string_view style,
+                    const std::array<GeoProperty, count>& properties) {
+  out = "<Placemark>";
+  AppendElement(out, "name", name);
+  AppendElement(out, "styleUrl", style);
+  out += "<ExtendedData>";
+  for (const GeoProperty& property : properties) {
+    if (property.kind == GeoProperty::Kind::Missing) continue;
+    out += "<Data name=\"";
+    out += property.name;
+    out += "\">";
+    AppendElement(out, "value", property.value);
+    out += "</Data>";
+  }
+  out += "</ExtendedData>";
+}
+
+}  // namespace
+
+void WriteKml(const NetworkModel& network, std::string_view mapName, const PictureSink& sink) {
+  const std::size_t folderEnd = mapName.find_last_of("/\\");
+  std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
+  AppendElement(head, "name",
+                "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName
+                                                                                    : mapName.substr(folderEnd + 1)));
+  head += '\n';
+  head += kStyles;
+  head += "<Folder><name>Stations</name>\n";
+  sink(head);
+
+  std::string placemark;
+  for (const MapStation& station : network.stations) {
+    const StationProperties properties = StationPropertiesOf(station);
+    StartPlacemark(placemark, properties[1].value, StationStyle(station), properties);
+    if (station.position) {
+      placemark += "<Point><coordinates>";
+      AppendCoordinates(placemark, *station.position);
+      placemark += "</coordinates></Point>";
+    }
+    placemark += "</Placemark>\n";
+    sink(placemark);
+  }
+  sink("</Folder>\n<Folder><name>Links</name>\n");
+  for (const MapLink& link : network.links) {
+    const LinkProperties properties = LinkPropertiesOf(network, link);
+    const std::string name = properties[1].value + " - " + properties[2].value;
+    StartPlacemark(placemark, name, "#link-" + std::string(JudgementName(link.verdict)), properties);
+    const std::optional<GeoPosition>& from = network.stations[link.from].position;
+    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    if (from && to) {
+      placemark += "<LineString><coordinates>";
+      AppendCoordinates(placemark, *from);
+      placemark += ' ';
+      AppendCoordinates(placemark, *to);
+      placemark += "</coordinates></LineString>";
+    }
+    placemark += "</Placemark>\n";
+    sink(placemark);
+  }
+  sink("</Folder>\n</Document>\n</kml>\n");
+}

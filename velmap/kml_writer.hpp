@@ -1,0 +1,14 @@
+#pragma once
+// The network as a KML 2.2 document: a folder of stations, each a placemark
+// at the centre of its locator's square, and a folder of links, each a line
+// between its two stations; both with the properties of geo_features.hpp as
+// extended data. A station that is not placed, and a link to one, is a
+// placemark without geometry. Stations are styled by their type (or as
+// having no line), links by their judgement.
+#include <string_view>
+
+#include "network_model.hpp"
+#include "picture_sink.hpp"
+
+// `mapName` is the map file's name; the document's name shows it without its folders.
+void WriteKml(const NetworkModel& network, std::string_view mapName, const PictureSink& sink);

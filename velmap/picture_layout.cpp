@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "label_nudging.hpp"
+#include "label_zoom.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -38,7 +39,30 @@ std::string SquareName(double west, double south, GridStep step) {
   return name;
 }
 
-double LabelWidth(std::size_t characters) { return static_cast<double>(characters) * kCharacterWidth; }
+bool IsFaulty(const MapLink& link) { return link.verdict != LinkVerdict::Mutual; }
+
+}  // namespace
+
+// The width of a callsign in the labels' font (11 pixels), from its glyphs'
+// advances with some room to spare, so that a browser's own rendering of it
+// stays inside the box that keeps the labels apart.
+double LabelWidth(std::string_view callsign) {
+  // Advances in thousandths of an em of the capitals A to Z.
+  static constexpr int kCapitals[26] = {684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863,
+                                        748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685};
+  constexpr double kFontSize = 11, kRoom = 1.1, kPadding = 4;
+  double ems = 0;
+  for (const char c : callsign) ems += (c >= 'A' && c <= 'Z' ? kCapitals[c - 'A'] : 700) / 1000.0;
+  return ems * kFontSize * kRoom + kPadding;
+}
+
+double ClusterRadius(const PictureLayout& layout) {
+  const MapFrame& frame = layout.frame;
+  const double side = std::min(2 * frame.longitudeScale * frame.pixelsPerDegree, frame.pixelsPerDegree);
+  return std::clamp(0.46 * side, 6.0, 14.0);
+}
+
+namespace {
 
 void LayOutGrid(PictureLayout& layout) {
   const MapFrame& frame = layout.frame;
@@ -77,8 +101,15 @@ void LayOutGrid(PictureLayout& layout) {
 PictureLayout LayOutPicture(const NetworkModel& network) {
   PictureLayout layout;
   std::vector<GeoPosition> positions;
-  for (const MapStation& station : network.stations)
-    if (station.position) positions.push_back(*station.position);
+  std::vector<SquareStation> squareStations;
+  std::vector<std::size_t> onMap;  // the placed stations' indices
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    const MapStation& station = network.stations[i];
+    if (!station.position) continue;
+    positions.push_back(*station.position);
+    squareStations.push_back({*station.position, station.record->Locator.length});
+    onMap.push_back(i);
+  }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
   LayOutGrid(layout);
 
@@ -86,30 +117,70 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
   layout.legend = {sideLeft, layout.frame.top};
   layout.panel = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
 
-  std::vector<LabelRequest> labels;
-  std::vector<std::size_t> labelOwners;
   double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
     const MapStation& station = network.stations[i];
     StationPlace& place = layout.places[i];
-    const double labelWidth = LabelWidth(station.record->Callsign.length);
-    if (station.position) {
-      place.onMap = true;
-      place.dot = Project(layout.frame, *station.position);
-      place.coverageRadius = KilometresToPixels(layout.frame, station.record->Radius);
-      labels.push_back({place.dot, labelWidth});
-      labelOwners.push_back(i);
-    } else {
-      place.dot = {layout.panel.x + kDotRadius, layout.panel.y + panelRow * kPanelRowHeight};
-      place.label = {place.dot.x + 2 * kDotRadius, place.dot.y - kLabelHeight / 2};
-      panelRow += 1;
+    if (station.position) continue;
+    place.dot = {layout.panel.x + kDotRadius, layout.panel.y + panelRow * kPanelRowHeight};
+    place.label = {place.dot.x + 2 * kDotRadius, place.dot.y - kLabelHeight / 2};
+    panelRow += 1;
+  }
+
+  std::vector<double> widths(onMap.size());
+  double widest = 0;
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    widths[k] = LabelWidth(network.stations[onMap[k]].record->Callsign.View());
+    widest = std::max(widest, widths[k]);
+  }
+  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2, kDotRadius + 1};
+  const SpreadDots spread = SpreadInSquares(layout.frame, squareStations, tile);
+  SquareClusters squares = ClusterSquares(layout.frame, squareStations, spread.dots, 3 * kDotRadius);
+  layout.clusters = std::move(squares.clusters);
+  layout.maxZoom = std::max(spread.zoomNeeded, 4.0);
+  for (const SquareCluster& cluster : layout.clusters) layout.maxZoom = std::max(layout.maxZoom, cluster.openZoom * 2);
+
+  // Labels of stations with a faulty link come first, then those with the
+  // most links; the callsign order settles the rest.
+  std::vector<std::size_t> linkCount(network.stations.size()), faultyLinks(network.stations.size());
+  for (const MapLink& link : network.links) {
+    ++linkCount[link.from];
+    ++linkCount[link.to];
+    if (IsFaulty(link)) {
+      ++faultyLinks[link.from];
+      ++faultyLinks[link.to];
     }
   }
-  const std::vector<LabelSpot> spots = NudgeLabels(labels, kLabelHeight);
-  for (std::size_t i = 0; i < spots.size(); ++i) {
-    layout.places[labelOwners[i]].label = spots[i].corner;
-    layout.places[labelOwners[i]].labelCrowded = spots[i].crowded;
+  std::vector<ZoomLabel> labels(onMap.size());
+  std::vector<std::size_t> priority(onMap.size());
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    StationPlace& place = layout.places[onMap[k]];
+    place.onMap = true;
+    place.dot = spread.dots[k];
+    place.cluster = squares.clusterOf[k];
+    place.coverageRadius = KilometresToPixels(layout.frame, network.stations[onMap[k]].record->Radius);
+    const double fromZoom = place.cluster < 0 ? 1 : layout.clusters[static_cast<std::size_t>(place.cluster)].openZoom;
+    labels[k] = {place.dot, widths[k], fromZoom};
+    priority[k] = k;
+  }
+  std::stable_sort(priority.begin(), priority.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t stationA = onMap[a], stationB = onMap[b];
+    if ((faultyLinks[stationA] > 0) != (faultyLinks[stationB] > 0)) return faultyLinks[stationA] > 0;
+    return linkCount[stationA] > linkCount[stationB];
+  });
+  const std::vector<double> zooms =
+      LabelZooms(labels, priority, {kLabelHeight, kLabelGap}, layout.maxZoom);
+  for (std::size_t k = 0; k < onMap.size(); ++k) layout.places[onMap[k]].labelZoom = zooms[k];
+
+  if (onMap.size() > kMostStationsDrawn) {
+    for (std::size_t k = 0; k < onMap.size(); ++k) {
+      StationPlace& place = layout.places[onMap[k]];
+      if (place.cluster >= 0 && faultyLinks[onMap[k]] == 0) {
+        place.drawn = false;
+        ++layout.stationsNotDrawn;
+      }
+    }
   }
 
   layout.width = sideLeft + kSideWidth + kMargin;
@@ -117,4 +188,26 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
   layout.width = std::ceil(layout.width);
   layout.height = std::ceil(layout.height);
   return layout;
+}
+
+bool LinkDrawn(const PictureLayout& layout, const MapLink& link) {
+  return IsFaulty(link) || (layout.places[link.from].drawn && layout.places[link.to].drawn);
+}
+
+double LinkOpenZoom(const PictureLayout& layout, const MapLink& link) {
+  if (IsFaulty(link)) return 1;
+  double zoom = 1;
+  for (const std::size_t end : {link.from, link.to}) {
+    const int cluster = layout.places[end].cluster;
+    if (cluster >= 0) zoom = std::max(zoom, layout.clusters[static_cast<std::size_t>(cluster)].openZoom);
+  }
+  return zoom;
+}
+
+std::string AggregationNote(const NetworkModel& network, const PictureLayout& layout) {
+  if (layout.stationsNotDrawn == 0) return "";
+  std::size_t linksLeftOut = 0;
+  for (const MapLink& link : network.links) linksLeftOut += LinkDrawn(layout, link) ? 0 : 1;
+  return "; " + FormatNumber(static_cast<std::int64_t>(layout.stationsNotDrawn)) + " stations and " +
+         FormatNumber(static_cast<std::int64_t>(linksLeftOut)) + " links shown only as square counts";
 }

@@ -47,12 +47,13 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& pictureName) {
+std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& note,
+                    const std::string& pictureName) {
   return Count(counts.placed, "station", "stations") + " drawn, " + FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) +
          " not placed, " + Count(counts.links, "link", "links") + " drawn (" +
          FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
          FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
-         Count(skippedLines, "line", "lines") + " skipped: " + pictureName;
+         Count(skippedLines, "line", "lines") + " skipped" + note + ": " + pictureName;
 }
 
 }  // namespace
@@ -83,8 +84,8 @@ int RunVelmap(int argc, char** argv) {
 
   const NetworkModel network = BuildNetwork(reading.index);
   const PictureLayout layout = LayOutPicture(network);
-  const std::string picture = IsDotPicture(pictureName) ? NetworkDot(network, layout)
-                                                        : NetworkSvg(network, layout, mapName);
+  const bool dot = IsDotPicture(pictureName);
+  const std::string picture = dot ? NetworkDot(network, layout) : NetworkSvg(network, layout, mapName);
   currentStep = "cannot write the picture " + pictureName;
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, pictureName))
@@ -92,6 +93,7 @@ int RunVelmap(int argc, char** argv) {
   WriteText(replacement.writer, picture);
   CommitReplacement(replacement);
 
-  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));
+  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, dot ? "" : AggregationNote(network, layout),
+                       pictureName));
   return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
 
 #include "label_zoom.hpp"
 #include "whole_number.hpp"
@@ -64,11 +67,12 @@ double ClusterRadius(const PictureLayout& layout) {
 
 namespace {
 
-void LayOutGrid(PictureLayout& layout) {
-  const MapFrame& frame = layout.frame;
-  GridStep step{2, 1};
-  if (step.longitude * frame.longitudeScale * frame.pixelsPerDegree < kSmallestNamedSquare)
-    step = {20, 10};
+// The grid of squares of one size, shown from `zoom` on: the lines, and each
+// square's name in the top-left corner of its visible part, when that part
+// has room for the name at that zoom.
+GridLevel LayOutGrid(const MapFrame& frame, GridStep step, double zoom) {
+  GridLevel level;
+  level.fromZoom = zoom;
   const double firstWest = std::max(-180.0, std::floor(frame.west / step.longitude) * step.longitude);
   const double firstSouth = std::max(-90.0, std::floor(frame.south / step.latitude) * step.latitude);
   const double lastEast = std::min(180.0, frame.east);
@@ -78,22 +82,81 @@ void LayOutGrid(PictureLayout& layout) {
 
   for (double west = firstWest; west < lastEast; west += step.longitude) {
     const double x = Project(frame, {0, west}).x;
-    if (x > left) layout.gridLines.push_back({{x, top}, {x, bottom}});
-    // A square is named in the top-left corner of its visible part, when
-    // that part has room for the name.
+    if (x > left) level.lines.push_back({{x, top}, {x, bottom}});
     for (double south = firstSouth; south < lastNorth; south += step.latitude) {
       const PlanePoint northWest = Project(frame, {south + step.latitude, west});
       const PlanePoint southEast = Project(frame, {south, west + step.longitude});
       const PlanePoint corner{std::max(northWest.x, left), std::max(northWest.y, top)};
-      if (std::min(southEast.x, right) - corner.x >= kSmallestNamedSquare &&
-          std::min(southEast.y, bottom) - corner.y >= kGridNameHeight)
-        layout.gridNames.push_back({{corner.x + 3, corner.y + 2}, SquareName(west, south, step)});
+      if ((std::min(southEast.x, right) - corner.x) * zoom >= kSmallestNamedSquare &&
+          (std::min(southEast.y, bottom) - corner.y) * zoom >= kGridNameHeight)
+        level.names.push_back({{corner.x + 3 / zoom, corner.y + 11 / zoom}, SquareName(west, south, step)});
     }
   }
   for (double south = firstSouth + step.latitude; south < lastNorth; south += step.latitude) {
     const double y = Project(frame, {south, 0}).y;
-    if (y < bottom) layout.gridLines.push_back({{left, y}, {right, y}});
+    if (y < bottom) level.lines.push_back({{left, y}, {right, y}});
   }
+  return level;
+}
+
+// The 4-character squares when their names fit at the opening view; else the
+// fields, and the squares from the zoom at which their names fit, unless the
+// map holds too many of them.
+void LayOutGrids(PictureLayout& layout) {
+  const MapFrame& frame = layout.frame;
+  constexpr GridStep kSquares{2, 1}, kFields{20, 10};
+  constexpr double kMostSquares = 4000;
+  const double squareZoom = kSmallestNamedSquare / (kSquares.longitude * frame.longitudeScale * frame.pixelsPerDegree);
+  if (squareZoom <= 1) {
+    layout.grid.push_back(LayOutGrid(frame, kSquares, 1));
+    return;
+  }
+  layout.grid.push_back(LayOutGrid(frame, kFields, 1));
+  if ((frame.east - frame.west) / kSquares.longitude * (frame.north - frame.south) / kSquares.latitude <= kMostSquares)
+    layout.grid.push_back(LayOutGrid(frame, kSquares, squareZoom));
+}
+
+// One line for all mutual links between two ends, either a crowded square
+// or a station outside those, while one of the two squares is closed: for
+// the pairs of two links and more, the strongest first.
+void LayOutSquareLinks(const NetworkModel& network, PictureLayout& layout) {
+  // An end: a cluster's index, or the number of clusters plus the station's.
+  const auto endOf = [&layout](std::size_t station) {
+    const int cluster = layout.places[station].cluster;
+    return cluster >= 0 ? static_cast<std::size_t>(cluster) : layout.clusters.size() + station;
+  };
+  std::unordered_map<std::uint64_t, std::size_t> linkOfPair;
+  for (const MapLink& link : network.links) {
+    if (IsFaulty(link)) continue;
+    std::size_t a = endOf(link.from), b = endOf(link.to);
+    if (a == b || (a >= layout.clusters.size() && b >= layout.clusters.size())) continue;
+    if (a > b) std::swap(a, b);
+    const auto [found, added] =
+        linkOfPair.emplace((static_cast<std::uint64_t>(a) << 32) | b, layout.squareLinks.size());
+    if (added) {
+      SquareLink line;
+      for (const auto& [end, at, name] : {std::tuple{a, &line.from, &line.fromName}, std::tuple{b, &line.to, &line.toName}}) {
+        if (end < layout.clusters.size()) {
+          *at = layout.clusters[end].centre;
+          *name = layout.clusters[end].name;
+        } else {
+          const std::size_t station = end - layout.clusters.size();
+          *at = layout.places[station].dot;
+          *name = std::string(network.stations[station].record->Callsign.View());
+        }
+      }
+      line.openZoom = LinkOpenZoom(layout, link);
+      layout.squareLinks.push_back(line);
+    }
+    ++layout.squareLinks[found->second].count;
+  }
+  // Single links between far squares say little and would cover the map
+  // with a web: only the strongest bundles stay.
+  constexpr std::size_t kMostSquareLinks = 2000;
+  std::erase_if(layout.squareLinks, [](const SquareLink& line) { return line.count < 2; });
+  std::stable_sort(layout.squareLinks.begin(), layout.squareLinks.end(),
+                   [](const SquareLink& a, const SquareLink& b) { return a.count > b.count; });
+  if (layout.squareLinks.size() > kMostSquareLinks) layout.squareLinks.resize(kMostSquareLinks);
 }
 
 }  // namespace
@@ -111,7 +174,7 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
     onMap.push_back(i);
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
-  LayOutGrid(layout);
+  LayOutGrids(layout);
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
@@ -174,14 +237,20 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
   for (std::size_t k = 0; k < onMap.size(); ++k) layout.places[onMap[k]].labelZoom = zooms[k];
 
   if (onMap.size() > kMostStationsDrawn) {
+    // The crowded squares never open; the ends of faulty links show at every zoom.
+    for (SquareCluster& cluster : layout.clusters) cluster.openZoom = kNeverShown;
     for (std::size_t k = 0; k < onMap.size(); ++k) {
       StationPlace& place = layout.places[onMap[k]];
-      if (place.cluster >= 0 && faultyLinks[onMap[k]] == 0) {
+      if (place.cluster < 0) continue;
+      if (faultyLinks[onMap[k]] > 0) {
+        place.cluster = -1;
+      } else {
         place.drawn = false;
         ++layout.stationsNotDrawn;
       }
     }
   }
+  LayOutSquareLinks(network, layout);
 
   layout.width = sideLeft + kSideWidth + kMargin;
   layout.height = std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRow * kPanelRowHeight) + kMargin;

@@ -40,13 +40,28 @@ struct GridName {
   std::string name;
 };
 
+struct GridLevel {
+  double fromZoom = 1;  // the squares of this size show from this zoom on
+  std::vector<GridLine> lines;
+  std::vector<GridName> names;
+};
+
+// A line between two crowded squares' markers, or a marker and a dot, that
+// stands for the links between them until both ends show their stations.
+struct SquareLink {
+  PlanePoint from, to;
+  std::size_t count = 0;
+  double openZoom = 1;    // from this zoom on the links themselves show
+  std::string fromName, toName;  // a square's name or a callsign
+};
+
 struct PictureLayout {
   double width = 0, height = 0;
   MapFrame frame;
   std::vector<StationPlace> places;  // one per station of the network
-  std::vector<GridLine> gridLines;
-  std::vector<GridName> gridNames;
+  std::vector<GridLevel> grid;  // the coarsest first
   std::vector<SquareCluster> clusters;
+  std::vector<SquareLink> squareLinks;
   double maxZoom = 1;    // at which every station of a square has room for its label
   PlanePoint legend;     // the top-left corner of the legend
   PlanePoint panel;      // the top-left corner of the side panel's heading

@@ -25,7 +25,8 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .no-entry circle { fill: #ffffff; stroke: #777777; stroke-width: 1.5; }
 .station { cursor: pointer; }
 #labels text { text-anchor: middle; pointer-events: none; paint-order: stroke; stroke: #ffffff; stroke-width: 2.5px; stroke-opacity: 0.8; }
-.square.closed, .cluster.opened { display: none; }
+.zoomed.closed, .cluster.opened { display: none; }
+.square-link { stroke: #b08a2e; stroke-opacity: 0.6; }
 .cluster circle { fill: #f0b429; fill-opacity: 0.85; stroke: #9c6f00; stroke-width: 1; }
 .cluster text { text-anchor: middle; dominant-baseline: central; fill: #3b2a00; font-weight: bold; }
 .cluster { cursor: zoom-in; }
@@ -54,7 +55,8 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 
 // Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
 // a double-click zooms in (with Shift out), the buttons and the keys + - 0
-// and the arrows do the same, and 0 or the house button shows the whole map.
+// and the arrows do the same, and 0 or the house button shows the whole map;
+// Escape lets go of a clicked station.
 // After each change the callsigns are drawn anew in #labels: every label
 // whose zoom the view has reached and whose box lies inside the map.
 const std::string_view kSvgScript = R"js(
@@ -88,7 +90,7 @@ const std::string_view kSvgScript = R"js(
   var order = new Uint32Array(count);
   for (var i = 0; i < count; i++) order[i] = i;
   order.sort(function (a, b) { return lz[a] - lz[b]; });
-  var squares = view.querySelectorAll('.square, .cluster');
+  var squares = view.querySelectorAll('.zoomed, .cluster');
 
   function drawLabels() {
     var fragment = document.createDocumentFragment();
@@ -219,6 +221,7 @@ const std::string_view kSvgScript = R"js(
       case 'ArrowRight': panBy(-step, 0); break;
       case 'ArrowUp': panBy(0, step); break;
       case 'ArrowDown': panBy(0, -step); break;
+      case 'Escape': kept = null; show(null); break;
       default: return;
     }
     event.preventDefault();

@@ -70,18 +70,11 @@ void AppendText(std::string& svg, PlanePoint at, std::string_view cssClass, std:
   svg += " x=\"" + Px(at.x) + "\" y=\"" + Px(at.y) + "\">" + Escaped(utf8) + "</text>\n";
 }
 
-void AppendGrid(std::string& svg, const PictureLayout& layout) {
-  svg += "<g class=\"grid\">\n";
-  for (const GridLine& line : layout.gridLines)
-    svg += "<line x1=\"" + Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" +
-           Px(line.to.y) + "\"/>\n";
-  for (const GridName& name : layout.gridNames) AppendText(svg, {name.at.x, name.at.y + 9}, "", name.name);
-  svg += "</g>\n";
-}
-
 // The zoom from which a label or a square's stations show, rounded up so that
-// the browser never shows them earlier than the layout allows.
+// the browser never shows them earlier than the layout allows; "never" for a
+// square that is drawn only as its marker.
 std::string ZoomText(double zoom) {
+  if (zoom == kNeverShown) return "never";
   char digits[32];
   const auto result =
       std::to_chars(digits, digits + sizeof digits, std::ceil(zoom * 100) / 100, std::chars_format::fixed, 2);
@@ -97,10 +90,23 @@ void AppendBySquare(std::string& svg, const PictureLayout& layout, const std::ve
   for (std::size_t group = 0; group < groups.size(); ++group) {
     if (groups[group].empty()) continue;
     if (group > 0)
-      svg += "<g class=\"square closed\" data-open=\"" + ZoomText(layout.clusters[group - 1].openZoom) + "\">\n";
+      svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(layout.clusters[group - 1].openZoom) + "\">\n";
     for (std::size_t item : groups[group]) appendOne(item);
     if (group > 0) svg += "</g>\n";
   }
+}
+
+void AppendGrid(std::string& svg, const PictureLayout& layout) {
+  svg += "<g class=\"grid\">\n";
+  for (const GridLevel& level : layout.grid) {
+    if (level.fromZoom > 1) svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(level.fromZoom) + "\">\n";
+    for (const GridLine& line : level.lines)
+      svg += "<line x1=\"" + Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" +
+             Px(line.to.y) + "\"/>\n";
+    for (const GridName& name : level.names) AppendText(svg, name.at, "", name.name);
+    if (level.fromZoom > 1) svg += "</g>\n";
+  }
+  svg += "</g>\n";
 }
 
 std::vector<std::vector<std::size_t>> StationsBySquare(const PictureLayout& layout) {
@@ -192,6 +198,14 @@ void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayo
 
 void AppendClusters(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"clusters\">\n";
+  for (const SquareLink& line : layout.squareLinks) {
+    const std::string count = FormatNumber(static_cast<std::int64_t>(line.count));
+    svg += "<line class=\"cluster square-link\" data-open=\"" + ZoomText(line.openZoom) + "\" x1=\"" +
+           Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" + Px(line.to.y) +
+           "\" stroke-width=\"" + Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(line.count)))) + "\">";
+    AppendTitle(svg, line.fromName + " – " + line.toName + ": " + count + (line.count == 1 ? " link" : " links"));
+    svg += "</line>\n";
+  }
   for (const SquareCluster& cluster : layout.clusters) {
     const std::string count = FormatNumber(static_cast<std::int64_t>(cluster.count));
     svg += "<g class=\"cluster\" data-open=\"" + ZoomText(cluster.openZoom) + "\"><title>" + cluster.name + ": " +

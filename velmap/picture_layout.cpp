@@ -16,7 +16,6 @@ constexpr double kHeaderHeight = 40;  // the title above the map
 constexpr double kMapMaxWidth = 960;
 constexpr double kMapMaxHeight = 720;
 constexpr double kSideWidth = 260;
-constexpr double kCharacterWidth = 6.8;  // an average glyph of the labels' font
 // The legend's rows: two headings, three station types, an empty row, seven
 // link marks and the three kinds of faulty link.
 constexpr int kLegendRows = 16;

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::string_view kMarks = " !#$%&@";
+constexpr std::size_t kManyLinks = 1000;
 
 std::string MarkClass(char mark) {
   switch (mark) {
@@ -323,7 +324,10 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   const std::string heading =
       "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
   AppendTitle(svg, heading);
-  svg += "\n<style>" + std::string(kSvgStyle) + ClusterStyle(layout) + "</style>\n";
+  svg += "\n<style>" + std::string(kSvgStyle) + ClusterStyle(layout);
+  // Many sound links would hide the map and the faulty ones under a web.
+  if (network.links.size() > kManyLinks) svg += ".link.mutual { stroke-width: 0.8; stroke-opacity: 0.35; }\n";
+  svg += "</style>\n";
   svg += "<defs><clipPath id=\"map-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
          Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/></clipPath>";
   svg += "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "

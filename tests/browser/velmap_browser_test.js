@@ -346,7 +346,7 @@ async function takeScreenshots(opts, scratch, browser, errors) {
   const opening = path.join(opts.screenshots, 'velmap-10000-opening.png');
   await page.screenshot({ path: opening });
   const area = (await collectBoxes(page)).map;
-  await page.evaluate((x, y) => window.velmapView.zoomAt(x, y, 6), (area.left + area.right) / 2 + 60,
+  await page.evaluate((x, y) => window.velmapView.zoomAt(x, y, 12), (area.left + area.right) / 2 + 60,
                       (area.top + area.bottom) / 2 - 40);
   await settled(page);
   const zoomed = path.join(opts.screenshots, 'velmap-10000-zoomed.png');

@@ -160,7 +160,7 @@ void LayOutSquareLinks(const NetworkModel& network, PictureLayout& layout) {
 
 }  // namespace
 
-PictureLayout LayOutPicture(const NetworkModel& network) {
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStationsDrawn) {
   PictureLayout layout;
   std::vector<GeoPosition> positions;
   std::vector<SquareStation> squareStations;
@@ -235,7 +235,7 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
       LabelZooms(labels, priority, {kLabelHeight, kLabelGap}, layout.maxZoom);
   for (std::size_t k = 0; k < onMap.size(); ++k) layout.places[onMap[k]].labelZoom = zooms[k];
 
-  if (onMap.size() > kMostStationsDrawn) {
+  if (onMap.size() > mostStationsDrawn) {
     // The crowded squares never open; the ends of faulty links show at every zoom.
     for (SquareCluster& cluster : layout.clusters) cluster.openZoom = kNeverShown;
     for (std::size_t k = 0; k < onMap.size(); ++k) {

@@ -68,7 +68,7 @@ struct PictureLayout {
   std::size_t stationsNotDrawn = 0;  // placed, but shown only in their square's count
 };
 
-PictureLayout LayOutPicture(const NetworkModel& network);
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStationsDrawn = kMostStationsDrawn);
 
 // The width of a callsign's label box, in pixels at every zoom.
 double LabelWidth(std::string_view callsign);

@@ -56,7 +56,8 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 // Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
 // a double-click zooms in (with Shift out), the buttons and the keys + - 0
 // and the arrows do the same, and 0 or the house button shows the whole map;
-// Escape lets go of a clicked station.
+// Escape lets go of a clicked station; clicking a crowded square's marker
+// zooms in until it opens.
 // After each change the callsigns are drawn anew in #labels: every label
 // whose zoom the view has reached and whose box lies inside the map.
 const std::string_view kSvgScript = R"js(
@@ -92,6 +93,28 @@ const std::string_view kSvgScript = R"js(
   order.sort(function (a, b) { return lz[a] - lz[b]; });
   var squares = view.querySelectorAll('.zoomed, .cluster');
 
+  // The lines to the side panel: their map end moves with the map, and an
+  // arrow's tip stays just short of the dot it points to.
+  var panelLinks = [].slice.call(document.querySelectorAll('.panel-links line[data-map-end]')).map(function (line) {
+    var end = line.getAttribute('data-map-end'), other = end === '1' ? '2' : '1';
+    var station = document.getElementById('st-' + line.getAttribute('data-ends').split(' ')[+end - 1]);
+    var dot = station.lastElementChild;
+    return { line: line, end: end, x: +dot.getAttribute('cx'), y: +dot.getAttribute('cy'),
+             ox: +line.getAttribute('x' + other), oy: +line.getAttribute('y' + other),
+             tip: end === '2' && line.hasAttribute('marker-end') };
+  });
+  function movePanelLinks() {
+    for (var i = 0; i < panelLinks.length; i++) {
+      var p = panelLinks[i], x = tx + z * p.x, y = ty + z * p.y;
+      if (p.tip) {
+        var length = Math.hypot(x - p.ox, y - p.oy), shortening = Math.min(5, length / 4);
+        if (length > 0) { x -= (x - p.ox) * shortening / length; y -= (y - p.oy) * shortening / length; }
+      }
+      p.line.setAttribute('x' + p.end, x.toFixed(1));
+      p.line.setAttribute('y' + p.end, y.toFixed(1));
+    }
+  }
+
   function drawLabels() {
     var fragment = document.createDocumentFragment();
     for (var k = 0; k < count; k++) {
@@ -123,6 +146,7 @@ const std::string_view kSvgScript = R"js(
       if (squares[i].classList.contains('cluster')) squares[i].classList.toggle('opened', open);
       else squares[i].classList.toggle('closed', !open);
     }
+    movePanelLinks();
     drawLabels();
   }
   function redraw() {
@@ -267,6 +291,12 @@ const std::string_view kSvgScript = R"js(
       if (action === 'in') zoomAt(c[0], c[1], 2);
       else if (action === 'out') zoomAt(c[0], c[1], 0.5);
       else whole();
+      return;
+    }
+    var marker = closest(event.target, 'g.cluster');
+    if (marker) {
+      var circle = marker.querySelector('circle'), open = +marker.getAttribute('data-open');
+      if (open > 0) zoomAt(tx + z * +circle.getAttribute('cx'), ty + z * +circle.getAttribute('cy'), open * 1.02 / z);
       return;
     }
     var type = closest(event.target, '.legend-type');

@@ -118,12 +118,17 @@ std::vector<std::vector<std::size_t>> StationsBySquare(const PictureLayout& layo
   return groups;
 }
 
-// A link goes with the end whose square opens later; a faulty one shows always.
+bool ToThePanel(const PictureLayout& layout, const MapLink& link) {
+  return !layout.places[link.from].onMap || !layout.places[link.to].onMap;
+}
+
+// A link goes with the end whose square opens later; a faulty one shows
+// always. Links to the side panel are drawn apart.
 std::vector<std::vector<std::size_t>> LinksBySquare(const NetworkModel& network, const PictureLayout& layout) {
   std::vector<std::vector<std::size_t>> groups(layout.clusters.size() + 1);
   for (std::size_t i = 0; i < network.links.size(); ++i) {
     const MapLink& link = network.links[i];
-    if (!LinkDrawn(layout, link)) continue;
+    if (!LinkDrawn(layout, link) || ToThePanel(layout, link)) continue;
     std::size_t group = 0;
     if (link.verdict == LinkVerdict::Mutual) {
       for (const std::size_t end : {link.from, link.to}) {
@@ -191,7 +196,14 @@ void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayo
          std::string(network.stations[link.from].record->Callsign.View()) + " " +
          std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(from.x) + "\" y1=\"" +
          Px(from.y) + "\" x2=\"" + Px(to.x) + "\" y2=\"" + Px(to.y) + "\"";
-  if (arrow) svg += " marker-end=\"url(#arrow)\"";
+  if (ToThePanel(layout, link)) {
+    // The script moves the map's end of the line with the map.
+    if (layout.places[link.from].onMap) svg += " data-map-end=\"1\"";
+    if (layout.places[link.to].onMap) svg += " data-map-end=\"2\"";
+    if (arrow) svg += " marker-end=\"url(#arrow-fixed)\"";
+  } else if (arrow) {
+    svg += " marker-end=\"url(#arrow)\"";
+  }
   svg += ">";
   AppendTitle(svg, DescribeLink(network, link));
   svg += "</line>\n";
@@ -330,9 +342,16 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   svg += "</style>\n";
   svg += "<defs><clipPath id=\"map-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
          Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/></clipPath>";
-  svg += "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
-         "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>"
-         "</defs>\n";
+  // The lines to the side panel run over the map and the side, never the title.
+  svg += "<clipPath id=\"side-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
+         Px(layout.width - frame.left) + "\" height=\"" + Px(layout.height - frame.top) + "\"/></clipPath>";
+  // The map's arrow is resized by the script as the map zooms; the arrows of
+  // the lines to the side panel keep their size.
+  for (const std::string_view id : {"arrow", "arrow-fixed"})
+    svg += "<marker id=\"" + std::string(id) +
+           "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
+           "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
+  svg += "</defs>\n";
   svg += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\"/>\n";
   AppendText(svg, {frame.left, frame.top - 22}, "heading", heading);
   AppendText(svg, {frame.left, frame.top - 7}, "subheading",
@@ -359,6 +378,10 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
                   LabelWidth(network.stations[i].record->Callsign.View()));
   });
   svg += "</g>\n</g>\n</g>\n";
+  svg += "<g class=\"links panel-links\" clip-path=\"url(#side-area)\">\n";
+  for (const MapLink& link : network.links)
+    if (LinkDrawn(layout, link) && ToThePanel(layout, link)) AppendLink(svg, network, layout, link);
+  svg += "</g>\n";
   AppendOpeningLabels(svg, network, layout);
   svg += "<g class=\"stations panel\">\n";
   for (std::size_t i = 0; i < network.stations.size(); ++i)

@@ -2,8 +2,10 @@
 // user sees: the callsigns shown never overlap one another, the title, the
 // legend, the controls or the side panel, and stay inside the map, at the
 // opening view and zoomed in; zoomed into one locator square, all its
-// callsigns show; clicking a station lights its links; a legend switch hides
-// its type; and the page reports no script error.
+// callsigns show; a crowded square's marker opens when clicked; the lines to
+// the side panel follow the map; clicking a station lights its links; a
+// legend switch hides its type; the buttons, keys and dragging move the view;
+// and the page reports no script error.
 //
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
 //   node velmap_browser_test.js --open-time PICTURE.svg [PICTURE.svg ...]
@@ -191,6 +193,43 @@ async function checkOneSquare(page, where) {
   return square;
 }
 
+// The lines to the side panel keep their map end at its station's dot,
+// however the map moves.
+async function checkPanelLinks(page, where) {
+  const ends = await page.evaluate(() => [...document.querySelectorAll('.panel-links line[data-map-end]')]
+    .map((line) => {
+      const end = line.getAttribute('data-map-end');
+      return { call: line.getAttribute('data-ends').split(' ')[+end - 1],
+               x: +line.getAttribute('x' + end), y: +line.getAttribute('y' + end) };
+    }));
+  assert.ok(ends.length > 0, `${where}: no line to the side panel`);
+  for (const end of ends) {
+    const dot = await dotOf(page, end.call);
+    assert.ok(Math.hypot(dot.x - end.x, dot.y - end.y) < 6, `${where}: the line to the panel left ${end.call}`);
+  }
+}
+
+// A click on a crowded square's marker zooms in until its stations show.
+async function checkMarkerClick(page, where) {
+  const marker = await page.evaluate(() => {
+    const area = document.querySelector('.sea').getBoundingClientRect();
+    const markers = [...document.querySelectorAll('g.cluster:not(.opened)')].map((g) => {
+      const r = g.querySelector('circle').getBoundingClientRect();
+      return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, open: +g.getAttribute('data-open') };
+    });
+    const middle = { x: (area.left + area.right) / 2, y: (area.top + area.bottom) / 2 };
+    markers.sort((a, b) => Math.hypot(a.x - middle.x, a.y - middle.y) - Math.hypot(b.x - middle.x, b.y - middle.y));
+    return markers[0];
+  });
+  assert.ok(marker, `${where}: no closed marker`);
+  await page.mouse.click(marker.x, marker.y);
+  await settled(page);
+  const zoom = (await page.evaluate(() => window.velmapView.state())).zoom;
+  assert.ok(zoom >= marker.open, `${where}: clicking a marker zoomed to ${zoom}, not to its ${marker.open}`);
+  await page.keyboard.press('0');
+  await settled(page);
+}
+
 // Clicking a station lights it and exactly its links; a second click ends it.
 async function checkHighlight(page, call, where) {
   await page.keyboard.press('Escape');
@@ -298,6 +337,7 @@ async function runTests(opts, scratch, browser, errors) {
   {
     const { page } = await open(browser, example, errors);
     await checkZoomingIn(page, 'example', true);
+    await checkPanelLinks(page, 'example');
     await page.keyboard.press('0');
     await settled(page);
     await checkHighlight(page, 'QQ1AB', 'example');
@@ -314,6 +354,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkZoomingIn(page, '10000 stations', false);
     await page.keyboard.press('0');
     await settled(page);
+    await checkMarkerClick(page, '10000 stations');
     const square = await checkOneSquare(page, '10000 stations');
     const withLinks = await page.evaluate((calls) => calls.find((call) =>
       [...document.querySelectorAll('.link')].some((l) => l.getAttribute('data-ends').split(' ').includes(call))),

@@ -8,13 +8,13 @@
 // between 1 and the largest zoom.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_scratch_folder.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
 #include "picture_layout.hpp"
@@ -23,20 +23,7 @@
 
 namespace {
 
-std::string scratchFolder;
-
-void RemoveScratchFolder() { std::filesystem::remove_all(scratchFolder); }
-
-const std::string& ScratchFolder() {
-  if (scratchFolder.empty()) {
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/velmap-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    scratchFolder = pattern;
-    std::atexit(RemoveScratchFolder);
-  }
-  return scratchFolder;
-}
+const std::string& ScratchFolder() { return FuzzScratchFolder("velmap-fuzz"); }
 
 bool HasClass(const XmlElement& element, std::string_view name) {
   std::string_view classes = element.Attribute("class");

@@ -62,5 +62,5 @@ fi
 browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
 if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/node_modules/puppeteer-core/package.json ]]; then
   echo "Installing puppeteer-core into $browser_tests/node_modules"
-  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
 fi

@@ -98,6 +98,59 @@ GridLevel LayOutGrid(const MapFrame& frame, GridStep step, double zoom) {
   return level;
 }
 
+// The 6-character squares inside the 4-character squares that hold stations
+// with such locators, as lines only, from the zoom at which they are wide
+// enough to tell apart. A line runs on through neighbouring squares of the
+// same row or column.
+void LayOutSubsquares(PictureLayout& layout, const std::vector<SquareStation>& stations) {
+  const MapFrame& frame = layout.frame;
+  constexpr double kSubsquareLongitude = 5.0 / 60, kSubsquareLatitude = 2.5 / 60, kLeastWidth = 24;
+  constexpr int kPerSide = 24;  // subsquares along each side of a square
+  std::vector<std::pair<int, int>> byRow, byColumn;  // (row, column) and (column, row) of the squares
+  for (const SquareStation& station : stations) {
+    if (station.locatorLength != 6) continue;
+    const auto column = static_cast<int>(std::floor((station.centre.longitude + 180) / 2));
+    const auto row = static_cast<int>(std::floor(station.centre.latitude + 90));
+    byRow.emplace_back(row, column);
+    byColumn.emplace_back(column, row);
+  }
+  if (byRow.empty()) return;
+  for (auto* squares : {&byRow, &byColumn}) {
+    std::sort(squares->begin(), squares->end());
+    squares->erase(std::unique(squares->begin(), squares->end()), squares->end());
+  }
+  GridLevel level;
+  level.fromZoom = std::max(1.0, kLeastWidth / (kSubsquareLongitude * frame.longitudeScale * frame.pixelsPerDegree));
+  // Runs of squares side by side: horizontal lines along a row, vertical ones down a column.
+  const auto runs = [](const std::vector<std::pair<int, int>>& squares, auto addRun) {
+    for (std::size_t first = 0; first < squares.size();) {
+      std::size_t last = first;
+      while (last + 1 < squares.size() && squares[last + 1].first == squares[first].first &&
+             squares[last + 1].second == squares[last].second + 1)
+        ++last;
+      addRun(squares[first].first, squares[first].second, squares[last].second);
+      first = last + 1;
+    }
+  };
+  runs(byRow, [&](int row, int firstColumn, int lastColumn) {
+    const double left = Project(frame, {0, firstColumn * 2.0 - 180}).x;
+    const double right = Project(frame, {0, lastColumn * 2.0 - 178}).x;
+    for (int k = 1; k < kPerSide; ++k) {
+      const double y = Project(frame, {row - 90.0 + k * kSubsquareLatitude, 0}).y;
+      level.lines.push_back({{left, y}, {right, y}});
+    }
+  });
+  runs(byColumn, [&](int column, int firstRow, int lastRow) {
+    const double bottom = Project(frame, {firstRow - 90.0, 0}).y;
+    const double top = Project(frame, {lastRow - 89.0, 0}).y;
+    for (int k = 1; k < kPerSide; ++k) {
+      const double x = Project(frame, {0, column * 2.0 - 180 + k * kSubsquareLongitude}).x;
+      level.lines.push_back({{x, top}, {x, bottom}});
+    }
+  });
+  layout.grid.push_back(std::move(level));
+}
+
 // The 4-character squares when their names fit at the opening view; else the
 // fields, and the squares from the zoom at which their names fit, unless the
 // map holds too many of them.
@@ -174,6 +227,7 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStation
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
   LayOutGrids(layout);
+  LayOutSubsquares(layout, squareStations);
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};

@@ -9,10 +9,10 @@ svg { touch-action: none; }
 text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #222; }
 .background { fill: #ffffff; }
 .sea { fill: #f6f8fb; stroke: #b8c2cc; stroke-width: 1; }
-.grid line { stroke: #d5dde5; stroke-width: 0.8; }
+.grid path { fill: none; stroke: #d5dde5; stroke-width: 0.8; }
 .grid text { font-size: 9px; fill: #9aa7b4; }
 #view .grid text { font-size: calc(9px / var(--z, 1)); }
-#view line, #view circle { vector-effect: non-scaling-stroke; }
+#view line, #view circle, #view path { vector-effect: non-scaling-stroke; }
 #view .station circle { r: calc(4px / var(--z, 1)); }
 .heading { font-size: 16px; font-weight: bold; }
 .subheading { font-size: 12px; fill: #555; }
@@ -92,6 +92,8 @@ const std::string_view kSvgScript = R"js(
   for (var i = 0; i < count; i++) order[i] = i;
   order.sort(function (a, b) { return lz[a] - lz[b]; });
   var squares = view.querySelectorAll('.zoomed, .cluster');
+  // Zoomed in far, coverage circles would cover the whole map: they fade.
+  var coverage = view.querySelector('.coverage');
 
   // The lines to the side panel: their map end moves with the map, and an
   // arrow's tip stays just short of the dot it points to.
@@ -146,6 +148,7 @@ const std::string_view kSvgScript = R"js(
       if (squares[i].classList.contains('cluster')) squares[i].classList.toggle('opened', open);
       else squares[i].classList.toggle('closed', !open);
     }
+    coverage.style.opacity = Math.min(1, 4 / z);
     movePanelLinks();
     drawLabels();
   }

@@ -97,13 +97,25 @@ void AppendBySquare(std::string& svg, const PictureLayout& layout, const std::ve
   }
 }
 
+// Each size of square as one path of its lines, and its names.
 void AppendGrid(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"grid\">\n";
   for (const GridLevel& level : layout.grid) {
     if (level.fromZoom > 1) svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(level.fromZoom) + "\">\n";
-    for (const GridLine& line : level.lines)
-      svg += "<line x1=\"" + Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" +
-             Px(line.to.y) + "\"/>\n";
+    if (!level.lines.empty()) {
+      svg += "<path d=\"";
+      for (const GridLine& line : level.lines) {
+        svg += 'M';
+        svg += Px(line.from.x);
+        svg += ' ';
+        svg += Px(line.from.y);
+        svg += 'L';
+        svg += Px(line.to.x);
+        svg += ' ';
+        svg += Px(line.to.y);
+      }
+      svg += "\"/>\n";
+    }
     for (const GridName& name : level.names) AppendText(svg, name.at, "", name.name);
     if (level.fromZoom > 1) svg += "</g>\n";
   }

@@ -36,7 +36,7 @@ struct GridLine {
 };
 
 struct GridName {
-  PlanePoint at;  // the top-left corner of the square's name
+  PlanePoint at;  // where the square's name begins, on its baseline
   std::string name;
 };
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build (with --tests the test
 # suite, with --browser the headless browser of scripts/screenshot.sh) needs
-# and this machine lacks. Does nothing on a machine that has it all.
+# and this machine lacks; for the browser tests also puppeteer-core, from the
+# npm registry at the version that tests/browser/package-lock.json pins, into
+# tests/browser/node_modules (never a browser of its own: Debian's Chromium
+# is the one driven). Does nothing on a machine that has it all.
 set -euo pipefail
 
 # True when clang++ links a libFuzzer program with both sanitizers.
@@ -44,14 +47,23 @@ if [[ "${1:-}" == --tests ]]; then
     fi
   fi
 fi
-if [[ "${1:-}" == --browser ]]; then
+if [[ "${1:-}" == --tests || "${1:-}" == --browser ]]; then
   command -v chromium >/dev/null || packages+=(chromium)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
-((${#packages[@]} == 0)) && exit 0
 
-echo "Installing: ${packages[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${packages[@]}"
+if ((${#packages[@]} > 0)); then
+  echo "Installing: ${packages[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq "${packages[@]}"
+fi
+
+browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/node_modules/puppeteer-core/package.json ]]; then
+  echo "Installing puppeteer-core into $browser_tests/node_modules"
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
+fi

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Draws the example map file with velmap and photographs the picture the way a
-# browser shows it, with headless Chromium (installed when missing).
-# Usage: scripts/screenshot.sh [OUTPUT.png]   (default build/velmark-browser.png)
+# Photographs velmap's pictures the way a browser shows them, with headless
+# Chromium (installed when missing, with puppeteer-core for --large).
+# Usage: scripts/screenshot.sh [OUTPUT.png]   the example (default build/velmark-browser.png)
+#        scripts/screenshot.sh --large FOLDER  a 10,000-station map: FOLDER/velmap-10000-opening.png
+#                                              and FOLDER/velmap-10000-zoomed.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-output=$(realpath -m "${1:-$root/build/velmark-browser.png}")
 bash "$root/scripts/ensure_tools.sh" --browser
 
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target velmap >/dev/null
+cmake --build "$root/build" --target velmap make_map_file >/dev/null
 
+if [[ "${1:-}" == --large ]]; then
+  folder=$(realpath -m "${2:?a folder for the screenshots}")
+  exec node "$root/tests/browser/velmap_browser_test.js" --velmap "$root/build/velmap/velmap" \
+    --make-map "$root/build/bench/make_map_file" --screenshots "$folder"
+fi
+
+output=$(realpath -m "${1:-$root/build/velmark-browser.png}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 "$root/build/velmap/velmap" "$root/examples/velmark.txt" "$scratch/velmark.svg" || [[ $? == 1 ]]
 size=$(grep -o -m1 '<svg [^>]*' "$scratch/velmark.svg" | sed -E 's/.*width="([0-9]+)" height="([0-9]+)".*/\1,\2/')
 # Chromium wants a home and a profile it may write to, and no sandbox as root.
-HOME=$scratch chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+sandbox=()
+[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
+HOME=$scratch chromium --headless "${sandbox[@]}" --disable-gpu --hide-scrollbars --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$scratch/profile" --window-size="$size" --screenshot="$output" \
   "file://$scratch/velmark.svg" 2>/dev/null
 echo "$output"

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
 
-#include "label_nudging.hpp"
+#include "label_zoom.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -12,7 +16,6 @@ constexpr double kHeaderHeight = 40;  // the title above the map
 constexpr double kMapMaxWidth = 960;
 constexpr double kMapMaxHeight = 720;
 constexpr double kSideWidth = 260;
-constexpr double kCharacterWidth = 6.8;  // an average glyph of the labels' font
 // The legend's rows: two headings, three station types, an empty row, seven
 // link marks and the three kinds of faulty link.
 constexpr int kLegendRows = 16;
@@ -38,13 +41,37 @@ std::string SquareName(double west, double south, GridStep step) {
   return name;
 }
 
-double LabelWidth(std::size_t characters) { return static_cast<double>(characters) * kCharacterWidth; }
+bool IsFaulty(const MapLink& link) { return link.verdict != LinkVerdict::Mutual; }
 
-void LayOutGrid(PictureLayout& layout) {
+}  // namespace
+
+// The width of a callsign in the labels' font (11 pixels), from its glyphs'
+// advances with some room to spare, so that a browser's own rendering of it
+// stays inside the box that keeps the labels apart.
+double LabelWidth(std::string_view callsign) {
+  // Advances in thousandths of an em of the capitals A to Z.
+  static constexpr int kCapitals[26] = {684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863,
+                                        748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685};
+  constexpr double kFontSize = 11, kRoom = 1.1, kPadding = 4;
+  double ems = 0;
+  for (const char c : callsign) ems += (c >= 'A' && c <= 'Z' ? kCapitals[c - 'A'] : 700) / 1000.0;
+  return ems * kFontSize * kRoom + kPadding;
+}
+
+double ClusterRadius(const PictureLayout& layout) {
   const MapFrame& frame = layout.frame;
-  GridStep step{2, 1};
-  if (step.longitude * frame.longitudeScale * frame.pixelsPerDegree < kSmallestNamedSquare)
-    step = {20, 10};
+  const double side = std::min(2 * frame.longitudeScale * frame.pixelsPerDegree, frame.pixelsPerDegree);
+  return std::clamp(0.46 * side, 6.0, 14.0);
+}
+
+namespace {
+
+// The grid of squares of one size, shown from `zoom` on: the lines, and each
+// square's name in the top-left corner of its visible part, when that part
+// has room for the name at that zoom.
+GridLevel LayOutGrid(const MapFrame& frame, GridStep step, double zoom) {
+  GridLevel level;
+  level.fromZoom = zoom;
   const double firstWest = std::max(-180.0, std::floor(frame.west / step.longitude) * step.longitude);
   const double firstSouth = std::max(-90.0, std::floor(frame.south / step.latitude) * step.latitude);
   const double lastEast = std::min(180.0, frame.east);
@@ -54,67 +81,255 @@ void LayOutGrid(PictureLayout& layout) {
 
   for (double west = firstWest; west < lastEast; west += step.longitude) {
     const double x = Project(frame, {0, west}).x;
-    if (x > left) layout.gridLines.push_back({{x, top}, {x, bottom}});
-    // A square is named in the top-left corner of its visible part, when
-    // that part has room for the name.
+    if (x > left) level.lines.push_back({{x, top}, {x, bottom}});
     for (double south = firstSouth; south < lastNorth; south += step.latitude) {
       const PlanePoint northWest = Project(frame, {south + step.latitude, west});
       const PlanePoint southEast = Project(frame, {south, west + step.longitude});
       const PlanePoint corner{std::max(northWest.x, left), std::max(northWest.y, top)};
-      if (std::min(southEast.x, right) - corner.x >= kSmallestNamedSquare &&
-          std::min(southEast.y, bottom) - corner.y >= kGridNameHeight)
-        layout.gridNames.push_back({{corner.x + 3, corner.y + 2}, SquareName(west, south, step)});
+      if ((std::min(southEast.x, right) - corner.x) * zoom >= kSmallestNamedSquare &&
+          (std::min(southEast.y, bottom) - corner.y) * zoom >= kGridNameHeight)
+        level.names.push_back({{corner.x + 3 / zoom, corner.y + 11 / zoom}, SquareName(west, south, step)});
     }
   }
   for (double south = firstSouth + step.latitude; south < lastNorth; south += step.latitude) {
     const double y = Project(frame, {south, 0}).y;
-    if (y < bottom) layout.gridLines.push_back({{left, y}, {right, y}});
+    if (y < bottom) level.lines.push_back({{left, y}, {right, y}});
   }
+  return level;
+}
+
+// The 6-character squares inside the 4-character squares that hold stations
+// with such locators, as lines only, from the zoom at which they are wide
+// enough to tell apart. A line runs on through neighbouring squares of the
+// same row or column.
+void LayOutSubsquares(PictureLayout& layout, const std::vector<SquareStation>& stations) {
+  const MapFrame& frame = layout.frame;
+  constexpr double kSubsquareLongitude = 5.0 / 60, kSubsquareLatitude = 2.5 / 60, kLeastWidth = 24;
+  constexpr int kPerSide = 24;  // subsquares along each side of a square
+  std::vector<std::pair<int, int>> byRow, byColumn;  // (row, column) and (column, row) of the squares
+  for (const SquareStation& station : stations) {
+    if (station.locatorLength != 6) continue;
+    const auto column = static_cast<int>(std::floor((station.centre.longitude + 180) / 2));
+    const auto row = static_cast<int>(std::floor(station.centre.latitude + 90));
+    byRow.emplace_back(row, column);
+    byColumn.emplace_back(column, row);
+  }
+  if (byRow.empty()) return;
+  for (auto* squares : {&byRow, &byColumn}) {
+    std::sort(squares->begin(), squares->end());
+    squares->erase(std::unique(squares->begin(), squares->end()), squares->end());
+  }
+  GridLevel level;
+  level.fromZoom = std::max(1.0, kLeastWidth / (kSubsquareLongitude * frame.longitudeScale * frame.pixelsPerDegree));
+  // Runs of squares side by side: horizontal lines along a row, vertical ones down a column.
+  const auto runs = [](const std::vector<std::pair<int, int>>& squares, auto addRun) {
+    for (std::size_t first = 0; first < squares.size();) {
+      std::size_t last = first;
+      while (last + 1 < squares.size() && squares[last + 1].first == squares[first].first &&
+             squares[last + 1].second == squares[last].second + 1)
+        ++last;
+      addRun(squares[first].first, squares[first].second, squares[last].second);
+      first = last + 1;
+    }
+  };
+  runs(byRow, [&](int row, int firstColumn, int lastColumn) {
+    const double left = Project(frame, {0, firstColumn * 2.0 - 180}).x;
+    const double right = Project(frame, {0, lastColumn * 2.0 - 178}).x;
+    for (int k = 1; k < kPerSide; ++k) {
+      const double y = Project(frame, {row - 90.0 + k * kSubsquareLatitude, 0}).y;
+      level.lines.push_back({{left, y}, {right, y}});
+    }
+  });
+  runs(byColumn, [&](int column, int firstRow, int lastRow) {
+    const double bottom = Project(frame, {firstRow - 90.0, 0}).y;
+    const double top = Project(frame, {lastRow - 89.0, 0}).y;
+    for (int k = 1; k < kPerSide; ++k) {
+      const double x = Project(frame, {0, column * 2.0 - 180 + k * kSubsquareLongitude}).x;
+      level.lines.push_back({{x, top}, {x, bottom}});
+    }
+  });
+  layout.grid.push_back(std::move(level));
+}
+
+// The 4-character squares when their names fit at the opening view; else the
+// fields, and the squares from the zoom at which their names fit, unless the
+// map holds too many of them.
+void LayOutGrids(PictureLayout& layout) {
+  const MapFrame& frame = layout.frame;
+  constexpr GridStep kSquares{2, 1}, kFields{20, 10};
+  constexpr double kMostSquares = 4000;
+  const double squareZoom = kSmallestNamedSquare / (kSquares.longitude * frame.longitudeScale * frame.pixelsPerDegree);
+  if (squareZoom <= 1) {
+    layout.grid.push_back(LayOutGrid(frame, kSquares, 1));
+    return;
+  }
+  layout.grid.push_back(LayOutGrid(frame, kFields, 1));
+  if ((frame.east - frame.west) / kSquares.longitude * (frame.north - frame.south) / kSquares.latitude <= kMostSquares)
+    layout.grid.push_back(LayOutGrid(frame, kSquares, squareZoom));
+}
+
+// One line for all mutual links between two ends, either a crowded square
+// or a station outside those, while one of the two squares is closed: for
+// the pairs of two links and more, the strongest first.
+void LayOutSquareLinks(const NetworkModel& network, PictureLayout& layout) {
+  // An end: a cluster's index, or the number of clusters plus the station's.
+  const auto endOf = [&layout](std::size_t station) {
+    const int cluster = layout.places[station].cluster;
+    return cluster >= 0 ? static_cast<std::size_t>(cluster) : layout.clusters.size() + station;
+  };
+  std::unordered_map<std::uint64_t, std::size_t> linkOfPair;
+  for (const MapLink& link : network.links) {
+    if (IsFaulty(link)) continue;
+    std::size_t a = endOf(link.from), b = endOf(link.to);
+    if (a == b || (a >= layout.clusters.size() && b >= layout.clusters.size())) continue;
+    if (a > b) std::swap(a, b);
+    const auto [found, added] =
+        linkOfPair.emplace((static_cast<std::uint64_t>(a) << 32) | b, layout.squareLinks.size());
+    if (added) {
+      SquareLink line;
+      for (const auto& [end, at, name] : {std::tuple{a, &line.from, &line.fromName}, std::tuple{b, &line.to, &line.toName}}) {
+        if (end < layout.clusters.size()) {
+          *at = layout.clusters[end].centre;
+          *name = layout.clusters[end].name;
+        } else {
+          const std::size_t station = end - layout.clusters.size();
+          *at = layout.places[station].dot;
+          *name = std::string(network.stations[station].record->Callsign.View());
+        }
+      }
+      line.openZoom = LinkOpenZoom(layout, link);
+      layout.squareLinks.push_back(line);
+    }
+    ++layout.squareLinks[found->second].count;
+  }
+  // Single links between far squares say little and would cover the map
+  // with a web: only the strongest bundles stay.
+  constexpr std::size_t kMostSquareLinks = 2000;
+  std::erase_if(layout.squareLinks, [](const SquareLink& line) { return line.count < 2; });
+  std::stable_sort(layout.squareLinks.begin(), layout.squareLinks.end(),
+                   [](const SquareLink& a, const SquareLink& b) { return a.count > b.count; });
+  if (layout.squareLinks.size() > kMostSquareLinks) layout.squareLinks.resize(kMostSquareLinks);
 }
 
 }  // namespace
 
-PictureLayout LayOutPicture(const NetworkModel& network) {
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStationsDrawn) {
   PictureLayout layout;
   std::vector<GeoPosition> positions;
-  for (const MapStation& station : network.stations)
-    if (station.position) positions.push_back(*station.position);
+  std::vector<SquareStation> squareStations;
+  std::vector<std::size_t> onMap;  // the placed stations' indices
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    const MapStation& station = network.stations[i];
+    if (!station.position) continue;
+    positions.push_back(*station.position);
+    squareStations.push_back({*station.position, station.record->Locator.length});
+    onMap.push_back(i);
+  }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
-  LayOutGrid(layout);
+  LayOutGrids(layout);
+  LayOutSubsquares(layout, squareStations);
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
   layout.panel = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
 
-  std::vector<LabelRequest> labels;
-  std::vector<std::size_t> labelOwners;
   double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
     const MapStation& station = network.stations[i];
     StationPlace& place = layout.places[i];
-    const double labelWidth = LabelWidth(station.record->Callsign.length);
-    if (station.position) {
-      place.onMap = true;
-      place.dot = Project(layout.frame, *station.position);
-      place.coverageRadius = KilometresToPixels(layout.frame, station.record->Radius);
-      labels.push_back({place.dot, labelWidth});
-      labelOwners.push_back(i);
-    } else {
-      place.dot = {layout.panel.x + kDotRadius, layout.panel.y + panelRow * kPanelRowHeight};
-      place.label = {place.dot.x + 2 * kDotRadius, place.dot.y - kLabelHeight / 2};
-      panelRow += 1;
+    if (station.position) continue;
+    place.dot = {layout.panel.x + kDotRadius, layout.panel.y + panelRow * kPanelRowHeight};
+    place.label = {place.dot.x + 2 * kDotRadius, place.dot.y - kLabelHeight / 2};
+    panelRow += 1;
+  }
+
+  std::vector<double> widths(onMap.size());
+  double widest = 0;
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    widths[k] = LabelWidth(network.stations[onMap[k]].record->Callsign.View());
+    widest = std::max(widest, widths[k]);
+  }
+  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2, kDotRadius + 1};
+  const SpreadDots spread = SpreadInSquares(layout.frame, squareStations, tile);
+  SquareClusters squares = ClusterSquares(layout.frame, squareStations, spread.dots, 3 * kDotRadius);
+  layout.clusters = std::move(squares.clusters);
+  layout.maxZoom = std::max(spread.zoomNeeded, 4.0);
+  for (const SquareCluster& cluster : layout.clusters) layout.maxZoom = std::max(layout.maxZoom, cluster.openZoom * 2);
+
+  // Labels of stations with a faulty link come first, then those with the
+  // most links; the callsign order settles the rest.
+  std::vector<std::size_t> linkCount(network.stations.size()), faultyLinks(network.stations.size());
+  for (const MapLink& link : network.links) {
+    ++linkCount[link.from];
+    ++linkCount[link.to];
+    if (IsFaulty(link)) {
+      ++faultyLinks[link.from];
+      ++faultyLinks[link.to];
     }
   }
-  const std::vector<LabelSpot> spots = NudgeLabels(labels, kLabelHeight);
-  for (std::size_t i = 0; i < spots.size(); ++i) {
-    layout.places[labelOwners[i]].label = spots[i].corner;
-    layout.places[labelOwners[i]].labelCrowded = spots[i].crowded;
+  std::vector<ZoomLabel> labels(onMap.size());
+  std::vector<std::size_t> priority(onMap.size());
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    StationPlace& place = layout.places[onMap[k]];
+    place.onMap = true;
+    place.dot = spread.dots[k];
+    place.cluster = squares.clusterOf[k];
+    place.coverageRadius = KilometresToPixels(layout.frame, network.stations[onMap[k]].record->Radius);
+    const double fromZoom = place.cluster < 0 ? 1 : layout.clusters[static_cast<std::size_t>(place.cluster)].openZoom;
+    labels[k] = {place.dot, widths[k], fromZoom};
+    priority[k] = k;
   }
+  std::stable_sort(priority.begin(), priority.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t stationA = onMap[a], stationB = onMap[b];
+    if ((faultyLinks[stationA] > 0) != (faultyLinks[stationB] > 0)) return faultyLinks[stationA] > 0;
+    return linkCount[stationA] > linkCount[stationB];
+  });
+  const std::vector<double> zooms =
+      LabelZooms(labels, priority, {kLabelHeight, kLabelGap}, layout.maxZoom);
+  for (std::size_t k = 0; k < onMap.size(); ++k) layout.places[onMap[k]].labelZoom = zooms[k];
+
+  if (onMap.size() > mostStationsDrawn) {
+    // The crowded squares never open; the ends of faulty links show at every zoom.
+    for (SquareCluster& cluster : layout.clusters) cluster.openZoom = kNeverShown;
+    for (std::size_t k = 0; k < onMap.size(); ++k) {
+      StationPlace& place = layout.places[onMap[k]];
+      if (place.cluster < 0) continue;
+      if (faultyLinks[onMap[k]] > 0) {
+        place.cluster = -1;
+      } else {
+        place.drawn = false;
+        ++layout.stationsNotDrawn;
+      }
+    }
+  }
+  LayOutSquareLinks(network, layout);
 
   layout.width = sideLeft + kSideWidth + kMargin;
   layout.height = std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRow * kPanelRowHeight) + kMargin;
   layout.width = std::ceil(layout.width);
   layout.height = std::ceil(layout.height);
   return layout;
+}
+
+bool LinkDrawn(const PictureLayout& layout, const MapLink& link) {
+  return IsFaulty(link) || (layout.places[link.from].drawn && layout.places[link.to].drawn);
+}
+
+double LinkOpenZoom(const PictureLayout& layout, const MapLink& link) {
+  if (IsFaulty(link)) return 1;
+  double zoom = 1;
+  for (const std::size_t end : {link.from, link.to}) {
+    const int cluster = layout.places[end].cluster;
+    if (cluster >= 0) zoom = std::max(zoom, layout.clusters[static_cast<std::size_t>(cluster)].openZoom);
+  }
+  return zoom;
+}
+
+std::string AggregationNote(const NetworkModel& network, const PictureLayout& layout) {
+  if (layout.stationsNotDrawn == 0) return "";
+  std::size_t linksLeftOut = 0;
+  for (const MapLink& link : network.links) linksLeftOut += LinkDrawn(layout, link) ? 0 : 1;
+  return "; " + FormatNumber(static_cast<std::int64_t>(layout.stationsNotDrawn)) + " stations and " +
+         FormatNumber(static_cast<std::int64_t>(linksLeftOut)) + " links shown only as square counts";
 }

@@ -1,8 +1,12 @@
 #include "svg_writer.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
+#include "label_zoom.hpp"
 #include "picture_texts.hpp"
 #include "svg_behaviour.hpp"
 #include "whole_number.hpp"
@@ -11,6 +15,7 @@
 namespace {
 
 constexpr std::string_view kMarks = " !#$%&@";
+constexpr std::size_t kManyLinks = 1000;
 
 std::string MarkClass(char mark) {
   switch (mark) {
@@ -46,6 +51,18 @@ std::string Escaped(std::string_view utf8) {
   return out;
 }
 
+// The crowded squares' markers keep their size on the screen at every zoom,
+// their count's font as large as the longest count allows.
+std::string ClusterStyle(const PictureLayout& layout) {
+  std::size_t digits = 1;
+  for (const SquareCluster& cluster : layout.clusters)
+    digits = std::max(digits, FormatNumber(static_cast<std::int64_t>(cluster.count)).size());
+  const double radius = ClusterRadius(layout);
+  const double font = std::min(11.0, 1.7 * radius / (0.64 * static_cast<double>(digits)));
+  return "#view .cluster circle { r: calc(" + Px(radius) + "px / var(--z, 1)); }\n#view .cluster text { font-size: calc(" +
+         Px(font) + "px / var(--z, 1)); }\n.cluster text { font-size: " + Px(font) + "px; }\n";
+}
+
 void AppendTitle(std::string& svg, std::string_view utf8) { svg += "<title>" + Escaped(utf8) + "</title>"; }
 
 void AppendText(std::string& svg, PlanePoint at, std::string_view cssClass, std::string_view utf8) {
@@ -54,27 +71,100 @@ void AppendText(std::string& svg, PlanePoint at, std::string_view cssClass, std:
   svg += " x=\"" + Px(at.x) + "\" y=\"" + Px(at.y) + "\">" + Escaped(utf8) + "</text>\n";
 }
 
+// The zoom from which a label or a square's stations show, rounded up so that
+// the browser never shows them earlier than the layout allows; "never" for a
+// square that is drawn only as its marker.
+std::string ZoomText(double zoom) {
+  if (zoom == kNeverShown) return "never";
+  char digits[32];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, std::ceil(zoom * 100) / 100, std::chars_format::fixed, 2);
+  return {digits, result.ptr};
+}
+
+// The map's layers are split by square: what shows from the opening view on
+// (group 0), and one group per crowded square (group c + 1), hidden until the
+// zoom reaches the square's opening zoom.
+template <typename AppendOne>
+void AppendBySquare(std::string& svg, const PictureLayout& layout, const std::vector<std::vector<std::size_t>>& groups,
+                    AppendOne appendOne) {
+  for (std::size_t group = 0; group < groups.size(); ++group) {
+    if (groups[group].empty()) continue;
+    if (group > 0)
+      svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(layout.clusters[group - 1].openZoom) + "\">\n";
+    for (std::size_t item : groups[group]) appendOne(item);
+    if (group > 0) svg += "</g>\n";
+  }
+}
+
+// Each size of square as one path of its lines, and its names.
 void AppendGrid(std::string& svg, const PictureLayout& layout) {
-  const MapFrame& frame = layout.frame;
-  svg += "<rect class=\"sea\" x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" + Px(frame.width) +
-         "\" height=\"" + Px(frame.height) + "\"/>\n";
-  svg += "<g class=\"grid\" clip-path=\"url(#map-area)\">\n";
-  for (const GridLine& line : layout.gridLines)
-    svg += "<line x1=\"" + Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" +
-           Px(line.to.y) + "\"/>\n";
-  for (const GridName& name : layout.gridNames) AppendText(svg, {name.at.x, name.at.y + 9}, "", name.name);
+  svg += "<g class=\"grid\">\n";
+  for (const GridLevel& level : layout.grid) {
+    if (level.fromZoom > 1) svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(level.fromZoom) + "\">\n";
+    if (!level.lines.empty()) {
+      svg += "<path d=\"";
+      for (const GridLine& line : level.lines) {
+        svg += 'M';
+        svg += Px(line.from.x);
+        svg += ' ';
+        svg += Px(line.from.y);
+        svg += 'L';
+        svg += Px(line.to.x);
+        svg += ' ';
+        svg += Px(line.to.y);
+      }
+      svg += "\"/>\n";
+    }
+    for (const GridName& name : level.names) AppendText(svg, name.at, "", name.name);
+    if (level.fromZoom > 1) svg += "</g>\n";
+  }
   svg += "</g>\n";
 }
 
-void AppendCoverage(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
-  svg += "<g class=\"coverage\" clip-path=\"url(#map-area)\">\n";
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+std::vector<std::vector<std::size_t>> StationsBySquare(const PictureLayout& layout) {
+  std::vector<std::vector<std::size_t>> groups(layout.clusters.size() + 1);
+  for (std::size_t i = 0; i < layout.places.size(); ++i)
+    if (layout.places[i].onMap && layout.places[i].drawn)
+      groups[static_cast<std::size_t>(layout.places[i].cluster + 1)].push_back(i);
+  return groups;
+}
+
+bool ToThePanel(const PictureLayout& layout, const MapLink& link) {
+  return !layout.places[link.from].onMap || !layout.places[link.to].onMap;
+}
+
+// A link goes with the end whose square opens later; a faulty one shows
+// always. Links to the side panel are drawn apart.
+std::vector<std::vector<std::size_t>> LinksBySquare(const NetworkModel& network, const PictureLayout& layout) {
+  std::vector<std::vector<std::size_t>> groups(layout.clusters.size() + 1);
+  for (std::size_t i = 0; i < network.links.size(); ++i) {
+    const MapLink& link = network.links[i];
+    if (!LinkDrawn(layout, link) || ToThePanel(layout, link)) continue;
+    std::size_t group = 0;
+    if (link.verdict == LinkVerdict::Mutual) {
+      for (const std::size_t end : {link.from, link.to}) {
+        const int cluster = layout.places[end].cluster;
+        if (cluster >= 0 && (group == 0 || layout.clusters[static_cast<std::size_t>(cluster)].openZoom >
+                                               layout.clusters[group - 1].openZoom))
+          group = static_cast<std::size_t>(cluster) + 1;
+      }
+    }
+    groups[group].push_back(i);
+  }
+  return groups;
+}
+
+void AppendCoverage(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                    const std::vector<std::vector<std::size_t>>& stationGroups) {
+  svg += "<g class=\"coverage\">\n";
+  AppendBySquare(svg, layout, stationGroups, [&](std::size_t i) {
     const StationPlace& place = layout.places[i];
-    if (!place.onMap || place.coverageRadius <= 0) continue;
+    if (place.coverageRadius <= 0) return;
     svg += "<circle class=\"" + TypeClass(network.stations[i]) + "\" data-call=\"" +
            std::string(network.stations[i].record->Callsign.View()) + "\" cx=\"" + Px(place.dot.x) + "\" cy=\"" +
            Px(place.dot.y) + "\" r=\"" + Px(place.coverageRadius) + "\"/>\n";
-  }
+  });
   svg += "</g>\n";
 }
 
@@ -101,29 +191,53 @@ std::string LinkClass(const NetworkModel& network, const MapLink& link) {
   return cssClass;
 }
 
-void AppendLinks(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
-  svg += "<g class=\"links\">\n";
-  for (const MapLink& link : network.links) {
-    PlanePoint from = layout.places[link.from].dot;
-    PlanePoint to = layout.places[link.to].dot;
-    const bool arrow = link.verdict == LinkVerdict::OneSided;
-    if (arrow) {
-      // The arrow's tip ends at the edge of the dot it points to.
-      const double length = std::hypot(to.x - from.x, to.y - from.y);
-      const double shortening = kDotRadius + 1;
-      if (length > 2 * shortening) {
-        to.x -= (to.x - from.x) * shortening / length;
-        to.y -= (to.y - from.y) * shortening / length;
-      }
+void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayout& layout, const MapLink& link) {
+  PlanePoint from = layout.places[link.from].dot;
+  PlanePoint to = layout.places[link.to].dot;
+  const bool arrow = link.verdict == LinkVerdict::OneSided;
+  if (arrow) {
+    // The arrow's tip ends near the edge of the dot it points to.
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    const double shortening = std::min(kDotRadius + 1, length / 4);
+    if (length > 0) {
+      to.x -= (to.x - from.x) * shortening / length;
+      to.y -= (to.y - from.y) * shortening / length;
     }
-    svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
-           std::string(network.stations[link.from].record->Callsign.View()) + " " +
-           std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(from.x) + "\" y1=\"" +
-           Px(from.y) + "\" x2=\"" + Px(to.x) + "\" y2=\"" + Px(to.y) + "\"";
-    if (arrow) svg += " marker-end=\"url(#arrow)\"";
-    svg += ">";
-    AppendTitle(svg, DescribeLink(network, link));
+  }
+  svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
+         std::string(network.stations[link.from].record->Callsign.View()) + " " +
+         std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(from.x) + "\" y1=\"" +
+         Px(from.y) + "\" x2=\"" + Px(to.x) + "\" y2=\"" + Px(to.y) + "\"";
+  if (ToThePanel(layout, link)) {
+    // The script moves the map's end of the line with the map.
+    if (layout.places[link.from].onMap) svg += " data-map-end=\"1\"";
+    if (layout.places[link.to].onMap) svg += " data-map-end=\"2\"";
+    if (arrow) svg += " marker-end=\"url(#arrow-fixed)\"";
+  } else if (arrow) {
+    svg += " marker-end=\"url(#arrow)\"";
+  }
+  svg += ">";
+  AppendTitle(svg, DescribeLink(network, link));
+  svg += "</line>\n";
+}
+
+void AppendClusters(std::string& svg, const PictureLayout& layout) {
+  svg += "<g class=\"clusters\">\n";
+  for (const SquareLink& line : layout.squareLinks) {
+    const std::string count = FormatNumber(static_cast<std::int64_t>(line.count));
+    svg += "<line class=\"cluster square-link\" data-open=\"" + ZoomText(line.openZoom) + "\" x1=\"" +
+           Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" + Px(line.to.y) +
+           "\" stroke-width=\"" + Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(line.count)))) + "\">";
+    AppendTitle(svg, line.fromName + " – " + line.toName + ": " + count + (line.count == 1 ? " link" : " links"));
     svg += "</line>\n";
+  }
+  for (const SquareCluster& cluster : layout.clusters) {
+    const std::string count = FormatNumber(static_cast<std::int64_t>(cluster.count));
+    svg += "<g class=\"cluster\" data-open=\"" + ZoomText(cluster.openZoom) + "\"><title>" + cluster.name + ": " +
+           count + " stations (zoom in to see them)</title><circle cx=\"" + Px(cluster.centre.x) + "\" cy=\"" +
+           Px(cluster.centre.y) + "\" r=\"" + Px(ClusterRadius(layout)) + "\"/>";
+    AppendText(svg, cluster.centre, "", count);
+    svg += "</g>\n";
   }
   svg += "</g>\n";
 }
@@ -135,16 +249,57 @@ std::string NotPlacedReason(const MapStation& station) {
   return "locator " + Utf8FromCodePage(station.record->Locator.View()) + " not valid";
 }
 
-void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place) {
+void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place, double labelWidth) {
   const std::string callsign(station.record->Callsign.View());
-  svg += "<g class=\"station " + std::string(place.onMap ? "" : "unplaced ") + TypeClass(station) +
-         (place.labelCrowded ? " crowded" : "") + "\" id=\"st-" +
-         callsign + "\" data-call=\"" + callsign + "\">";
+  svg += "<g class=\"station " + std::string(place.onMap ? "" : "unplaced ") + TypeClass(station) + "\" id=\"st-" +
+         callsign + "\"";
+  if (place.onMap && place.labelZoom != kNeverShown)
+    svg += " data-z=\"" + ZoomText(place.labelZoom) + "\" data-w=\"" + Px(labelWidth) + "\"";
+  svg += ">";
   AppendTitle(svg, DescribeStation(station));
   svg += "<circle cx=\"" + Px(place.dot.x) + "\" cy=\"" + Px(place.dot.y) + "\" r=\"" + Px(kDotRadius) + "\"/>";
-  const std::string label = place.onMap ? callsign : callsign + "  " + NotPlacedReason(station);
-  svg += "<text x=\"" + Px(place.label.x) + "\" y=\"" + Px(place.label.y + kLabelHeight - 2.5) + "\">" +
-         Escaped(label) + "</text></g>\n";
+  if (!place.onMap)
+    svg += "<text x=\"" + Px(place.label.x) + "\" y=\"" + Px(place.label.y + kLabelHeight - 3.5) + "\">" +
+           Escaped(callsign + "  " + NotPlacedReason(station)) + "</text>";
+  svg += "</g>\n";
+}
+
+// The callsigns shown at the opening view: those whose zoom is 1, outside the
+// crowded squares and inside the map. The script redraws them as the view
+// changes; without it they are what the picture shows.
+void AppendOpeningLabels(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
+  const MapFrame& frame = layout.frame;
+  svg += "<g id=\"labels\" data-gap=\"" + Px(kLabelGap) + "\" data-height=\"" + Px(kLabelHeight) +
+         "\" data-baseline=\"" + Px(kLabelBaseline) + "\">\n";
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    const StationPlace& place = layout.places[i];
+    if (!place.onMap || !place.drawn || place.cluster >= 0 || place.labelZoom > 1) continue;
+    const double width = LabelWidth(network.stations[i].record->Callsign.View());
+    const double top = place.dot.y + kLabelGap;
+    if (place.dot.x - width / 2 < frame.left || place.dot.x + width / 2 > frame.left + frame.width ||
+        top < frame.top || top + kLabelHeight > frame.top + frame.height)
+      continue;
+    AppendText(svg, {place.dot.x, top + kLabelBaseline}, TypeClass(network.stations[i]),
+               network.stations[i].record->Callsign.View());
+  }
+  svg += "</g>\n";
+}
+
+void AppendControls(std::string& svg, const PictureLayout& layout) {
+  const MapFrame& frame = layout.frame;
+  double x = frame.left + frame.width - 3 * 28 + 4;
+  const double y = frame.top - 32;
+  svg += "<g id=\"controls\">\n";
+  for (const auto& [action, sign, hint] : {std::tuple{"in", "+", "zoom in (+, wheel, double-click)"},
+                                          std::tuple{"out", "\xe2\x88\x92", "zoom out (-, shift double-click)"},
+                                          std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"}}) {
+    svg += std::string("<g class=\"control\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
+           Px(x) + "\" y=\"" + Px(y) + "\" width=\"24\" height=\"24\" rx=\"4\"/>";
+    AppendText(svg, {x + 12, y + 17}, "", sign);
+    svg += "</g>\n";
+    x += 28;
+  }
+  svg += "</g>\n";
 }
 
 void AppendLegend(std::string& svg, const PictureLayout& layout) {
@@ -193,12 +348,22 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   const std::string heading =
       "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
   AppendTitle(svg, heading);
-  svg += "\n<style>" + std::string(kSvgStyle) + "</style>\n";
+  svg += "\n<style>" + std::string(kSvgStyle) + ClusterStyle(layout);
+  // Many sound links would hide the map and the faulty ones under a web.
+  if (network.links.size() > kManyLinks) svg += ".link.mutual { stroke-width: 0.8; stroke-opacity: 0.35; }\n";
+  svg += "</style>\n";
   svg += "<defs><clipPath id=\"map-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
          Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/></clipPath>";
-  svg += "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
-         "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>"
-         "</defs>\n";
+  // The lines to the side panel run over the map and the side, never the title.
+  svg += "<clipPath id=\"side-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
+         Px(layout.width - frame.left) + "\" height=\"" + Px(layout.height - frame.top) + "\"/></clipPath>";
+  // The map's arrow is resized by the script as the map zooms; the arrows of
+  // the lines to the side panel keep their size.
+  for (const std::string_view id : {"arrow", "arrow-fixed"})
+    svg += "<marker id=\"" + std::string(id) +
+           "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
+           "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
+  svg += "</defs>\n";
   svg += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\"/>\n";
   AppendText(svg, {frame.left, frame.top - 22}, "heading", heading);
   AppendText(svg, {frame.left, frame.top - 7}, "subheading",
@@ -207,11 +372,32 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
                  FormatNumber(static_cast<std::int64_t>(counts.links)) + " links, " +
                  FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
                  FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped");
+  AppendControls(svg, layout);
+  svg += "<g clip-path=\"url(#map-area)\">\n<rect class=\"sea\" x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) +
+         "\" width=\"" + Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/>\n";
+  svg += "<g id=\"view\" data-max-zoom=\"" + ZoomText(layout.maxZoom) + "\">\n";
   AppendGrid(svg, layout);
-  AppendCoverage(svg, network, layout);
-  AppendLinks(svg, network, layout);
+  const std::vector<std::vector<std::size_t>> stationGroups = StationsBySquare(layout);
+  AppendCoverage(svg, network, layout, stationGroups);
+  svg += "<g class=\"links\">\n";
+  AppendBySquare(svg, layout, LinksBySquare(network, layout),
+                 [&](std::size_t i) { AppendLink(svg, network, layout, network.links[i]); });
+  svg += "</g>\n";
+  AppendClusters(svg, layout);
   svg += "<g class=\"stations\">\n";
-  for (std::size_t i = 0; i < network.stations.size(); ++i) AppendStation(svg, network.stations[i], layout.places[i]);
+  AppendBySquare(svg, layout, stationGroups, [&](std::size_t i) {
+    AppendStation(svg, network.stations[i], layout.places[i],
+                  LabelWidth(network.stations[i].record->Callsign.View()));
+  });
+  svg += "</g>\n</g>\n</g>\n";
+  svg += "<g class=\"links panel-links\" clip-path=\"url(#side-area)\">\n";
+  for (const MapLink& link : network.links)
+    if (LinkDrawn(layout, link) && ToThePanel(layout, link)) AppendLink(svg, network, layout, link);
+  svg += "</g>\n";
+  AppendOpeningLabels(svg, network, layout);
+  svg += "<g class=\"stations panel\">\n";
+  for (std::size_t i = 0; i < network.stations.size(); ++i)
+    if (!layout.places[i].onMap) AppendStation(svg, network.stations[i], layout.places[i], 0);
   svg += "</g>\n";
   AppendLegend(svg, layout);
   svg += "<script><![CDATA[" + std::string(kSvgScript) + "]]></script>\n</svg>\n";

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +30,7 @@
 #include "record_parser.hpp"
 #include "station_index.hpp"
 #include "fuzz_check.hpp"
+#include "fuzz_scratch_folder.hpp"
 #include "standard_output.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
@@ -38,21 +38,7 @@
 
 namespace {
 
-std::string scratchFolder;
-
-void RemoveScratchFolder() { std::filesystem::remove_all(scratchFolder); }
-
-// The scratch folder, made on first use and removed when the process ends.
-const std::string& ScratchFolder() {
-  if (scratchFolder.empty()) {
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/velcheck-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    scratchFolder = pattern;
-    std::atexit(RemoveScratchFolder);
-  }
-  return scratchFolder;
-}
+const std::string& ScratchFolder() { return FuzzScratchFolder("velcheck-fuzz"); }
 
 std::string ReadWhole(const std::string& name) {
   std::ifstream file(name, std::ios::binary);

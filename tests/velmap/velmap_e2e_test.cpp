@@ -47,7 +47,7 @@ Classes Tags(const std::string& text, const std::string& start, const std::strin
   return found;
 }
 
-Classes StationsOf(const std::string& svg) { return Tags(svg, "<g class=\"station ", "data-call", "class"); }
+Classes StationsOf(const std::string& svg) { return Tags(svg, "<g class=\"station ", "id", "class"); }
 
 Classes LinksOf(const std::string& svg) { return Tags(svg, "<line class=\"link ", "data-ends", "class"); }
 
@@ -98,12 +98,12 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   EXPECT_EQ(lint.exit_code, 0) << lint.err;
 
   EXPECT_EQ(StationsOf(svg), (Classes{
-                                 {"QQ1AA", "station t1"},
-                                 {"QQ1BB", "station t2"},
-                                 {"QQ1CC", "station t3"},
-                                 {"QQ1DD", "station t2"},
-                                 {"QQ1EE", "station unplaced t1"},
-                                 {"QQ9ZZ", "station unplaced no-entry"},
+                                 {"st-QQ1AA", "station t1"},
+                                 {"st-QQ1BB", "station t2"},
+                                 {"st-QQ1CC", "station t3"},
+                                 {"st-QQ1DD", "station t2"},
+                                 {"st-QQ1EE", "station unplaced t1"},
+                                 {"st-QQ9ZZ", "station unplaced no-entry"},
                              }));
   EXPECT_EQ(LinksOf(svg), (Classes{
                               {"QQ1AA QQ1BB", "link mutual mark-hash lt1 lt2"},

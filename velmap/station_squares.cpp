@@ -1,0 +1,121 @@
+#include "station_squares.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+struct SquareSize {
+  double longitude, latitude;  // degrees
+};
+
+SquareSize SizeOf(std::size_t locatorLength) {
+  if (locatorLength >= 6) return {5.0 / 60.0, 2.5 / 60.0};
+  if (locatorLength >= 4) return {2, 1};
+  return {20, 10};
+}
+
+// The share of a square that its tiles take, so that the labels of
+// neighbouring squares keep apart.
+constexpr double kUsedShare = 0.9;
+
+std::int64_t Rounded(double degrees) { return std::llround(degrees * 1e6); }
+
+}  // namespace
+
+SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStation>& stations, TileSize tile) {
+  SpreadDots spread;
+  spread.dots.resize(stations.size());
+  // The stations of one square, in their given order.
+  std::vector<std::size_t> order(stations.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto key = [&stations](std::size_t i) {
+    return std::tuple(stations[i].locatorLength, Rounded(stations[i].centre.latitude),
+                      Rounded(stations[i].centre.longitude));
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t last = first + 1;
+    while (last < order.size() && key(order[last]) == key(order[first])) ++last;
+    const SquareStation& station = stations[order[first]];
+    const SquareSize size = SizeOf(station.locatorLength);
+    const PlanePoint northWest =
+        Project(frame, {station.centre.latitude + size.latitude * kUsedShare / 2,
+                        station.centre.longitude - size.longitude * kUsedShare / 2});
+    const PlanePoint southEast =
+        Project(frame, {station.centre.latitude - size.latitude * kUsedShare / 2,
+                        station.centre.longitude + size.longitude * kUsedShare / 2});
+    const double width = southEast.x - northWest.x, height = southEast.y - northWest.y;
+    // The columns that need the least zoom for tiles of the tile size.
+    const std::size_t count = last - first;
+    std::size_t columns = 1;
+    double zoom = HUGE_VAL;
+    for (std::size_t c = 1; c <= count; ++c) {
+      const std::size_t rows = (count + c - 1) / c;
+      const double needed = std::max(c * tile.width / width, rows * tile.height / height);
+      if (needed < zoom) {
+        zoom = needed;
+        columns = c;
+      }
+      if (c * tile.width / width > zoom) break;
+    }
+    zoom = std::max(zoom, 1.0);
+    spread.zoomNeeded = std::max(spread.zoomNeeded, zoom);
+    const std::size_t rows = (count + columns - 1) / columns;
+    const double tileWidth = width / static_cast<double>(columns);
+    const double tileHeight = height / static_cast<double>(rows);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double column = static_cast<double>(k % columns), row = static_cast<double>(k / columns);
+      spread.dots[order[first + k]] = {northWest.x + (column + 0.5) * tileWidth,
+                                       northWest.y + row * tileHeight + tile.dotOffset / zoom};
+    }
+    first = last;
+  }
+  return spread;
+}
+
+SquareClusters ClusterSquares(const MapFrame& frame, const std::vector<SquareStation>& stations,
+                              const std::vector<PlanePoint>& dots, double spacing) {
+  SquareClusters result;
+  result.clusterOf.assign(stations.size(), -1);
+  struct Square {
+    std::vector<std::size_t> members;
+  };
+  std::unordered_map<std::int64_t, Square> squares;
+  std::vector<std::int64_t> keys;
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    const auto column = static_cast<std::int64_t>(std::floor((stations[i].centre.longitude + 180) / 2));
+    const auto row = static_cast<std::int64_t>(std::floor((stations[i].centre.latitude + 90) / 1));
+    const std::int64_t key = column * 1000 + row;
+    auto [found, added] = squares.try_emplace(key);
+    if (added) keys.push_back(key);
+    found->second.members.push_back(i);
+  }
+  std::sort(keys.begin(), keys.end());
+  // A square's area in pixels at the opening view, 2 by 1 degrees.
+  const double area = 2 * frame.longitudeScale * frame.pixelsPerDegree * frame.pixelsPerDegree;
+  for (const std::int64_t key : keys) {
+    const Square& square = squares[key];
+    const double openZoom = std::sqrt(static_cast<double>(square.members.size()) * spacing * spacing / area);
+    if (openZoom <= 1) continue;
+    SquareCluster cluster;
+    const auto column = static_cast<int>(key / 1000), row = static_cast<int>(key % 1000);
+    cluster.name = {static_cast<char>('A' + column / 10), static_cast<char>('A' + row / 10),
+                    static_cast<char>('0' + column % 10), static_cast<char>('0' + row % 10)};
+    for (std::size_t i : square.members) {
+      cluster.centre.x += dots[i].x;
+      cluster.centre.y += dots[i].y;
+      result.clusterOf[i] = static_cast<int>(result.clusters.size());
+    }
+    cluster.count = square.members.size();
+    cluster.centre.x /= static_cast<double>(cluster.count);
+    cluster.centre.y /= static_cast<double>(cluster.count);
+    cluster.openZoom = openZoom;
+    result.clusters.push_back(cluster);
+  }
+  return result;
+}

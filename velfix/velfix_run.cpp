@@ -1,0 +1,109 @@
+#include "velfix_run.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exit_codes.hpp"
+#include "file_replacement.hpp"
+#include "link_repairs.hpp"
+#include "map_bytes.hpp"
+#include "program_exit.hpp"
+#include "same_file.hpp"
+#include "standard_error.hpp"
+#include "standard_output.hpp"
+#include "unified_diff.hpp"
+#include "velfix_command_line.hpp"
+#include "whole_number.hpp"
+
+namespace {
+
+constexpr int kNothingLeft = 0;
+constexpr int kFaultsLeft = 1;
+constexpr int kCannotRun = 2;
+
+int Refuse(const std::string& problem) {
+  WriteErrorLine("velfix: " + problem);
+  return kCannotRun;
+}
+
+// What the run is doing, for the message of a read or write that fails
+// halfway (the system layer's fatal stop).
+std::string currentStep;
+
+[[noreturn]] void StopWithMessage(int code) {
+  const std::string cause = code == kReadFailed    ? "a read failed"
+                            : code == kWriteFailed ? "a write failed"
+                            : code == kOutOfMemory ? "out of memory"
+                                                   : std::strerror(code);
+  Refuse(currentStep + ": " + cause);
+  EndProgram(kCannotRun);
+}
+
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+  return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Summary(const RepairCounts& counts, const VelfixCommand& command, bool written) {
+  const bool drop = command.repairs.DropOneSided;
+  const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
+  const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
+  const std::size_t missingLinks = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
+  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", " +
+         Count(missingLinks, "link", "links") + " to stations without a line" + missing + ", " +
+         Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
+         Count(counts.Refused, "repair", "repairs") + " refused by the line limit: " +
+         (written ? command.outputName + " written" : command.mapName + " not changed");
+}
+
+void SaveRepaired(const std::string& name, std::string_view bytes) {
+  currentStep = "cannot write " + name;
+  FileReplacement replacement;
+  if (const int error = BeginReplacement(replacement, name)) {
+    Refuse("cannot write " + name + ": " + std::strerror(error));
+    EndProgram(kCannotRun);
+  }
+  WriteText(replacement.writer, bytes);
+  CommitReplacement(replacement);
+}
+
+}  // namespace
+
+int RunVelfix(int argc, char** argv) {
+  using Output = VelfixCommand::Output;
+  const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
+    case VelfixCommand::Action::ShowVersion: WriteOutLine(kVelfixVersion); return kNothingLeft;
+    case VelfixCommand::Action::Refuse:
+      Refuse(command.problem);
+      WriteErrorLine("Try 'velfix --help' for more information.");
+      return kCannotRun;
+    case VelfixCommand::Action::Repair: break;
+  }
+
+  const std::string& mapName = command.mapName;
+  const bool elsewhere = command.output == Output::Write && command.outputName != mapName;
+  if (elsewhere && NameSameFile(mapName, command.outputName))
+    return Refuse("the output " + command.outputName + " would replace the map file " + mapName);
+
+  EndFatalStopsWith(StopWithMessage);
+  currentStep = "cannot read the map file " + mapName;
+  MapBytes map;
+  if (!ReadMapBytes(mapName, map)) return Refuse("cannot read the map file " + mapName);
+  const RepairPlan plan = PlanRepairs(MachineWorkPlan(), map.Text(), command.repairs);
+  for (const ReportedFault& fault : plan.Faults)
+    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+  for (const ReportedFault& note : plan.Notes)
+    WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+
+  bool written = false;
+  if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
+    SaveRepaired(command.outputName, ChangedBytes(map.bytes, plan.Changes));
+    written = true;
+  }
+  if (command.output == Output::Diff) WriteOut(UnifiedDiff(mapName, map.bytes, plan.Changes));
+  WriteOutLine(Summary(plan.Counts, command, written));
+  const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
+  return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;
+}

@@ -29,6 +29,9 @@ if [[ "${1:-}" == --tests ]]; then
   # The pictures are checked and rendered.
   command -v xmllint >/dev/null || packages+=(libxml2-utils)
   command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
+  # velfix's diffs are applied by both tools that read them.
+  command -v patch >/dev/null || packages+=(patch)
+  command -v git >/dev/null || packages+=(git)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
   if ! command -v clang++ >/dev/null; then
     packages+=(clang libclang-rt-dev)

@@ -143,7 +143,16 @@ class RepairPlanner {
       else
         edited = std::move(added);
     }
-    if (edited != original) plan_.Changes.push_back({span.Start, span.Length, std::move(edited)});
+    if (edited == original) return;
+    // Only the bytes that differ: a line may hold a line feed (in its comment,
+    // say), which a change of the diff may not.
+    const auto front = std::mismatch(original.begin(), original.end(), edited.begin(), edited.end());
+    const auto back = std::mismatch(original.rbegin(), std::make_reverse_iterator(front.first), edited.rbegin(),
+                                    std::make_reverse_iterator(front.second));
+    const auto start = static_cast<std::size_t>(front.first - original.begin());
+    const auto end = static_cast<std::size_t>(back.first.base() - original.begin());
+    plan_.Changes.push_back({span.Start + start, end - start,
+                             std::string(front.second, back.second.base())});
   }
 
   void Refuse(std::size_t index, const std::string& why) {

@@ -32,7 +32,7 @@ struct RepairPlan {
   std::vector<ReportedFault> Faults;  // of the skipped lines, in velcheck's words
   std::size_t SkippedLines = 0;
   std::vector<ReportedFault> Notes;  // the links left as they are, and why, in line order
-  std::vector<ByteChange> Changes;   // one a repaired line, in line order
+  std::vector<ByteChange> Changes;   // one a repaired line, the bytes that differ, in line order
   RepairCounts Counts;
 };
 

@@ -73,7 +73,7 @@ class RepairPlanner {
   }
 
  private:
-  std::string StationText(std::uint32_t station) const { return CallsignOfKey(stations_.Keys[station]); }
+  std::string StationText(std::uint32_t station) const { return CallsignOfKey(records_.Keys[station]); }
 
   std::size_t EntryInList(const OddLink& odd) const { return odd.Entry - records_.LinkStarts[odd.Line]; }
 
@@ -87,7 +87,7 @@ class RepairPlanner {
     ++plan_.Counts.Mistyped;
     Note(odd.Line, ErrorMessage(ErrorCodes::WrongLinkType, StationText(odd.From), StationText(odd.To)) +
                        ", left as it is: this line gives " + MarkText(records_.LinkTypes[odd.Entry]) + ", " +
-                       LineText(stations_.LastLines[odd.To]) + " gives " + MarkText(odd.BackType));
+                       LineText(stations_.LastLine[odd.To]) + " gives " + MarkText(odd.BackType));
   }
 
   void AddBack(const OddLink& odd) {
@@ -103,7 +103,7 @@ class RepairPlanner {
     RecordParse parse;
     ReadRecord(RecordText(text_, records_.Lines[odd.Line]), parse);
     Repair repair{Repair::Kind::AddBack, odd.Line, StationText(odd.From), StationText(odd.To)};
-    repair.AddedAt = stations_.LastLines[odd.To];
+    repair.AddedAt = stations_.LastLine[odd.To];
     repair.Mark = mark;
     repair.Entry = UpcasedText(parse.Callsign) + (mark == ' ' ? "" : std::string(1, mark));
     edits_[repair.AddedAt].Additions.push_back(repairs_.size());

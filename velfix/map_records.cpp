@@ -8,8 +8,10 @@
 namespace {
 
 enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
+constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a line is some 60 characters
 
 struct RecordBlock {
+  std::vector<LineSpan> lines;
   std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
   std::vector<CallsignKey> keys;
   std::vector<std::uint32_t> linkCounts;
@@ -17,10 +19,12 @@ struct RecordBlock {
   std::vector<char> linkTypes;
 };
 
-void ReadBlock(std::string_view text, const std::vector<LineSpan>& lines, const WorkBlock& range, RecordBlock& block) {
+void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block) {
   RecordParse parse;
-  for (std::size_t line = range.Begin; line < range.End; ++line) {
-    ReadRecord(RecordText(text, lines[line]), parse);
+  const TextBlock lines = LineBlockAt(text, bytes);
+  EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
+    block.lines.push_back(line);
+    ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
     block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
     block.keys.push_back(passed ? parse.Key : 0);
@@ -30,7 +34,7 @@ void ReadBlock(std::string_view text, const std::vector<LineSpan>& lines, const 
       block.linkKeys.push_back(parse.Links[link].Key);
       block.linkTypes.push_back(parse.Links[link].LinkType);
     }
-  }
+  });
 }
 
 }  // namespace
@@ -39,12 +43,11 @@ std::string_view RecordText(std::string_view text, const LineSpan& line) { retur
 
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   MapRecords records;
-  records.Lines = SplitLines(plan, text);
+  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
+  ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { ReadBlock(text, bytes, blocks[bytes.Index]); });
+  records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
-  std::vector<RecordBlock> blocks(BlockCount(plan, lineCount));
-  ForEachBlock(plan, lineCount, [&](const WorkBlock& range) {
-    ReadBlock(text, records.Lines, range, blocks[range.Index]);
-  });
 
   // A double entry is a callsign equal to that of the last line before it
   // whose callsign passed, faulty or not; the reports come as ParseRecord

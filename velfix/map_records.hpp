@@ -13,7 +13,7 @@
 #include "text_lines.hpp"
 
 struct MapRecords {
-  std::vector<LineSpan> Lines;         // every line of the text, without its line end
+  BulkVector<LineSpan> Lines;          // every line of the text, without its line end
   std::vector<char> Sound;             // one a line
   std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
   std::vector<CallsignKey> Keys;       // one a line: its station's key (sound lines)

@@ -1,72 +1,83 @@
 #include "odd_links.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace {
 
-// Station numbers by key: open addressing, at least half the slots free.
+// Station numbers by key, filled side by side: open addressing, at least
+// half the slots free. A slot is claimed by its key (no line's key is 0, the
+// key of the empty callsign) and keeps the least line filed under it.
 class StationTable {
  public:
-  explicit StationTable(std::size_t stations) {
+  StationTable(const WorkPlan& plan, std::size_t lines) {
     std::size_t size = 1024;
-    while (size < 2 * stations) size *= 2;
-    slots_.assign(size, Slot{});
+    while (size < 2 * lines) size *= 2;
+    slots_.resize(size);
+    ForEachBlock(plan, size, [&](const WorkBlock& block) {
+      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{});
+    });
   }
 
-  // The key's number, or `fresh` once it is filed under it.
-  std::uint32_t FindOrAdd(CallsignKey key, std::uint32_t fresh) {
-    Slot& slot = slots_[FindSlot(key)];
-    if (slot.Number == kNoStation) slot = {key, fresh};
-    return slot.Number;
+  void Add(CallsignKey key, std::uint32_t line) {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      CallsignKey found = 0;
+      std::atomic_ref<CallsignKey> slotKey(slots_[at].Key);
+      if (!slotKey.compare_exchange_strong(found, key) && found != key) continue;
+      std::atomic_ref<std::uint32_t> first(slots_[at].FirstLine);
+      std::uint32_t least = first.load();
+      while (line < least && !first.compare_exchange_weak(least, line)) {
+      }
+      return;
+    }
   }
 
-  std::uint32_t Find(CallsignKey key) const { return slots_[FindSlot(key)].Number; }
+  // Once every line is filed.
+  std::uint32_t Find(CallsignKey key) const {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].Key == 0) return kNoStation;
+      if (slots_[at].Key == key) return slots_[at].FirstLine;
+    }
+  }
 
  private:
   struct Slot {
     CallsignKey Key = 0;
-    std::uint32_t Number = kNoStation;
+    std::uint32_t FirstLine = kNoStation;
   };
 
-  std::size_t FindSlot(CallsignKey key) const {
+  std::size_t SlotOf(CallsignKey key) const {
     // Fibonacci hashing: the high bits of the product spread the keys well.
-    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-    while (slots_[at].Number != kNoStation && slots_[at].Key != key) at = (at + 1) & (slots_.size() - 1);
-    return at;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
   }
 
-  std::vector<Slot> slots_;
+  BulkVector<Slot> slots_;
 };
 
 }  // namespace
 
 std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations) {
   const std::size_t lineCount = records.Lines.size();
-  StationTable table(lineCount);
+  StationTable table(plan, lineCount);
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (std::size_t line = block.Begin; line < block.End; ++line)
+      if (records.Sound[line]) table.Add(records.Keys[line], static_cast<std::uint32_t>(line));
+  });
   stations.OfLine.assign(lineCount, kNoStation);
-  for (std::size_t line = 0; line < lineCount; ++line) {
-    if (!records.Sound[line]) continue;
-    const auto fresh = static_cast<std::uint32_t>(stations.Keys.size());
-    const std::uint32_t number = table.FindOrAdd(records.Keys[line], fresh);
-    if (number == fresh) {
-      stations.Keys.push_back(records.Keys[line]);
-      stations.LastLines.push_back(line);
-    }
-    stations.OfLine[line] = number;
-    stations.LastLines[number] = line;
-  }
-
-  // Each station's sound lines side by side, in line order.
-  const std::size_t stationCount = stations.Keys.size();
-  std::vector<std::uint32_t> lineStarts(stationCount + 1, 0);
-  for (const std::uint32_t number : stations.OfLine)
-    if (number != kNoStation) ++lineStarts[number + 1];
-  for (std::size_t number = 0; number < stationCount; ++number) lineStarts[number + 1] += lineStarts[number];
-  std::vector<std::uint32_t> linesOf(lineStarts.back());
-  {
-    std::vector<std::uint32_t> next(lineStarts.begin(), lineStarts.end() - 1);
-    for (std::size_t line = 0; line < lineCount; ++line)
-      if (stations.OfLine[line] != kNoStation) linesOf[next[stations.OfLine[line]]++] = static_cast<std::uint32_t>(line);
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (std::size_t line = block.Begin; line < block.End; ++line)
+      if (records.Sound[line]) stations.OfLine[line] = table.Find(records.Keys[line]);
+  });
+  // Each station's sound lines in line order, linked from its first one.
+  stations.LastLine.assign(lineCount, kNoStation);
+  stations.NextLine.assign(lineCount, kNoStation);
+  for (std::uint32_t line = 0; line < lineCount; ++line) {
+    const std::uint32_t station = stations.OfLine[line];
+    if (station == kNoStation) continue;
+    if (station != line) stations.NextLine[stations.LastLine[station]] = line;
+    stations.LastLine[station] = line;
   }
 
   BulkVector<std::uint32_t> partners(records.LinkKeys.size());
@@ -75,16 +86,14 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
   });
 
   const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
-    for (std::uint32_t at = lineStarts[from]; at < lineStarts[from + 1]; ++at) {
-      const std::uint32_t line = linesOf[at];
+    for (std::uint32_t line = from; line != kNoStation; line = stations.NextLine[line])
       for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
         if (partners[entry] == to) return records.LinkTypes[entry];
-    }
     return std::nullopt;
   };
   std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
-    for (std::size_t line = block.Begin; line < block.End; ++line) {
+    for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line) {
       const std::uint32_t from = stations.OfLine[line];
       if (from == kNoStation) continue;
       for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) {

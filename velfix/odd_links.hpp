@@ -1,7 +1,7 @@
 #pragma once
-// The stations of the sound lines, numbered, and every entry of theirs that
-// the link check would report: each judged against its partner's first link
-// back, as velcheck judges it.
+// The stations of the sound lines and every entry of theirs that the link
+// check would report: each judged against its partner's first link back, as
+// velcheck judges it. A station is numbered by its first sound line.
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +11,13 @@
 inline constexpr std::uint32_t kNoStation = UINT32_MAX;
 
 struct MapStations {
-  std::vector<CallsignKey> Keys;       // by number, in the order of their first lines
-  std::vector<std::size_t> LastLines;  // by number: the line that velcheck reports the station on
-  std::vector<std::uint32_t> OfLine;   // one a line: its station, kNoStation for a faulty line
+  std::vector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
+  std::vector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
+  std::vector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
 };
 
 struct OddLink {
-  std::size_t Line;
+  std::uint32_t Line;
   std::uint32_t Entry;  // among MapRecords' entries
   std::uint32_t From;
   std::uint32_t To;     // kNoStation when the partner has no line

@@ -88,19 +88,6 @@ std::size_t LinesOn(std::string_view file, std::size_t at, std::size_t count, st
 
 }  // namespace
 
-std::string ChangedBytes(std::string_view file, const std::vector<ByteChange>& changes) {
-  std::string changed;
-  changed.reserve(file.size() + 64 * changes.size());
-  std::size_t copied = 0;
-  for (const ByteChange& change : changes) {
-    changed.append(file.substr(copied, change.Start - copied));
-    changed.append(change.Replacement);
-    copied = change.Start + change.Length;
-  }
-  changed.append(file.substr(copied));
-  return changed;
-}
-
 std::string UnifiedDiff(std::string_view name, std::string_view file, const std::vector<ByteChange>& changes) {
   if (changes.empty()) return {};
   const std::vector<ChangedLine> lines = ChangedLines(file, changes);

@@ -17,9 +17,6 @@ struct ByteChange {
   std::string Replacement;
 };
 
-// The file with the changes made.
-std::string ChangedBytes(std::string_view file, const std::vector<ByteChange>& changes);
-
 // "--- NAME", "+++ NAME", then hunks "@@ -a,b +c,d @@" with three lines of
 // context, two hunks merged when their context would meet; a last line
 // without a line feed is followed by "\ No newline at end of file". Empty

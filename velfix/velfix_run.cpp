@@ -8,6 +8,7 @@
 #include "file_replacement.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
+#include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "same_file.hpp"
 #include "standard_error.hpp"
@@ -56,14 +57,15 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, bo
          (written ? command.outputName + " written" : command.mapName + " not changed");
 }
 
-void SaveRepaired(const std::string& name, std::string_view bytes) {
+void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
+                  const std::vector<ByteChange>& changes) {
   currentStep = "cannot write " + name;
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, name)) {
     Refuse("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
-  WriteText(replacement.writer, bytes);
+  WriteChangedFile(plan, replacement.writer, map, changes);
   CommitReplacement(replacement);
 }
 
@@ -89,9 +91,10 @@ int RunVelfix(int argc, char** argv) {
 
   EndFatalStopsWith(StopWithMessage);
   currentStep = "cannot read the map file " + mapName;
+  const WorkPlan work = MachineWorkPlan();
   MapBytes map;
-  if (!ReadMapBytes(mapName, map)) return Refuse("cannot read the map file " + mapName);
-  const RepairPlan plan = PlanRepairs(MachineWorkPlan(), map.Text(), command.repairs);
+  if (!ReadMapBytes(work, mapName, map)) return Refuse("cannot read the map file " + mapName);
+  const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);
   for (const ReportedFault& fault : plan.Faults)
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
   for (const ReportedFault& note : plan.Notes)
@@ -99,10 +102,13 @@ int RunVelfix(int argc, char** argv) {
 
   bool written = false;
   if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
-    SaveRepaired(command.outputName, ChangedBytes(map.bytes, plan.Changes));
+    SaveRepaired(work, command.outputName, map, plan.Changes);
     written = true;
   }
-  if (command.output == Output::Diff) WriteOut(UnifiedDiff(mapName, map.bytes, plan.Changes));
+  if (command.output == Output::Diff) {
+    std::string joined;
+    WriteOut(UnifiedDiff(mapName, WholeFile(map, joined), plan.Changes));
+  }
   WriteOutLine(Summary(plan.Counts, command, written));
   const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
   return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;

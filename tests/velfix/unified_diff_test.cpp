@@ -73,9 +73,4 @@ TEST(UnifiedDiff, CountsLinesByLineFeedsAsPatchDoes) {
             "--- m\n+++ m\n@@ -1,4 +1,4 @@\n-A1\rA2\r\n+X1\rX2\r\n B1\n-B2\r\n+Y2\r\n C\r\n");
 }
 
-TEST(ChangedBytes, ReplacesTheRangesAndKeepsTheRest) {
-  EXPECT_EQ(ChangedBytes("abcdefgh", {{1, 2, "XYZ"}, {5, 0, "-"}, {7, 1, ""}}), "aXYZde-fg");
-  EXPECT_EQ(ChangedBytes("abc", {}), "abc");
-}
-
 }  // namespace

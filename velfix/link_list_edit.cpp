@@ -32,7 +32,7 @@ LinkListPlace FindLinkList(std::string_view line) {
     const std::size_t begin = SkipBlanks(line, at, comma);
     std::size_t end = comma;
     while (end > begin && line[end - 1] == ' ') --end;
-    list.Entries.push_back(begin == comma ? ListEntrySpan{at, at} : ListEntrySpan{begin, end});
+    list.Entries.push_back(begin == comma ? ListEntrySpan{at, comma} : ListEntrySpan{begin, end});
     at = std::min(comma + 1, list.TextEnd);
   }
   return list;
@@ -43,10 +43,12 @@ std::string WithoutEntry(std::string_view line, std::size_t entry) {
   std::string edited(line);
   // The entry goes with the ',' behind it, or the one before it when it is
   // the last read entry; a sole entry goes alone, so what follows it (an
-  // empty entry, a trailing ',') still ends the list.
+  // empty entry, a trailing ',') still ends the list. So does the last entry
+  // behind an entry of blanks, which must keep a ',' behind it to be read.
+  const auto blanksOnly = [&](std::size_t at) { return line[entries[at].Begin] == ' '; };
   if (entry + 1 < entries.size())
     edited.erase(entries[entry].Begin, entries[entry + 1].Begin - entries[entry].Begin);
-  else if (entry > 0)
+  else if (entry > 0 && !blanksOnly(entry - 1))
     edited.erase(entries[entry - 1].End, entries[entry].End - entries[entry - 1].End);
   else
     edited.erase(entries[entry].Begin, entries[entry].End - entries[entry].Begin);

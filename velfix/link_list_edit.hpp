@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+// An entry without the blanks around it; an entry of blanks only (the empty
+// callsign) is its blanks.
 struct ListEntrySpan {
-  std::size_t Begin;  // the entry's first character that is not a blank
-  std::size_t End;    // behind its last one, the mark included; Begin for an entry of blanks only
+  std::size_t Begin;
+  std::size_t End;  // the mark included
 };
 
 struct LinkListPlace {

@@ -50,6 +50,8 @@ TEST(WithoutEntry, TakesTheEntryOutAndKeepsWhatTheListReads) {
       {"(QQ1BB,QQ1CC,)", 1, "(QQ1BB,)", {"QQ1BB"}},
       // An entry of blanks between two ',' names the empty callsign.
       {"(QQ1BB, ,QQ1CC)", 1, "(QQ1BB,QQ1CC)", {"QQ1BB", "QQ1CC"}},
+      {"(QQ1BB, , QQ1CC)", 2, "(QQ1BB, , )", {"QQ1BB", ""}},
+      {"(QQ1BB, , )", 1, "(QQ1BB, )", {"QQ1BB"}},
       {"(QQ1BB , QQ1CC)", 0, "(QQ1CC)", {"QQ1CC"}},
   };
   for (const Case& c : cases) {

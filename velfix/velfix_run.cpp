@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "exit_codes.hpp"
 #include "file_replacement.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
 #include "parallel_work.hpp"
 #include "program_exit.hpp"
+#include "run_failure.hpp"
 #include "same_file.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
@@ -21,25 +21,6 @@ namespace {
 
 constexpr int kNothingLeft = 0;
 constexpr int kFaultsLeft = 1;
-constexpr int kCannotRun = 2;
-
-int Refuse(const std::string& problem) {
-  WriteErrorLine("velfix: " + problem);
-  return kCannotRun;
-}
-
-// What the run is doing, for the message of a read or write that fails
-// halfway (the system layer's fatal stop).
-std::string currentStep;
-
-[[noreturn]] void StopWithMessage(int code) {
-  const std::string cause = code == kReadFailed    ? "a read failed"
-                            : code == kWriteFailed ? "a write failed"
-                            : code == kOutOfMemory ? "out of memory"
-                                                   : std::strerror(code);
-  Refuse(currentStep + ": " + cause);
-  EndProgram(kCannotRun);
-}
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
@@ -59,10 +40,10 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, bo
 
 void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
                   const std::vector<ByteChange>& changes) {
-  currentStep = "cannot write " + name;
+  SetRunStep("cannot write " + name);
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, name)) {
-    Refuse("cannot write " + name + ": " + std::strerror(error));
+    RefuseRun("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
   WriteChangedFile(plan, replacement.writer, map, changes);
@@ -73,12 +54,13 @@ void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes&
 
 int RunVelfix(int argc, char** argv) {
   using Output = VelfixCommand::Output;
+  NameFailingProgram("velfix");
   const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
     case VelfixCommand::Action::ShowVersion: WriteOutLine(kVelfixVersion); return kNothingLeft;
     case VelfixCommand::Action::Refuse:
-      Refuse(command.problem);
+      RefuseRun(command.problem);
       WriteErrorLine("Try 'velfix --help' for more information.");
       return kCannotRun;
     case VelfixCommand::Action::Repair: break;
@@ -87,13 +69,13 @@ int RunVelfix(int argc, char** argv) {
   const std::string& mapName = command.mapName;
   const bool elsewhere = command.output == Output::Write && command.outputName != mapName;
   if (elsewhere && NameSameFile(mapName, command.outputName))
-    return Refuse("the output " + command.outputName + " would replace the map file " + mapName);
+    return RefuseRun("the output " + command.outputName + " would replace the map file " + mapName);
 
-  EndFatalStopsWith(StopWithMessage);
-  currentStep = "cannot read the map file " + mapName;
+  FailFatalStopsWithMessage();
+  SetRunStep("cannot read the map file " + mapName);
   const WorkPlan work = MachineWorkPlan();
   MapBytes map;
-  if (!ReadMapBytes(work, mapName, map)) return Refuse("cannot read the map file " + mapName);
+  if (!ReadMapBytes(work, mapName, map)) return RefuseRun("cannot read the map file " + mapName);
   const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);
   for (const ReportedFault& fault : plan.Faults)
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);

@@ -7,7 +7,6 @@
 #include <sched.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,17 @@ const fs::path kVelcheck = VELCHECK_PATH;
 // The number that velcheck's summary gives for the link faults, 0 for "No errors found".
 long LinkFaults(const ScratchDir& dir, const std::string& name) {
   const RunResult checked = RunIn(kVelcheck, {name}, dir.path());
-  std::smatch found;
-  if (std::regex_search(checked.out, found, std::regex("\n([0-9]+) linklist errors found\n"))) return std::stol(found[1]);
+  const std::size_t found = checked.out.find(" linklist errors found\n");
+  if (found != std::string::npos) return std::stol(checked.out.substr(checked.out.rfind('\n', found) + 1));
   EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out.substr(checked.out.size() - 200);
   return 0;
 }
 
 // The number of repairs that velfix's summary gives first.
 long Repairs(const RunResult& run) {
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(run.out, found, std::regex("^([0-9]+) one-sided link"))) << run.out;
-  return found.empty() ? -1 : std::stol(found[1]);
+  const std::size_t end = run.out.find(" one-sided link");
+  EXPECT_NE(end, std::string::npos) << run.out;
+  return end == std::string::npos ? -1 : std::stol(run.out.substr(0, end));
 }
 
 class GeneratedFiles : public testing::TestWithParam<const char*> {};

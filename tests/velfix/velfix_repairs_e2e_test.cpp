@@ -129,6 +129,22 @@ std::vector<FileCase> Cases() {
        "0 one-sided links added back, 0 links to stations without a line left, 0 mistyped links left, 1 repair "
        "refused by the line limit",
        1},
+      {"a line longer than 255 characters already gets no entry",
+       {},
+       kA1 + Padded(kShortB, 260) + kC1,
+       kA1 + Padded(kShortB, 260) + kC1,
+       "",
+       "0 one-sided links added back, 0 links to stations without a line left, 0 mistyped links left, 1 repair "
+       "refused by the line limit",
+       1},
+      {"a line longer than 255 characters already loses no entry",
+       {"--drop-one-sided"},
+       Padded(kA1, 260) + kShortB + kC1,
+       Padded(kA1, 260) + kShortB + kC1,
+       "",
+       "0 one-sided links dropped, 0 links to stations without a line left, 0 mistyped links left, 1 repair refused "
+       "by the line limit",
+       1},
       {"a repair to 255 characters made", {}, kA1 + fitB + kC1, kA1 + fitBFixed + kC1,
        Hunk("-1,3 +1,3", {c(kA1), r(fitB), a(fitBFixed), c(kC1)}), kOneAdded, 0},
       {"a header block",
@@ -239,7 +255,9 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   }
 
   // The repaired file needs no repair.
-  const test_support::RunResult again = RunVelfix(dir, {"--check", "out.txt"});
+  std::vector<std::string> checkArgs = c.flags;
+  checkArgs.insert(checkArgs.end(), {"--check", "out.txt"});
+  const test_support::RunResult again = RunVelfix(dir, checkArgs);
   EXPECT_EQ(again.out.find("0 one-sided links"), 0u) << again.out;
   EXPECT_EQ(again.exit_code, c.exitStatus);
 }

@@ -1,11 +1,8 @@
 #pragma once
 // Runs of the built velfix, velcheck and the tools on PATH in a scratch folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,15 +24,9 @@ inline test_support::RunResult RunVelfix(const test_support::ScratchDir& dir, co
 
 // The tool's path on PATH; a missing tool fails the test.
 inline std::filesystem::path ToolOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
-  return "/nonexistent/" + name;
+  const std::filesystem::path tool = test_support::ProgramOnPath(name);
+  if (tool.empty()) ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
+  return tool.empty() ? std::filesystem::path("/nonexistent") / name : tool;
 }
 
 inline test_support::RunResult RunTool(const std::string& name, const std::vector<std::string>& args,

@@ -87,6 +87,5 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
   if (names.size() > 1) return Refused("too many arguments");
   command.mapName = names[0];
   if (command.mapName.empty()) return Refused("the map file name is empty");
-  if (command.output == Output::Write && command.outputName.empty()) command.outputName = command.mapName;
   return command;
 }

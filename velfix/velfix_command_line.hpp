@@ -10,7 +10,8 @@
 struct VelfixCommand {
   enum class Action { Repair, ShowHelp, ShowVersion, Refuse } action = Action::Repair;
   // Diff: show the repairs and change nothing; Write: save the repaired file
-  // to outputName (the map file itself for --write); Check: only the summary.
+  // to outputName (-o), or in place of the map file (--write, outputName
+  // empty); Check: only the summary.
   enum class Output { Diff, Write, Check } output = Output::Diff;
   std::string mapName;
   std::string outputName;

@@ -26,7 +26,8 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Summary(const RepairCounts& counts, const VelfixCommand& command, bool written) {
+std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target,
+                    bool written) {
   const bool drop = command.repairs.DropOneSided;
   const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
   const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
@@ -35,7 +36,7 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, bo
          Count(missingLinks, "link", "links") + " to stations without a line" + missing + ", " +
          Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
          Count(counts.Refused, "repair", "repairs") + " refused by the line limit: " +
-         (written ? command.outputName + " written" : command.mapName + " not changed");
+         (written ? target + " written" : command.mapName + " not changed");
 }
 
 void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
@@ -67,7 +68,8 @@ int RunVelfix(int argc, char** argv) {
   }
 
   const std::string& mapName = command.mapName;
-  const bool elsewhere = command.output == Output::Write && command.outputName != mapName;
+  const bool elsewhere = !command.outputName.empty();
+  const std::string& target = elsewhere ? command.outputName : mapName;
   if (elsewhere && NameSameFile(mapName, command.outputName))
     return RefuseRun("the output " + command.outputName + " would replace the map file " + mapName);
 
@@ -84,14 +86,14 @@ int RunVelfix(int argc, char** argv) {
 
   bool written = false;
   if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
-    SaveRepaired(work, command.outputName, map, plan.Changes);
+    SaveRepaired(work, target, map, plan.Changes);
     written = true;
   }
   if (command.output == Output::Diff) {
     std::string joined;
     WriteOut(UnifiedDiff(mapName, WholeFile(map, joined), plan.Changes));
   }
-  WriteOutLine(Summary(plan.Counts, command, written));
+  WriteOutLine(Summary(plan.Counts, command, target, written));
   const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
   return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;
 }

@@ -19,11 +19,11 @@ TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
   };
   const Case cases[] = {
       {{"map.txt"}, Action::Repair, Output::Diff, "", false, false, ""},
-      {{"--write", "map.txt"}, Action::Repair, Output::Write, "map.txt", false, false, ""},
+      {{"--write", "map.txt"}, Action::Repair, Output::Write, "", false, false, ""},
       {{"map.txt", "-o", "out.txt"}, Action::Repair, Output::Write, "out.txt", false, false, ""},
       {{"--output=out.txt", "map.txt"}, Action::Repair, Output::Write, "out.txt", false, false, ""},
       {{"--check", "--drop-missing", "map.txt"}, Action::Repair, Output::Check, "", false, true, ""},
-      {{"--drop-one-sided", "--write", "map.txt"}, Action::Repair, Output::Write, "map.txt", true, false, ""},
+      {{"--drop-one-sided", "--write", "map.txt"}, Action::Repair, Output::Write, "", true, false, ""},
       {{"--", "--write"}, Action::Repair, Output::Diff, "", false, false, ""},
       {{"map.txt", "--help"}, Action::ShowHelp, Output::Diff, "", false, false, ""},
       {{"--version"}, Action::ShowVersion, Output::Diff, "", false, false, ""},

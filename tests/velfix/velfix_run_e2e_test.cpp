@@ -170,6 +170,7 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
       {{"-o", "hard.txt", "map.txt"}, "velfix: the output hard.txt would replace the map file map.txt\n"},
       {{"-o", "soft.txt", "map.txt"}, "velfix: the output soft.txt would replace the map file map.txt\n"},
       {{"-o", "MAP.TXT", "map.txt"}, "velfix: the output MAP.TXT would replace the map file map.txt\n"},
+      {{"-o", "map.txt", "map.txt"}, "velfix: the output map.txt would replace the map file map.txt\n"},
       {{"-o", "nowhere/out.txt", "map.txt"}, "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {

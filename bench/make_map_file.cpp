@@ -2,12 +2,15 @@
 // timing the tools on large inputs.
 //
 //   make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]
+//                 [--one-sided K]
 //
 // LINES station lines follow N free-text header lines; every line ends with
 // CR LF. Callsigns are distinct, every link is listed at both ends with the
 // same link-type mark, and no line exceeds 255 characters, so a file without
-// a header passes the checker without a fault. The same arguments always
-// give the same file.
+// a header passes the checker without a fault. With --one-sided, K links at
+// random lose the entry at one of their ends (fewer when the file has fewer
+// links), for the checker to report and velfix to repair. The same arguments
+// always give the same file.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -176,6 +179,28 @@ Links MakeLinks(Random& random, std::uint32_t stations) {
   return links;
 }
 
+// Takes one entry out of each of `count` links chosen at random, so that the
+// other end's entry is left one-sided.
+void MakeOneSided(Random& random, Links& links, std::uint32_t stations, std::uint64_t count) {
+  const auto slotOf = [&links](std::uint32_t a, std::uint32_t b) -> std::size_t {
+    const std::size_t first = static_cast<std::size_t>(a) * kMaxLinks;
+    for (std::size_t slot = first; slot < first + links.count[a]; ++slot)
+      if (links.partner[slot] == b) return slot;
+    return SIZE_MAX;
+  };
+  std::uint64_t attempts = 100 * count + 1000;
+  while (count > 0 && stations > 0 && attempts-- > 0) {
+    const std::uint32_t a = random.Below(stations);
+    if (links.count[a] == 0) continue;
+    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + random.Below(links.count[a]);
+    if (slotOf(links.partner[slot], a) == SIZE_MAX) continue;  // one-sided already
+    const std::size_t last = static_cast<std::size_t>(a) * kMaxLinks + --links.count[a];
+    links.partner[slot] = links.partner[last];
+    links.type[slot] = links.type[last];
+    --count;
+  }
+}
+
 void AppendNumber(std::string& out, std::uint32_t value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -281,13 +306,16 @@ struct Options {
   std::uint64_t header = 0;
   Order order = Order::Sorted;
   std::uint64_t seed = 1;
+  std::uint64_t oneSided = 0;
 };
 
 [[noreturn]] void Usage(std::string_view problem) {
   std::fprintf(stderr, "make_map_file: %.*s\n", static_cast<int>(problem.size()), problem.data());
   std::fprintf(stderr,
                "usage: make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]\n"
-               "  LINES station lines after N header lines (default 0); order defaults to sorted\n");
+               "                     [--one-sided K]\n"
+               "  LINES station lines after N header lines (default 0); order defaults to sorted;\n"
+               "  K links made one-sided (default 0)\n");
   std::exit(2);
 }
 
@@ -311,6 +339,8 @@ Options ParseOptions(int argc, char** argv) {
         options.header = ParseCount(value, "--header");
       } else if (arg == "--seed") {
         options.seed = ParseCount(value, "--seed");
+      } else if (arg == "--one-sided") {
+        options.oneSided = ParseCount(value, "--one-sided");
       } else if (arg == "--order") {
         if (value == "sorted")
           options.order = Order::Sorted;
@@ -341,8 +371,12 @@ int main(int argc, char** argv) {
   const auto stations = static_cast<std::uint32_t>(options.stations);
   Random random(options.seed);
   const std::vector<PackedCall> calls = MakeCallsigns(random, stations);
-  const Links links = MakeLinks(random, stations);
+  Links links = MakeLinks(random, stations);
   const std::uint64_t lineSeed = random.Next();
+  // A generator of its own, so that the file without one-sided links stays
+  // the same.
+  Random faults(options.seed ^ 0x6F6E652D73696465ULL);
+  MakeOneSided(faults, links, stations, options.oneSided);
 
   std::vector<std::uint32_t> order(stations);
   for (std::uint32_t s = 0; s < stations; ++s) order[s] = s;

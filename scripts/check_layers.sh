@@ -15,6 +15,7 @@ declare -A allowed=(
   [checker]="checker system text"
   [sorter]="sorter console system text"
   [velmap]="velmap checker system text"
+  [velfix]="velfix checker system text"
 )
 folders=()
 for folder in "${!allowed[@]}"; do [[ -d $folder ]] && folders+=("$folder"); done

@@ -35,6 +35,9 @@ if [[ "${1:-}" == --tests ]]; then
   # The GeoJSON and KML pictures are opened by a GIS reader, the graphs by Graphviz.
   command -v ogrinfo >/dev/null || packages+=(gdal-bin)
   command -v dot >/dev/null || packages+=(graphviz)
+  # velfix's diffs are applied by both tools that read them.
+  command -v patch >/dev/null || packages+=(patch)
+  command -v git >/dev/null || packages+=(git)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
   if ! command -v clang++ >/dev/null; then
     packages+=(clang libclang-rt-dev)

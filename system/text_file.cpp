@@ -188,6 +188,17 @@ void WriteStretchLine(TextStretch& stretch, std::string_view text) {
   if (stretch.pending.size() >= kBufferSize) FlushStretch(stretch);
 }
 
+void WriteStretchText(TextStretch& stretch, std::string_view text) {
+  if (stretch.pending.size() + text.size() < kBufferSize) {
+    stretch.pending.append(text);
+    return;
+  }
+  // A long text goes to the file as it is, without a copy in between.
+  FlushStretch(stretch);
+  if (!stretch.failed) stretch.failed = !WriteAllAt(stretch.fd, text, stretch.at);
+  stretch.at += static_cast<off_t>(text.size());
+}
+
 bool FinishStretch(TextStretch& stretch) {
   FlushStretch(stretch);
   // Only a head start for the disk: the file's sync at the end waits for less

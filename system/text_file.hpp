@@ -83,6 +83,8 @@ struct TextStretch {
 // The stretch that starts `offset` bytes behind what the writer has written.
 TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset);
 void WriteStretchLine(TextStretch& stretch, std::string_view text);
+// The text as it is, without a line end.
+void WriteStretchText(TextStretch& stretch, std::string_view text);
 // Writes the rest of the stretch; false when a write of it failed.
 bool FinishStretch(TextStretch& stretch);
 // Counts `bytes` of stretches as written, or ends as FailWriting does when a

@@ -1,9 +1,9 @@
-// velcheck or keldoran, run with planned system-call faults, for the fault
-// sweep:
+// velcheck, keldoran or velfix, run with planned system-call faults, for the
+// fault sweep:
 //
 //   fault_driver PROGRAM PLAN [ARGUMENT...]
 //
-// PROGRAM is "velcheck" or "keldoran", and the ARGUMENTs are its own. PLAN
+// PROGRAM is "velcheck", "keldoran" or "velfix", and the ARGUMENTs are its own. PLAN
 // is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
 // number of a SystemCall): the NTH call of that kind fails with ERRNO. On
 // its way out, however the run ends, the driver writes the number of calls
@@ -23,6 +23,7 @@
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
+#include "velfix_run.hpp"
 
 namespace {
 
@@ -67,8 +68,8 @@ int SorterBody(int argc, char** argv) { return RunSorter(std::vector<std::string
 int main(int argc, char** argv) {
   if (argc < 3 || !ApplyPlan(argv[2])) return 64;
   const std::string_view program = argv[1];
-  if (program != "velcheck" && program != "keldoran") return 64;
+  if (program != "velcheck" && program != "keldoran" && program != "velfix") return 64;
   std::atexit(ReportCalls);
   ForceMachineWorkPlan({4, 1});
-  RunProgram(program == "velcheck" ? CheckerBody : SorterBody, argc - 2, argv + 2);
+  RunProgram(program == "velcheck" ? CheckerBody : program == "keldoran" ? SorterBody : RunVelfix, argc - 2, argv + 2);
 }

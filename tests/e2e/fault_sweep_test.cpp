@@ -1,4 +1,4 @@
-// Whole runs of both programs in which one system call fails: for every kind
+// Whole runs of the programs in which one system call fails: for every kind
 // of call, the first, the second, ... up to the last call of that kind that a
 // clean run makes. Each run must end with the program's own message or the
 // fatal stop whose code it exits with, leave no temporary file, leave every
@@ -97,7 +97,9 @@ Outcome RunScenario(const Scenario& s, const std::string& fault) {
   options.working_dir = dir.path();
   options.timeout = std::chrono::seconds(20);
   Outcome outcome{test_support::RunProgram(kDriver, args, options), {}, {}};
-  std::istringstream report(outcome.run.err);
+  // The driver's count of calls is the last line on stderr, behind the program's own messages.
+  const std::size_t lastLine = outcome.run.err.rfind("calls ");
+  std::istringstream report(lastLine == std::string::npos ? "" : outcome.run.err.substr(lastLine));
   std::string word;
   report >> word;
   long count = 0;
@@ -149,21 +151,31 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       ASSERT_EQ(run.run.term_signal, 0);
       const int code = run.run.exit_code;
 
-      // The console: the clean run's, the program's own message or the
-      // fatal stop as the last line. A failed write of standard output
-      // itself cannot show the fatal stop.
-      const std::set<int>& codes =
-          std::string_view(s.program) == "velcheck" ? fault.velcheck_codes : fault.keldoran_codes;
-      EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
       if (code == 0 && run.run.out == clean.run.out) {
         EXPECT_TRUE(fault.may_be_absorbed) << "the fault went unnoticed";
         EXPECT_EQ(run.files, clean.files);
         continue;
       }
-      if (code == 0) {
-        EXPECT_TRUE(EndsAsOwnMessage(run.run.out)) << run.run.out;
-      } else if (!(fault.call == SystemCall::Write && code == 101 && run.run.out.find("Runtime error") == std::string::npos)) {
-        EXPECT_TRUE(run.run.out.ends_with(FatalLine(code))) << run.run.out;
+      if (std::string_view(s.program) == "velfix") {
+        // velfix ends a failed run with 2 and its own message on stderr, or
+        // with 101 when standard output itself fails.
+        EXPECT_TRUE(code == 2 || (code == 101 && fault.call == SystemCall::Write)) << "exit code " << code;
+        if (code == 2) {
+          EXPECT_EQ(run.run.err.find("velfix: "), 0u) << run.run.err;
+        }
+      } else {
+        // The console: the clean run's, the program's own message or the
+        // fatal stop as the last line. A failed write of standard output
+        // itself cannot show the fatal stop.
+        const std::set<int>& codes =
+            std::string_view(s.program) == "velcheck" ? fault.velcheck_codes : fault.keldoran_codes;
+        EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
+        if (code == 0) {
+          EXPECT_TRUE(EndsAsOwnMessage(run.run.out)) << run.run.out;
+        } else if (!(fault.call == SystemCall::Write && code == 101 &&
+                     run.run.out.find("Runtime error") == std::string::npos)) {
+          EXPECT_TRUE(run.run.out.ends_with(FatalLine(code))) << run.run.out;
+        }
       }
 
       // The files: nothing new beside the target, every other file as it
@@ -223,7 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"},
                              "MAP.ERR", true},
                     Scenario{"VelcheckWithFaultyRecordsThroughANamedFile", "velcheck",
-                             {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}}, {"map.txt"}, "MAP.ERR", true}),
+                             {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}}, {"map.txt"}, "MAP.ERR", true},
+                    // Every link one-sided: velfix adds each back.
+                    Scenario{"VelfixInPlace", "velfix", {{"map.txt", CheckedMap()}}, {"--write", "map.txt"}, "map.txt",
+                             false},
+                    Scenario{"VelfixInPlaceThroughANamedFile", "velfix", {{"map.txt", CheckedMap()}},
+                             {"--write", "map.txt"}, "map.txt", true},
+                    Scenario{"VelfixToAnExistingTarget", "velfix", {{"map.txt", CheckedMap()}, {"out.txt", "old\r\n"}},
+                             {"-o", "out.txt", "map.txt"}, "out.txt", false}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

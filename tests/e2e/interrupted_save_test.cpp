@@ -1,5 +1,5 @@
-// keldoran sorting a big map file into itself, and velcheck checking it over
-// an earlier error list, stopped from outside at random moments: by SIGKILL,
+// keldoran sorting a big map file into itself, velcheck checking it over an
+// earlier error list and velfix repairing one in place, stopped from outside at random moments: by SIGKILL,
 // which nothing can catch, and by INT, TERM and HUP, which the save answers
 // by removing its temporary file. Whenever it stops, the file saved must be
 // the old one or the new one, byte for byte, and no temporary file may be
@@ -38,6 +38,7 @@ using test_support::WaitForChild;
 
 const fs::path kKeldoran = KELDORAN_PATH;
 const fs::path kVelcheck = VELCHECK_PATH;
+const fs::path kVelfix = VELFIX_PATH;
 const fs::path kFaultDriver = FAULT_DRIVER_PATH;
 const fs::path kMakeMapFile = MAKE_MAP_FILE_PATH;
 
@@ -81,12 +82,24 @@ class InterruptedSave : public testing::Test {
     ASSERT_EQ(WaitForChild(StartInBackground(kKeldoran, {"map", "2"}, dir.path())), 0);
     sorted_ = new SavedFile{"map", *map_, ReadFileBytes(dir / "map").value(), Clock::now() - start};
     ASSERT_NE(sorted_->old_bytes, sorted_->new_bytes);
+
+    // velfix gets a map of its own, with one-sided links to add back.
+    const auto faulty = test_support::RunProgram(kMakeMapFile, {std::to_string(kLines), (dir / "map").string(),
+                                                                "--order", "shuffled", "--header", "2",
+                                                                "--one-sided", "1000"});
+    ASSERT_EQ(faulty.exit_code, 0) << faulty.err;
+    const std::string faultyMap = ReadFileBytes(dir / "map").value();
+    start = Clock::now();
+    ASSERT_EQ(WaitForChild(StartInBackground(kVelfix, {"--write", "map"}, dir.path())), 0);
+    repaired_ = new SavedFile{"map", faultyMap, ReadFileBytes(dir / "map").value(), Clock::now() - start};
+    ASSERT_NE(repaired_->old_bytes, repaired_->new_bytes);
   }
 
   static void TearDownTestSuite() {
     delete map_;
     delete sorted_;
     delete list_;
+    delete repaired_;
   }
 
   // Runs `program` on a fresh copy of the old files and sends `signal` after
@@ -121,6 +134,7 @@ class InterruptedSave : public testing::Test {
   static std::string* map_;
   static SavedFile* sorted_;
   static SavedFile* list_;
+  static SavedFile* repaired_;
   ScratchDir scratch_;
   std::mt19937 random_{std::random_device{}()};
   int saved_ = 0;
@@ -129,6 +143,7 @@ class InterruptedSave : public testing::Test {
 std::string* InterruptedSave::map_ = nullptr;
 SavedFile* InterruptedSave::sorted_ = nullptr;
 SavedFile* InterruptedSave::list_ = nullptr;
+SavedFile* InterruptedSave::repaired_ = nullptr;
 
 TEST_F(InterruptedSave, KillLeavesTheOldOrTheNewFile) {
   const bool unnamed = UnnamedFilesWork(scratch_.path());
@@ -169,6 +184,25 @@ TEST_F(InterruptedSave, AStoppedCheckLeavesTheOldOrTheNewErrorList) {
     for (int moment = 0; moment < 3; ++moment) {
       SCOPED_TRACE(strsignal(signal));
       const int status = RunAndStop(*list_, kFaultDriver, {"velcheck", noUnnamedFile, "map"}, signal, true);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    }
+  }
+}
+
+// velfix repairing the map file in place: killed, or stopped by a signal
+// while its result is a named temporary file.
+TEST_F(InterruptedSave, AStoppedRepairLeavesTheOldOrTheNewFile) {
+  const bool unnamed = UnnamedFilesWork(scratch_.path());
+  for (int kill = 0; kill < 10; ++kill) {
+    const int status = RunAndStop(*repaired_, kVelfix, {"--write", "map"}, SIGKILL, unnamed);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  }
+  const std::string noUnnamedFile =
+      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int moment = 0; moment < 3; ++moment) {
+      SCOPED_TRACE(strsignal(signal));
+      const int status = RunAndStop(*repaired_, kFaultDriver, {"velfix", noUnnamedFile, "--write", "map"}, signal, true);
       EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
     }
   }

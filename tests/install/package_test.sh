@@ -48,7 +48,7 @@ for library in libc6 libstdc++6 libgcc-s1; do
 done
 # A summary line and a paragraph below it.
 description=$(field Description)
-[[ $(head -n 1 <<<"$description") == "sort and check Velmark radio-network map files" ]] || fail "the description's summary"
+[[ $(head -n 1 <<<"$description") == "sort, check, draw and repair Velmark radio-network map files" ]] || fail "the description's summary"
 (($(wc -l <<<"$description") >= 3)) || fail "the description's paragraph"
 
 # --- Files ---------------------------------------------------------------
@@ -93,6 +93,12 @@ tail -n +5 "$copy/velmark.txt" >"$body"
 [[ $(wc -l <"$body") -eq 40 ]] || fail "40 lines behind the header"
 LC_ALL=C sort -c "$body" || fail "the lines behind the header in order"
 grep -q '^[a-z]' "$examples/velmark.txt" && ! grep -q '^[a-z]' "$body" || fail "every first word in capitals"
+
+# velfix finds the example's one-sided link, and --check changes nothing.
+velfix_status=0
+"$root/usr/bin/velfix" --check "$copy/velmark.txt" >"$scratch/velfix.out" 2>/dev/null || velfix_status=$?
+((velfix_status == 1)) || fail "velfix's exit status"
+grep -q '^1 one-sided link to add back, ' "$scratch/velfix.out" || fail "velfix's summary"
 
 ((status == 0)) && echo "package test passed"
 exit "$status"

@@ -47,4 +47,7 @@ pid_t StartInBackground(const std::filesystem::path& program, const std::vector<
 // Waits for a child started so and returns its wait status.
 int WaitForChild(pid_t pid);
 
+// The path of the program `name` in a folder of PATH, or empty.
+std::filesystem::path ProgramOnPath(const std::string& name);
+
 }  // namespace test_support

@@ -96,3 +96,10 @@ TEST(RunProgram, ThrowsWhenTheProgramCannotBeStarted) {
 
 }  // namespace
 }  // namespace test_support
+
+TEST(ProgramOnPath, FindsAProgramOfPathAndNothingElse) {
+  const std::filesystem::path shell = test_support::ProgramOnPath("sh");
+  EXPECT_EQ(shell.filename(), "sh");
+  EXPECT_TRUE(shell.is_absolute());
+  EXPECT_TRUE(test_support::ProgramOnPath("no-such-program-anywhere").empty());
+}

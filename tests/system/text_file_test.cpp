@@ -146,6 +146,22 @@ TEST_F(TextFile, StretchesGoToTheirOwnPlaces) {
   EXPECT_EQ(ReadFile("out.txt"), "head\r\none\r\n" + longLine + "\r\ntwo\r\n");
 }
 
+// Texts without line ends, short ones gathered and long ones written as they
+// are, in their order.
+TEST_F(TextFile, StretchTextsGoAsTheyAre) {
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, PathOf("out.txt")), 0);
+  const std::string longText(70000, 'l');
+  TextStretch stretch = TextStretchAt(writer, 0);
+  WriteStretchText(stretch, "a\r");
+  WriteStretchText(stretch, longText);
+  WriteStretchText(stretch, "\nb");
+  EXPECT_TRUE(FinishStretch(stretch));
+  JoinStretches(writer, longText.size() + 4, true);
+  CloseText(writer);
+  EXPECT_EQ(ReadFile("out.txt"), "a\r" + longText + "\nb");
+}
+
 TEST_F(TextFile, AFailedStretchIsTheFatalStop101AndRemovesTheWritersFiles) {
   const std::string path = PathOf("out.txt");
   EXPECT_EXIT(

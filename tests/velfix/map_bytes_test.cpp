@@ -1,0 +1,74 @@
+#include "map_bytes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "temp_folder.hpp"
+
+namespace {
+
+using MapBytesFile = TempFolder;
+
+MapBytes InMemory(const std::string& text, const std::string& tail) {
+  MapBytes map;
+  map.text.bytes.reset(new char[text.size()]);
+  std::copy(text.begin(), text.end(), map.text.bytes.get());
+  map.text.size = text.size();
+  map.tail = tail;
+  return map;
+}
+
+TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
+  struct Case {
+    std::string file;
+    std::string text;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n", "A\r\nB\r\n", ""},
+      {"A\r\n\x1a" "B\r\n\x1a" "C", "A\r\n", "\x1a" "B\r\n\x1a" "C"},
+      {"\x1a", "", "\x1a"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile("map.txt", c.file);
+    MapBytes map;
+    ASSERT_TRUE(ReadMapBytes({4, 1}, PathOf("map.txt"), map));
+    EXPECT_EQ(map.text.View(), c.text);
+    EXPECT_EQ(map.tail, c.tail);
+    std::string joined;
+    EXPECT_EQ(WholeFile(map, joined), c.file);
+  }
+  MapBytes map;
+  EXPECT_FALSE(ReadMapBytes({1, 1}, PathOf("missing.txt"), map));
+}
+
+// Changes of every length, some right at the places where blocks would
+// start, written in tiny blocks side by side and in one.
+TEST_F(MapBytesFile, WritesTheChangedFileInBlocksSideBySide) {
+  std::string text;
+  for (int line = 0; line < 200; ++line) text += "QQ" + std::to_string(line) + ",JO31AA,1, , ,(QQ1),c\r\n";
+  std::vector<ByteChange> changes;
+  std::string expected;
+  std::size_t copied = 0;
+  for (std::size_t start = 5, step = 0; start + 8 < text.size(); start += 7 + step % 61, ++step) {
+    const std::size_t length = step % 4;
+    changes.push_back({start, length, std::string(step % 3, 'X')});
+    expected += text.substr(copied, start - copied) + changes.back().Replacement;
+    copied = start + length;
+  }
+  expected += text.substr(copied) + "\x1atail";
+  const MapBytes map = InMemory(text, "\x1atail");
+  for (const WorkPlan& plan : {WorkPlan{4, 1}, WorkPlan{3, 2}, WorkPlan{1, 1 << 20}}) {
+    TextWriter writer;
+    ASSERT_EQ(CreateTextFile(writer, PathOf("out.txt")), 0);
+    WriteChangedFile(plan, writer, map, changes);
+    CloseText(writer);
+    EXPECT_EQ(ReadFile("out.txt"), expected) << plan.Workers << " workers";
+  }
+}
+
+}  // namespace

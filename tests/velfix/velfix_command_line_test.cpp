@@ -1,0 +1,56 @@
+#include "velfix_command_line.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = VelfixCommand::Action;
+using Output = VelfixCommand::Output;
+
+TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    Output output;
+    const char* outputName;
+    bool dropOneSided;
+    bool dropMissing;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{"map.txt"}, Action::Repair, Output::Diff, "", false, false, ""},
+      {{"--write", "map.txt"}, Action::Repair, Output::Write, "", false, false, ""},
+      {{"map.txt", "-o", "out.txt"}, Action::Repair, Output::Write, "out.txt", false, false, ""},
+      {{"--output=out.txt", "map.txt"}, Action::Repair, Output::Write, "out.txt", false, false, ""},
+      {{"--check", "--drop-missing", "map.txt"}, Action::Repair, Output::Check, "", false, true, ""},
+      {{"--drop-one-sided", "--write", "map.txt"}, Action::Repair, Output::Write, "", true, false, ""},
+      {{"--", "--write"}, Action::Repair, Output::Diff, "", false, false, ""},
+      {{"map.txt", "--help"}, Action::ShowHelp, Output::Diff, "", false, false, ""},
+      {{"--version"}, Action::ShowVersion, Output::Diff, "", false, false, ""},
+      {{}, Action::Refuse, Output::Diff, "", false, false, "no map file given"},
+      {{"a.txt", "b.txt"}, Action::Refuse, Output::Diff, "", false, false, "too many arguments"},
+      {{"--write", "--check", "map.txt"}, Action::Refuse, Output::Diff, "", false, false,
+       "--check and --write exclude each other"},
+      {{"-o", "out.txt", "--write", "map.txt"}, Action::Refuse, Output::Diff, "", false, false,
+       "--write and -o exclude each other"},
+      {{"--write", "--write", "map.txt"}, Action::Refuse, Output::Diff, "", false, false, "--write is given twice"},
+      {{"map.txt", "-o"}, Action::Refuse, Output::Diff, "", false, false, "option -o needs a file name"},
+      {{"--output=", "map.txt"}, Action::Refuse, Output::Diff, "", false, false, "the output file name is empty"},
+      {{"--fix", "map.txt"}, Action::Refuse, Output::Diff, "", false, false, "unknown option --fix"},
+      {{""}, Action::Refuse, Output::Diff, "", false, false, "the map file name is empty"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    const VelfixCommand command = ReadCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action) << shown;
+    EXPECT_EQ(command.problem, c.problem) << shown;
+    if (c.action != Action::Repair) continue;
+    EXPECT_EQ(command.output, c.output) << shown;
+    EXPECT_EQ(command.outputName, c.outputName) << shown;
+    EXPECT_EQ(command.repairs.DropOneSided, c.dropOneSided) << shown;
+    EXPECT_EQ(command.repairs.DropMissing, c.dropMissing) << shown;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The built velfix on generated map files with one-sided links planted at
+// random (bench/make_map_file): velcheck's count of link faults falls by
+// exactly the number of repairs, a second run repairs nothing, the diff
+// applied with patch gives the bytes that --write saves, and one core gives
+// the bytes that all cores give.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "velfix_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+
+const fs::path kMakeMapFile = MAKE_MAP_FILE_PATH;
+const fs::path kVelcheck = VELCHECK_PATH;
+
+// The number that velcheck's summary gives for the link faults, 0 for "No errors found".
+long LinkFaults(const ScratchDir& dir, const std::string& name) {
+  const RunResult checked = RunIn(kVelcheck, {name}, dir.path());
+  const std::size_t found = checked.out.find(" linklist errors found\n");
+  if (found != std::string::npos) return std::stol(checked.out.substr(checked.out.rfind('\n', found) + 1));
+  EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out.substr(checked.out.size() - 200);
+  return 0;
+}
+
+// The number of repairs that velfix's summary gives first.
+long Repairs(const RunResult& run) {
+  const std::size_t end = run.out.find(" one-sided link");
+  EXPECT_NE(end, std::string::npos) << run.out;
+  return end == std::string::npos ? -1 : std::stol(run.out.substr(0, end));
+}
+
+class GeneratedFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(GeneratedFiles, VelcheckCountsFallByTheRepairs) {
+  ScratchDir dir;
+  const RunResult made = RunIn(kMakeMapFile, {"20000", "map.txt", "--order", "shuffled", "--seed", GetParam(),
+                                              "--one-sided", "150"}, dir.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string original = ReadFileBytes(dir / "map.txt").value();
+  const long before = LinkFaults(dir, "map.txt");
+  EXPECT_EQ(before, 150);
+
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--drop-one-sided"}}) {
+    test_support::WriteFileBytes(dir / "fixed.txt", original);
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--write", "fixed.txt"});
+    const RunResult fixed = RunVelfix(dir, args);
+    EXPECT_EQ(fixed.exit_code, 0) << fixed.err;
+    const long repairs = Repairs(fixed);
+    EXPECT_GT(repairs, 0);
+    EXPECT_EQ(LinkFaults(dir, "fixed.txt"), before - repairs) << testing::PrintToString(mode);
+
+    const RunResult again = RunVelfix(dir, {"--check", "fixed.txt"});
+    EXPECT_EQ(again.exit_code, 0) << again.out;
+    EXPECT_EQ(Repairs(again), 0);
+  }
+
+  // The diff, applied, gives what --write saved (the last mode's repairs).
+  std::vector<std::string> diffArgs = {"--drop-one-sided", "map.txt"};
+  const RunResult shown = RunVelfix(dir, diffArgs);
+  test_support::WriteFileBytes(dir / "fix.diff", shown.out);
+  const RunResult patched = RunTool("patch", {"-s", "-p0", "-o", "patched.txt", "-i", "fix.diff"}, dir.path());
+  EXPECT_EQ(patched.exit_code, 0) << patched.err;
+  EXPECT_EQ(ReadFileBytes(dir / "patched.txt"), ReadFileBytes(dir / "fixed.txt"));
+
+  // On one core: the same diff and the same file.
+  test_support::RunOptions oneCore;
+  oneCore.working_dir = dir.path();
+  oneCore.child_setup = [] {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(0, &cores);
+    sched_setaffinity(0, sizeof cores, &cores);
+  };
+  EXPECT_EQ(test_support::RunProgram(kVelfix, diffArgs, oneCore).out, shown.out);
+  const RunResult one = test_support::RunProgram(kVelfix, {"-o", "one.txt", "map.txt"}, oneCore);
+  EXPECT_EQ(one.exit_code, 0);
+  const RunResult all = RunVelfix(dir, {"-o", "all.txt", "map.txt"});
+  EXPECT_EQ(one.out.substr(0, 60), all.out.substr(0, 60));
+  EXPECT_EQ(ReadFileBytes(dir / "one.txt"), ReadFileBytes(dir / "all.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedFiles, testing::Values("1", "7"));
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// What velfix does to a map text: every one-sided link added back at the
+// partner's line (or dropped with DropOneSided), every link to a station
+// without a line dropped with DropMissing, mistyped links left as they are;
+// each repair as a change of the bytes of one line's link list, refused when
+// the line would be longer than 255 characters.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "error_list.hpp"
+#include "parallel_work.hpp"
+#include "unified_diff.hpp"
+
+struct RepairOptions {
+  bool DropOneSided = false;
+  bool DropMissing = false;
+};
+
+// Links, each a pair of stations, however often its entries stand in the lists.
+struct RepairCounts {
+  std::size_t OneSided = 0;        // added back, or dropped
+  std::size_t MissingDropped = 0;  // links to stations without a line
+  std::size_t MissingLeft = 0;
+  std::size_t Mistyped = 0;        // left as they are, or made so by a repair (below)
+  std::size_t Refused = 0;         // by the line limit
+  std::size_t Repairs() const { return OneSided + MissingDropped; }
+  std::size_t Left() const { return MissingLeft + Mistyped + Refused; }
+};
+
+struct RepairPlan {
+  std::vector<ReportedFault> Faults;  // of the skipped lines, in velcheck's words
+  std::size_t SkippedLines = 0;
+  std::vector<ReportedFault> Notes;  // the links left as they are, and why, in line order
+  std::vector<ByteChange> Changes;   // one a repaired line, the bytes that differ, in line order
+  RepairCounts Counts;
+};
+
+// `text` is a map file's bytes before a character 26.
+RepairPlan PlanRepairs(const WorkPlan& plan, std::string_view text, const RepairOptions& options);

@@ -1,0 +1,4 @@
+#include "program_exit.hpp"
+#include "velfix_run.hpp"
+
+int main(int argc, char** argv) { RunProgram(RunVelfix, argc, argv); }

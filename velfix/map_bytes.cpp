@@ -1,0 +1,90 @@
+#include "map_bytes.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kTailRead = std::size_t{1} << 16;
+constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a line is some 60 characters
+
+// The first change at or behind `at`.
+std::size_t ChangeFrom(const std::vector<ByteChange>& changes, std::size_t at) {
+  return static_cast<std::size_t>(
+      std::lower_bound(changes.begin(), changes.end(), at,
+                       [](const ByteChange& change, std::size_t start) { return change.Start < start; }) -
+      changes.begin());
+}
+
+// A block's bound moved in front of a change that it would cut.
+std::size_t BoundOutsideChanges(const std::vector<ByteChange>& changes, std::size_t at) {
+  const std::size_t next = ChangeFrom(changes, at);
+  if (next > 0 && changes[next - 1].Start + changes[next - 1].Length > at) return changes[next - 1].Start;
+  return at;
+}
+
+}  // namespace
+
+bool ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
+  TextReader reader;
+  if (!OpenTextForReading(reader, dosName)) return false;
+  map.text = ReadRestOfText(plan, reader);
+  // The text came from the start of the file: the tail begins where it ends.
+  reader.offset = static_cast<off_t>(map.text.size);
+  std::size_t filled = 0;
+  for (;;) {
+    map.tail.resize(filled + kTailRead);
+    const std::size_t got = ReadTextBytes(reader, map.tail.data() + filled, kTailRead);
+    filled += got;
+    if (got == 0) break;
+  }
+  map.tail.resize(filled);
+  CloseText(reader);
+  return true;
+}
+
+std::string_view WholeFile(const MapBytes& map, std::string& joined) {
+  if (map.tail.empty()) return map.text.View();
+  joined = std::string(map.text.View()) + map.tail;
+  return joined;
+}
+
+void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& map,
+                      const std::vector<ByteChange>& changes) {
+  const std::string_view text = map.text.View();
+  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  const std::size_t blocks = BlockCount(bytePlan, text.size());
+  // Where each block starts in the text and in the file written, the tail last.
+  std::vector<std::size_t> from(blocks + 1, text.size());
+  std::vector<std::size_t> written(blocks + 2, 0);
+  for (std::size_t block = 0; block < blocks; ++block)
+    from[block] = BoundOutsideChanges(changes, BlockAt(bytePlan, text.size(), block).Begin);
+  for (std::size_t block = 0; block < blocks; ++block) {
+    std::size_t size = from[block + 1] - from[block];
+    for (std::size_t change = ChangeFrom(changes, from[block]); change < ChangeFrom(changes, from[block + 1]); ++change)
+      size = size + changes[change].Replacement.size() - changes[change].Length;
+    written[block + 1] = written[block] + size;
+  }
+  written[blocks + 1] = written[blocks] + map.tail.size();
+
+  FlushText(writer);
+  std::vector<char> done(blocks + 1, false);
+  ForEachBlock({plan.Workers, 1}, blocks + 1, [&](const WorkBlock& range) {
+    for (std::size_t block = range.Begin; block < range.End; ++block) {
+      TextStretch stretch = TextStretchAt(writer, written[block]);
+      if (block == blocks) {
+        WriteStretchText(stretch, map.tail);
+      } else {
+        std::size_t at = from[block];
+        for (std::size_t change = ChangeFrom(changes, at); change < changes.size() && changes[change].Start < from[block + 1];
+             ++change) {
+          WriteStretchText(stretch, text.substr(at, changes[change].Start - at));
+          WriteStretchText(stretch, changes[change].Replacement);
+          at = changes[change].Start + changes[change].Length;
+        }
+        WriteStretchText(stretch, text.substr(at, from[block + 1] - at));
+      }
+      done[block] = FinishStretch(stretch);
+    }
+  });
+  JoinStretches(writer, written.back(), std::all_of(done.begin(), done.end(), [](char ok) { return ok; }));
+}

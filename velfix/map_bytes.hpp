@@ -1,0 +1,28 @@
+#pragma once
+// A map file's bytes, every one of them: the text that is read as lines ends
+// at the first character 26, and what follows it is kept as it is.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parallel_work.hpp"
+#include "text_file.hpp"
+#include "text_lines.hpp"
+#include "unified_diff.hpp"
+
+struct MapBytes {
+  WholeText text;    // up to the first character 26
+  std::string tail;  // from it to the end
+};
+
+// False when the file cannot be opened for reading; a read that fails
+// halfway is the fatal stop 100.
+bool ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map);
+
+// The whole file as one text; a copy only when it has a tail.
+std::string_view WholeFile(const MapBytes& map, std::string& joined);
+
+// Writes the file with the changes (all in its text) made, in stretches side
+// by side, to a writer that holds nothing yet.
+void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& map,
+                      const std::vector<ByteChange>& changes);

@@ -1,0 +1,30 @@
+#pragma once
+// The lines of a map text read as records, as velcheck reads them, each line
+// in its own bytes. A line with a fault, or one that velcheck would report as
+// a double entry, is faulty: its reports are kept and it counts for nothing
+// else, so the stations and links come from the sound lines alone.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "error_list.hpp"
+#include "parallel_work.hpp"
+#include "record_parser.hpp"
+#include "text_lines.hpp"
+
+struct MapRecords {
+  BulkVector<LineSpan> Lines;          // every line of the text, without its line end
+  std::vector<char> Sound;             // one a line
+  std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
+  std::vector<CallsignKey> Keys;       // one a line: its station's key (sound lines)
+  std::vector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
+  BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines, in line and list order
+  BulkVector<char> LinkTypes;
+};
+
+// Reads every line of the text (a map file's bytes before a character 26).
+MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text);
+
+// The record text of a line: without its blanks around and one leading '#',
+// and at most the 255 characters that a line is read with.
+std::string_view RecordText(std::string_view text, const LineSpan& line);

@@ -1,0 +1,111 @@
+#include "odd_links.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+namespace {
+
+// Station numbers by key, filled side by side: open addressing, at least
+// half the slots free. A slot is claimed by its key (no line's key is 0, the
+// key of the empty callsign) and keeps the least line filed under it.
+class StationTable {
+ public:
+  StationTable(const WorkPlan& plan, std::size_t lines) {
+    std::size_t size = 1024;
+    while (size < 2 * lines) size *= 2;
+    slots_.resize(size);
+    ForEachBlock(plan, size, [&](const WorkBlock& block) {
+      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{});
+    });
+  }
+
+  void Add(CallsignKey key, std::uint32_t line) {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      CallsignKey found = 0;
+      std::atomic_ref<CallsignKey> slotKey(slots_[at].Key);
+      if (!slotKey.compare_exchange_strong(found, key) && found != key) continue;
+      std::atomic_ref<std::uint32_t> first(slots_[at].FirstLine);
+      std::uint32_t least = first.load();
+      while (line < least && !first.compare_exchange_weak(least, line)) {
+      }
+      return;
+    }
+  }
+
+  // Once every line is filed.
+  std::uint32_t Find(CallsignKey key) const {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].Key == 0) return kNoStation;
+      if (slots_[at].Key == key) return slots_[at].FirstLine;
+    }
+  }
+
+ private:
+  struct Slot {
+    CallsignKey Key = 0;
+    std::uint32_t FirstLine = kNoStation;
+  };
+
+  std::size_t SlotOf(CallsignKey key) const {
+    // Fibonacci hashing: the high bits of the product spread the keys well.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+  }
+
+  BulkVector<Slot> slots_;
+};
+
+}  // namespace
+
+std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations) {
+  const std::size_t lineCount = records.Lines.size();
+  StationTable table(plan, lineCount);
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (std::size_t line = block.Begin; line < block.End; ++line)
+      if (records.Sound[line]) table.Add(records.Keys[line], static_cast<std::uint32_t>(line));
+  });
+  stations.OfLine.assign(lineCount, kNoStation);
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (std::size_t line = block.Begin; line < block.End; ++line)
+      if (records.Sound[line]) stations.OfLine[line] = table.Find(records.Keys[line]);
+  });
+  // Each station's sound lines in line order, linked from its first one.
+  stations.LastLine.assign(lineCount, kNoStation);
+  stations.NextLine.assign(lineCount, kNoStation);
+  for (std::uint32_t line = 0; line < lineCount; ++line) {
+    const std::uint32_t station = stations.OfLine[line];
+    if (station == kNoStation) continue;
+    if (station != line) stations.NextLine[stations.LastLine[station]] = line;
+    stations.LastLine[station] = line;
+  }
+
+  BulkVector<std::uint32_t> partners(records.LinkKeys.size());
+  ForEachBlock(plan, records.LinkKeys.size(), [&](const WorkBlock& block) {
+    for (std::size_t entry = block.Begin; entry < block.End; ++entry) partners[entry] = table.Find(records.LinkKeys[entry]);
+  });
+
+  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
+    for (std::uint32_t line = from; line != kNoStation; line = stations.NextLine[line])
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        if (partners[entry] == to) return records.LinkTypes[entry];
+    return std::nullopt;
+  };
+  std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));
+  ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
+    for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line) {
+      const std::uint32_t from = stations.OfLine[line];
+      if (from == kNoStation) continue;
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) {
+        const std::uint32_t to = partners[entry];
+        const bool partnerHasEntry = to != kNoStation;
+        const std::optional<char> back = partnerHasEntry ? firstLinkBack(to, from) : std::nullopt;
+        const LinkVerdict verdict = JudgeLink(records.LinkTypes[entry], partnerHasEntry, back);
+        if (verdict != LinkVerdict::Mutual) found[block.Index].push_back({line, entry, from, to, verdict, back.value_or(' ')});
+      }
+    }
+  });
+  std::vector<OddLink> odd;
+  for (const std::vector<OddLink>& block : found) odd.insert(odd.end(), block.begin(), block.end());
+  return odd;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The stations of the sound lines and every entry of theirs that the link
+// check would report: each judged against its partner's first link back, as
+// velcheck judges it. A station is numbered by its first sound line.
+#include <cstdint>
+#include <vector>
+
+#include "link_judgement.hpp"
+#include "map_records.hpp"
+
+inline constexpr std::uint32_t kNoStation = UINT32_MAX;
+
+struct MapStations {
+  std::vector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
+  std::vector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
+  std::vector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
+};
+
+struct OddLink {
+  std::uint32_t Line;
+  std::uint32_t Entry;  // among MapRecords' entries
+  std::uint32_t From;
+  std::uint32_t To;     // kNoStation when the partner has no line
+  LinkVerdict Verdict;  // OneSided, Mistyped or PartnerHasNoEntry
+  char BackType;        // the partner's first link back, when Mistyped
+};
+
+// The odd entries in line order and list order; fills `stations`.
+std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations);

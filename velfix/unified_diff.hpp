@@ -1,0 +1,24 @@
+#pragma once
+// A unified diff of a file against the same file with some of its bytes
+// replaced, as `patch` and `git apply` read it. Both read a file as lines
+// that end at a line feed, so the diff's lines do too: a map-file line's CR
+// LF shows as its text followed by CR and LF, and a line feed inside a
+// map-file line starts a line of the diff.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// `Length` bytes from `Start` give way to `Replacement`. Neither holds a
+// line feed; the changes of a diff come in ascending order and do not overlap.
+struct ByteChange {
+  std::size_t Start;
+  std::size_t Length;
+  std::string Replacement;
+};
+
+// "--- NAME", "+++ NAME", then hunks "@@ -a,b +c,d @@" with three lines of
+// context, two hunks merged when their context would meet; a last line
+// without a line feed is followed by "\ No newline at end of file". Empty
+// without changes.
+std::string UnifiedDiff(std::string_view name, std::string_view file, const std::vector<ByteChange>& changes);

@@ -1,0 +1,91 @@
+#include "velfix_command_line.hpp"
+
+const char* const kVelfixVersion = "velfix " VELFIX_VERSION;
+
+const char* const kVelfixHelp =
+    "Usage: velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing] MAPFILE\n"
+    "Repairs the link faults of a map file that velcheck reports and that can be\n"
+    "repaired: a one-sided link is added back at the partner's line, with its mark.\n"
+    "Without --write or -o nothing is changed and the repairs are shown as a unified\n"
+    "diff, for patch -p0 or git apply -p0. Mistyped links are reported and left.\n"
+    "\n"
+    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message.\n"
+    "Exit status: 0 nothing left that velcheck's link check would report, 1 something\n"
+    "is (a mistyped link, a refused repair, a repair not written), 2 usage error or a\n"
+    "file that cannot be read or written.\n"
+    "\n"
+    "Options:\n"
+    "      --write            save the repaired map file in its place\n"
+    "  -o, --output OUT       write the repaired map file to OUT\n"
+    "      --check            print only the summary; exit 1 when a repair would be made\n"
+    "      --drop-one-sided   drop a one-sided link instead of adding it back\n"
+    "      --drop-missing     drop the links to stations that have no line\n"
+    "  -h, --help             show this help and end\n"
+    "      --version          show the version and end\n";
+
+namespace {
+
+VelfixCommand Refused(std::string problem) {
+  VelfixCommand command;
+  command.action = VelfixCommand::Action::Refuse;
+  command.problem = std::move(problem);
+  return command;
+}
+
+}  // namespace
+
+VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
+  using Output = VelfixCommand::Output;
+  VelfixCommand command;
+  std::vector<std::string> names;
+  std::string outputOption;  // the option that chose the output, if any
+  bool optionsEnded = false;
+  // The problem when an output was chosen before, else empty.
+  const auto chooseOutput = [&](Output output, const std::string& option) -> std::string {
+    if (outputOption == option) return option + " is given twice";
+    if (!outputOption.empty()) return option + " and " + outputOption + " exclude each other";
+    outputOption = option;
+    command.output = output;
+    return "";
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
+      command.action = VelfixCommand::Action::ShowHelp;
+      return command;
+    } else if (argument == "--version") {
+      command.action = VelfixCommand::Action::ShowVersion;
+      return command;
+    } else if (argument == "--drop-one-sided") {
+      command.repairs.DropOneSided = true;
+    } else if (argument == "--drop-missing") {
+      command.repairs.DropMissing = true;
+    } else if (argument == "--write" || argument == "--check") {
+      const std::string problem = chooseOutput(argument == "--write" ? Output::Write : Output::Check, argument);
+      if (!problem.empty()) return Refused(problem);
+    } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
+      const std::string option = argument.starts_with("--output=") ? "--output" : argument;
+      const std::string problem = chooseOutput(Output::Write, option);
+      if (!problem.empty()) return Refused(problem);
+      if (argument.starts_with("--output=")) {
+        command.outputName = argument.substr(9);
+      } else if (i + 1 < arguments.size()) {
+        command.outputName = arguments[++i];
+      } else {
+        return Refused("option " + argument + " needs a file name");
+      }
+      if (command.outputName.empty()) return Refused("the output file name is empty");
+    } else {
+      return Refused("unknown option " + argument);
+    }
+  }
+  if (names.empty()) return Refused("no map file given");
+  if (names.size() > 1) return Refused("too many arguments");
+  command.mapName = names[0];
+  if (command.mapName.empty()) return Refused("the map file name is empty");
+  return command;
+}

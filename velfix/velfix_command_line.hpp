@@ -1,0 +1,25 @@
+#pragma once
+// velfix's command line:
+//   velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing] MAPFILE
+//   velfix --help | --version
+#include <string>
+#include <vector>
+
+#include "link_repairs.hpp"
+
+struct VelfixCommand {
+  enum class Action { Repair, ShowHelp, ShowVersion, Refuse } action = Action::Repair;
+  // Diff: show the repairs and change nothing; Write: save the repaired file
+  // to outputName (-o), or in place of the map file (--write, outputName
+  // empty); Check: only the summary.
+  enum class Output { Diff, Write, Check } output = Output::Diff;
+  std::string mapName;
+  std::string outputName;
+  RepairOptions repairs;
+  std::string problem;  // why the command line is refused
+};
+
+VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kVelfixHelp;
+extern const char* const kVelfixVersion;

@@ -1,0 +1,99 @@
+#include "velfix_run.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file_replacement.hpp"
+#include "link_repairs.hpp"
+#include "map_bytes.hpp"
+#include "parallel_work.hpp"
+#include "program_exit.hpp"
+#include "run_failure.hpp"
+#include "same_file.hpp"
+#include "standard_error.hpp"
+#include "standard_output.hpp"
+#include "unified_diff.hpp"
+#include "velfix_command_line.hpp"
+#include "whole_number.hpp"
+
+namespace {
+
+constexpr int kNothingLeft = 0;
+constexpr int kFaultsLeft = 1;
+
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+  return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target,
+                    bool written) {
+  const bool drop = command.repairs.DropOneSided;
+  const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
+  const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
+  const std::size_t missingLinks = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
+  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", " +
+         Count(missingLinks, "link", "links") + " to stations without a line" + missing + ", " +
+         Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
+         Count(counts.Refused, "repair", "repairs") + " refused by the line limit: " +
+         (written ? target + " written" : command.mapName + " not changed");
+}
+
+void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
+                  const std::vector<ByteChange>& changes) {
+  SetRunStep("cannot write " + name);
+  FileReplacement replacement;
+  if (const int error = BeginReplacement(replacement, name)) {
+    RefuseRun("cannot write " + name + ": " + std::strerror(error));
+    EndProgram(kCannotRun);
+  }
+  WriteChangedFile(plan, replacement.writer, map, changes);
+  CommitReplacement(replacement);
+}
+
+}  // namespace
+
+int RunVelfix(int argc, char** argv) {
+  using Output = VelfixCommand::Output;
+  NameFailingProgram("velfix");
+  const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
+    case VelfixCommand::Action::ShowVersion: WriteOutLine(kVelfixVersion); return kNothingLeft;
+    case VelfixCommand::Action::Refuse:
+      RefuseRun(command.problem);
+      WriteErrorLine("Try 'velfix --help' for more information.");
+      return kCannotRun;
+    case VelfixCommand::Action::Repair: break;
+  }
+
+  const std::string& mapName = command.mapName;
+  const bool elsewhere = !command.outputName.empty();
+  const std::string& target = elsewhere ? command.outputName : mapName;
+  if (elsewhere && NameSameFile(mapName, command.outputName))
+    return RefuseRun("the output " + command.outputName + " would replace the map file " + mapName);
+
+  FailFatalStopsWithMessage();
+  SetRunStep("cannot read the map file " + mapName);
+  const WorkPlan work = MachineWorkPlan();
+  MapBytes map;
+  if (!ReadMapBytes(work, mapName, map)) return RefuseRun("cannot read the map file " + mapName);
+  const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);
+  for (const ReportedFault& fault : plan.Faults)
+    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+  for (const ReportedFault& note : plan.Notes)
+    WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+
+  bool written = false;
+  if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
+    SaveRepaired(work, target, map, plan.Changes);
+    written = true;
+  }
+  if (command.output == Output::Diff) {
+    std::string joined;
+    WriteOut(UnifiedDiff(mapName, WholeFile(map, joined), plan.Changes));
+  }
+  WriteOutLine(Summary(plan.Counts, command, target, written));
+  const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
+  return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;
+}

@@ -102,6 +102,16 @@ class InterruptedSave : public testing::Test {
     delete repaired_;
   }
 
+  // The files in the scratch folder beside the map file and the saved one.
+  std::vector<std::string> Strays(const SavedFile& saved) const {
+    std::vector<std::string> strays;
+    for (const auto& entry : fs::directory_iterator(scratch_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "map" && name != saved.name) strays.push_back(name);
+    }
+    return strays;
+  }
+
   // Runs `program` on a fresh copy of the old files and sends `signal` after
   // a random part of a whole run's time (a little past it, too). Returns
   // the wait status; the saved file is checked to be old or new.
@@ -120,13 +130,20 @@ class InterruptedSave : public testing::Test {
     const auto bytes = ReadFileBytes(scratch_ / saved.name);
     EXPECT_TRUE(bytes == saved.old_bytes || bytes == saved.new_bytes) << saved.name << " is neither old nor new";
     EXPECT_EQ(ReadFileBytes(scratch_ / "map"), saved.name == "map" ? bytes : *map_);
-    const std::string listing = test_support::ListFolder(scratch_.path());
     if (expect_no_stray) {
-      EXPECT_EQ(listing, saved.name == "map" ? "map\n" : saved.name + "\nmap\n");
+      const std::vector<std::string> strays = Strays(saved);
+      // SIGKILL between naming the finished file and renaming it over the
+      // target leaves it under its temporary name: complete, the target
+      // still the old one. No other stray may be left.
+      const bool killedBetweenLinkAndRename =
+          signal == SIGKILL && strays.size() == 1 && strays[0].starts_with("." + saved.name + ".") &&
+          bytes == saved.old_bytes && ReadFileBytes(scratch_ / strays[0]) == saved.new_bytes;
+      if (!killedBetweenLinkAndRename) {
+        EXPECT_TRUE(strays.empty()) << "left behind: " << test_support::ListFolder(scratch_.path());
+      }
     }
     // Whatever is left over must not disturb the next run.
-    for (const auto& entry : fs::directory_iterator(scratch_.path()))
-      if (entry.path().filename() != "map" && entry.path().filename() != saved.name) fs::remove(entry.path());
+    for (const std::string& stray : Strays(saved)) fs::remove(scratch_ / stray);
     if (bytes == saved.new_bytes) ++saved_;
     return status;
   }

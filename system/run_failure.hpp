@@ -1,7 +1,7 @@
 #pragma once
-// How a program with a command line of its own (velfix, and velmap's way)
-// ends a run that cannot go on: one line "PROGRAM: what failed" on standard
-// error and the exit status 2, a read or write that fails halfway included.
+// How a program with a command line of its own (velmap, velfix) ends a run
+// that cannot go on: one line "PROGRAM: what failed" on standard error and
+// the exit status 2, a read or write that fails halfway included.
 #include <string>
 #include <string_view>
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dot_writer.hpp"
-#include "exit_codes.hpp"
 #include "file_replacement.hpp"
 #include "geojson_writer.hpp"
 #include "kml_writer.hpp"
@@ -13,7 +12,7 @@
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 #include "picture_name.hpp"
-#include "program_exit.hpp"
+#include "run_failure.hpp"
 #include "same_file.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
@@ -25,25 +24,6 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kFaultyLinesLeftOut = 1;
-constexpr int kCannotRun = 2;
-
-int Refuse(const std::string& problem) {
-  WriteErrorLine("velmap: " + problem);
-  return kCannotRun;
-}
-
-// What the run is doing, for the message of a read or write that fails
-// halfway (the system layer's fatal stop).
-std::string currentStep;
-
-[[noreturn]] void StopWithMessage(int code) {
-  const std::string cause = code == kReadFailed    ? "a read failed"
-                            : code == kWriteFailed ? "a write failed"
-                            : code == kOutOfMemory ? "out of memory"
-                                                   : std::strerror(code);
-  Refuse(currentStep + ": " + cause);
-  EndProgram(kCannotRun);
-}
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
@@ -61,12 +41,13 @@ std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const
 }  // namespace
 
 int RunVelmap(int argc, char** argv) {
+  NameFailingProgram("velmap");
   const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
     case VelmapCommand::Action::ShowVersion: WriteOutLine(kVelmapVersion); return kDone;
     case VelmapCommand::Action::Refuse:
-      Refuse(command.problem);
+      RefuseRun(command.problem);
       WriteErrorLine("Try 'velmap --help' for more information.");
       return kCannotRun;
     case VelmapCommand::Action::Draw: break;
@@ -75,20 +56,20 @@ int RunVelmap(int argc, char** argv) {
   const std::string& mapName = command.mapName;
   const std::string pictureName = command.pictureName.empty() ? DefaultPictureName(mapName) : command.pictureName;
   if (NameSameFile(mapName, pictureName))
-    return Refuse("the picture " + pictureName + " would replace the map file " + mapName);
+    return RefuseRun("the picture " + pictureName + " would replace the map file " + mapName);
 
-  EndFatalStopsWith(StopWithMessage);
-  currentStep = "cannot read the map file " + mapName;
+  FailFatalStopsWithMessage();
+  SetRunStep("cannot read the map file " + mapName);
   MapReading reading;
-  if (!ReadMap(mapName, reading)) return Refuse("cannot read the map file " + mapName);
+  if (!ReadMap(mapName, reading)) return RefuseRun("cannot read the map file " + mapName);
   for (const ReportedFault& fault : reading.faults)
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
 
   const NetworkModel network = BuildNetwork(reading.index);
-  currentStep = "cannot write the picture " + pictureName;
+  SetRunStep("cannot write the picture " + pictureName);
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, pictureName))
-    return Refuse("cannot write the picture " + pictureName + ": " + std::strerror(error));
+    return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
   const PictureSink toFile = [&replacement](std::string_view part) { WriteText(replacement.writer, part); };
   const PictureKind kind = PictureKindOf(pictureName);
   std::string aggregationNote;  // the SVG says what it shows only as counts

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,20 +20,34 @@
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 #include "svg_writer.hpp"
-#include "xml_well_formed.hpp"
+#include "xml_parser.hpp"
 
 namespace {
 
+using picture_formats::XmlElement;
+
 const std::string& ScratchFolder() { return FuzzScratchFolder("velmap-fuzz"); }
 
+// The attribute's value; empty when the element has none.
+std::string_view AttributeText(const XmlElement& element, std::string_view name) {
+  const std::string* value = element.Attribute(name);
+  return value != nullptr ? std::string_view(*value) : std::string_view();
+}
+
 bool HasClass(const XmlElement& element, std::string_view name) {
-  std::string_view classes = element.Attribute("class");
+  std::string_view classes = AttributeText(element, "class");
   while (!classes.empty()) {
     const std::size_t end = std::min(classes.find(' '), classes.size());
     if (classes.substr(0, end) == name) return true;
     classes.remove_prefix(std::min(end + 1, classes.size()));
   }
   return false;
+}
+
+// Each element in the order of its start tag in the text.
+void VisitInOrder(const XmlElement& element, const auto& visit) {
+  visit(element);
+  for (const XmlElement& child : element.children) VisitInOrder(child, visit);
 }
 
 }  // namespace
@@ -52,11 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t stations = 0, links = 0, faultyLinks = 0, labels = 0;
   std::set<std::string, std::less<>> openingCalls;
   bool inLabels = false;
-  const std::string problem = XmlProblem(svg, [&](const XmlElement& element) {
-    if (element.name == "g") inLabels = element.Attribute("id") == "labels";
+  const std::optional<XmlElement> root = picture_formats::ParseXml(svg);
+  FUZZ_CHECK(root.has_value());
+  VisitInOrder(*root, [&](const XmlElement& element) {
+    if (element.name == "g") inLabels = AttributeText(element, "id") == "labels";
     if (element.name == "g" && HasClass(element, "station")) {
       ++stations;
-      const std::string_view zoom = element.Attribute("data-z");
+      const std::string_view zoom = AttributeText(element, "data-z");
       if (!zoom.empty()) {
         const double value = std::strtod(std::string(zoom).c_str(), nullptr);
         FUZZ_CHECK(value >= 1 && value <= layout.maxZoom + 0.01);
@@ -68,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (element.name == "text" && inLabels) ++labels;
   });
-  FUZZ_CHECK(problem.empty());
 
   const NetworkCounts counts = CountNetwork(network);
   FUZZ_CHECK(stations == counts.placed - layout.stationsNotDrawn + counts.notPlaced);

@@ -2,12 +2,9 @@
 // Running the built velmap and the tools that check its pictures, and the
 // small network that the runs draw.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +23,6 @@ inline test_support::RunResult RunVelmap(const test_support::ScratchDir& dir, co
   return test_support::RunProgram(kVelmap, args, options);
 }
 
-// The program's path on PATH, or empty.
-inline std::filesystem::path FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 // Runs a tool in the folder.
 inline test_support::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const test_support::ScratchDir& dir) {
   test_support::RunOptions options;
@@ -46,7 +31,7 @@ inline test_support::RunResult RunTool(const std::filesystem::path& tool, const 
 }
 
 inline std::filesystem::path RequiredTool(const std::string& name) {
-  const std::filesystem::path tool = FindTool(name);
+  const std::filesystem::path tool = test_support::ProgramOnPath(name);
   if (tool.empty()) ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
   return tool;
 }

@@ -40,12 +40,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture"
 [[ $(field Section) == utils ]] || fail "Section"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: a name and an address"
-# Computed by dpkg-shlibdeps: the C and C++ runtime libraries, each with a
-# version bound.
+# Computed by dpkg-shlibdeps: the C library with a version bound, and
+# nothing else, since the programs carry the C++ runtime within them.
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
-  sed 's/, /\n/g' <<<"$depends" | grep -q "^$library (>= [^)]*)$" || fail "Depends names $library with a version: $depends"
-done
+[[ $depends =~ ^libc6\ \(\>=\ [^\)]*\)$ ]] || fail "Depends names libc6 alone, with a version: $depends"
 # A summary line and a paragraph below it.
 description=$(field Description)
 [[ $(head -n 1 <<<"$description") == "sort and check Velmark radio-network map files" ]] || fail "the description's summary"

@@ -101,15 +101,15 @@ struct Station {
 class StationNumbers {
  public:
   StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) {
-    std::size_t size = 1024;
-    while (size < 2 * stations.size()) size *= 2;
-    slots_.assign(size, Slot{});
+    // Two slots in three taken at most: a lookup still reads some two slots
+    // in a row, and the table grows in step with the stations, not by doubling.
+    slots_.assign(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2), Slot{});
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
         // The slots are at random places: those of the stations some steps ahead load meanwhile.
         if (number + kLookAhead < block.End) __builtin_prefetch(&slots_[SlotOf(stations[number + kLookAhead].Key)], 1);
         // A slot is claimed by its number; its key is read only once the table is built.
-        for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
+        for (std::size_t at = SlotOf(stations[number].Key);; at = NextSlot(at)) {
           std::uint32_t expected = kNoStation;
           if (std::atomic_ref<std::uint32_t>(slots_[at].Number).compare_exchange_strong(expected, number)) {
             slots_[at].Key = stations[number].Key;
@@ -124,7 +124,7 @@ class StationNumbers {
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
-    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
+    for (std::size_t at = SlotOf(key);; at = NextSlot(at))
       if (slots_[at].Number == kNoStation || slots_[at].Key == key) return slots_[at].Number;
   }
 
@@ -134,9 +134,13 @@ class StationNumbers {
     std::uint32_t Number = kNoStation;
   };
 
+  static constexpr std::size_t kFewestSlots = 1024;
+
+  // The key's hash, 32 bits of it, scaled to the table's size.
   std::size_t SlotOf(CallsignKey key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * slots_.size()) >> 32);
   }
+  std::size_t NextSlot(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
 
   BulkVector<Slot> slots_;
 };
@@ -230,7 +234,9 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(byCallsign);
 
-  // Stations named only in link lists have no line; they join the others in key order.
+  // Stations named only in link lists have no line; they join the others in
+  // key order. The partners' array comes after the table, so that it takes
+  // memory only once it is filled.
   BulkVector<std::uint32_t> partners(firstLinks.back());
   for (;;) {
     const StationNumbers numbers(plan, stations);

@@ -43,9 +43,11 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
 
 // Memory for a large array read at random places: in huge pages where the
-// system gives them, which spares most of the address-translation misses,
-// and handed back to the system when freed. Throws std::bad_alloc when there
-// is none.
+// system gives them, which spares most of the address-translation misses.
+// A freed array's memory stays mapped for the next large arrays, whose pages
+// then need no faulting in and clearing; it goes back to the system as soon
+// as an array needs more than any freed range holds. Throws std::bad_alloc
+// when there is none.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* at, std::size_t bytes);
 inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;

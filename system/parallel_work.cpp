@@ -1,10 +1,13 @@
 #include "parallel_work.hpp"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <new>
 #include <exception>
@@ -118,13 +121,94 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
   return {index, start(index), start(index + 1)};
 }
 
+namespace {
+
+// Helper threads kept for the whole run: starting threads anew for every
+// call costs more than a small input's work. Each call hands them one task,
+// which they and the caller run until the blocks are taken. They block
+// every signal, so that a signal for the process reaches the main thread,
+// which holds signals back around the steps of a save.
+class Helpers {
+ public:
+  // Runs `task` on the caller and on up to `wanted` helpers; returns once
+  // every run of it has returned. A call while another one is under way
+  // (from within a task, say) runs `task` on its caller alone.
+  void Run(std::size_t wanted, const std::function<void()>& task) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (task_ != nullptr) {
+      guard.unlock();
+      task();
+      return;
+    }
+    StartUpTo(wanted);
+    task_ = &task;
+    wanted_ = std::min(wanted, threads_);
+    ++generation_;
+    guard.unlock();
+    wake_.notify_all();
+    task();
+    guard.lock();
+    // The blocks are all taken: helpers not started on the task by now are not needed.
+    wanted_ = 0;
+    done_.wait(guard, [this] { return running_ == 0; });
+    task_ = nullptr;
+  }
+
+ private:
+  void StartUpTo(std::size_t wanted) {
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);  // the new threads start with every signal blocked
+    try {
+      for (; threads_ < wanted; ++threads_) std::thread([this] { Serve(); }).detach();
+    } catch (const std::system_error&) {
+      // No further thread to be had: the ones running share the blocks.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (std::size_t seen = 0;;) {
+      wake_.wait(guard, [&] { return generation_ != seen; });
+      seen = generation_;
+      if (wanted_ == 0) continue;
+      --wanted_;
+      ++running_;
+      const std::function<void()>& task = *task_;
+      guard.unlock();
+      task();
+      guard.lock();
+      if (--running_ == 0 && wanted_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::size_t threads_ = 0;  // started, each waiting for tasks until the process ends
+  const std::function<void()>* task_ = nullptr;
+  std::size_t generation_ = 0;  // of the latest task
+  std::size_t wanted_ = 0;      // helpers still to start on the task
+  std::size_t running_ = 0;     // helpers running it
+};
+
+// Never destroyed: its threads wait on it until the process ends.
+Helpers& SharedHelpers() {
+  static Helpers* const helpers = new Helpers;
+  return *helpers;
+}
+
+}  // namespace
+
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work) {
   const std::size_t blocks = BlockCount(plan, count);
   const std::size_t threads = std::min<std::size_t>(std::max<unsigned>(plan.Workers, 1), blocks);
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
-  const auto takeBlocks = [&] {
+  const std::function<void()> takeBlocks = [&] {
     try {
       for (std::size_t index; (index = next.fetch_add(1)) < blocks;) work(BlockAt(plan, count, index));
     } catch (...) {
@@ -133,13 +217,9 @@ void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<v
       if (!failure) failure = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    try {
-      for (std::size_t helper = 1; helper < threads; ++helper) helpers.emplace_back(takeBlocks);
-    } catch (const std::system_error&) {
-      // No further thread to be had: the ones running share the blocks.
-    }
+  if (threads > 1) {
+    SharedHelpers().Run(threads - 1, takeBlocks);
+  } else {
     takeBlocks();
   }
   if (failure) std::rethrow_exception(failure);

@@ -28,6 +28,9 @@ enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
 
 struct RecordBlock {
   TextBlock text{};
+  // The end of the text that its reports may read again: the end of the
+  // block, or of its first line when nothing after that can be reported.
+  std::size_t reportTextEnd = 0;
   std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
   std::vector<CallsignKey> keys;       // one a line; 0 when the callsign failed
   std::vector<std::uint32_t> linkCounts;
@@ -37,9 +40,17 @@ struct RecordBlock {
 
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
+  // Whether a line after the first is reported; the first one can be a
+  // double entry of the line before the block, which only the report knows.
+  bool laterReport = false;
+  std::optional<CallsignKey> lastPassed;
+  block.reportTextEnd = block.text.To;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
+    if (block.outcomes.size() == 1) block.reportTextEnd = line.Start;
+    laterReport = laterReport || parse.Faulty || (passed && lastPassed == parse.Key);
+    if (passed) lastPassed = parse.Key;
     block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
     block.keys.push_back(passed ? parse.Key : 0);
     const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
@@ -49,6 +60,7 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
       block.linkTypes.push_back(parse.Links[link].LinkType);
     }
   });
+  if (laterReport) block.reportTextEnd = block.text.To;
 }
 
 // Writes the block's reports; `previous` is the key of the last line before the
@@ -65,10 +77,11 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     previous = last;
     return;
   }
-  // The texts of a report come from reading the line once more.
+  // The texts of a report come from reading the line once more; lines
+  // behind the text kept for reports have none.
   RecordParse parse;
   std::size_t at = 0;
-  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+  EachLineOf(text, block.text.From, block.reportTextEnd, [&](const LineSpan& line) {
     ++errors.CurrentLine;
     const std::uint8_t outcome = block.outcomes[at];
     const bool doubleEntry = (outcome & kCallsignPassed) && block.keys[at] == previous;
@@ -79,6 +92,10 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
+  for (; at < block.outcomes.size(); ++at) {
+    ++errors.CurrentLine;
+    if (block.outcomes[at] & kCallsignPassed) previous = block.keys[at];
+  }
 }
 
 // The callsign that a key stands for: its bytes up to the first zero.
@@ -181,9 +198,13 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   const std::string_view text = whole.View();
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
+  // A block's text that no report reads again goes back to the system at
+  // once, so that the text and what is kept of it are not held both at once.
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
-    blocks[bytes.Index].text = LineBlockAt(text, bytes);
-    ReadRecordBlock(text, blocks[bytes.Index]);
+    RecordBlock& block = blocks[bytes.Index];
+    block.text = LineBlockAt(text, bytes);
+    ReadRecordBlock(text, block);
+    ReleaseTextBytes(whole, block.reportTextEnd, block.text.To);
   });
 
   CallsignKey previous = 0;

@@ -1,5 +1,6 @@
 #include "text_lines.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -109,6 +110,14 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   }
   text.size = end;
   return text;
+}
+
+void ReleaseTextBytes(WholeText& text, std::size_t from, std::size_t to) {
+  if (!kLargeArraysMapped || text.bytes.size() * sizeof(char) < kLargeArrayBytes) return;
+  char* const start = text.bytes.data();
+  const auto first = (reinterpret_cast<std::uintptr_t>(start + from) + kPageSize - 1) / kPageSize * kPageSize;
+  const auto end = reinterpret_cast<std::uintptr_t>(start + to) / kPageSize * kPageSize;
+  if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 std::size_t LineStartFrom(std::string_view text, std::size_t position) {

@@ -105,10 +105,11 @@ auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part
   return joined;
 }
 
-// Sorts the items by `less` in one run a worker, side by side; returns where
-// the runs start, and the end of the items.
-template <typename Items, typename Less>
-std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+// Sorts the items in one run a worker, side by side, each run by
+// `sortRun(first, last)` on iterators of `items`; returns where the runs
+// start, and the end of the items.
+template <typename Items, typename SortRun>
+std::vector<std::size_t> SortRunsInParallelWith(const WorkPlan& plan, Items& items, SortRun sortRun) {
   const std::size_t workers = std::max<unsigned>(plan.Workers, 1);
   const WorkPlan oneRunEach{plan.Workers, std::max(plan.MinBlockItems, (items.size() + workers - 1) / workers)};
   std::vector<std::size_t> bounds;
@@ -116,10 +117,16 @@ std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, 
     bounds.push_back(BlockAt(oneRunEach, items.size(), index).Begin);
   bounds.push_back(items.size());
   ForEachBlock(oneRunEach, items.size(), [&](const WorkBlock& block) {
-    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
-              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+    sortRun(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+            items.begin() + static_cast<std::ptrdiff_t>(block.End));
   });
   return bounds;
+}
+
+// The same, each run sorted by `less`.
+template <typename Items, typename Less>
+std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+  return SortRunsInParallelWith(plan, items, [&less](auto first, auto last) { std::sort(first, last, less); });
 }
 
 // A stretch of the sorted runs' merged order: from each run, the items from

@@ -1,10 +1,13 @@
 #include "parallel_work.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -67,6 +70,38 @@ TEST(ParallelWork, EveryBlockIsWorkedOnceAndSmallWorkStaysOnTheCallingThread) {
       }
     }
   }
+}
+
+TEST(ParallelWork, HelpersBlockSignalsAndAWorkWithinAWorkRunsOnItsWorker) {
+  // Every signal for the process goes to the calling thread, which holds
+  // them back around the steps of a save; work started from within a block
+  // runs there, instead of waiting for the helpers that run the outer one.
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> helperBlocks{0};
+    std::atomic<int> unblocked{0};
+    std::atomic<int> inner{0};
+    ForEachBlock({4, 1}, 32, [&](const WorkBlock&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // so that the helpers take blocks too
+      if (std::this_thread::get_id() != caller) {
+        ++helperBlocks;
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+          if (!sigismember(&mask, signal)) ++unblocked;
+      }
+      const std::thread::id worker = std::this_thread::get_id();
+      ForEachBlock({4, 1}, 8, [&](const WorkBlock&) {
+        if (std::this_thread::get_id() == worker) ++inner;
+      });
+    });
+    EXPECT_GT(helperBlocks, 0) << "round " << round;
+    EXPECT_EQ(unblocked, 0) << "round " << round;
+    EXPECT_EQ(inner, 32 * 8) << "round " << round;
+  }
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGINT)) << "the caller's own mask is as it was";
 }
 
 TEST(ParallelWork, AWorkersExceptionComesOutOfTheCall) {

@@ -255,9 +255,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(byCallsign);
 
-  // Stations named only in link lists have no line; they join the others in
-  // key order. The partners' array comes after the table, so that it takes
-  // memory only once it is filled.
+  // Stations named only in link lists have no line; they join the others in key order.
   BulkVector<std::uint32_t> partners(firstLinks.back());
   for (;;) {
     const StationNumbers numbers(plan, stations);

@@ -19,6 +19,7 @@
 #   one core           program and sort under `taskset -c 0`
 #   terminal           standard output a pseudo-terminal (`script`), against
 #                      the same run with standard output a file
+#   shuffled 10M       (--growth) the 10,000,000-line file beside sort
 #   growth             10M lines against 1M lines, both shuffled
 set -euo pipefail
 
@@ -161,5 +162,8 @@ for program in velcheck keldoran; do
   RUNS=$SMALL_RUNS against_sort "$program" "$FEW" shuffled "shuffled $FEW"
   RUNS=$SMALL_RUNS against_sort "$program" "$FEWEST" shuffled "shuffled $FEWEST"
   on_terminal "$program"
-  if ((GROWTH)); then growth "$program"; fi
+  if ((GROWTH)); then
+    against_sort "$program" "$((LINES * 10))" shuffled "shuffled $((LINES * 10))"
+    growth "$program"
+  fi
 done

@@ -150,7 +150,8 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   cursor.remaining = TrimmedBlanks(cursor.remaining);
   if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing);
   cursor.remaining.remove_prefix(1);
-  const std::size_t closing = FindChar(cursor.remaining, ')');
+  // The list runs some dozens of characters: a library search finds its end sooner.
+  const std::size_t closing = cursor.remaining.find(')');
   if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing);
   CutField(cursor, closing);
   if (!ReadLinkList(cursor.field, parse)) return false;

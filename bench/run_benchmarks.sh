@@ -7,15 +7,19 @@
 #
 # --growth adds the 10,000,000-line files (slow) for the growth from 1M to 10M
 # lines. Environment: RUNS (default 3), LINES (default 1000000), FEW (default
-# 10000), TIMEOUT in seconds per run (default 300).
+# 10000), FEWEST (default 1000), SMALL_RUNS for the FEW and FEWEST files
+# (default 21: a run takes milliseconds, and the machine's noise is larger),
+# TIMEOUT in seconds per run (default 300).
 #
 # Each time is the fastest of RUNS runs (bench/measure), each peak memory the
 # highest seen in them. Every file is first run once untimed and that run's
 # result is checked. The rows:
 #   shuffled, sorted   all the cores the process may use
+#   two cores          program and sort under `taskset -c 0,1`
 #   one core           program and sort under `taskset -c 0`
 #   terminal           standard output a pseudo-terminal (`script`), against
 #                      the same run with standard output a file
+#   shuffled 10M       (--growth) the 10,000,000-line file beside sort
 #   growth             10M lines against 1M lines, both shuffled
 set -euo pipefail
 
@@ -29,6 +33,8 @@ BUILD=$(realpath -m "${1:-$ROOT/build-bench}")
 RUNS=${RUNS:-3}
 LINES=${LINES:-1000000}
 FEW=${FEW:-10000}
+FEWEST=${FEWEST:-1000}
+SMALL_RUNS=${SMALL_RUNS:-21}
 TIMEOUT=${TIMEOUT:-300}
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -146,13 +152,18 @@ growth() {
   row "$program" "growth x10 lines" "$lt" "$lm" "$LINES" "$bt" "$bm" "$(ratio "$lt" "$bt")" "$(ratio "$lm" "$bm")"
 }
 
-echo "best of $RUNS; $(nproc) cores; velcheck FILE, keldoran FILE out.txt, sort -s --parallel=1 -o OUT FILE"
+echo "best of $RUNS ($SMALL_RUNS for the small files); $(nproc) cores; velcheck FILE, keldoran FILE out.txt, sort -s --parallel=1 -o OUT FILE"
 row program case time_s peak_MB against time_s peak_MB time× mem×
 for program in velcheck keldoran; do
   against_sort "$program" "$LINES" shuffled "shuffled $LINES"
   against_sort "$program" "$LINES" sorted "sorted $LINES"
+  against_sort "$program" "$LINES" shuffled "two cores $LINES" taskset -c 0,1
   against_sort "$program" "$LINES" shuffled "one core $LINES" taskset -c 0
-  against_sort "$program" "$FEW" shuffled "shuffled $FEW"
+  RUNS=$SMALL_RUNS against_sort "$program" "$FEW" shuffled "shuffled $FEW"
+  RUNS=$SMALL_RUNS against_sort "$program" "$FEWEST" shuffled "shuffled $FEWEST"
   on_terminal "$program"
-  if ((GROWTH)); then growth "$program"; fi
+  if ((GROWTH)); then
+    against_sort "$program" "$((LINES * 10))" shuffled "shuffled $((LINES * 10))"
+    growth "$program"
+  fi
 done

@@ -28,6 +28,9 @@ enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
 
 struct RecordBlock {
   TextBlock text{};
+  // The end of the text that its reports may read again: the end of the
+  // block, or of its first line when nothing after that can be reported.
+  std::size_t reportTextEnd = 0;
   std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
   std::vector<CallsignKey> keys;       // one a line; 0 when the callsign failed
   std::vector<std::uint32_t> linkCounts;
@@ -37,9 +40,17 @@ struct RecordBlock {
 
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
+  // Whether a line after the first is reported; the first one can be a
+  // double entry of the line before the block, which only the report knows.
+  bool laterReport = false;
+  std::optional<CallsignKey> lastPassed;
+  block.reportTextEnd = block.text.To;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
+    if (block.outcomes.size() == 1) block.reportTextEnd = line.Start;
+    laterReport = laterReport || parse.Faulty || (passed && lastPassed == parse.Key);
+    if (passed) lastPassed = parse.Key;
     block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
     block.keys.push_back(passed ? parse.Key : 0);
     const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
@@ -49,6 +60,7 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
       block.linkTypes.push_back(parse.Links[link].LinkType);
     }
   });
+  if (laterReport) block.reportTextEnd = block.text.To;
 }
 
 // Writes the block's reports; `previous` is the key of the last line before the
@@ -65,10 +77,11 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     previous = last;
     return;
   }
-  // The texts of a report come from reading the line once more.
+  // The texts of a report come from reading the line once more; lines
+  // behind the text kept for reports have none.
   RecordParse parse;
   std::size_t at = 0;
-  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+  EachLineOf(text, block.text.From, block.reportTextEnd, [&](const LineSpan& line) {
     ++errors.CurrentLine;
     const std::uint8_t outcome = block.outcomes[at];
     const bool doubleEntry = (outcome & kCallsignPassed) && block.keys[at] == previous;
@@ -79,6 +92,10 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
+  for (; at < block.outcomes.size(); ++at) {
+    ++errors.CurrentLine;
+    if (block.outcomes[at] & kCallsignPassed) previous = block.keys[at];
+  }
 }
 
 // The callsign that a key stands for: its bytes up to the first zero.
@@ -101,15 +118,15 @@ struct Station {
 class StationNumbers {
  public:
   StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) {
-    std::size_t size = 1024;
-    while (size < 2 * stations.size()) size *= 2;
-    slots_.assign(size, Slot{});
+    // Two slots in three taken at most: a lookup still reads some two slots
+    // in a row, and the table grows in step with the stations, not by doubling.
+    slots_.assign(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2), Slot{});
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
         // The slots are at random places: those of the stations some steps ahead load meanwhile.
         if (number + kLookAhead < block.End) __builtin_prefetch(&slots_[SlotOf(stations[number + kLookAhead].Key)], 1);
         // A slot is claimed by its number; its key is read only once the table is built.
-        for (std::size_t at = SlotOf(stations[number].Key);; at = (at + 1) & (slots_.size() - 1)) {
+        for (std::size_t at = SlotOf(stations[number].Key);; at = NextSlot(at)) {
           std::uint32_t expected = kNoStation;
           if (std::atomic_ref<std::uint32_t>(slots_[at].Number).compare_exchange_strong(expected, number)) {
             slots_[at].Key = stations[number].Key;
@@ -124,7 +141,7 @@ class StationNumbers {
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
-    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1))
+    for (std::size_t at = SlotOf(key);; at = NextSlot(at))
       if (slots_[at].Number == kNoStation || slots_[at].Key == key) return slots_[at].Number;
   }
 
@@ -134,9 +151,13 @@ class StationNumbers {
     std::uint32_t Number = kNoStation;
   };
 
+  static constexpr std::size_t kFewestSlots = 1024;
+
+  // The key's hash, 32 bits of it, scaled to the table's size.
   std::size_t SlotOf(CallsignKey key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * slots_.size()) >> 32);
   }
+  std::size_t NextSlot(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
 
   BulkVector<Slot> slots_;
 };
@@ -177,9 +198,13 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   const std::string_view text = whole.View();
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
+  // A block's text that no report reads again goes back to the system at
+  // once, so that the text and what is kept of it are not held both at once.
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
-    blocks[bytes.Index].text = LineBlockAt(text, bytes);
-    ReadRecordBlock(text, blocks[bytes.Index]);
+    RecordBlock& block = blocks[bytes.Index];
+    block.text = LineBlockAt(text, bytes);
+    ReadRecordBlock(text, block);
+    ReleaseTextBytes(whole, block.reportTextEnd, block.text.To);
   });
 
   CallsignKey previous = 0;

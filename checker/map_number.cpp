@@ -47,22 +47,55 @@ struct Mantissa {
   }
 };
 
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kExactDigits = 15;
+constexpr int kExactPower = 22;
+
 // The mantissa times 10^exponent, when one multiplication or division of
 // exact doubles gives it (at most 15 digits, 10^22 at most): the one rounding
 // then matches the correctly rounded conversion.
 std::optional<double> QuickValue(const Mantissa& mantissa, int exponent) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (mantissa.digits > 15) return std::nullopt;
+  if (mantissa.digits > static_cast<int>(kExactDigits)) return std::nullopt;
   if (mantissa.value == 0) return 0.0;
-  if (exponent > 22 || exponent < -22) return std::nullopt;
+  if (exponent > kExactPower || exponent < -kExactPower) return std::nullopt;
   const auto value = static_cast<double>(mantissa.value);
   return exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
+}
+
+// The shape of nearly every number of a map file, such as 438.125 or 25:
+// digits with at most one point among them, 15 digits at most, no sign and
+// no exponent. Read in one pass, to the value QuickValue gives; false for
+// any other text.
+bool PlainDecimalValue(std::string_view text, int scale, double& value) {
+  // The digits are gathered before they are counted, and may wrap around:
+  // too many of them refuse the shape anyway.
+  std::uint64_t digits = 0;
+  std::size_t at = 0;
+  const auto readDigits = [&] {
+    for (; at < text.size() && IsDigit(text[at]); ++at) digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  };
+  readDigits();
+  std::size_t count = at;
+  std::size_t fraction = 0;  // digits behind the point
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t point = ++at;
+    readDigits();
+    fraction = at - point;
+    count += fraction;
+  }
+  if (at != text.size() || count == 0 || count > kExactDigits) return false;
+  const int exponent = scale - static_cast<int>(fraction);
+  if (exponent > kExactPower || exponent < -kExactPower) return false;
+  const auto exact = static_cast<double>(digits);
+  value = exponent >= 0 ? exact * kPowers[exponent] : exact / kPowers[-exponent];
+  return true;
 }
 
 }  // namespace
 
 std::optional<double> MapNumberValue(std::string_view text, int scale) {
+  if (double plain = 0; PlainDecimalValue(text, scale, plain)) return plain;
   std::size_t at = 0;
   const bool negative = at < text.size() && text[at] == '-';
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;

@@ -65,12 +65,16 @@ const std::array<char, 256> kCallsignCharOf = [] {
 // a character other than '0'-'9' and 'A'-'Z'.
 std::optional<CallsignKey> UpcasedCallsignKey(std::string_view text) {
   CallsignKey key = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  const std::size_t keyed = std::min(text.size(), kCallsignCapacity);
+  for (std::size_t at = 0; at < keyed; ++at) {
     const char c = kCallsignCharOf[static_cast<unsigned char>(text[at])];
     if (c == 0) return std::nullopt;
-    if (at < kCallsignCapacity) key |= static_cast<CallsignKey>(static_cast<unsigned char>(c)) << (56 - 8 * at);
+    key = key << 8 | static_cast<unsigned char>(c);
   }
-  return key;
+  for (std::size_t at = keyed; at < text.size(); ++at)
+    if (kCallsignCharOf[static_cast<unsigned char>(text[at])] == 0) return std::nullopt;
+  // Shifted in two steps: a shift by all 64 bits at once is not defined.
+  return key << 4 * (kCallsignCapacity - keyed) << 4 * (kCallsignCapacity - keyed);
 }
 
 bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
@@ -117,10 +121,14 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   parse.Reached = RecordStage::StationType;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
-  const std::optional<double> type = MapNumberValue(cursor.field);
-  if (!type) return Fail(parse, TypeValueError);
-  if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field);
-  parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
+  if (cursor.field.size() == 1 && cursor.field[0] >= '1' && cursor.field[0] <= '3') {
+    parse.StationType = static_cast<std::uint8_t>(cursor.field[0] - '0');  // nearly every line's type
+  } else {
+    const std::optional<double> type = MapNumberValue(cursor.field);
+    if (!type) return Fail(parse, TypeValueError);
+    if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field);
+    parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
+  }
   parse.Reached = RecordStage::Frequency;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
@@ -142,7 +150,8 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   cursor.remaining = TrimmedBlanks(cursor.remaining);
   if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing);
   cursor.remaining.remove_prefix(1);
-  const std::size_t closing = FindChar(cursor.remaining, ')');
+  // The list runs some dozens of characters: a library search finds its end sooner.
+  const std::size_t closing = cursor.remaining.find(')');
   if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing);
   CutField(cursor, closing);
   if (!ReadLinkList(cursor.field, parse)) return false;

@@ -25,7 +25,7 @@ std::size_t LinesIn(std::string_view text, const TextBlock& block) {
 }
 
 void PrepareBlock(LineList& list, BodyBlock& block) {
-  char* const bytes = list.bodyText.bytes.get();
+  char* const bytes = list.bodyText.bytes.data();
   const std::string_view text = list.bodyText.View();
   std::string line;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& span) {

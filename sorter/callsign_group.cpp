@@ -27,15 +27,18 @@ CharKind KindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 
 std::optional<std::string> SplitCallsigns(std::string_view group, std::string& upcased,
                                           std::vector<std::string_view>& calls) {
+  // Only the callsigns' characters are read from `upcased`: they are
+  // upper-cased as they are found.
   upcased = group;
-  UpcaseText(upcased);
   calls.clear();
   std::size_t start = 0;
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (CharKind kind; start + run < group.size() && (kind = KindOf(group[start + run])) != kSeparator; ++run)
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(group[start + run])) != kSeparator; ++run) {
       if (kind == kLetterOrDigit) ++letters;
+      upcased[start + run] = UpcaseChar(group[start + run]);
+    }
     if (letters == 0) {
       ++start;
       continue;
@@ -57,20 +60,20 @@ void SortAndJoinCallsigns(std::vector<std::string_view>& calls, std::string& joi
 }
 
 GroupOutcome NormaliseCallsignGroup(std::string& line) {
-  const long opening = Search("(", line);
-  if (opening == 0) return {};
-  const std::string_view afterOpening = std::string_view(line).substr(opening);
-  const long closing = Search(")", afterOpening);
-  if (closing == 0) return {GroupOutcome::MissingClosingBracket, {}};
+  const std::size_t opening = line.find('(');
+  if (opening == std::string::npos) return {};
+  const std::size_t closing = line.find(')', opening + 1);
+  if (closing == std::string::npos) return {GroupOutcome::MissingClosingBracket, {}};
 
   // Kept between calls, so that a line costs no allocation.
   thread_local std::string upcased;
   thread_local std::vector<std::string_view> calls;
   thread_local std::string joined;
-  const std::size_t groupLength = static_cast<std::size_t>(closing - 1);
-  if (auto tooLong = SplitCallsigns(afterOpening.substr(0, groupLength), upcased, calls))
+  const std::size_t groupStart = opening + 1;
+  const std::size_t groupLength = closing - groupStart;
+  if (auto tooLong = SplitCallsigns(std::string_view(line).substr(groupStart, groupLength), upcased, calls))
     return {GroupOutcome::CallsignTooLong, *tooLong};
   SortAndJoinCallsigns(calls, joined);
-  line.replace(static_cast<std::size_t>(opening), groupLength, joined);
+  if (line.compare(groupStart, groupLength, joined) != 0) line.replace(groupStart, groupLength, joined);
   return {};
 }

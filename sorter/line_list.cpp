@@ -1,6 +1,7 @@
 #include "line_list.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
@@ -40,6 +41,48 @@ constexpr auto InKeyOrder = [](const BodyLine& a, const BodyLine& b) {
   const int order = CompareKeys(a, b);
   return order != 0 ? order < 0 : a.Rank < b.Rank;
 };
+
+// Below this many lines a comparison sort beats another radix pass.
+constexpr std::ptrdiff_t kFewLines = 64;
+
+// Sorts the lines in key order: in place by the bytes of the keys' first 8
+// characters, most significant first (each byte's lines moved straight into
+// their bucket, cycle by cycle), and the buckets that are small, or whose
+// lines share all 8 characters, by comparing. Far fewer passes over the
+// lines than a comparison sort of them all, and no second array.
+void SortInKeyOrder(BodyLine* first, BodyLine* last, int byte = 0) {
+  for (;;) {
+    if (last - first < kFewLines || byte == 8) {
+      std::sort(first, last, InKeyOrder);
+      return;
+    }
+    const int shift = 56 - 8 * byte;
+    const auto digit = [shift](const BodyLine& line) { return static_cast<std::size_t>(line.KeyStart >> shift & 0xFF); };
+    std::array<std::size_t, 256> counts{};
+    for (const BodyLine* line = first; line != last; ++line) ++counts[digit(*line)];
+    if (counts[digit(*first)] == static_cast<std::size_t>(last - first)) {
+      ++byte;  // every line has this byte in common
+      continue;
+    }
+    std::array<std::size_t, 256> next{};
+    std::array<std::size_t, 256> ends{};
+    for (std::size_t bucket = 0, start = 0; bucket < 256; start += counts[bucket++]) {
+      next[bucket] = start;
+      ends[bucket] = start + counts[bucket];
+    }
+    for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+      while (next[bucket] < ends[bucket]) {
+        BodyLine moving = first[next[bucket]];
+        for (std::size_t home = digit(moving); home != bucket; home = digit(moving))
+          std::swap(moving, first[next[home]++]);
+        first[next[bucket]++] = moving;
+      }
+    }
+    for (std::size_t bucket = 0, start = 0; bucket < 256; start += counts[bucket++])
+      if (counts[bucket] > 1) SortInKeyOrder(first + start, first + start + counts[bucket], byte + 1);
+    return;
+  }
+}
 
 }  // namespace
 
@@ -113,14 +156,20 @@ void WalkLines(LineList& list, const std::function<void(std::string_view)>& visi
 // Sorted runs merged on the way out need no second array of the lines. A
 // body in order already is one run.
 std::vector<MergedStretch> CutBody(LineList& list, std::size_t count) {
-  const std::vector<std::size_t> runs = list.anyInFront ? SortRunsInParallel(list.plan, list.body, InKeyOrder)
+  const auto sortRun = [](auto first, auto last) { SortInKeyOrder(std::to_address(first), std::to_address(first) + (last - first)); };
+  const std::vector<std::size_t> runs = list.anyInFront ? SortRunsInParallelWith(list.plan, list.body, sortRun)
                                                         : std::vector<std::size_t>{0, list.body.size()};
   return CutMergedOrder(list.body, runs, count, InKeyOrder);
 }
 
 void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit) {
   MergeStretch(
-      list.body, stretch, InKeyOrder, [](const BodyLine& line) { __builtin_prefetch(line.Text); },
+      list.body, stretch, InKeyOrder,
+      [](const BodyLine& line) {
+        // Both ends: a line often spans two cache lines.
+        __builtin_prefetch(line.Text);
+        __builtin_prefetch(line.Text + std::max<int>(line.Length - 1, 0));
+      },
       [&visit](const BodyLine& line) { visit(line.View()); });
 }
 

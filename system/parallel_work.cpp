@@ -1,9 +1,13 @@
 #include "parallel_work.hpp"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <new>
 #include <exception>
@@ -11,6 +15,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,9 +47,20 @@ std::size_t RoundedToLarge(std::size_t bytes) {
   return (bytes + kLargeArrayBytes - 1) / kLargeArrayBytes * kLargeArrayBytes;
 }
 
-void* AllocateLarge(std::size_t bytes) {
+namespace {
+
+// Freed large arrays, kept mapped for the next ones: their pages are in
+// place already, where a fresh mapping has the kernel fault in and clear
+// every page again. In address order, neighbours joined.
+struct FreeRange {
+  char* at;
+  std::size_t bytes;
+};
+std::mutex largeLock;
+std::vector<FreeRange> freeRanges;
+
+char* MapLarge(std::size_t rounded) {
   // Mapped with room to spare, then cut to a huge-page boundary at both ends.
-  const std::size_t rounded = RoundedToLarge(bytes);
   void* mapped = ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* const start = static_cast<char*>(mapped);
@@ -57,7 +73,44 @@ void* AllocateLarge(std::size_t bytes) {
   return aligned;
 }
 
-void FreeLarge(void* at, std::size_t bytes) { ::munmap(at, RoundedToLarge(bytes)); }
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+  const std::size_t rounded = RoundedToLarge(bytes);
+  const std::lock_guard<std::mutex> guard(largeLock);
+  // The smallest freed range that holds the array gives it its front.
+  auto best = freeRanges.end();
+  for (auto range = freeRanges.begin(); range != freeRanges.end(); ++range)
+    if (range->bytes >= rounded && (best == freeRanges.end() || range->bytes < best->bytes)) best = range;
+  if (best != freeRanges.end()) {
+    char* const at = best->at;
+    best->at += rounded;
+    best->bytes -= rounded;
+    if (best->bytes == 0) freeRanges.erase(best);
+    return at;
+  }
+  // None is large enough: the freed ranges go back to the system before a
+  // fresh mapping, so that they never add to the memory in use at its peak.
+  for (const FreeRange& range : freeRanges) ::munmap(range.at, range.bytes);
+  freeRanges.clear();
+  return MapLarge(rounded);
+}
+
+void FreeLarge(void* at, std::size_t bytes) {
+  FreeRange freed{static_cast<char*>(at), RoundedToLarge(bytes)};
+  const std::lock_guard<std::mutex> guard(largeLock);
+  auto next = std::lower_bound(freeRanges.begin(), freeRanges.end(), freed.at,
+                               [](const FreeRange& range, const char* place) { return range.at < place; });
+  if (next != freeRanges.end() && freed.at + freed.bytes == next->at) {
+    freed.bytes += next->bytes;
+    next = freeRanges.erase(next);
+  }
+  if (next != freeRanges.begin() && std::prev(next)->at + std::prev(next)->bytes == freed.at) {
+    std::prev(next)->bytes += freed.bytes;
+    return;
+  }
+  freeRanges.insert(next, freed);
+}
 
 WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
   const std::size_t blocks = BlockCount(plan, count);
@@ -68,13 +121,94 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
   return {index, start(index), start(index + 1)};
 }
 
+namespace {
+
+// Helper threads kept for the whole run: starting threads anew for every
+// call costs more than a small input's work. Each call hands them one task,
+// which they and the caller run until the blocks are taken. They block
+// every signal, so that a signal for the process reaches the main thread,
+// which holds signals back around the steps of a save.
+class Helpers {
+ public:
+  // Runs `task` on the caller and on up to `wanted` helpers; returns once
+  // every run of it has returned. A call while another one is under way
+  // (from within a task, say) runs `task` on its caller alone.
+  void Run(std::size_t wanted, const std::function<void()>& task) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (task_ != nullptr) {
+      guard.unlock();
+      task();
+      return;
+    }
+    StartUpTo(wanted);
+    task_ = &task;
+    wanted_ = std::min(wanted, threads_);
+    ++generation_;
+    guard.unlock();
+    wake_.notify_all();
+    task();
+    guard.lock();
+    // The blocks are all taken: helpers not started on the task by now are not needed.
+    wanted_ = 0;
+    done_.wait(guard, [this] { return running_ == 0; });
+    task_ = nullptr;
+  }
+
+ private:
+  void StartUpTo(std::size_t wanted) {
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);  // the new threads start with every signal blocked
+    try {
+      for (; threads_ < wanted; ++threads_) std::thread([this] { Serve(); }).detach();
+    } catch (const std::system_error&) {
+      // No further thread to be had: the ones running share the blocks.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (std::size_t seen = 0;;) {
+      wake_.wait(guard, [&] { return generation_ != seen; });
+      seen = generation_;
+      if (wanted_ == 0) continue;
+      --wanted_;
+      ++running_;
+      const std::function<void()>& task = *task_;
+      guard.unlock();
+      task();
+      guard.lock();
+      if (--running_ == 0 && wanted_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::size_t threads_ = 0;  // started, each waiting for tasks until the process ends
+  const std::function<void()>* task_ = nullptr;
+  std::size_t generation_ = 0;  // of the latest task
+  std::size_t wanted_ = 0;      // helpers still to start on the task
+  std::size_t running_ = 0;     // helpers running it
+};
+
+// Never destroyed: its threads wait on it until the process ends.
+Helpers& SharedHelpers() {
+  static Helpers* const helpers = new Helpers;
+  return *helpers;
+}
+
+}  // namespace
+
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work) {
   const std::size_t blocks = BlockCount(plan, count);
   const std::size_t threads = std::min<std::size_t>(std::max<unsigned>(plan.Workers, 1), blocks);
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
-  const auto takeBlocks = [&] {
+  const std::function<void()> takeBlocks = [&] {
     try {
       for (std::size_t index; (index = next.fetch_add(1)) < blocks;) work(BlockAt(plan, count, index));
     } catch (...) {
@@ -83,13 +217,9 @@ void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<v
       if (!failure) failure = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    try {
-      for (std::size_t helper = 1; helper < threads; ++helper) helpers.emplace_back(takeBlocks);
-    } catch (const std::system_error&) {
-      // No further thread to be had: the ones running share the blocks.
-    }
+  if (threads > 1) {
+    SharedHelpers().Run(threads - 1, takeBlocks);
+  } else {
     takeBlocks();
   }
   if (failure) std::rethrow_exception(failure);

@@ -43,9 +43,11 @@ WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
 void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
 
 // Memory for a large array read at random places: in huge pages where the
-// system gives them, which spares most of the address-translation misses,
-// and handed back to the system when freed. Throws std::bad_alloc when there
-// is none.
+// system gives them, which spares most of the address-translation misses.
+// A freed array's memory stays mapped for the next large arrays, whose pages
+// then need no faulting in and clearing; it goes back to the system as soon
+// as an array needs more than any freed range holds. Throws std::bad_alloc
+// when there is none.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* at, std::size_t bytes);
 inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
@@ -103,10 +105,11 @@ auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part
   return joined;
 }
 
-// Sorts the items by `less` in one run a worker, side by side; returns where
-// the runs start, and the end of the items.
-template <typename Items, typename Less>
-std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+// Sorts the items in one run a worker, side by side, each run by
+// `sortRun(first, last)` on iterators of `items`; returns where the runs
+// start, and the end of the items.
+template <typename Items, typename SortRun>
+std::vector<std::size_t> SortRunsInParallelWith(const WorkPlan& plan, Items& items, SortRun sortRun) {
   const std::size_t workers = std::max<unsigned>(plan.Workers, 1);
   const WorkPlan oneRunEach{plan.Workers, std::max(plan.MinBlockItems, (items.size() + workers - 1) / workers)};
   std::vector<std::size_t> bounds;
@@ -114,10 +117,16 @@ std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, 
     bounds.push_back(BlockAt(oneRunEach, items.size(), index).Begin);
   bounds.push_back(items.size());
   ForEachBlock(oneRunEach, items.size(), [&](const WorkBlock& block) {
-    std::sort(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
-              items.begin() + static_cast<std::ptrdiff_t>(block.End), less);
+    sortRun(items.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+            items.begin() + static_cast<std::ptrdiff_t>(block.End));
   });
   return bounds;
+}
+
+// The same, each run sorted by `less`.
+template <typename Items, typename Less>
+std::vector<std::size_t> SortRunsInParallel(const WorkPlan& plan, Items& items, Less less) {
+  return SortRunsInParallelWith(plan, items, [&less](auto first, auto last) { std::sort(first, last, less); });
 }
 
 // A stretch of the sorted runs' merged order: from each run, the items from

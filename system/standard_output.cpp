@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -91,8 +92,29 @@ void WriteOutCounts(std::int64_t first, std::int64_t last) {
     return;
   }
   ReleaseCount();
-  for (std::int64_t number = first; number <= last; ++number) {
-    pending.append(text(number));
+  if (first > last) return;
+  if (first < 0) {
+    for (std::int64_t number = first; number <= last; ++number) {
+      pending.append(text(number));
+      if (pending.size() >= kFlushThreshold) FlushOut();
+    }
+    return;
+  }
+  // A file gets a count a line: each is counted up from the one before in
+  // its digits instead of being converted afresh.
+  std::size_t length = text(first).size();  // the digits in `count` and a CR
+  for (std::int64_t number = first;; ++number) {
+    pending.append(count, length);
     if (pending.size() >= kFlushThreshold) FlushOut();
+    if (number == last) return;
+    std::size_t at = length - 1;
+    while (at > 0 && count[at - 1] == '9') count[--at] = '0';
+    if (at > 0) {
+      ++count[at - 1];
+    } else {
+      std::copy_backward(count, count + length, count + length + 1);
+      count[0] = '1';
+      ++length;
+    }
   }
 }

@@ -1,5 +1,6 @@
 #include "text_lines.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,13 +23,13 @@ constexpr std::size_t kPageSize = 4096;
 // A buffer of `size` bytes, its pages faulted in side by side: one thread
 // touching them one by one takes far longer. The first `kept` bytes of `old`
 // are copied over.
-std::unique_ptr<char[]> FreshBuffer(const WorkPlan& plan, std::size_t size, const char* old, std::size_t kept) {
-  std::unique_ptr<char[]> buffer(new char[size]);
+BulkVector<char> FreshBuffer(const WorkPlan& plan, std::size_t size, const char* old, std::size_t kept) {
+  BulkVector<char> buffer(size);
   const std::size_t pages = (size + kPageSize - 1) / kPageSize;
   ForEachBlock({plan.Workers, plan.MinBlockItems}, pages, [&](const WorkBlock& block) {
     for (std::size_t page = block.Begin; page < block.End; ++page) buffer[page * kPageSize] = 0;
   });
-  std::copy_n(old, kept, buffer.get());
+  std::copy_n(old, kept, buffer.data());
   return buffer;
 }
 
@@ -80,28 +81,28 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   // Room for the whole file and one byte more, so that the read which finds
   // the end needs no larger buffer. The reads fault its pages in, side by side.
   std::size_t room = kept + expected + 1;
-  text.bytes.reset(new char[room]);
-  std::copy_n(reader.buffer.data() + reader.position, kept, text.bytes.get());
+  text.bytes = BulkVector<char>(room);
+  std::copy_n(reader.buffer.data() + reader.position, kept, text.bytes.data());
   reader.position = reader.filled;
   // Where the first character 26 in [from, size) stands, or the size.
   const auto endOfTextFrom = [&text](std::size_t from) {
-    const void* found = std::memchr(text.bytes.get() + from, kEndOfText, text.size - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes.get()) : text.size;
+    const void* found = std::memchr(text.bytes.data() + from, kEndOfText, text.size - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes.data()) : text.size;
   };
   text.size = kept;
   std::size_t end = endOfTextFrom(0);
   if (end == text.size && expected > 0) {
     std::size_t endAhead = 0;
-    text.size += ReadAheadSideBySide(plan, reader, text.bytes.get() + kept, expected, endAhead);
+    text.size += ReadAheadSideBySide(plan, reader, text.bytes.data() + kept, expected, endAhead);
     end = kept + endAhead;
   }
   while (end == text.size && !reader.physicalEnd) {
     if (text.size == room) {
-      const std::unique_ptr<char[]> old = std::move(text.bytes);
+      const BulkVector<char> old = std::move(text.bytes);
       room = 2 * text.size + kReadSize;
-      text.bytes = FreshBuffer(plan, room, old.get(), text.size);
+      text.bytes = FreshBuffer(plan, room, old.data(), text.size);
     }
-    const std::size_t got = ReadTextBytes(reader, text.bytes.get() + text.size, room - text.size);
+    const std::size_t got = ReadTextBytes(reader, text.bytes.data() + text.size, room - text.size);
     const std::size_t before = text.size;
     text.size += got;
     reader.physicalEnd = got == 0;
@@ -109,6 +110,18 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   }
   text.size = end;
   return text;
+}
+
+void ReleaseTextBytes(WholeText& text, std::size_t from, std::size_t to) {
+  if (!kLargeArraysMapped || text.bytes.size() * sizeof(char) < kLargeArrayBytes) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.bytes.data() + from);
+  const auto end = reinterpret_cast<std::uintptr_t>(text.bytes.data() + to);
+  // Whole huge pages where the bytes hold some, so that the pages around
+  // stay huge ones for the arrays that take this memory next.
+  const std::size_t unit = end - begin >= 2 * kLargeArrayBytes ? kLargeArrayBytes : kPageSize;
+  const std::uintptr_t first = (begin + unit - 1) / unit * unit;
+  const std::uintptr_t last = end / unit * unit;
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 std::size_t LineStartFrom(std::string_view text, std::size_t position) {

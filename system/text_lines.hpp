@@ -21,10 +21,15 @@ struct LineSpan {
 
 // A text read whole; its bytes may be rewritten in place.
 struct WholeText {
-  std::unique_ptr<char[]> bytes;
+  BulkVector<char> bytes;  // at least `size`
   std::size_t size = 0;
-  std::string_view View() const { return {bytes.get(), size}; }
+  std::string_view View() const { return {bytes.data(), size}; }
 };
+
+// The bytes [from, to) of the text are not read again: the whole pages among
+// them go back to the system (where the text is a mapped large array), and
+// read as zeros if they are read after all.
+void ReleaseTextBytes(WholeText& text, std::size_t from, std::size_t to);
 
 // Everything the reader has not handed out yet, up to the first character 26
 // (not read past). A read error is the fatal stop 100.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +196,36 @@ TEST_F(MapCheck, EdgeCases) {
     const Outcome expected = OneByOne(text);
     for (const WorkPlan& plan : kPlans) EXPECT_EQ(InBlocks(text, plan), expected) << testing::PrintToString(text);
   }
+}
+
+TEST_F(MapCheck, DoubleEntriesAtTheBlocksFirstLinesOfALargeText) {
+  // Lines of one length and a text larger than a large array, so that a
+  // block with nothing to report behind its first line gives its text back
+  // while the blocks are read; its first line is still reported as a
+  // double entry of the line before the block.
+  constexpr int kLines = 150000;
+  std::string text;
+  for (int number = 0; number < kLines; ++number) {
+    char line[64];
+    std::snprintf(line, sizeof line, "A%06d,JO31AB,2,438.125,25,(),x\r\n", number);
+    text += line;
+  }
+  ASSERT_GT(text.size(), 2 * kLargeArrayBytes);
+  const std::size_t lineLength = text.find('\n') + 1;
+  const WorkPlan plan{2, 1};  // 16 blocks, whatever a block's least size in bytes
+  const std::size_t blocks = BlockCount(plan, text.size());
+  for (std::size_t index = 1; index < blocks; ++index) {
+    const std::size_t start = LineBlockAt(text, BlockAt(plan, text.size(), index)).From;
+    const std::string previous = text.substr(start - lineLength, lineLength);
+    text.replace(start, lineLength, previous);
+  }
+  // A fault in the middle of the last block, of the same length: the blocks stay where they were.
+  const std::size_t faulty = text.size() - 10 * lineLength;
+  text[faulty + text.substr(faulty).find(",2,") + 1] = '7';
+
+  const Outcome expected = OneByOne(text);
+  EXPECT_EQ(expected.errors, static_cast<std::int32_t>(blocks));
+  for (const WorkPlan& each : {plan, WorkPlan{1, 1024}, WorkPlan{16, 1}}) EXPECT_EQ(InBlocks(text, each), expected);
 }
 
 }  // namespace

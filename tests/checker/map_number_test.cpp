@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 TEST(MapNumber, Syntax) {
   struct Case {
@@ -28,6 +30,21 @@ TEST(MapNumber, ScaledValuesAreRoundedOnceFromTheExactDecimal) {
   EXPECT_EQ(MapNumberValue("145.2875", 3), 145287.5);
   EXPECT_EQ(MapNumberValue("-2", 3), -2000.0);
   EXPECT_EQ(MapNumberValue("1E63", 3), 1e66);
+}
+
+TEST(MapNumber, PlainDecimalsAgreeWithTheExactConversionAroundTheDigitLimit) {
+  // Up to 15 digits a plain decimal is read in one pass; beyond, or with a
+  // scale past 10^22, the exact conversion takes over: both give one value.
+  const std::string_view texts[] = {"123456789012345",   "1234567890123456",   "12345678.1234567",
+                                    "12345678.12345678", "0000000000000001.5", "99999999999999.9",
+                                    "0.0000000000000000000001", "5.", "1.005"};
+  for (std::string_view text : texts)
+    for (int scale : {0, 3, 22}) {
+      const std::string decimal = std::string(text) + "e" + std::to_string(scale);
+      double exact = 0;
+      std::from_chars(decimal.data(), decimal.data() + decimal.size(), exact);
+      EXPECT_EQ(MapNumberValue(text, scale), exact) << text << " scale " << scale;
+    }
 }
 
 TEST(MapNumber, BeyondTheRangeOfADoubleIsNotANumberButTooSmallIsZero) {

@@ -40,11 +40,22 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture"
 [[ $(field Section) == utils ]] || fail "Section"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: a name and an address"
-# Computed by dpkg-shlibdeps: the C and C++ runtime libraries, each with a
-# version bound.
+# Computed by dpkg-shlibdeps: the C library with a version bound, and the
+# C++ runtime libraries only where the programs load them (a plain build
+# carries them within the programs; a sanitizer build loads them).
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
-  sed 's/, /\n/g' <<<"$depends" | grep -q "^$library (>= [^)]*)$" || fail "Depends names $library with a version: $depends"
+named() { sed 's/, /\n/g' <<<"$depends" | grep -q "^$1 (>= [^)]*)$"; }
+named libc6 || fail "Depends names libc6 with a version: $depends"
+needed=$(readelf -d "$build/checker/velcheck" "$build/sorter/keldoran" "$build/velmap/velmap" "$build/velfix/velfix")
+if ! grep -q "NEEDED.*\[libasan" <<<"$needed" && grep -q "NEEDED.*\[libstdc++" <<<"$needed"; then
+  fail "the programs of a build without sanitizers carry the C++ runtime within them"
+fi
+for library in libstdc++6:libstdc++.so libgcc-s1:libgcc_s.so; do
+  if grep -q "NEEDED.*\[${library#*:}" <<<"$needed"; then
+    named "${library%%:*}" || fail "Depends names ${library%%:*}, which the programs load: $depends"
+  else
+    ! named "${library%%:*}" || fail "Depends names ${library%%:*}, which no program loads: $depends"
+  fi
 done
 # A summary line and a paragraph below it.
 description=$(field Description)

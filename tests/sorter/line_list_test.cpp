@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -101,6 +103,26 @@ TEST(LineList, SameOrderAsInsertingOneByOne) {
       text.insert(0, std::string(static_cast<std::size_t>(i % 3), i % 2 ? '+' : '*'));
       body.push_back(text + (random() % 2 ? "" : std::string(1, static_cast<char>('/' - 1 - i % 4))));
     }
+    EXPECT_EQ(Sorted({}, body), InsertedOneByOne(body)) << "round " << round;
+  }
+}
+
+TEST(LineList, ManyLinesSortInTheOrderOfInsertingOneByOne) {
+  // Enough lines for the sort to go by the keys' first 8 bytes, with keys
+  // that share them all, differ only behind them, end within them, hold a
+  // zero byte (the padding of a short key) or repeat.
+  std::mt19937 random(18);
+  const std::string pieces[] = {"QQ1ABCDEFGH", "QQ1ABCDEFGX", "QQ1ABCDE", "QQ1ABCD", "QQ1ABCDEF", "QQ2", "Q",
+                                std::string("A\0", 2), "A", "zz9", "ZZ9", "QQ1ABCDEFGH 2", "9", "\xE9qq"};
+  for (int round = 0; round < 12; ++round) {
+    Lines body;
+    const int count = 65 + static_cast<int>(random() % 3000);
+    for (int i = 0; i < count; ++i) {
+      std::string text = pieces[random() % std::size(pieces)];
+      text.insert(0, std::string(random() % 2, '-'));
+      body.push_back(text + "," + std::to_string(random() % 50));
+    }
+    if (round % 3 == 0) std::sort(body.begin(), body.end());  // mostly in order already
     EXPECT_EQ(Sorted({}, body), InsertedOneByOne(body)) << "round " << round;
   }
 }

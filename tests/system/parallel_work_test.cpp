@@ -1,10 +1,13 @@
 #include "parallel_work.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -67,6 +70,38 @@ TEST(ParallelWork, EveryBlockIsWorkedOnceAndSmallWorkStaysOnTheCallingThread) {
       }
     }
   }
+}
+
+TEST(ParallelWork, HelpersBlockSignalsAndAWorkWithinAWorkRunsOnItsWorker) {
+  // Every signal for the process goes to the calling thread, which holds
+  // them back around the steps of a save; work started from within a block
+  // runs there, instead of waiting for the helpers that run the outer one.
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> helperBlocks{0};
+    std::atomic<int> unblocked{0};
+    std::atomic<int> inner{0};
+    ForEachBlock({4, 1}, 32, [&](const WorkBlock&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // so that the helpers take blocks too
+      if (std::this_thread::get_id() != caller) {
+        ++helperBlocks;
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+          if (!sigismember(&mask, signal)) ++unblocked;
+      }
+      const std::thread::id worker = std::this_thread::get_id();
+      ForEachBlock({4, 1}, 8, [&](const WorkBlock&) {
+        if (std::this_thread::get_id() == worker) ++inner;
+      });
+    });
+    EXPECT_GT(helperBlocks, 0) << "round " << round;
+    EXPECT_EQ(unblocked, 0) << "round " << round;
+    EXPECT_EQ(inner, 32 * 8) << "round " << round;
+  }
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGINT)) << "the caller's own mask is as it was";
 }
 
 TEST(ParallelWork, AWorkersExceptionComesOutOfTheCall) {
@@ -177,6 +212,37 @@ TEST(ParallelWork, BulkArraysKeepTheirItemsAcrossTheLargeArraySize) {
   grown.resize(10);
   grown.shrink_to_fit();
   EXPECT_EQ(grown.back(), 63u);
+}
+
+TEST(ParallelWork, FreedLargeMemoryServesTheNextLargeArrays) {
+  if (!kLargeArraysMapped) GTEST_SKIP() << "large arrays come from the ordinary allocator in this build";
+  const std::size_t unit = kLargeArrayBytes;
+  // More than anything freed before: fresh memory, which then is the one freed range.
+  void* const room = AllocateLarge(64 * unit);
+  FreeLarge(room, 64 * unit);
+
+  char* const first = static_cast<char*>(AllocateLarge(3 * unit));
+  std::fill_n(first, 3 * unit, 'a');
+  FreeLarge(first, 3 * unit);
+  // Smaller arrays take the freed memory from the front, each rounded up to whole units.
+  char* const front = static_cast<char*>(AllocateLarge(unit + 1));
+  char* const next = static_cast<char*>(AllocateLarge(unit));
+  EXPECT_EQ(front, first);
+  EXPECT_EQ(next, first + 2 * unit);
+  EXPECT_EQ(next[unit - 1], 'a');  // the pages stayed in place
+  // Freed neighbours join again, whatever order they are freed in.
+  FreeLarge(next, unit);
+  FreeLarge(front, unit + 1);
+  char* const whole = static_cast<char*>(AllocateLarge(64 * unit));
+  EXPECT_EQ(whole, first);
+  FreeLarge(whole, 64 * unit);
+
+  // An array larger than any freed range gets fresh memory that works whole.
+  const std::size_t larger = 65 * unit;
+  char* const fresh = static_cast<char*>(AllocateLarge(larger));
+  for (std::size_t at = 0; at < larger; at += 4096) fresh[at] = 'b';
+  EXPECT_EQ(std::count(fresh, fresh + larger, 'b'), static_cast<std::ptrdiff_t>(larger / 4096));
+  FreeLarge(fresh, larger);
 }
 
 TEST(ParallelWork, TheMachinesWorkersAreTheCoresTheProcessMayUse) {

@@ -182,6 +182,9 @@ TEST(LateTerminal, ALateAnswerIsNoKey) {
   // Enter keeps the refused name, so the question comes again.
   run.Type("\r");
   ASSERT_TRUE(run.WaitFor("Kann ZielDatei \"sub\" nicht oeffnen!", 5s, questionAt)) << run.output();
+  // The field drops what was typed before it is drawn.
+  const std::size_t againAt = run.output().find("Kann ZielDatei", questionAt);
+  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, againAt)) << run.output();
   run.Type("\x7f\x7f\x7fout\r");
   EXPECT_EQ(run.Finish(10s), 0) << run.output();
   EXPECT_EQ(run.output().find("abgebrochen"), std::string::npos) << run.output();

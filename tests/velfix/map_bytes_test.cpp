@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,7 @@ using MapBytesFile = TempFolder;
 
 MapBytes InMemory(const std::string& text, const std::string& tail) {
   MapBytes map;
-  map.text.bytes.reset(new char[text.size()]);
-  std::copy(text.begin(), text.end(), map.text.bytes.get());
+  map.text.bytes.assign(text.begin(), text.end());
   map.text.size = text.size();
   map.tail = tail;
   return map;

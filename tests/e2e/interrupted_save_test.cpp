@@ -148,6 +148,34 @@ class InterruptedSave : public testing::Test {
     return status;
   }
 
+  // SIGKILL at `kills` random moments of a run; strays are checked where
+  // the folder takes unnamed files, which this returns.
+  bool KillAtRandomMoments(const SavedFile& saved, const fs::path& program, const std::vector<std::string>& args,
+                           int kills) {
+    const bool unnamed = UnnamedFilesWork(scratch_.path());
+    for (int kill = 0; kill < kills; ++kill) {
+      const int status = RunAndStop(saved, program, args, SIGKILL, unnamed);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    }
+    return unnamed;
+  }
+
+  // INT, TERM and HUP at three random moments each, the program run by the
+  // fault driver without unnamed files, so that its temporary file has a name
+  // for the handler to remove.
+  void SignalAtRandomMoments(const SavedFile& saved, const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> driverArgs{
+        program, std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP)};
+    driverArgs.insert(driverArgs.end(), args.begin(), args.end());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (int moment = 0; moment < 3; ++moment) {
+        SCOPED_TRACE(strsignal(signal));
+        const int status = RunAndStop(saved, kFaultDriver, driverArgs, signal, true);
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+      }
+    }
+  }
+
   static std::string* map_;
   static SavedFile* sorted_;
   static SavedFile* list_;
@@ -163,12 +191,8 @@ SavedFile* InterruptedSave::list_ = nullptr;
 SavedFile* InterruptedSave::repaired_ = nullptr;
 
 TEST_F(InterruptedSave, KillLeavesTheOldOrTheNewFile) {
-  const bool unnamed = UnnamedFilesWork(scratch_.path());
   constexpr int kKills = 20;
-  for (int kill = 0; kill < kKills; ++kill) {
-    const int status = RunAndStop(*sorted_, kKeldoran, {"map", "2"}, SIGKILL, unnamed);
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-  }
+  const bool unnamed = KillAtRandomMoments(*sorted_, kKeldoran, {"map", "2"}, kKills);
   std::cout << kKills << " kills of a " << kLines << "-line save, " << saved_ << " after the save"
             << (unnamed ? "" : " (no unnamed files here: strays not checked)") << "\n";
 }
@@ -176,53 +200,21 @@ TEST_F(InterruptedSave, KillLeavesTheOldOrTheNewFile) {
 // The run takes a named temporary file (the fault driver makes the unnamed
 // one fail), so that the handler has something to remove.
 TEST_F(InterruptedSave, CatchableSignalsRemoveTheNamedTemporaryFile) {
-  const std::string noUnnamedFile =
-      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int moment = 0; moment < 3; ++moment) {
-      SCOPED_TRACE(strsignal(signal));
-      const int status = RunAndStop(*sorted_, kFaultDriver, {"keldoran", noUnnamedFile, "map", "2"}, signal, true);
-      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    }
-  }
+  SignalAtRandomMoments(*sorted_, "keldoran", {"map", "2"});
 }
 
 // velcheck's error list, over an earlier one: killed, or stopped by a signal
 // while its list is a named temporary file.
 TEST_F(InterruptedSave, AStoppedCheckLeavesTheOldOrTheNewErrorList) {
-  const bool unnamed = UnnamedFilesWork(scratch_.path());
-  for (int kill = 0; kill < 10; ++kill) {
-    const int status = RunAndStop(*list_, kVelcheck, {"map"}, SIGKILL, unnamed);
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-  }
-  const std::string noUnnamedFile =
-      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int moment = 0; moment < 3; ++moment) {
-      SCOPED_TRACE(strsignal(signal));
-      const int status = RunAndStop(*list_, kFaultDriver, {"velcheck", noUnnamedFile, "map"}, signal, true);
-      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    }
-  }
+  KillAtRandomMoments(*list_, kVelcheck, {"map"}, 10);
+  SignalAtRandomMoments(*list_, "velcheck", {"map"});
 }
 
 // velfix repairing the map file in place: killed, or stopped by a signal
 // while its result is a named temporary file.
 TEST_F(InterruptedSave, AStoppedRepairLeavesTheOldOrTheNewFile) {
-  const bool unnamed = UnnamedFilesWork(scratch_.path());
-  for (int kill = 0; kill < 10; ++kill) {
-    const int status = RunAndStop(*repaired_, kVelfix, {"--write", "map"}, SIGKILL, unnamed);
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-  }
-  const std::string noUnnamedFile =
-      std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int moment = 0; moment < 3; ++moment) {
-      SCOPED_TRACE(strsignal(signal));
-      const int status = RunAndStop(*repaired_, kFaultDriver, {"velfix", noUnnamedFile, "--write", "map"}, signal, true);
-      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    }
-  }
+  KillAtRandomMoments(*repaired_, kVelfix, {"--write", "map"}, 10);
+  SignalAtRandomMoments(*repaired_, "velfix", {"--write", "map"});
 }
 
 }  // namespace

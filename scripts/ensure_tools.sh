@@ -68,5 +68,11 @@ fi
 browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
 if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/node_modules/puppeteer-core/package.json ]]; then
   echo "Installing puppeteer-core into $browser_tests/node_modules"
+  # Node trusts only its own certificates; the system's are added, as apt and
+  # git use them (a network that reaches the registry through its own
+  # authority, say).
+  if [[ -z ${NODE_EXTRA_CA_CERTS:-} && -r /etc/ssl/certs/ca-certificates.crt ]]; then
+    export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+  fi
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
 fi

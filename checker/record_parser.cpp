@@ -84,11 +84,36 @@ bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
   return false;
 }
 
+// Reads the list's first element when it is the common kind: callsign
+// characters only, perhaps followed by a link-type mark, with no blank, in a
+// single pass over it. False, with nothing read, for any other element.
+bool ReadPlainLinkElement(std::string_view& list, RecordParse& parse) {
+  CallsignKey key = 0;
+  std::size_t at = 0;
+  for (; at < list.size(); ++at) {
+    const char c = kCallsignCharOf[static_cast<unsigned char>(list[at])];
+    if (c == 0) break;
+    if (at < kCallsignCapacity) key = key << 8 | static_cast<unsigned char>(c);
+  }
+  const std::size_t keyed = std::min(at, kCallsignCapacity);
+  char linkType = 0;
+  if (at < list.size() && list[at] != ',') {
+    if (!InSet(LinkTypeChars, list[at]) || (at + 1 < list.size() && list[at + 1] != ',')) return false;
+    linkType = list[at++];
+  }
+  LinkKey& link = parse.Links.emplace_back();
+  if (linkType != 0) link.LinkType = linkType;
+  link.Key = key << 4 * (kCallsignCapacity - keyed) << 4 * (kCallsignCapacity - keyed);
+  list.remove_prefix(std::min(at + 1, list.size()));
+  return true;
+}
+
 // Each element ends at a ',' or at the end of the list; an empty element
 // ends the list. An element is trimmed and upper-cased, and a last character
 // that is a link-type mark becomes its type.
 bool ReadLinkList(std::string_view list, RecordParse& parse) {
   while (!list.empty() && list.front() != ',') {
+    if (ReadPlainLinkElement(list, parse)) continue;
     const std::size_t comma = std::min(FindChar(list, ','), list.size());
     std::string_view callsign = TrimmedBlanks(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));

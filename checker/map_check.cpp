@@ -38,6 +38,17 @@ struct RecordBlock {
   std::vector<char> linkTypes;
 };
 
+// Room for twice the lines of some 60 characters, and four entries a line,
+// so that the arrays of nearly every block are never moved as they grow.
+void ReserveForLines(RecordBlock& block) {
+  const std::size_t lines = (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1;
+  block.outcomes.reserve(lines);
+  block.keys.reserve(lines);
+  block.linkCounts.reserve(lines);
+  block.linkKeys.reserve(2 * lines);
+  block.linkTypes.reserve(2 * lines);
+}
+
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
   // Whether a line after the first is reported; the first one can be a
@@ -45,6 +56,7 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   bool laterReport = false;
   std::optional<CallsignKey> lastPassed;
   block.reportTextEnd = block.text.To;
+  ReserveForLines(block);
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;

@@ -51,7 +51,15 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
 }
 
 void SortAndJoinCallsigns(std::vector<std::string_view>& calls, std::string& joined) {
-  std::sort(calls.begin(), calls.end());
+  // The order of string_view's own comparison; a plain loop, since callsigns
+  // are short and most differ in their first character already.
+  const auto before = [](std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t at = 0; at < common; ++at)
+      if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]);
+    return a.size() < b.size();
+  };
+  std::sort(calls.begin(), calls.end(), before);
   joined.clear();
   for (std::string_view call : calls) {
     if (!joined.empty()) joined.push_back(',');

@@ -28,8 +28,8 @@ CharKind KindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 std::optional<std::string> SplitCallsigns(std::string_view group, std::string& upcased,
                                           std::vector<std::string_view>& calls) {
   // Only the callsigns' characters are read from `upcased`: they are
-  // upper-cased as they are found.
-  upcased = group;
+  // upper-cased as they are found, and nothing else is copied.
+  upcased.resize(group.size());
   calls.clear();
   std::size_t start = 0;
   while (start < group.size()) {

@@ -31,13 +31,17 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
   // upper-cased as they are found, and nothing else is copied.
   upcased.resize(group.size());
   calls.clear();
+  // Plain pointers: a char stored through one may be read through the other,
+  // which would have every step load the strings' places again.
+  const char* const from = group.data();
+  char* const to = upcased.data();
   std::size_t start = 0;
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (CharKind kind; start + run < group.size() && (kind = KindOf(group[start + run])) != kSeparator; ++run) {
-      if (kind == kLetterOrDigit) ++letters;
-      upcased[start + run] = UpcaseChar(group[start + run]);
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != kSeparator; ++run) {
+      letters += kind == kLetterOrDigit ? 1 : 0;
+      to[start + run] = UpcaseChar(from[start + run]);
     }
     if (letters == 0) {
       ++start;

@@ -48,9 +48,6 @@ SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 cd "$SCRATCH"  # velcheck and keldoran take DOS-style names relative to here
 export LC_ALL=C
-# keldoran asks a terminal for its cursor position; `script` passes this
-# answer on, as a terminal emulator would send it.
-printf '\033[1;1R' >cursor.reply
 
 fail() { echo "run_benchmarks: $*" >&2; exit 1; }
 
@@ -133,7 +130,7 @@ on_terminal() {
   local program=$1 file command tt tm ft fm
   file=$(map_file "$LINES" shuffled)
   command=$(program_command "$program" "$file")
-  read -r tt tm <<<"$(timed --stdin cursor.reply --stdout /dev/null -- script -qc "$command" /dev/null)"
+  read -r tt tm <<<"$(timed --stdin /dev/null --stdout /dev/null -- script -qc "$command" /dev/null)"
   # shellcheck disable=SC2086
   read -r ft fm <<<"$(timed --stdin /dev/null --stdout console.out -- $command)"
   row "$program" "terminal $LINES" "$tt" - file "$ft" "$fm" "$(ratio "$tt" "$ft")" -

@@ -38,6 +38,17 @@ struct RecordBlock {
   std::vector<char> linkTypes;
 };
 
+// Room for twice the lines of some 60 characters, and four entries a line,
+// so that the arrays of nearly every block are never moved as they grow.
+void ReserveForLines(RecordBlock& block) {
+  const std::size_t lines = (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1;
+  block.outcomes.reserve(lines);
+  block.keys.reserve(lines);
+  block.linkCounts.reserve(lines);
+  block.linkKeys.reserve(2 * lines);
+  block.linkTypes.reserve(2 * lines);
+}
+
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
   // Whether a line after the first is reported; the first one can be a
@@ -45,6 +56,7 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   bool laterReport = false;
   std::optional<CallsignKey> lastPassed;
   block.reportTextEnd = block.text.To;
+  ReserveForLines(block);
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
@@ -120,7 +132,13 @@ class StationNumbers {
   StationNumbers(const WorkPlan& plan, const BulkVector<Station>& stations) {
     // Two slots in three taken at most: a lookup still reads some two slots
     // in a row, and the table grows in step with the stations, not by doubling.
-    slots_.assign(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2), Slot{});
+    // The slots are cleared side by side: one thread would also fault in
+    // every page of them alone.
+    slots_.resize(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2));
+    ForEachBlock(plan, slots_.size(), [&](const WorkBlock& block) {
+      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin), slots_.begin() + static_cast<std::ptrdiff_t>(block.End),
+                Slot{0, kNoStation});
+    });
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
         // The slots are at random places: those of the stations some steps ahead load meanwhile.
@@ -147,8 +165,8 @@ class StationNumbers {
 
  private:
   struct Slot {
-    CallsignKey Key = 0;
-    std::uint32_t Number = kNoStation;
+    CallsignKey Key;
+    std::uint32_t Number;
   };
 
   static constexpr std::size_t kFewestSlots = 1024;
@@ -180,14 +198,28 @@ struct LinkReport {
   std::uint32_t Partner;
 };
 
-// The stations of the lines (sorted by callsign, then line) in key order.
-BulkVector<Station> StationsOfLines(const BulkVector<KeyedLine>& sortedLines) {
-  BulkVector<Station> stations;
-  stations.reserve(sortedLines.size());
-  for (std::uint32_t at = 0; at < sortedLines.size(); ++at) {
-    if (stations.empty() || stations.back().Key != sortedLines[at].Key) stations.push_back({sortedLines[at].Key, at, at});
-    stations.back().EndLine = at + 1;
-  }
+// The stations of the lines (sorted by callsign, then line) in key order,
+// found side by side: each block of lines counts the stations that start in
+// it, then puts them in their places.
+BulkVector<Station> StationsOfLines(const WorkPlan& plan, const BulkVector<KeyedLine>& sortedLines) {
+  const auto startsStation = [&](std::size_t at) { return at == 0 || sortedLines[at].Key != sortedLines[at - 1].Key; };
+  std::vector<std::size_t> firsts(BlockCount(plan, sortedLines.size()) + 1, 0);
+  ForEachBlock(plan, sortedLines.size(), [&](const WorkBlock& block) {
+    std::size_t count = 0;
+    for (std::size_t at = block.Begin; at < block.End; ++at) count += startsStation(at) ? 1 : 0;
+    firsts[block.Index + 1] = count;
+  });
+  for (std::size_t index = 1; index < firsts.size(); ++index) firsts[index] += firsts[index - 1];
+  BulkVector<Station> stations(firsts.back());
+  ForEachBlock(plan, sortedLines.size(), [&](const WorkBlock& block) {
+    std::size_t next = firsts[block.Index];
+    for (std::size_t at = block.Begin; at < block.End; ++at) {
+      if (!startsStation(at)) continue;
+      std::size_t end = at + 1;
+      while (end < sortedLines.size() && sortedLines[end].Key == sortedLines[at].Key) ++end;
+      stations[next++] = {sortedLines[at].Key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end)};
+    }
+  });
   return stations;
 }
 
@@ -253,7 +285,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   });
   links.LineKeys = {};
   SortByCallsign(plan, byCallsign);
-  BulkVector<Station> stations = StationsOfLines(byCallsign);
+  BulkVector<Station> stations = StationsOfLines(plan, byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.
   BulkVector<std::uint32_t> partners(firstLinks.back());

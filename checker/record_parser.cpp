@@ -77,6 +77,21 @@ std::optional<CallsignKey> UpcasedCallsignKey(std::string_view text) {
   return key << 4 * (kCallsignCapacity - keyed) << 4 * (kCallsignCapacity - keyed);
 }
 
+// How many callsign characters the text starts with; `key` becomes the key
+// of their upper-cased text, as UpcasedCallsignKey gives it.
+std::size_t KeyOfLeadingCallsign(std::string_view text, CallsignKey& key) {
+  key = 0;
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    const char c = kCallsignCharOf[static_cast<unsigned char>(text[at])];
+    if (c == 0) break;
+    if (at < kCallsignCapacity) key = key << 8 | static_cast<unsigned char>(c);
+  }
+  const std::size_t keyed = std::min(at, kCallsignCapacity);
+  key = key << 4 * (kCallsignCapacity - keyed) << 4 * (kCallsignCapacity - keyed);
+  return at;
+}
+
 bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
   parse.Faulty = true;
   parse.Fault = code;
@@ -84,11 +99,30 @@ bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
   return false;
 }
 
+// Reads the list's first element when it is the common kind: callsign
+// characters only, perhaps followed by a link-type mark, with no blank, in a
+// single pass over it. False, with nothing read, for any other element.
+bool ReadPlainLinkElement(std::string_view& list, RecordParse& parse) {
+  CallsignKey key = 0;
+  std::size_t at = KeyOfLeadingCallsign(list, key);
+  char linkType = 0;
+  if (at < list.size() && list[at] != ',') {
+    if (!InSet(LinkTypeChars, list[at]) || (at + 1 < list.size() && list[at + 1] != ',')) return false;
+    linkType = list[at++];
+  }
+  LinkKey& link = parse.Links.emplace_back();
+  if (linkType != 0) link.LinkType = linkType;
+  link.Key = key;
+  list.remove_prefix(std::min(at + 1, list.size()));
+  return true;
+}
+
 // Each element ends at a ',' or at the end of the list; an empty element
 // ends the list. An element is trimmed and upper-cased, and a last character
 // that is a link-type mark becomes its type.
 bool ReadLinkList(std::string_view list, RecordParse& parse) {
   while (!list.empty() && list.front() != ',') {
+    if (ReadPlainLinkElement(list, parse)) continue;
     const std::size_t comma = std::min(FindChar(list, ','), list.size());
     std::string_view callsign = TrimmedBlanks(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));
@@ -108,11 +142,20 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   using namespace ErrorCodes;
   RecordCursor cursor{line, {}};
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
-  const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.field);
-  if (!key) return Fail(parse, CallsignInvalid, UpcasedText(cursor.field));
-  parse.Callsign = cursor.field;
-  parse.Key = *key;
+  // Nearly every callsign is callsign characters right up to the comma.
+  CallsignKey leadingKey = 0;
+  const std::size_t leading = KeyOfLeadingCallsign(line, leadingKey);
+  if (leading > 0 && leading < line.size() && line[leading] == ',') {
+    parse.Callsign = line.substr(0, leading);
+    parse.Key = leadingKey;
+    cursor.remaining.remove_prefix(leading + 1);
+  } else {
+    if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+    const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.field);
+    if (!key) return Fail(parse, CallsignInvalid, UpcasedText(cursor.field));
+    parse.Callsign = cursor.field;
+    parse.Key = *key;
+  }
   parse.Reached = RecordStage::Locator;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);

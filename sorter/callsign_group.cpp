@@ -28,16 +28,20 @@ CharKind KindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 std::optional<std::string> SplitCallsigns(std::string_view group, std::string& upcased,
                                           std::vector<std::string_view>& calls) {
   // Only the callsigns' characters are read from `upcased`: they are
-  // upper-cased as they are found.
-  upcased = group;
+  // upper-cased as they are found, and nothing else is copied.
+  upcased.resize(group.size());
   calls.clear();
+  // Plain pointers: a char stored through one may be read through the other,
+  // which would have every step load the strings' places again.
+  const char* const from = group.data();
+  char* const to = upcased.data();
   std::size_t start = 0;
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (CharKind kind; start + run < group.size() && (kind = KindOf(group[start + run])) != kSeparator; ++run) {
-      if (kind == kLetterOrDigit) ++letters;
-      upcased[start + run] = UpcaseChar(group[start + run]);
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != kSeparator; ++run) {
+      letters += kind == kLetterOrDigit ? 1 : 0;
+      to[start + run] = UpcaseChar(from[start + run]);
     }
     if (letters == 0) {
       ++start;
@@ -51,7 +55,15 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
 }
 
 void SortAndJoinCallsigns(std::vector<std::string_view>& calls, std::string& joined) {
-  std::sort(calls.begin(), calls.end());
+  // The order of string_view's own comparison; a plain loop, since callsigns
+  // are short and most differ in their first character already.
+  const auto before = [](std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t at = 0; at < common; ++at)
+      if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]);
+    return a.size() < b.size();
+  };
+  std::sort(calls.begin(), calls.end(), before);
   joined.clear();
   for (std::string_view call : calls) {
     if (!joined.empty()) joined.push_back(',');

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "exit_codes.hpp"
@@ -81,7 +82,7 @@ void WriteOutCount(std::string_view text) {
 }
 
 void WriteOutCounts(std::int64_t first, std::int64_t last) {
-  char count[24];
+  char count[24]{};
   const auto text = [&count](std::int64_t number) {
     char* end = std::to_chars(count, count + sizeof count - 1, number).ptr;
     *end++ = '\r';
@@ -101,11 +102,19 @@ void WriteOutCounts(std::int64_t first, std::int64_t last) {
     return;
   }
   // A file gets a count a line: each is counted up from the one before in
-  // its digits instead of being converted afresh.
+  // its digits instead of being converted afresh, and gathered in a chunk by
+  // a copy of the whole of `count`, whose fixed size makes it a few moves.
   std::size_t length = text(first).size();  // the digits in `count` and a CR
+  char chunk[1 << 14];
+  std::size_t used = 0;
   for (std::int64_t number = first;; ++number) {
-    pending.append(count, length);
-    if (pending.size() >= kFlushThreshold) FlushOut();
+    std::memcpy(chunk + used, count, sizeof count);
+    used += length;
+    if (number == last || used > sizeof chunk - sizeof count) {
+      pending.append(chunk, used);
+      used = 0;
+      if (pending.size() >= kFlushThreshold) FlushOut();
+    }
     if (number == last) return;
     std::size_t at = length - 1;
     while (at > 0 && count[at - 1] == '9') count[--at] = '0';

@@ -1,5 +1,8 @@
 #include "bounded_string.hpp"
 
+#include <bit>
+#include <cstring>
+
 std::string Bounded(std::string_view text, std::size_t capacity) {
   return std::string(text.substr(0, capacity));
 }
@@ -30,6 +33,12 @@ std::string Join(std::string_view first, std::string_view second) {
 }
 
 std::uint64_t LeadingBytes(std::string_view text) {
+  if (text.size() >= 8) {
+    // Most texts are longer: one load, in the byte order that compares.
+    std::uint64_t loaded = 0;
+    std::memcpy(&loaded, text.data(), sizeof loaded);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(loaded) : loaded;
+  }
   std::uint64_t bytes = 0;
   for (std::size_t at = 0; at < 8; ++at)
     bytes = bytes << 8 | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);

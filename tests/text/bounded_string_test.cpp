@@ -65,6 +65,23 @@ TEST(BoundedString, ComparesByUnsignedCodeWithPrefixFirst) {
   EXPECT_NE(std::string("A"), std::string("A "));
 }
 
+// The key of a text's first eight bytes orders as the texts do, shorter
+// texts padded with zeros, codes from 128 up after the others.
+TEST(BoundedString, LeadingBytesAreABigEndianKey) {
+  const struct {
+    std::string_view text;
+    std::uint64_t key;
+  } cases[] = {
+      {"", 0},
+      {"A", 0x4100000000000000},
+      {"QQ1ABCD", 0x5151314142434400},
+      {"QQ1ABCDE", 0x5151314142434445},
+      {"QQ1ABCDEFGH", 0x5151314142434445},
+      {"\xFF\x01\x02\x03\x04\x05\x06\x07\x08", 0xFF01020304050607},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingBytes(c.text), c.key) << c.text;
+}
+
 TEST(Upcase, ChangesOnlyAsciiLetters) {
   std::string text = "qq1ab-z{`\x84\x94";
   UpcaseText(text);

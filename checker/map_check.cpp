@@ -9,6 +9,7 @@
 
 #include "callsign_sort.hpp"
 #include "link_judgement.hpp"
+#include "parsed_lines.hpp"
 #include "record_line.hpp"
 #include "text_lines.hpp"
 #include "upcase.hpp"
@@ -24,30 +25,13 @@ std::string_view RecordText(std::string_view text, const LineSpan& span) {
   return RecordLine(KeptLine(text, span));
 }
 
-enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
-
 struct RecordBlock {
   TextBlock text{};
   // The end of the text that its reports may read again: the end of the
   // block, or of its first line when nothing after that can be reported.
   std::size_t reportTextEnd = 0;
-  std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
-  std::vector<CallsignKey> keys;       // one a line; 0 when the callsign failed
-  std::vector<std::uint32_t> linkCounts;
-  std::vector<CallsignKey> linkKeys;  // of lines without a fault
-  std::vector<char> linkTypes;
+  ParsedLines parsed;
 };
-
-// Room for twice the lines of some 60 characters, and four entries a line,
-// so that the arrays of nearly every block are never moved as they grow.
-void ReserveForLines(RecordBlock& block) {
-  const std::size_t lines = (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1;
-  block.outcomes.reserve(lines);
-  block.keys.reserve(lines);
-  block.linkCounts.reserve(lines);
-  block.linkKeys.reserve(2 * lines);
-  block.linkTypes.reserve(2 * lines);
-}
 
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
@@ -56,21 +40,16 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   bool laterReport = false;
   std::optional<CallsignKey> lastPassed;
   block.reportTextEnd = block.text.To;
-  ReserveForLines(block);
+  // Room for twice the lines of some 60 characters, so that the arrays of
+  // nearly every block are never moved as they grow.
+  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1);
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
-    if (block.outcomes.size() == 1) block.reportTextEnd = line.Start;
+    if (block.parsed.outcomes.size() == 1) block.reportTextEnd = line.Start;
     laterReport = laterReport || parse.Faulty || (passed && lastPassed == parse.Key);
     if (passed) lastPassed = parse.Key;
-    block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
-    block.keys.push_back(passed ? parse.Key : 0);
-    const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
-    block.linkCounts.push_back(static_cast<std::uint32_t>(kept));
-    for (std::size_t link = 0; link < kept; ++link) {
-      block.linkKeys.push_back(parse.Links[link].Key);
-      block.linkTypes.push_back(parse.Links[link].LinkType);
-    }
+    AppendParsedLine(block.parsed, parse);
   });
   if (laterReport) block.reportTextEnd = block.text.To;
 }
@@ -80,12 +59,12 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
   bool anyReport = false;
   CallsignKey last = previous;
-  for (std::size_t at = 0; at < block.outcomes.size() && !anyReport; ++at) {
-    anyReport = (block.outcomes[at] & kFaulty) || ((block.outcomes[at] & kCallsignPassed) && block.keys[at] == last);
-    if (block.outcomes[at] & kCallsignPassed) last = block.keys[at];
+  for (std::size_t at = 0; at < block.parsed.outcomes.size() && !anyReport; ++at) {
+    anyReport = (block.parsed.outcomes[at] & kFaulty) || ((block.parsed.outcomes[at] & kCallsignPassed) && block.parsed.keys[at] == last);
+    if (block.parsed.outcomes[at] & kCallsignPassed) last = block.parsed.keys[at];
   }
   if (!anyReport) {
-    errors.CurrentLine += static_cast<std::int32_t>(block.outcomes.size());
+    errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
     previous = last;
     return;
   }
@@ -95,18 +74,18 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
   std::size_t at = 0;
   EachLineOf(text, block.text.From, block.reportTextEnd, [&](const LineSpan& line) {
     ++errors.CurrentLine;
-    const std::uint8_t outcome = block.outcomes[at];
-    const bool doubleEntry = (outcome & kCallsignPassed) && block.keys[at] == previous;
-    if (outcome & kCallsignPassed) previous = block.keys[at];
+    const std::uint8_t outcome = block.parsed.outcomes[at];
+    const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
+    if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
     ++at;
     if (!doubleEntry && !(outcome & kFaulty)) return;
     ReadRecord(RecordText(text, line), parse);
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
-  for (; at < block.outcomes.size(); ++at) {
+  for (; at < block.parsed.outcomes.size(); ++at) {
     ++errors.CurrentLine;
-    if (block.outcomes[at] & kCallsignPassed) previous = block.keys[at];
+    if (block.parsed.outcomes[at] & kCallsignPassed) previous = block.parsed.keys[at];
   }
 }
 
@@ -243,7 +222,7 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   for (const RecordBlock& block : blocks) {
     const std::int32_t first = errors.CurrentLine + 1;
     ReportBlock(text, block, previous, errors);
-    if (!block.outcomes.empty()) showLines(first, errors.CurrentLine);
+    if (!block.parsed.outcomes.empty()) showLines(first, errors.CurrentLine);
   }
   whole = {};
   links = {};
@@ -256,11 +235,11 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     return joined;
   };
   for (RecordBlock& block : blocks) {
-    links.LineKeys.push_back(std::move(block.keys));
-    links.LinkKeys.push_back(std::move(block.linkKeys));
+    links.LineKeys.push_back(std::move(block.parsed.keys));
+    links.LinkKeys.push_back(std::move(block.parsed.linkKeys));
   }
-  links.LinkTypes = join([](auto& block) -> auto& { return block.linkTypes; });
-  links.LinkStarts = join([](auto& block) -> auto& { return block.linkCounts; });
+  links.LinkTypes = join([](auto& block) -> auto& { return block.parsed.linkTypes; });
+  links.LinkStarts = join([](auto& block) -> auto& { return block.parsed.linkCounts; });
   std::uint32_t start = 0;
   for (std::uint32_t& count : links.LinkStarts) start += std::exchange(count, start);
   links.LinkStarts.push_back(start);

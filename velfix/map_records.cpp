@@ -2,21 +2,17 @@
 
 #include <utility>
 
+#include "parsed_lines.hpp"
 #include "record_line.hpp"
 #include "upcase.hpp"
 
 namespace {
 
-enum LineOutcome : std::uint8_t { kCallsignPassed = 1, kFaulty = 2 };
 constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a line is some 60 characters
 
 struct RecordBlock {
   std::vector<LineSpan> lines;
-  std::vector<std::uint8_t> outcomes;  // LineOutcome bits, one a line
-  std::vector<CallsignKey> keys;
-  std::vector<std::uint32_t> linkCounts;
-  std::vector<CallsignKey> linkKeys;  // of lines without a fault
-  std::vector<char> linkTypes;
+  ParsedLines parsed;
 };
 
 void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block) {
@@ -25,15 +21,7 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
   EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
     block.lines.push_back(line);
     ReadRecord(RecordText(text, line), parse);
-    const bool passed = parse.Reached > RecordStage::Callsign;
-    block.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
-    block.keys.push_back(passed ? parse.Key : 0);
-    const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
-    block.linkCounts.push_back(static_cast<std::uint32_t>(kept));
-    for (std::size_t link = 0; link < kept; ++link) {
-      block.linkKeys.push_back(parse.Links[link].Key);
-      block.linkTypes.push_back(parse.Links[link].LinkType);
-    }
+    AppendParsedLine(block.parsed, parse);
   });
 }
 
@@ -60,14 +48,14 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   RecordParse parse;
   std::size_t line = 0;
   for (const RecordBlock& block : blocks) {
-    for (std::size_t at = 0; at < block.outcomes.size(); ++at, ++line) {
-      const std::uint8_t outcome = block.outcomes[at];
-      const bool doubleEntry = (outcome & kCallsignPassed) && block.keys[at] == previous;
-      if (outcome & kCallsignPassed) previous = block.keys[at];
-      records.Keys.push_back(block.keys[at]);
+    for (std::size_t at = 0; at < block.parsed.outcomes.size(); ++at, ++line) {
+      const std::uint8_t outcome = block.parsed.outcomes[at];
+      const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
+      if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
+      records.Keys.push_back(block.parsed.keys[at]);
       records.LinkStarts.push_back(linkStart);
       // The entries of a double entry stay in the arrays, but count for nothing.
-      linkStart += block.linkCounts[at];
+      linkStart += block.parsed.linkCounts[at];
       if (!doubleEntry && !(outcome & kFaulty)) {
         records.Sound[line] = 1;
         continue;
@@ -80,7 +68,7 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
     }
   }
   records.LinkStarts.push_back(linkStart);
-  records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.linkKeys; });
-  records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.linkTypes; });
+  records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
+  records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
   return records;
 }

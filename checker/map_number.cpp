@@ -1,7 +1,9 @@
 #include "map_number.hpp"
 
-#include <charconv>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "char_sets.hpp"
@@ -131,9 +133,13 @@ std::optional<double> MapNumberValue(std::string_view text, int scale) {
   decimal.push_back('e');
   decimal.append(std::to_string(exponent + scale));
 
-  double value = 0;
-  const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
-  if (error == std::errc::result_out_of_range) {
+  // strtod in the "C" locale (no program of ours changes it), as
+  // std::from_chars would need the maths library loaded at every start for
+  // this rare path. Out of range is zero or infinite with ERANGE; a
+  // subnormal value also sets ERANGE but stands.
+  errno = 0;
+  const double value = std::strtod(decimal.c_str(), nullptr);
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) {
     // Too small to hold counts as zero; too large is not a number. The power
     // of ten of the first significant digit (there is one, as the value is
     // not 0) tells which.

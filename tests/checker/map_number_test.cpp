@@ -55,4 +55,6 @@ TEST(MapNumber, BeyondTheRangeOfADoubleIsNotANumberButTooSmallIsZero) {
   EXPECT_EQ(*tiny, 0.0);
   // Tiny for the zeros of its fraction, despite a positive exponent.
   EXPECT_EQ(MapNumberValue(std::string(".").append(400, '0').append("1E16")), 0.0);
+  // Below the normal range but not out of it: the value stands.
+  EXPECT_EQ(MapNumberValue(std::string(".").append(309, '0').append("1")), 1e-310);
 }

@@ -43,6 +43,7 @@ int RunChecker(std::optional<std::string_view> argument) {
   ErrorList errors;
   StartErrorList(errors, names.ErrorListName, "General error list for " + names.InputName);
   const WorkPlan plan = MachineWorkPlan();
+  KeepMidSizeArraysInTheHeap();
   MapLinks links;
   WriteOutLine("Processing " + names.InputName);
   const std::int32_t recordCount = CheckRecords(plan, input, errors, links);

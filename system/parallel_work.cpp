@@ -1,5 +1,6 @@
 #include "parallel_work.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -111,6 +112,10 @@ void FreeLarge(void* at, std::size_t bytes) {
   }
   freeRanges.insert(next, freed);
 }
+
+void KeepMidSizeArraysInTheHeap() { ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeArrayBytes)); }
+
+void ReturnFreeHeapMemory() { ::malloc_trim(0); }
 
 WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index) {
   const std::size_t blocks = BlockCount(plan, count);

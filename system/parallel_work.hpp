@@ -52,6 +52,18 @@ void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* at, std::size_t bytes);
 inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
 
+// Arrays smaller than the large ones come from the C library's heap, never
+// from a mapping of their own. Each mapping and unmapping makes every worker
+// of the process wait (for the lock of its address space, and while each
+// core's address translations are cleared), and a phase that fills an array
+// a block, side by side, would otherwise do so hundreds of times. Call once,
+// before the first such phase.
+void KeepMidSizeArraysInTheHeap();
+// Gives the heap's free memory back to the system, so that arrays freed in
+// the heap do not add to the memory in use while the next phase allocates
+// its own. Call where many of them have just been freed.
+void ReturnFreeHeapMemory();
+
 // AddressSanitizer watches only what the ordinary allocator hands out, so a
 // build with it takes large arrays from there too.
 inline constexpr bool kLargeArraysMapped = !kAddressSanitizer;

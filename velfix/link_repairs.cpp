@@ -199,6 +199,7 @@ class RepairPlanner {
 RepairPlan PlanRepairs(const WorkPlan& plan, std::string_view text, const RepairOptions& options) {
   RepairPlan repairs;
   MapRecords records = ReadMapRecords(plan, text);
+  ReturnFreeHeapMemory();  // the arrays of the blocks of lines, joined now
   repairs.Faults = std::move(records.Faults);
   repairs.SkippedLines = static_cast<std::size_t>(std::count(records.Sound.begin(), records.Sound.end(), 0));
   MapStations stations;

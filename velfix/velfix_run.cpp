@@ -76,6 +76,7 @@ int RunVelfix(int argc, char** argv) {
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);
   const WorkPlan work = MachineWorkPlan();
+  KeepMidSizeArraysInTheHeap();
   MapBytes map;
   if (!ReadMapBytes(work, mapName, map)) return RefuseRun("cannot read the map file " + mapName);
   const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);

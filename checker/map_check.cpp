@@ -27,52 +27,42 @@ std::string_view RecordText(std::string_view text, const LineSpan& span) {
 
 struct RecordBlock {
   TextBlock text{};
-  // The end of the text that its reports may read again: the end of the
-  // block, or of its first line when nothing after that can be reported.
-  std::size_t reportTextEnd = 0;
+  // Whether a line is reported for what the block itself shows: a fault, or
+  // a double entry of a line of the block. Its first line can also be a
+  // double entry of the line before the block, which only the report knows.
+  bool reportsWithin = false;
+  std::optional<CallsignKey> lastPassed;  // the key of its last line whose callsign passed
   ParsedLines parsed;
 };
 
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
-  // Whether a line after the first is reported; the first one can be a
-  // double entry of the line before the block, which only the report knows.
-  bool laterReport = false;
-  std::optional<CallsignKey> lastPassed;
-  block.reportTextEnd = block.text.To;
   // Room for twice the lines of some 60 characters, so that the arrays of
   // nearly every block are never moved as they grow.
   ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1);
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
-    if (block.parsed.outcomes.size() == 1) block.reportTextEnd = line.Start;
-    laterReport = laterReport || parse.Faulty || (passed && lastPassed == parse.Key);
-    if (passed) lastPassed = parse.Key;
+    block.reportsWithin = block.reportsWithin || parse.Faulty || (passed && block.lastPassed == parse.Key);
+    if (passed) block.lastPassed = parse.Key;
     AppendParsedLine(block.parsed, parse);
   });
-  if (laterReport) block.reportTextEnd = block.text.To;
 }
 
 // Writes the block's reports; `previous` is the key of the last line before the
 // block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
-  bool anyReport = false;
-  CallsignKey last = previous;
-  for (std::size_t at = 0; at < block.parsed.outcomes.size() && !anyReport; ++at) {
-    anyReport = (block.parsed.outcomes[at] & kFaulty) || ((block.parsed.outcomes[at] & kCallsignPassed) && block.parsed.keys[at] == last);
-    if (block.parsed.outcomes[at] & kCallsignPassed) last = block.parsed.keys[at];
-  }
-  if (!anyReport) {
+  const bool firstIsDouble = !block.parsed.outcomes.empty() && (block.parsed.outcomes[0] & kCallsignPassed) &&
+                             block.parsed.keys[0] == previous;
+  if (!block.reportsWithin && !firstIsDouble) {
     errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
-    previous = last;
+    if (block.lastPassed) previous = *block.lastPassed;
     return;
   }
-  // The texts of a report come from reading the line once more; lines
-  // behind the text kept for reports have none.
+  // The texts of a report come from reading the line once more.
   RecordParse parse;
   std::size_t at = 0;
-  EachLineOf(text, block.text.From, block.reportTextEnd, [&](const LineSpan& line) {
+  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ++errors.CurrentLine;
     const std::uint8_t outcome = block.parsed.outcomes[at];
     const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
@@ -83,10 +73,6 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
-  for (; at < block.parsed.outcomes.size(); ++at) {
-    ++errors.CurrentLine;
-    if (block.parsed.outcomes[at] & kCallsignPassed) previous = block.parsed.keys[at];
-  }
 }
 
 // The callsign that a key stands for: its bytes up to the first zero.
@@ -209,13 +195,13 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   const std::string_view text = whole.View();
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
-  // A block's text that no report reads again goes back to the system at
-  // once, so that the text and what is kept of it are not held both at once.
+  // The text stays whole until the blocks are reported: its memory, already
+  // in place, then serves the link check's arrays, where giving it back block
+  // by block would have the system clear fresh pages for them again.
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
     RecordBlock& block = blocks[bytes.Index];
     block.text = LineBlockAt(text, bytes);
     ReadRecordBlock(text, block);
-    ReleaseTextBytes(whole, block.reportTextEnd, block.text.To);
   });
 
   CallsignKey previous = 0;

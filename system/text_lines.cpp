@@ -1,6 +1,5 @@
 #include "text_lines.hpp"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -110,18 +109,6 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   }
   text.size = end;
   return text;
-}
-
-void ReleaseTextBytes(WholeText& text, std::size_t from, std::size_t to) {
-  if (!kLargeArraysMapped || text.bytes.size() * sizeof(char) < kLargeArrayBytes) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(text.bytes.data() + from);
-  const auto end = reinterpret_cast<std::uintptr_t>(text.bytes.data() + to);
-  // Whole huge pages where the bytes hold some, so that the pages around
-  // stay huge ones for the arrays that take this memory next.
-  const std::size_t unit = end - begin >= 2 * kLargeArrayBytes ? kLargeArrayBytes : kPageSize;
-  const std::uintptr_t first = (begin + unit - 1) / unit * unit;
-  const std::uintptr_t last = end / unit * unit;
-  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 std::size_t LineStartFrom(std::string_view text, std::size_t position) {

@@ -26,11 +26,6 @@ struct WholeText {
   std::string_view View() const { return {bytes.data(), size}; }
 };
 
-// The bytes [from, to) of the text are not read again: the whole pages among
-// them go back to the system (where the text is a mapped large array), and
-// read as zeros if they are read after all.
-void ReleaseTextBytes(WholeText& text, std::size_t from, std::size_t to);
-
 // Everything the reader has not handed out yet, up to the first character 26
 // (not read past). A read error is the fatal stop 100.
 WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader);

@@ -249,7 +249,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
         byCallsign[firstLines[block] + at] = {links.LineKeys[block][at], firstLines[block] + at};
   });
   links.LineKeys = {};
-  ReturnFreeHeapMemory();
+  ReturnFreeHeapMemory();  // the blocks' keys, freed now, would add to the peak of what follows
   SortByCallsign(plan, byCallsign);
   BulkVector<Station> stations = StationsOfLines(plan, byCallsign);
 
@@ -279,7 +279,6 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
   }
   links.LinkKeys = {};
-  ReturnFreeHeapMemory();
 
   // Each station's entries side by side, those of its lines in line order,
   // with its line number beside where they start. The lines are taken in

@@ -151,9 +151,10 @@ struct LinkTo {
 };
 
 // Where a station's entries start, and its line number (0: none of its own).
+// Without initialisers: the workers fill the array, no thread clears it first.
 struct StationLinks {
-  std::uint32_t FirstLink = 0;
-  std::int32_t LineNo = 0;
+  std::uint32_t FirstLink;
+  std::int32_t LineNo;
 };
 
 struct LinkReport {
@@ -307,6 +308,7 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
       starts[number] = {count, hasLine ? static_cast<std::int32_t>(byCallsign[station.EndLine - 1].Line + 1) : 0};
     }
   });
+  starts.back() = {0, 0};  // where the entries end
   std::uint32_t total = 0;
   for (StationLinks& station : starts) total += std::exchange(station.FirstLink, total);
   BulkVector<LinkTo> entries(total);

@@ -16,7 +16,9 @@ namespace {
 // Reads, counts and checks every line; returns the number of records.
 std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& errors, MapLinks& links) {
   WholeText text = ReadRestOfText(plan, input);
-  CheckRecordLines(plan, text, errors, links, WriteOutCounts);  // the running line counter
+  // The running line counter.
+  CheckRecordLines(plan, text, errors, links,
+                   [](std::int32_t, std::int32_t last, std::string_view counts) { WriteOutCounts(last, counts); });
   return errors.CurrentLine;
 }
 

@@ -11,6 +11,7 @@
 #include "link_judgement.hpp"
 #include "parsed_lines.hpp"
 #include "record_line.hpp"
+#include "running_counts.hpp"
 #include "text_lines.hpp"
 #include "upcase.hpp"
 
@@ -192,7 +193,7 @@ BulkVector<Station> StationsOfLines(const WorkPlan& plan, const BulkVector<Keyed
 }  // namespace
 
 void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors, MapLinks& links,
-                      const std::function<void(std::int32_t first, std::int32_t last)>& showLines) {
+                      const ShowLines& showLines) {
   const std::string_view text = whole.View();
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
@@ -205,11 +206,29 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     ReadRecordBlock(text, block);
   });
 
+  // The running counter's text of each block, made side by side: a million
+  // counts would be a long stretch for one thread.
+  std::vector<std::string> counts(blocks.size());
+  {
+    std::vector<std::int32_t> firstLines;
+    std::int32_t line = errors.CurrentLine;
+    for (const RecordBlock& block : blocks) {
+      firstLines.push_back(line + 1);
+      line += static_cast<std::int32_t>(block.parsed.outcomes.size());
+    }
+    ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
+      for (std::size_t index = range.Begin; index < range.End; ++index)
+        AppendCounts(counts[index], firstLines[index],
+                     firstLines[index] + static_cast<std::int32_t>(blocks[index].parsed.outcomes.size()) - 1);
+    });
+  }
   CallsignKey previous = 0;
-  for (const RecordBlock& block : blocks) {
+  for (std::size_t index = 0; index < blocks.size(); ++index) {
+    const RecordBlock& block = blocks[index];
     const std::int32_t first = errors.CurrentLine + 1;
     ReportBlock(text, block, previous, errors);
-    if (!block.parsed.outcomes.empty()) showLines(first, errors.CurrentLine);
+    if (!block.parsed.outcomes.empty()) showLines(first, errors.CurrentLine, counts[index]);
+    counts[index] = {};
   }
   whole = {};
   links = {};

@@ -7,6 +7,7 @@
 // callsign, which numbers the stations in callsign order and puts each
 // station's lines side by side.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,14 +26,18 @@ struct MapLinks {
   BulkVector<char> LinkTypes;                      // every entry, in line order and list order
 };
 
+// Shows that the lines `first` to `last` are read; `counts` holds their
+// numbers as the running counter writes them to a file (AppendCounts).
+using ShowLines = std::function<void(std::int32_t first, std::int32_t last, std::string_view counts)>;
+
 // Checks every line of the text (without a character 26) as a record,
 // reporting under its line number, and leaves errors.CurrentLine at the
-// number of lines. `showLines(first, last)` is called in line order for
-// ranges of line numbers, once the lines of each range are read. Without any
-// fault, what the link check needs goes to `links`. The text is released
-// once it is no longer needed, before `links` is filled.
+// number of lines. `showLines` is called in line order for ranges of line
+// numbers, once the lines of each range are read. Without any fault, what
+// the link check needs goes to `links`. The text is released once it is no
+// longer needed, before `links` is filled.
 void CheckRecordLines(const WorkPlan& plan, WholeText& text, ErrorList& errors, MapLinks& links,
-                      const std::function<void(std::int32_t first, std::int32_t last)>& showLines);
+                      const ShowLines& showLines);
 
 // CheckLinkLists on the stations of sound lines; consumes `links`.
 void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors);

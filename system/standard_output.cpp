@@ -3,10 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "exit_codes.hpp"
@@ -81,49 +79,11 @@ void WriteOutCount(std::string_view text) {
   FlushOut();
 }
 
-void WriteOutCounts(std::int64_t first, std::int64_t last) {
-  char count[24]{};
-  const auto text = [&count](std::int64_t number) {
-    char* end = std::to_chars(count, count + sizeof count - 1, number).ptr;
-    *end++ = '\r';
-    return std::string_view(count, static_cast<std::size_t>(end - count));
-  };
-  if (OutputIsTerminal()) {
-    if (first <= last) WriteOutCount(text(last));
-    return;
-  }
-  ReleaseCount();
-  if (first > last) return;
-  if (first < 0) {
-    for (std::int64_t number = first; number <= last; ++number) {
-      pending.append(text(number));
-      if (pending.size() >= kFlushThreshold) FlushOut();
-    }
-    return;
-  }
-  // A file gets a count a line: each is counted up from the one before in
-  // its digits instead of being converted afresh, and gathered in a chunk by
-  // a copy of the whole of `count`, whose fixed size makes it a few moves.
-  std::size_t length = text(first).size();  // the digits in `count` and a CR
-  char chunk[1 << 14];
-  std::size_t used = 0;
-  for (std::int64_t number = first;; ++number) {
-    std::memcpy(chunk + used, count, sizeof count);
-    used += length;
-    if (number == last || used > sizeof chunk - sizeof count) {
-      pending.append(chunk, used);
-      used = 0;
-      if (pending.size() >= kFlushThreshold) FlushOut();
-    }
-    if (number == last) return;
-    std::size_t at = length - 1;
-    while (at > 0 && count[at - 1] == '9') count[--at] = '0';
-    if (at > 0) {
-      ++count[at - 1];
-    } else {
-      std::copy_backward(count, count + length, count + length + 1);
-      count[0] = '1';
-      ++length;
-    }
-  }
+void WriteOutCounts(std::int64_t last, std::string_view counts) {
+  if (counts.empty()) return;
+  if (!OutputIsTerminal()) return WriteOut(counts);
+  char count[24];
+  char* end = std::to_chars(count, count + sizeof count - 1, last).ptr;
+  *end++ = '\r';
+  WriteOutCount(std::string_view(count, static_cast<std::size_t>(end - count)));
 }

@@ -14,9 +14,9 @@ void FlushOut();
 // newest count at most some 30 times a second, and always the last one
 // before anything else is written.
 void WriteOutCount(std::string_view text);
-// The running counts first to last, each number followed by a CR, as
-// WriteOutCount writes them: a terminal is shown `last` at most.
-void WriteOutCounts(std::int64_t first, std::int64_t last);
+// Running counts that AppendCounts made, up to `last`: a file or pipe gets
+// them all, as WriteOut; a terminal is shown `last` at most, as WriteOutCount.
+void WriteOutCounts(std::int64_t last, std::string_view counts);
 
 // From now on a failed write drops its text instead of stopping the program.
 void DiscardOutputOnFailure();

@@ -153,11 +153,16 @@ class MapCheck : public TempFolder {
     StartErrorList(errors, PathOf("BLOCKS.ERR"), "header");
     MapLinks links;
     std::int32_t shown = 0;
-    CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last) {
+    std::string counts;
+    CheckRecordLines(plan, whole, errors, links, [&](std::int32_t first, std::int32_t last, std::string_view text) {
       EXPECT_EQ(first, shown + 1);
       shown = last;
+      counts.append(text);
     });
     EXPECT_EQ(shown, errors.CurrentLine) << "every line's number is shown once, in order";
+    std::string expectedCounts;
+    for (std::int32_t line = 1; line <= shown; ++line) expectedCounts += std::to_string(line) + "\r";
+    EXPECT_EQ(counts, expectedCounts) << "the running counter's text of the blocks, joined";
     const std::int32_t lines = errors.CurrentLine;
     if (errors.ErrorCount == 0) CheckMapLinks(plan, links, errors);
     FinishErrorList(errors);

@@ -131,8 +131,9 @@ std::string BlockWiseErrorList(const std::string& text, const WorkPlan& plan) {
         ReadFromMemory(input, text, 1 << 16);
         WholeText whole = ReadRestOfText(plan, input);
         std::int32_t shown = 0;
-        CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last) {
+        CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last, std::string_view counts) {
           FUZZ_CHECK(first == shown + 1 && last >= first);
+          FUZZ_CHECK(counts.starts_with(std::to_string(first) + "\r") && counts.ends_with(std::to_string(last) + "\r"));
           shown = last;
         });
         FUZZ_CHECK(shown == errors.CurrentLine);

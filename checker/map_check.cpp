@@ -146,15 +146,12 @@ class StationNumbers {
   BulkVector<Slot> slots_;
 };
 
-struct LinkTo {
-  std::uint32_t Partner;
-  char LinkType;
-};
-
-// Where a station's entries start, and its line number (0: none of its own).
-// Without initialisers: the workers fill the array, no thread clears it first.
-struct StationLinks {
-  std::uint32_t FirstLink;
+// Where a station's link entries are, and its line number (0: none of its
+// own). Without initialisers: the workers fill the array, no thread clears
+// it first.
+struct StationEntries {
+  std::uint32_t First;
+  std::uint32_t End;
   std::int32_t LineNo;
 };
 
@@ -163,6 +160,7 @@ struct LinkReport {
   ErrorCode Code;
   std::uint32_t Station;
   std::uint32_t Partner;
+  std::uint32_t Entry;  // where the entry stands in line order, counted from 1; 0 for a station's own report
 };
 
 // The stations of the lines (sorted by callsign, then line) in key order,
@@ -206,29 +204,32 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     ReadRecordBlock(text, block);
   });
 
-  // The running counter's text of each block, made side by side: a million
-  // counts would be a long stretch for one thread.
-  std::vector<std::string> counts(blocks.size());
-  {
+  // The running counter's text of the blocks, made side by side for as many
+  // blocks at a time as there are workers: a million counts would be a long
+  // stretch for one thread, and all of them at once would add to the peak.
+  const std::size_t window = std::max<unsigned>(plan.Workers, 1);
+  std::vector<std::string> counts(window);
+  CallsignKey previous = 0;
+  for (std::size_t first = 0; first < blocks.size(); first += window) {
+    const std::size_t end = std::min(first + window, blocks.size());
     std::vector<std::int32_t> firstLines;
     std::int32_t line = errors.CurrentLine;
-    for (const RecordBlock& block : blocks) {
+    for (std::size_t index = first; index < end; ++index) {
       firstLines.push_back(line + 1);
-      line += static_cast<std::int32_t>(block.parsed.outcomes.size());
+      line += static_cast<std::int32_t>(blocks[index].parsed.outcomes.size());
     }
-    ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
-      for (std::size_t index = range.Begin; index < range.End; ++index)
-        AppendCounts(counts[index], firstLines[index],
-                     firstLines[index] + static_cast<std::int32_t>(blocks[index].parsed.outcomes.size()) - 1);
+    ForEachBlock({plan.Workers, 1}, end - first, [&](const WorkBlock& range) {
+      for (std::size_t at = range.Begin; at < range.End; ++at)
+        AppendCounts(counts[at], firstLines[at],
+                     firstLines[at] + static_cast<std::int32_t>(blocks[first + at].parsed.outcomes.size()) - 1);
     });
-  }
-  CallsignKey previous = 0;
-  for (std::size_t index = 0; index < blocks.size(); ++index) {
-    const RecordBlock& block = blocks[index];
-    const std::int32_t first = errors.CurrentLine + 1;
-    ReportBlock(text, block, previous, errors);
-    if (!block.parsed.outcomes.empty()) showLines(first, errors.CurrentLine, counts[index]);
-    counts[index] = {};
+    for (std::size_t index = first; index < end; ++index) {
+      const RecordBlock& block = blocks[index];
+      const std::int32_t firstLine = errors.CurrentLine + 1;
+      ReportBlock(text, block, previous, errors);
+      if (!block.parsed.outcomes.empty()) showLines(firstLine, errors.CurrentLine, counts[index - first]);
+      counts[index - first].clear();
+    }
   }
   whole = {};
   links = {};
@@ -300,83 +301,103 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   }
   links.LinkKeys = {};
 
-  // Each station's entries side by side, those of its lines in line order,
-  // with its line number beside where they start. The lines are taken in
-  // callsign order, so their entries are at random places: those of the
-  // lines some steps ahead load meanwhile.
-  const auto prefetchLine = [&](std::size_t at) {
-    if (at < byCallsign.size()) __builtin_prefetch(links.LinkStarts.data() + byCallsign[at].Line);
-  };
-  const auto prefetchEntries = [&](std::size_t at) {
-    if (at >= byCallsign.size()) return;
-    const std::uint32_t first = links.LinkStarts[byCallsign[at].Line];
-    __builtin_prefetch(partners.data() + first);
-    __builtin_prefetch(links.LinkTypes.data() + first);
-  };
-  BulkVector<StationLinks> starts(stations.size() + 1);
+  // Where each station's entries are. Those of a station of one line, as
+  // nearly every one is, are its line's, where they stand; a station of
+  // several lines gets its lines' entries, in line order, copied behind
+  // those of all lines. Each line learns its station on the way. The lines
+  // are taken in callsign order, so they are at random places: those some
+  // steps ahead load meanwhile.
+  const std::uint32_t lineEntries = links.LinkStarts.back();
+  BulkVector<StationEntries> where(stations.size());
+  BulkVector<std::uint32_t> lineStations(links.LinkStarts.size() - 1);
+  std::vector<std::uint32_t> copied(BlockCount(plan, stations.size()) + 1, 0);  // the entries each block copies
+  std::vector<std::vector<LinkReport>> noEntries(BlockCount(plan, stations.size()));
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
-    for (std::size_t number = block.Begin; number < block.End; ++number) {
+    std::uint32_t count = 0;
+    for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
       const Station& station = stations[number];
-      prefetchLine(station.FirstLine + kLookAhead);
-      std::uint32_t count = 0;
+      if (station.FirstLine + kLookAhead < byCallsign.size())
+        __builtin_prefetch(links.LinkStarts.data() + byCallsign[station.FirstLine + kLookAhead].Line);
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) lineStations[byCallsign[at].Line] = number;
+      if (station.EndLine == station.FirstLine) {
+        where[number] = {0, 0, 0};
+        noEntries[block.Index].push_back({0, NoEntry, number, number, 0});
+        continue;
+      }
+      const std::uint32_t last = byCallsign[station.EndLine - 1].Line;
+      const auto lineNo = static_cast<std::int32_t>(last + 1);
+      if (station.EndLine - station.FirstLine == 1) {
+        where[number] = {links.LinkStarts[last], links.LinkStarts[last + 1], lineNo};
+        continue;
+      }
+      const std::uint32_t first = count;
       for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
         const std::uint32_t line = byCallsign[at].Line;
         count += links.LinkStarts[line + 1] - links.LinkStarts[line];
       }
-      const bool hasLine = station.EndLine != station.FirstLine;
-      starts[number] = {count, hasLine ? static_cast<std::int32_t>(byCallsign[station.EndLine - 1].Line + 1) : 0};
+      where[number] = {first, count, lineNo};  // within the block's copies, placed below
     }
+    copied[block.Index + 1] = count;
   });
-  starts.back() = {0, 0};  // where the entries end
-  std::uint32_t total = 0;
-  for (StationLinks& station : starts) total += std::exchange(station.FirstLink, total);
-  BulkVector<LinkTo> entries(total);
-  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
-    for (std::size_t number = block.Begin; number < block.End; ++number) {
-      std::uint32_t next = starts[number].FirstLink;
-      prefetchLine(stations[number].FirstLine + kLookAhead);
-      prefetchEntries(stations[number].FirstLine + kLookAhead / 2);
-      for (std::uint32_t at = stations[number].FirstLine; at < stations[number].EndLine; ++at) {
-        const std::uint32_t line = byCallsign[at].Line;
-        for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link)
-          entries[next++] = {partners[link], links.LinkTypes[link]};
+  for (std::size_t index = 1; index < copied.size(); ++index) copied[index] += copied[index - 1];
+  if (copied.back() > 0) {
+    partners.resize(lineEntries + copied.back());
+    links.LinkTypes.resize(lineEntries + copied.back());
+    ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+      const std::uint32_t offset = lineEntries + copied[block.Index];
+      for (std::size_t number = block.Begin; number < block.End; ++number) {
+        const Station& station = stations[number];
+        if (station.EndLine - station.FirstLine < 2) continue;
+        where[number].First += offset;
+        where[number].End += offset;
+        std::uint32_t next = where[number].First;
+        for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
+          const std::uint32_t line = byCallsign[at].Line;
+          for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link, ++next) {
+            partners[next] = partners[link];
+            links.LinkTypes[next] = links.LinkTypes[link];
+          }
+        }
       }
-    }
-  });
-  links = {};
-  partners = {};
+    });
+  }
   byCallsign = {};
 
-  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
-    for (std::uint32_t at = starts[from].FirstLink; at < starts[from + 1].FirstLink; ++at)
-      if (entries[at].Partner == to) return entries[at].LinkType;
+  // Every entry against its partner's first link back, the lines taken in
+  // their order: a line's entries are then read in order, and only the
+  // partners' are at random places (those some steps ahead load meanwhile).
+  // The reports are put in station order behind.
+  const auto firstLinkBack = [&](const StationEntries& from, std::uint32_t to) -> std::optional<char> {
+    for (std::uint32_t at = from.First; at < from.End; ++at)
+      if (partners[at] == to) return links.LinkTypes[at];
     return std::nullopt;
   };
-  std::vector<std::vector<LinkReport>> reports(BlockCount(plan, stations.size()));
-  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+  std::vector<std::vector<LinkReport>> reports(BlockCount(plan, lineStations.size()));
+  ForEachBlock(plan, lineStations.size(), [&](const WorkBlock& block) {
     std::vector<LinkReport>& found = reports[block.Index];
-    for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
-      const std::int32_t lineNo = starts[number].LineNo;
-      if (lineNo == 0) found.push_back({0, NoEntry, number, number});
-      for (std::uint32_t at = starts[number].FirstLink; at < starts[number + 1].FirstLink; ++at) {
-        // The partners are at random places: their entries, some steps ahead, load meanwhile.
-        if (at + kLookAhead < entries.size()) __builtin_prefetch(&starts[entries[at + kLookAhead].Partner]);
-        if (at + kLookAhead / 2 < entries.size())
-          __builtin_prefetch(entries.data() + starts[entries[at + kLookAhead / 2].Partner].FirstLink);
-        const std::uint32_t partner = entries[at].Partner;
-        const bool partnerHasEntry = starts[partner].LineNo != 0;
-        const LinkVerdict verdict = JudgeLink(entries[at].LinkType, partnerHasEntry,
-                                              partnerHasEntry ? firstLinkBack(partner, number) : std::nullopt);
-        if (verdict == LinkVerdict::OneSided) found.push_back({lineNo, NotInLinkList, number, partner});
-        if (verdict == LinkVerdict::Mistyped) found.push_back({lineNo, WrongLinkType, number, partner});
+    for (std::size_t line = block.Begin; line < block.End; ++line) {
+      const std::uint32_t number = lineStations[line];
+      for (std::uint32_t at = links.LinkStarts[line]; at < links.LinkStarts[line + 1]; ++at) {
+        if (at + kLookAhead < lineEntries) __builtin_prefetch(&where[partners[at + kLookAhead]]);
+        if (at + kLookAhead / 2 < lineEntries) __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
+        const std::uint32_t partner = partners[at];
+        const bool partnerHasEntry = where[partner].LineNo != 0;
+        const LinkVerdict verdict = JudgeLink(links.LinkTypes[at], partnerHasEntry,
+                                              partnerHasEntry ? firstLinkBack(where[partner], number) : std::nullopt);
+        if (verdict == LinkVerdict::OneSided) found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
+        if (verdict == LinkVerdict::Mistyped) found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
       }
     }
   });
-  for (const std::vector<LinkReport>& block : reports) {
-    for (const LinkReport& report : block) {
-      errors.CurrentLine = report.LineNo;
-      WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
-                 report.Code == NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
-    }
+  for (std::vector<LinkReport>& block : noEntries) reports.push_back(std::move(block));
+  std::vector<LinkReport> inOrder;
+  for (const std::vector<LinkReport>& block : reports) inOrder.insert(inOrder.end(), block.begin(), block.end());
+  std::sort(inOrder.begin(), inOrder.end(), [](const LinkReport& a, const LinkReport& b) {
+    return a.Station != b.Station ? a.Station < b.Station : a.Entry < b.Entry;
+  });
+  for (const LinkReport& report : inOrder) {
+    errors.CurrentLine = report.LineNo;
+    WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
+               report.Code == NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
   }
 }

@@ -1,5 +1,6 @@
 #include "map_records.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "parsed_lines.hpp"
@@ -13,6 +14,8 @@ constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a
 struct RecordBlock {
   std::vector<LineSpan> lines;
   ParsedLines parsed;
+  std::optional<CallsignKey> lastPassed;  // the key of its last line whose callsign passed
+  std::vector<ReportedFault> faults;
 };
 
 void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block) {
@@ -21,8 +24,34 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
   EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
     block.lines.push_back(line);
     ReadRecord(RecordText(text, line), parse);
+    if (parse.Reached > RecordStage::Callsign) block.lastPassed = parse.Key;
     AppendParsedLine(block.parsed, parse);
   });
+}
+
+// Files the block's lines in the records from `line` on and its entries from
+// `entry` on. A double entry is a callsign equal to that of the last line
+// before it whose callsign passed, faulty or not (`previous` before the
+// block); the reports come as ParseRecord gives them, the double entry first.
+void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std::uint32_t entry, CallsignKey previous,
+               MapRecords& records) {
+  RecordParse parse;
+  for (std::size_t at = 0; at < block.parsed.outcomes.size(); ++at, ++line) {
+    const std::uint8_t outcome = block.parsed.outcomes[at];
+    const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
+    if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
+    records.Keys[line] = block.parsed.keys[at];
+    records.LinkStarts[line] = entry;
+    // The entries of a double entry stay in the arrays, but count for nothing.
+    entry += block.parsed.linkCounts[at];
+    records.Sound[line] = !doubleEntry && !(outcome & kFaulty);
+    if (records.Sound[line]) continue;
+    ReadRecord(RecordText(text, records.Lines[line]), parse);
+    const auto number = static_cast<std::int32_t>(line + 1);
+    if (doubleEntry)
+      block.faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
+    if (outcome & kFaulty) block.faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
+  }
 }
 
 }  // namespace
@@ -37,37 +66,26 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
 
-  // A double entry is a callsign equal to that of the last line before it
-  // whose callsign passed, faulty or not; the reports come as ParseRecord
-  // gives them, the double entry first.
-  records.Sound.assign(lineCount, 0);
-  records.Keys.reserve(lineCount);
-  records.LinkStarts.reserve(lineCount + 1);
-  std::uint32_t linkStart = 0;
-  CallsignKey previous = 0;  // the key of the empty callsign, which no line passes with
-  RecordParse parse;
-  std::size_t line = 0;
+  // Where each block's lines and entries go, and the key of the last line
+  // before it whose callsign passed; then the blocks are filed side by side.
+  std::vector<std::size_t> firstLines{0};
+  std::vector<std::uint32_t> firstEntries{0};
+  std::vector<CallsignKey> previousKeys{0};  // 0, the key of the empty callsign, which no line passes with
   for (const RecordBlock& block : blocks) {
-    for (std::size_t at = 0; at < block.parsed.outcomes.size(); ++at, ++line) {
-      const std::uint8_t outcome = block.parsed.outcomes[at];
-      const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
-      if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
-      records.Keys.push_back(block.parsed.keys[at]);
-      records.LinkStarts.push_back(linkStart);
-      // The entries of a double entry stay in the arrays, but count for nothing.
-      linkStart += block.parsed.linkCounts[at];
-      if (!doubleEntry && !(outcome & kFaulty)) {
-        records.Sound[line] = 1;
-        continue;
-      }
-      ReadRecord(RecordText(text, records.Lines[line]), parse);
-      const auto number = static_cast<std::int32_t>(line + 1);
-      if (doubleEntry)
-        records.Faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
-      if (outcome & kFaulty) records.Faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
-    }
+    firstLines.push_back(firstLines.back() + block.parsed.outcomes.size());
+    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.parsed.linkKeys.size()));
+    previousKeys.push_back(block.lastPassed.value_or(previousKeys.back()));
   }
-  records.LinkStarts.push_back(linkStart);
+  records.Sound.resize(lineCount);
+  records.Keys.resize(lineCount);
+  records.LinkStarts.resize(lineCount + 1);
+  ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
+    for (std::size_t index = range.Begin; index < range.End; ++index)
+      FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
+  });
+  records.LinkStarts[lineCount] = firstEntries.back();
+  for (RecordBlock& block : blocks)
+    records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
   records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
   records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
   return records;

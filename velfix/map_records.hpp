@@ -14,10 +14,10 @@
 
 struct MapRecords {
   BulkVector<LineSpan> Lines;          // every line of the text, without its line end
-  std::vector<char> Sound;             // one a line
+  BulkVector<char> Sound;              // one a line
   std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
-  std::vector<CallsignKey> Keys;       // one a line: its station's key (sound lines)
-  std::vector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
+  BulkVector<CallsignKey> Keys;        // one a line: its station's key (sound lines)
+  BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
   BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines, in line and list order
   BulkVector<char> LinkTypes;
 };

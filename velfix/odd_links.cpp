@@ -17,7 +17,7 @@ class StationTable {
     slots_.resize(size);
     ForEachBlock(plan, size, [&](const WorkBlock& block) {
       std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
-                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{});
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{0, kNoStation});
     });
   }
 
@@ -43,9 +43,10 @@ class StationTable {
   }
 
  private:
+  // Without initialisers: the workers clear the slots, side by side.
   struct Slot {
-    CallsignKey Key = 0;
-    std::uint32_t FirstLine = kNoStation;
+    CallsignKey Key;
+    std::uint32_t FirstLine;
   };
 
   std::size_t SlotOf(CallsignKey key) const {
@@ -65,20 +66,28 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
     for (std::size_t line = block.Begin; line < block.End; ++line)
       if (records.Sound[line]) table.Add(records.Keys[line], static_cast<std::uint32_t>(line));
   });
-  stations.OfLine.assign(lineCount, kNoStation);
+  // Each station's sound lines in line order, linked from its first one,
+  // whose number the station takes. Nearly every station has one line: the
+  // later lines of the others are linked in line order behind.
+  stations.OfLine.resize(lineCount);
+  stations.LastLine.resize(lineCount);
+  stations.NextLine.resize(lineCount);
+  std::vector<std::vector<std::uint32_t>> laterLines(BlockCount(plan, lineCount));
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
-    for (std::size_t line = block.Begin; line < block.End; ++line)
-      if (records.Sound[line]) stations.OfLine[line] = table.Find(records.Keys[line]);
+    for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line) {
+      const std::uint32_t station = records.Sound[line] ? table.Find(records.Keys[line]) : kNoStation;
+      stations.OfLine[line] = station;
+      stations.LastLine[line] = station == line ? line : kNoStation;
+      stations.NextLine[line] = kNoStation;
+      if (station != kNoStation && station != line) laterLines[block.Index].push_back(line);
+    }
   });
-  // Each station's sound lines in line order, linked from its first one.
-  stations.LastLine.assign(lineCount, kNoStation);
-  stations.NextLine.assign(lineCount, kNoStation);
-  for (std::uint32_t line = 0; line < lineCount; ++line) {
-    const std::uint32_t station = stations.OfLine[line];
-    if (station == kNoStation) continue;
-    if (station != line) stations.NextLine[stations.LastLine[station]] = line;
-    stations.LastLine[station] = line;
-  }
+  for (const std::vector<std::uint32_t>& block : laterLines)
+    for (std::uint32_t line : block) {
+      const std::uint32_t station = stations.OfLine[line];
+      stations.NextLine[stations.LastLine[station]] = line;
+      stations.LastLine[station] = line;
+    }
 
   BulkVector<std::uint32_t> partners(records.LinkKeys.size());
   ForEachBlock(plan, records.LinkKeys.size(), [&](const WorkBlock& block) {

@@ -11,9 +11,9 @@
 inline constexpr std::uint32_t kNoStation = UINT32_MAX;
 
 struct MapStations {
-  std::vector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
-  std::vector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
-  std::vector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
+  BulkVector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
+  BulkVector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
+  BulkVector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
 };
 
 struct OddLink {

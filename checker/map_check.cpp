@@ -246,10 +246,26 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     links.LinkKeys.push_back(std::move(block.parsed.linkKeys));
   }
   links.LinkTypes = join([](auto& block) -> auto& { return block.parsed.linkTypes; });
-  links.LinkStarts = join([](auto& block) -> auto& { return block.parsed.linkCounts; });
-  std::uint32_t start = 0;
-  for (std::uint32_t& count : links.LinkStarts) start += std::exchange(count, start);
-  links.LinkStarts.push_back(start);
+  // Where each line's entries start, and where they end, side by side.
+  std::vector<std::uint32_t> firstLines{0};
+  std::vector<std::uint32_t> firstEntries{0};
+  for (std::size_t index = 0; index < blocks.size(); ++index) {
+    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(blocks[index].parsed.linkCounts.size()));
+    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(links.LinkKeys[index].size()));
+  }
+  links.LinkStarts = BulkVector<std::uint32_t>(firstLines.back() + 1);
+  ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
+    for (std::size_t index = range.Begin; index < range.End; ++index) {
+      std::uint32_t line = firstLines[index];
+      std::uint32_t entry = firstEntries[index];
+      for (std::uint32_t count : blocks[index].parsed.linkCounts) {
+        links.LinkStarts[line++] = entry;
+        entry += count;
+      }
+      blocks[index].parsed.linkCounts = {};
+    }
+  });
+  links.LinkStarts.back() = firstEntries.back();
 }
 
 void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
@@ -275,9 +291,11 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   BulkVector<Station> stations = StationsOfLines(plan, byCallsign);
 
   // Stations named only in link lists have no line; they join the others in key order.
-  BulkVector<std::uint32_t> partners(firstLinks.back());
+  BulkVector<std::uint32_t> partners;
   for (;;) {
     const StationNumbers numbers(plan, stations);
+    // Made after the table, the larger one, which then takes the memory freed before it.
+    partners.resize(firstLinks.back());
     std::vector<std::vector<CallsignKey>> missing(links.LinkKeys.size());
     ForEachBlock(blockPlan, links.LinkKeys.size(), [&](const WorkBlock& blocks) {
       for (std::size_t block = blocks.Begin; block < blocks.End; ++block) {

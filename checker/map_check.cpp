@@ -32,7 +32,6 @@ struct RecordBlock {
   // a double entry of a line of the block. Its first line can also be a
   // double entry of the line before the block, which only the report knows.
   bool reportsWithin = false;
-  std::optional<CallsignKey> lastPassed;  // the key of its last line whose callsign passed
   ParsedLines parsed;
 };
 
@@ -44,8 +43,7 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool passed = parse.Reached > RecordStage::Callsign;
-    block.reportsWithin = block.reportsWithin || parse.Faulty || (passed && block.lastPassed == parse.Key);
-    if (passed) block.lastPassed = parse.Key;
+    block.reportsWithin = block.reportsWithin || parse.Faulty || (passed && block.parsed.lastPassed == parse.Key);
     AppendParsedLine(block.parsed, parse);
   });
 }
@@ -57,7 +55,7 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
                              block.parsed.keys[0] == previous;
   if (!block.reportsWithin && !firstIsDouble) {
     errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
-    if (block.lastPassed) previous = *block.lastPassed;
+    if (block.parsed.lastPassed) previous = *block.parsed.lastPassed;
     return;
   }
   // The texts of a report come from reading the line once more.

@@ -3,6 +3,7 @@
 // arrays of the block: whether its callsign passed and whether it is faulty,
 // the key of its station, and the link entries of a sound line.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "record_parser.hpp"
@@ -15,6 +16,7 @@ struct ParsedLines {
   std::vector<std::uint32_t> linkCounts;
   std::vector<CallsignKey> linkKeys;  // of lines without a fault
   std::vector<char> linkTypes;
+  std::optional<CallsignKey> lastPassed;  // the key of the last line whose callsign passed
 };
 
 // Room for `lines` lines and two entries a line, so that the arrays are
@@ -32,6 +34,7 @@ inline void AppendParsedLine(ParsedLines& parsed, const RecordParse& parse) {
   const bool passed = parse.Reached > RecordStage::Callsign;
   parsed.outcomes.push_back(static_cast<std::uint8_t>((passed ? kCallsignPassed : 0) | (parse.Faulty ? kFaulty : 0)));
   parsed.keys.push_back(passed ? parse.Key : 0);
+  if (passed) parsed.lastPassed = parse.Key;
   const std::size_t kept = parse.Faulty ? 0 : parse.Links.size();
   parsed.linkCounts.push_back(static_cast<std::uint32_t>(kept));
   for (std::size_t link = 0; link < kept; ++link) {

@@ -1,6 +1,5 @@
 #include "map_records.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "parsed_lines.hpp"
@@ -14,7 +13,6 @@ constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a
 struct RecordBlock {
   std::vector<LineSpan> lines;
   ParsedLines parsed;
-  std::optional<CallsignKey> lastPassed;  // the key of its last line whose callsign passed
   std::vector<ReportedFault> faults;
 };
 
@@ -24,7 +22,6 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
   EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
     block.lines.push_back(line);
     ReadRecord(RecordText(text, line), parse);
-    if (parse.Reached > RecordStage::Callsign) block.lastPassed = parse.Key;
     AppendParsedLine(block.parsed, parse);
   });
 }
@@ -74,7 +71,7 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   for (const RecordBlock& block : blocks) {
     firstLines.push_back(firstLines.back() + block.parsed.outcomes.size());
     firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.parsed.linkKeys.size()));
-    previousKeys.push_back(block.lastPassed.value_or(previousKeys.back()));
+    previousKeys.push_back(block.parsed.lastPassed.value_or(previousKeys.back()));
   }
   records.Sound.resize(lineCount);
   records.Keys.resize(lineCount);

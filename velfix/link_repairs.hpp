@@ -15,6 +15,9 @@
 struct RepairOptions {
   bool DropOneSided = false;
   bool DropMissing = false;
+  // The map file's header block, its leading lines: never judged, reported
+  // or changed.
+  std::size_t HeaderLines = 0;
 };
 
 // Links, each a pair of stations, however often its entries stand in the lists.

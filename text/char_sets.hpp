@@ -29,7 +29,9 @@ inline int HexDigitValue(char c) {
 
 inline const CharSet CallsignChars = CharRange('0', '9') | CharRange('A', 'Z') | CharRange('a', 'z');
 inline const CharSet CallsignMarkChars = CharList("!#$%&-/@");
-inline const CharSet FileNameChars = CharList(".:\\") | CallsignChars;
+// What the file-name fields take: the DOS characters and those that Linux
+// names are usually written with ('~' is no home folder here).
+inline const CharSet FileNameChars = CharList(".:\\/-_+~") | CallsignChars;
 inline const CharSet YesNoChars = CharList("JNjn");
 inline const CharSet StartFieldChars = CharRange(33, 175);
 inline const CharSet CheckCallsignChars = CharRange('0', '9') | CharRange('A', 'Z');

@@ -185,9 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EscapeKey", {{"map", kMap}, {"dir/", ""}}, {"map", "dir"}, "\x1b",
                 kBannerLine + CannotOpen("dir") + kNewNamePrompt + "dir\n" + kAborted, {{"map", kMap}, {"dir/", ""}}},
         // The default keeps only the characters a file name may be typed with.
-        RunCase{"DefaultKeepsOnlyFileNameChars", {{"map", kMap}, {"my-dir/", ""}}, {"map", "my-dir"}, "\n",
-                kBannerLine + CannotOpen("my-dir") + kNewNamePrompt + "mydir\n",
-                {{"map", kMap}, {"my-dir/", ""}, {"mydir", kMapSorted}}},
+        RunCase{"DefaultKeepsOnlyFileNameChars", {{"map", kMap}, {"my-dir x/", ""}}, {"map", "my-dir x"}, "\n",
+                kBannerLine + CannotOpen("my-dir x") + kNewNamePrompt + "my-dirx\n",
+                {{"map", kMap}, {"my-dir x/", ""}, {"my-dirx", kMapSorted}}},
+        // A new name is used as typed: '/' reaches a folder, and '~' is part
+        // of the name, no home folder.
+        RunCase{"NewNameAsALinuxPath", {{"map", kMap}, {"dir/", ""}, {"sub/", ""}}, {"map", "dir"},
+                "\b\b\bsub/my-map_1+~.txt\n",
+                kBannerLine + CannotOpen("dir") + kNewNamePrompt + "sub/my-map_1+~.txt\n",
+                {{"map", kMap}, {"dir/", ""}, {"sub/", ""}, {"sub/my-map_1+~.txt", kMapSorted}}},
+        RunCase{"TildeIsAnOrdinaryFolderName", {{"map", kMap}, {"dir/", ""}, {"~/", ""}}, {"map", "dir"},
+                "\b\b\b~/out\n", kBannerLine + CannotOpen("dir") + kNewNamePrompt + "~/out\n",
+                {{"map", kMap}, {"dir/", ""}, {"~/", ""}, {"~/out", kMapSorted}}},
         // The field from column 48 is 31 cells wide: a key typed into its last
         // cell cuts a longer default there. The default (40 of the name's 45
         // characters) was first shown whole, running on into the next row,

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "active_console.hpp"
+#include "key_codes.hpp"
+#include "memory_console.hpp"
+#include "temp_folder.hpp"
+
 namespace {
 
 TEST(Dialogue, StartAnswers) {
@@ -32,6 +40,53 @@ TEST(Dialogue, StartAnswers) {
     EXPECT_EQ(settings.SortMode, c.mode) << c.answer;
     EXPECT_EQ(settings.StartLine, c.startLine) << c.answer;
     EXPECT_EQ(settings.SearchWord, c.searchWord) << c.answer;
+  }
+}
+
+// The dialogue run in a scratch folder that holds the source in a subfolder
+// and, beside it, the file that the name would give without its '/', '-'
+// and '_'.
+class DialogueNames : public TempFolder {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(folder / "sub");
+    WriteFile("sub/net-1_x.txt", "named\r\n");
+    WriteFile("subnet1x.txt", "stripped\r\n");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST_F(DialogueNames, AreTakenAsTyped) {
+  struct Case {
+    std::string targetKeys;
+    std::string target;
+  };
+  const std::string source = "sub/net-1_x.txt";
+  const Case cases[] = {
+      {Enter, source},  // the default keeps every character of the source's name
+      {std::string(source.size(), '\b') + "~/my-map_1+2.txt" + Enter, "~/my-map_1+2.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    MemoryConsole screen;
+    UseConsole(screen);
+    screen.Script(source + Enter + c.targetKeys + Enter);
+    SorterSettings settings;
+    TextReader reader;
+    AskSettings(settings, reader);
+    EXPECT_EQ(settings.SourceName, source);
+    EXPECT_EQ(settings.TargetName, c.target);
+    EXPECT_EQ(screen.RowText(3), "QuellDateiName      : " + source);
+    EXPECT_EQ(screen.RowText(4), "ZielDateiName       : " + c.target);
+    std::string line;
+    ReadTextLine(reader, line);
+    EXPECT_EQ(line, "named") << "the source read";
+    CloseText(reader);
   }
 }
 

@@ -62,7 +62,7 @@ const EditCase kEditCases[] = {
      kSourcePrompt + "AB", "", 0},
     {"CharacterIsInsertedAtTheCursor", kSourcePrompt, "AC", FileNameChars, 40, Left + "B" + Enter, "ABC", 3,
      kSourcePrompt + "ABC", "", 0},
-    {"KeysOutsideTheSetAreIgnoredSilently", kSourcePrompt, "", FileNameChars, 40, " -_\x84" "a" + Enter, "a", 2,
+    {"KeysOutsideTheSetAreIgnoredSilently", kSourcePrompt, "", FileNameChars, 40, " *?\x84" "a" + Enter, "a", 2,
      kSourcePrompt + "a", "", 0},
     {"EnterOnAnEmptyFieldDoesNothing", kSourcePrompt, "", FileNameChars, 40, Enter + Enter + "X" + Enter, "X", 2,
      kSourcePrompt + "X", "", 0},
@@ -88,7 +88,7 @@ const EditCase kEditCases[] = {
     // The default and the field's size.
     {"DefaultLosesItsBlank", kSourcePrompt, "MY FILE.TXT", FileNameChars, 40, Enter, "MYFILE.TXT", 11,
      kSourcePrompt + "MYFILE.TXT", "", 0},
-    {"DefaultCutToMaxLengthAllowedCharacters", kSourcePrompt, "A B-CDE", FileNameChars, 3, Enter, "ABC", 3,
+    {"DefaultCutToMaxLengthAllowedCharacters", kSourcePrompt, "A B*CDE", FileNameChars, 3, Enter, "ABC", 3,
      kSourcePrompt + "ABC", "", 1},
     {"SaveQuestionRingsWhenShown", kSavePrompt, "N", YesNoChars, 1, Enter, "N", 1, kSavePrompt + "N", "", 1},
     {"SaveQuestionJReplacesN", kSavePrompt, "N", YesNoChars, 1, "J" + Enter, "J", 1, kSavePrompt + "J", "", 2},

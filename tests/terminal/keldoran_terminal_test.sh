@@ -2,8 +2,9 @@
 # keldoran on a real terminal: tmux at 80 x 25 runs it in a plain shell in a
 # folder of small map files, types the answers with send-keys and reads rows,
 # cursor and bells. Covered: the dialogue's rows and fields, a rejected
-# source name, Escape, the examples question of the help text, the save
-# question of an unchanged input and the prompt for another target name.
+# source name, names typed with '/', '-' and '_', Escape, the examples
+# question of the help text, the save question of an unchanged input and the
+# prompt for another target name.
 set -euo pipefail
 
 keldoran=$1
@@ -33,6 +34,9 @@ crlf "${stations[@]}" >"$maps/liste.txt"
 crlf "${sorted_stations[@]}" >"$work/liste.sorted"
 crlf 'Kopf eins' 'Kopf zwei' 'Kopf drei' >"$maps/klein.txt"
 mkdir "$maps/ordner"
+mkdir "$maps/sub"
+crlf 'Karte Nord' "${stations[@]}" >"$maps/sub/net-1_x.txt"
+cp "$maps/sub/net-1_x.txt" "$work/net.unsorted"
 
 start_session keldoran-terminal-test "$maps"
 write_runner './keldoran "$@"'
@@ -129,6 +133,43 @@ SCREEN
 same_screen "$work/expected" "the screen after the dialogue's run"
 cmp "$work/karte.sorted" "$maps/karte.txt" || fail "karte.txt sorted from its second line"
 bells_are 0 || fail "no bell in the dialogue"
+
+# --- Names as a Linux user types them: a folder, '-' and '_' ---------------
+# The source in a subfolder is read and the result saved under the typed
+# target name; the source keeps its lines.
+clear_screen
+mark_output
+run './run'
+wait_field 3 'QuellDateiName      :' 22 2
+keys -l sub/net-1_x.txt
+wait_field 3 'QuellDateiName      : sub/net-1_x.txt' 37 2
+keys Enter
+wait_field 4 'ZielDateiName       : sub/net-1_x.txt' 37 3
+keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+wait_field 4 'ZielDateiName       :' 22 3
+keys -l my-map_1.txt
+wait_field 4 'ZielDateiName       : my-map_1.txt' 34 3
+keys Enter
+wait_field 5 'Startzeile/Suchwort : 0' 23 4
+keys BSpace
+wait_field 5 'Startzeile/Suchwort :' 22 4
+keys 1
+wait_field 5 'Startzeile/Suchwort : 1' 23 4
+keys Enter
+wait_exit 0
+cat >"$work/expected" <<'SCREEN'
+KELDORAN written by ZANDO (QZ0QQQ)
+
+QuellDateiName      : sub/net-1_x.txt
+ZielDateiName       : my-map_1.txt
+Startzeile/Suchwort : 1
+4
+exit=0
+$
+SCREEN
+same_screen "$work/expected" "the screen after names with '/', '-' and '_'"
+cmp "$work/karte.sorted" "$maps/my-map_1.txt" || fail "sub/net-1_x.txt sorted into my-map_1.txt"
+cmp "$work/net.unsorted" "$maps/sub/net-1_x.txt" || fail "sub/net-1_x.txt unchanged"
 
 # --- The last count above the shell's prompt -------------------------------
 # keldoran started straight from the shell, with no line between its end and
@@ -314,7 +355,7 @@ cmp "$work/liste.sorted" "$maps/abcdefghijklmnopqrstuvwxyz.neuY" || fail "the re
 bells_are 2 || fail "two bells at the retry prompt"
 
 # Every file in the folder is one that a step above meant to write.
-expected_names='abcdefghijklmnopqrstuvwxyz.neuY after before karte.txt keldoran klein.txt kopie.txt liste.txt ordner run'
+expected_names='abcdefghijklmnopqrstuvwxyz.neuY after before karte.txt keldoran klein.txt kopie.txt liste.txt my-map_1.txt ordner run sub'
 [[ $(ls -A "$maps" | tr '\n' ' ') == "$expected_names " ]] || fail "no other file in the folder: $(ls -A "$maps" | tr '\n' ' ')"
 
 echo "keldoran terminal test passed"

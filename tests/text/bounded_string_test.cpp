@@ -106,9 +106,15 @@ TEST(CharSets, Members) {
   for (char c : std::string("!#$%&-/@")) EXPECT_TRUE(InSet(CallsignMarkChars, c)) << c;
   EXPECT_FALSE(InSet(LinkTypeChars, '-'));
   EXPECT_FALSE(InSet(LinkTypeChars, '/'));
-  EXPECT_TRUE(InSet(FileNameChars, '\\') && InSet(FileNameChars, ':') && !InSet(FileNameChars, '_'));
   EXPECT_FALSE(InSet(CheckCallsignChars, 'a'));
   EXPECT_TRUE(InSet(StartFieldChars, '!') && InSet(StartFieldChars, '\xAF'));
   EXPECT_FALSE(InSet(StartFieldChars, ' ') || InSet(StartFieldChars, '\xB0'));
   EXPECT_EQ(YesNoChars.count(), 4u);
+}
+
+// A file name is typed as a Linux user writes it, or the DOS way; a blank,
+// wildcards, quotes and the other characters stay out of the name fields.
+TEST(CharSets, FileNameChars) {
+  for (char c : std::string("azAZ09.:\\/-_+~")) EXPECT_TRUE(InSet(FileNameChars, c)) << c;
+  for (char c : std::string(" *?\"'<>|,;=#$%&!@()[]{}^`\t\x7f\x84\xe1")) EXPECT_FALSE(InSet(FileNameChars, c)) << c;
 }

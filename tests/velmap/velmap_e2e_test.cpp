@@ -259,7 +259,7 @@ TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   });
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: a write failed\n");
+  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: File too large\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
   EXPECT_EQ(ListFolder(dir.path()), "map.svg\nmap.txt\n");
 }

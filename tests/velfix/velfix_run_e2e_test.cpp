@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +216,30 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
     const RunResult applied = RunTool("git", {"apply", "-p0", "fix.diff"}, dir.path());
     EXPECT_EQ(applied.exit_code, 0) << applied.out << applied.err;
     EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
+  }
+}
+
+// The manual page's example as written, with the built velfix: it patches
+// when there is a repair, and leaves the file alone when velfix fails.
+TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
+  ScratchDir dir;
+  const std::string example = "\"$VELFIX\" map.txt > fix.diff; test -s fix.diff && patch -p0 < fix.diff";
+  struct Case {
+    const char* name;
+    bool mapExists;
+    const char* after;
+  };
+  for (const Case& c : {Case{"a repair", true, kRepaired.c_str()}, Case{"no map file", false, nullptr}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "map.txt");
+    if (c.mapExists) WriteFileBytes(dir / "map.txt", kOneSided);
+    test_support::RunOptions options;
+    options.working_dir = dir.path();
+    options.child_setup = [] { ::setenv("VELFIX", VELFIX_PATH, 1); };
+    const RunResult run = test_support::RunProgram("/bin/sh", {"-c", example}, options);
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.after ? std::optional<std::string>(c.after) : std::nullopt)
+        << run.out << run.err;
+    EXPECT_EQ(run.exit_code, c.mapExists ? 0 : 1) << run.err;
   }
 }
 

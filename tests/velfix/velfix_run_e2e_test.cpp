@@ -274,7 +274,8 @@ TEST(VelfixOutput, AFailedStandardOutputEndsWithItsReason) {
 }
 
 // -o /dev/stdout, with standard output appended to a log: the repaired file
-// goes into the log behind what it held, and the log is the same file still.
+// goes into the log behind what it held, and the log is the same file still;
+// -o /dev/null writes to the device.
 TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kOneSided);
@@ -294,6 +295,13 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
   EXPECT_EQ(test_support::ListFolder(dir.path()), "log\nmap.txt\n");
+
+  // A device is written to as well, and stays the device.
+  const RunResult device = RunVelfix(dir, {"-o", "/dev/null", "map.txt"});
+  EXPECT_EQ(device.exit_code, 0) << device.err;
+  EXPECT_EQ(device.out, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links "
+                        "left, 0 repairs refused by the line limit: /dev/null written\n");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // The other names of a file with hard links keep the old file, and the run

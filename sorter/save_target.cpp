@@ -4,9 +4,11 @@
 
 #include "char_sets.hpp"
 #include "active_console.hpp"
+#include "dos_path.hpp"
 #include "file_replacement.hpp"
 #include "line_editor.hpp"
 #include "parallel_work.hpp"
+#include "program_exit.hpp"
 
 namespace {
 
@@ -36,7 +38,7 @@ void WriteBody(LineList& lines, TextWriter& writer) {
 
 }  // namespace
 
-void SaveTarget(SorterSettings& settings, LineList& lines) {
+void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& source) {
   FileReplacement target;
   while (BeginReplacement(target, settings.TargetName) != 0) {
     Console& console = ActiveConsole();
@@ -44,8 +46,19 @@ void SaveTarget(SorterSettings& settings, LineList& lines) {
     console.Write("Bitte neuen Namen eingeben oder ESC druecken : ");
     settings.TargetName = LineEditor(settings.TargetName, FileNameChars, kNameFieldLength);
   }
+  // The source by its name, or under another name: the file now there may
+  // already be another program's result.
+  const bool inPlace = ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) ||
+                       IsSameFile(target.target, source);
+  if (inPlace) target.readAs = source;
+  target.keptSuffix = "sortiert";
   for (const LineNode& line : lines.header) WriteTextLine(target.writer, line.View());
   FlushText(target.writer);
   WriteBody(lines, target.writer);
-  CommitReplacement(target);
+  const std::string kept = CommitReplacement(target);
+  if (kept.empty()) return;
+  Console& console = ActiveConsole();
+  console.WriteLine("Datei \"" + settings.TargetName + "\" wurde inzwischen veraendert und bleibt, wie sie ist!");
+  console.WriteLine("Ergebnis gespeichert in \"" + kept + "\".");
+  RuntimeError(kWriteFailed);
 }

@@ -21,13 +21,13 @@ namespace {
 
 // The input ended inside the header, so nothing was sorted: a copy into
 // another file is made only on request.
-void SaveUnchangedInput(SorterSettings& settings, LineList& lines) {
+void SaveUnchangedInput(SorterSettings& settings, LineList& lines, const FileIdentity& source) {
   if (settings.TargetName == settings.SourceName) return;
   Console& console = ActiveConsole();
   console.WriteLine("Keine Veraenderung vorgenommen!");
   console.Write("Datei trotzdem abspeichern? ");
   const std::string answer = LineEditor("N", YesNoChars, 1);
-  if (answer != "n" && answer != "N") SaveTarget(settings, lines);
+  if (answer != "n" && answer != "N") SaveTarget(settings, lines, source);
 }
 
 }  // namespace
@@ -49,11 +49,11 @@ int RunSorter(const std::vector<std::string>& arguments) {
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
   if (!headerComplete) {
     CloseText(source.file);
-    SaveUnchangedInput(settings, lines);
+    SaveUnchangedInput(settings, lines, source.file.identity);
     return 0;
   }
   if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
   CloseText(source.file);
-  SaveTarget(settings, lines);
+  SaveTarget(settings, lines, source.file.identity);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "active_console.hpp"
 #include "body_lines.hpp"
 #include "bounded_string.hpp"
+#include "header_block.hpp"
 #include "text_lines.hpp"
 #include "whole_number.hpp"
 
@@ -50,7 +51,7 @@ PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineL
       while (!complete && !AtEndOfText(source.file)) {
         if (PassStop stop = ReadCountedLine(source)) return stop;
         AppendLine(lines, source.line);
-        complete = Search(settings.SearchWord, source.line) > 0;
+        complete = HoldsHeaderWord(settings.SearchWord, source.line);
       }
       return std::nullopt;
   }

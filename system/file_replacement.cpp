@@ -123,6 +123,31 @@ void SyncFolder(const std::string& path) {
   if (SysClose(fd) != 0 || !synced) RuntimeError(kWriteFailed);
 }
 
+// Whether the target is still the file the run read, in the state it read
+// it; always so without `readAs`. Nothing stops a change in the moment
+// between this look and the rename, but every change made before it is
+// kept.
+bool TargetIsAsRead(FileReplacement& replacement) {
+  if (!replacement.readAs) return true;
+  struct stat now;
+  if (SysStat(replacement.targetPath.c_str(), &now) != 0) {
+    if (errno == ENOENT) return false;
+    FailWriting(replacement.writer);
+  }
+  return IsUnchanged(*replacement.readAs, IdentityOf(now));
+}
+
+// A new empty file "TARGET.SUFFIX-XXXXXX" beside the target, which the
+// written file then replaces: so no file that was there before is replaced.
+std::string KeptName(FileReplacement& replacement) {
+  std::string path = replacement.targetPath + "." + replacement.keptSuffix + "-XXXXXX";
+  const int fd = SysMkstemp(path.data());
+  if (fd < 0) FailWriting(replacement.writer);
+  replacement.writer.removeOnFailure.push_back(path);
+  if (SysClose(fd) != 0) FailWriting(replacement.writer);
+  return path;
+}
+
 }  // namespace
 
 int BeginReplacement(FileReplacement& replacement, std::string_view dosName, LinkAtTarget link) {
@@ -142,6 +167,10 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName, Lin
         return error;
       }
       replacement.targetPath = link == LinkAtTarget::Follow ? ResolvedPath(path) : path;
+      if (!created) {
+        replacement.target = IdentityOf(target);
+        replacement.targetLinks = target.st_nlink;
+      }
       // A failed or interrupted run must not leave behind a target that it created.
       if (created) NoteOwnFile(replacement, replacement.targetPath);
     }
@@ -167,7 +196,7 @@ void RestartReplacement(FileReplacement& replacement) {
   if (::ftruncate(writer.fd, 0) != 0 || ::lseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
-void CommitReplacement(FileReplacement& replacement) {
+std::string CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.writer;
   FlushText(writer);
   if (SysFsync(writer.fd) != 0) FailWriting(writer);
@@ -175,12 +204,16 @@ void CommitReplacement(FileReplacement& replacement) {
   const int fd = writer.fd;
   writer.fd = -1;
   if (SysClose(fd) != 0) FailWriting(writer);
+  std::string kept;
   {
     InterruptsHeld held;
-    if (SysRename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) FailWriting(writer);
+    const std::string destination = TargetIsAsRead(replacement) ? replacement.targetPath : KeptName(replacement);
+    if (destination != replacement.targetPath) kept = destination;
+    if (SysRename(replacement.temporaryPath.c_str(), destination.c_str()) != 0) FailWriting(writer);
     writer.removeOnFailure.clear();
     ForgetInterruptRemovals();
   }
   StopInterruptCleanup();
   SyncFolder(replacement.targetPath);
+  return kept;
 }

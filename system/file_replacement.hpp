@@ -13,9 +13,11 @@
 // result; or, for a file that must not write through a link that somebody
 // put at its name (the checker's error list in a shared folder, say), the
 // link itself is replaced by the new file, as `sed -i` does.
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "file_identity.hpp"
 #include "text_file.hpp"
 
 enum class LinkAtTarget { Follow, Replace };
@@ -24,6 +26,12 @@ struct FileReplacement {
   TextWriter writer;
   std::string targetPath;  // with symbolic links resolved
   std::string temporaryPath;  // empty while the temporary file has no name
+  FileIdentity target;      // the target as it was found, when it existed
+  nlink_t targetLinks = 0;  // its names: the others keep the old file
+  // A target that the run read, as it was then: the commit replaces it only
+  // while it still is so (see CommitReplacement).
+  std::optional<FileIdentity> readAs;
+  std::string keptSuffix = "new";  // names the file kept beside a changed target
 };
 
 // 0, or the system's error number when the target cannot be opened for
@@ -36,5 +44,10 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName,
 // Drops everything written so far: the file starts again empty.
 void RestartReplacement(FileReplacement& replacement);
 
-// Puts the written file in the target's place.
-void CommitReplacement(FileReplacement& replacement);
+// Puts the written file in the target's place and returns an empty text.
+// With `readAs` set, a target that is no longer that file in that state
+// (someone changed, replaced or removed it meanwhile) is left as it is: the
+// written file is kept beside it as "NAME.SUFFIX-XXXXXX", a name no file had
+// before, and that name is returned. A target that cannot be looked at is a
+// failed save.
+std::string CommitReplacement(FileReplacement& replacement);

@@ -1,5 +1,6 @@
 #include "program_exit.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,7 @@ void EndProgram(int code) {
 }
 
 void RuntimeError(int code) {
+  const int cause = errno;  // what made the call fail, for the handler's message
   char message[32];
   std::snprintf(message, sizeof message, "Runtime error %03d", code);
   // The stop must still be reported, and with its own code, when standard
@@ -41,6 +43,7 @@ void RuntimeError(int code) {
   endingCode = code;
   RemoveNotedFiles();
   DiscardOutputOnFailure();
+  errno = cause;
   if (fatalStopHandler) fatalStopHandler(code);
   fatalMessageWriter(message);
   FlushOut();

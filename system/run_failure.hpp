@@ -7,7 +7,10 @@
 
 inline constexpr int kCannotRun = 2;
 
-// Names the program in the messages.
+// Names the program in the messages. From now on a failed write of
+// standard output ends the run with "PROGRAM: cannot write standard output:
+// REASON" and kCannotRun; a closed standard descriptor is held (see
+// HoldClosedStandardDescriptors).
 void NameFailingProgram(std::string_view program);
 
 // Writes "PROGRAM: problem" on standard error; returns kCannotRun.

@@ -1,8 +1,10 @@
 #include "standard_output.hpp"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,7 @@ constexpr long kCountInterval = 1'000'000'000 / 30;  // nanoseconds
 std::string pending;
 bool discardOnFailure = false;
 bool failed = false;
+OutputFailureHandler failureHandler = nullptr;
 std::string countNotShown;  // on a terminal: the newest count, not written yet
 long long countShownAt = 0;  // nanoseconds, coarse clock
 
@@ -45,11 +48,13 @@ void ReleaseCount() {
 void FlushOut() {
   ReleaseCount();
   const bool written = WriteAll(1, pending);
+  const int error = errno;
   pending.clear();
   if (!written) failed = true;
   if (written || discardOnFailure) return;
   // Whatever still writes on the way out (the console's last rows) is dropped.
   discardOnFailure = true;
+  if (failureHandler) failureHandler(error);
   std::exit(kWriteFailed);
 }
 
@@ -65,6 +70,19 @@ void WriteOutLine(std::string_view text) {
   pending.push_back('\n');
   if (pending.size() >= kFlushThreshold) FlushOut();
 }
+
+void HoldClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+void EndOutputFailuresWith(OutputFailureHandler handler) { failureHandler = handler; }
 
 void DiscardOutputOnFailure() { discardOnFailure = true; }
 

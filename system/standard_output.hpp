@@ -1,7 +1,7 @@
 #pragma once
 // Buffered standard output. A failed write ends the run at once with the
-// exit code 101; the fatal stop's line is not tried, since standard output
-// is where it would go.
+// exit code 101, or as the program's handler ends it; the fatal stop's line
+// is not tried, since standard output is where it would go.
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +17,16 @@ void WriteOutCount(std::string_view text);
 // Running counts that AppendCounts made, up to `last`: a file or pipe gets
 // them all, as WriteOut; a terminal is shown `last` at most, as WriteOutCount.
 void WriteOutCounts(std::int64_t last, std::string_view counts);
+
+// For a program with a command line of its own: a failed write calls
+// `handler` with the system's error number, and the handler ends the run.
+using OutputFailureHandler = void (*)(int error);
+void EndOutputFailuresWith(OutputFailureHandler handler);
+
+// A standard descriptor that is closed gets /dev/null opened for reading in
+// its place: so no file that the run opens takes its number, and a write to
+// it still fails (EBADF), as a write to the closed descriptor would.
+void HoldClosedStandardDescriptors();
 
 // From now on a failed write drops its text instead of stopping the program.
 void DiscardOutputOnFailure();

@@ -20,10 +20,19 @@ struct FaultPlan {
 std::array<FaultPlan, kSystemCallKinds> plans;
 std::array<std::atomic<long>, kSystemCallKinds> callsMade{};
 
+struct HoldPlan {
+  std::atomic<int> call{-1};
+  std::atomic<long> nth{0};
+  std::atomic<SystemCallHold> hold{nullptr};
+};
+HoldPlan holdPlan;
+
 // Counts the call; true when the plan says this one fails, with errno set.
 bool Fails(SystemCall call) {
   const auto kind = static_cast<std::size_t>(call);
   const long made = callsMade[kind].fetch_add(1, std::memory_order_relaxed) + 1;
+  if (static_cast<std::size_t>(holdPlan.call.load()) == kind && made == holdPlan.nth.load())
+    if (const SystemCallHold hold = holdPlan.hold.load()) hold();
   if (made != plans[kind].nth.load(std::memory_order_relaxed)) return false;
   errno = plans[kind].error.load(std::memory_order_relaxed);
   return true;
@@ -70,6 +79,14 @@ int SysOpenUnnamed(const char* folder, mode_t mode) {
 
 int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
   return Fails(SystemCall::Link) ? -1 : ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int SysStat(const char* path, struct stat* info) { return Fails(SystemCall::Stat) ? -1 : ::stat(path, info); }
+
+void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold) {
+  holdPlan.hold.store(hold);
+  holdPlan.nth.store(nth);
+  holdPlan.call.store(hold ? static_cast<int>(call) : -1);
 }
 
 void PlanSystemCallFault(SystemCall call, long nth, int error) {

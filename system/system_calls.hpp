@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
-enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link };
-inline constexpr int kSystemCallKinds = 10;
+enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link, Stat };
+inline constexpr int kSystemCallKinds = 11;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -26,9 +26,15 @@ int SysFstat(int fd, struct stat* info);
 // A file without a name in `folder` (O_TMPFILE), open for writing.
 int SysOpenUnnamed(const char* folder, mode_t mode);
 int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+int SysStat(const char* path, struct stat* info);
 
 // Test seam: from now on the `nth` call of `call` fails with `error` (0
 // clears the plan of `call`); the counts of every call start again at 0.
 void PlanSystemCallFault(SystemCall call, long nth, int error);
+// Test seam: from now on `hold` runs right before the `nth` call of `call`
+// (a null `hold` clears it), so that a test can change a file while the
+// program is at a known point of its work.
+using SystemCallHold = void (*)();
+void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold);
 // How many calls of `call` were made since the last plan.
 long SystemCallsMade(SystemCall call);

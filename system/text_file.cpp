@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "bounded_string.hpp"
+#include "descriptor_names.hpp"
 #include "dos_path.hpp"
 #include "program_exit.hpp"
 #include "system_calls.hpp"
@@ -45,28 +48,44 @@ bool BlockingAgain(int fd) {
 
 }  // namespace
 
-bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
+int OpenTextWithReason(TextReader& reader, std::string_view dosName) {
   const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   // Only a regular file has an end that the reading comes to: a FIFO can
   // wait for a writer for good, a device such as /dev/zero never ends.
   struct stat info;
-  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !BlockingAgain(fd)) {
+  int error = 0;
+  if (SysFstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = kNoRegularFile;
+  } else if (!BlockingAgain(fd)) {
+    error = errno;
+  }
+  if (error != 0) {
     SysClose(fd);
-    return false;
+    return error;
   }
   reader = TextReader{};
   reader.fd = fd;
-  reader.device = info.st_dev;
-  reader.inode = info.st_ino;
+  reader.identity = IdentityOf(info);
   reader.buffer.resize(kBufferSize);
-  return true;
+  return 0;
+}
+
+bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
+  return OpenTextWithReason(reader, dosName) == 0;
+}
+
+const char* OpenFailureText(int error) {
+  return error == kNoRegularFile ? "not a regular file" : std::strerror(error);
 }
 
 bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
   struct stat info;
-  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && info.st_dev == reader.device &&
-         info.st_ino == reader.inode;
+  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && IsSameFile(IdentityOf(info), reader.identity);
 }
 
 std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room) {
@@ -137,6 +156,21 @@ int CreateTextFile(TextWriter& writer, std::string_view dosName) {
   return 0;
 }
 
+int OpenTextWritingThrough(TextWriter& writer, std::string_view dosName) {
+  const int descriptor = DescriptorNamed(dosName);
+  const int fd = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3)
+                                 : SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (descriptor < 0 && !BlockingAgain(fd)) {
+    const int error = errno;
+    SysClose(fd);
+    return error;
+  }
+  writer = TextWriter{};
+  writer.fd = fd;
+  return 0;
+}
+
 void WriteText(TextWriter& writer, std::string_view text) {
   writer.pending.append(text);
   if (writer.pending.size() >= kBufferSize) FlushText(writer);
@@ -161,9 +195,12 @@ void CloseText(TextWriter& writer) {
 }
 
 void FailWriting(TextWriter& writer) {
+  // The stop's message gives the reason of the failed call, not of the cleanup.
+  const int error = errno;
   if (writer.fd >= 0) SysClose(writer.fd);
   writer.fd = -1;
   for (const std::string& path : writer.removeOnFailure) ::unlink(path.c_str());
+  errno = error;
   RuntimeError(kWriteFailed);
 }
 
@@ -174,8 +211,17 @@ TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset) {
 
 namespace {
 
+// The reason of a stretch's failed write, which another thread made.
+std::atomic<int> stretchError{0};
+
+bool WriteStretchBytes(TextStretch& stretch, std::string_view bytes) {
+  if (WriteAllAt(stretch.fd, bytes, stretch.at)) return true;
+  stretchError.store(errno);
+  return false;
+}
+
 void FlushStretch(TextStretch& stretch) {
-  if (!stretch.failed) stretch.failed = !WriteAllAt(stretch.fd, stretch.pending, stretch.at);
+  if (!stretch.failed) stretch.failed = !WriteStretchBytes(stretch, stretch.pending);
   stretch.at += static_cast<off_t>(stretch.pending.size());
   stretch.pending.clear();
 }
@@ -195,7 +241,7 @@ void WriteStretchText(TextStretch& stretch, std::string_view text) {
   }
   // A long text goes to the file as it is, without a copy in between.
   FlushStretch(stretch);
-  if (!stretch.failed) stretch.failed = !WriteAllAt(stretch.fd, text, stretch.at);
+  if (!stretch.failed) stretch.failed = !WriteStretchBytes(stretch, text);
   stretch.at += static_cast<off_t>(text.size());
 }
 
@@ -208,6 +254,9 @@ bool FinishStretch(TextStretch& stretch) {
 }
 
 void JoinStretches(TextWriter& writer, std::size_t bytes, bool allWritten) {
-  if (!allWritten) FailWriting(writer);
+  if (!allWritten) {
+    errno = stretchError.load();
+    FailWriting(writer);
+  }
   writer.written += static_cast<off_t>(bytes);
 }

@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "file_identity.hpp"
+
 struct TextReader {
   int fd = -1;
-  dev_t device = 0;  // which file is read
-  ino_t inode = 0;
+  FileIdentity identity;  // which file is read, as it was when opened
   // Where the bytes come from when set, in place of reading `fd`: it fills at
   // most `room` bytes and returns their number, 0 at the end. Lets tests read
   // from memory in blocks of their choosing.
@@ -32,6 +33,12 @@ struct TextReader {
 // False when the file cannot be opened for reading. Only a regular file can:
 // a folder, a FIFO or a device cannot.
 bool OpenTextForReading(TextReader& reader, std::string_view dosName);
+// The same, with the reason of a failure: 0, the system's error number, or
+// kNoRegularFile (a FIFO, a device); EISDIR for a folder.
+inline constexpr int kNoRegularFile = -1;
+int OpenTextWithReason(TextReader& reader, std::string_view dosName);
+// The reason in words: the system's, or "not a regular file".
+const char* OpenFailureText(int error);
 // True when `dosName` names the file that the reader reads, under whatever
 // name or link.
 bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName);
@@ -62,6 +69,11 @@ struct TextWriter {
 // 0, or the system's error number when the file cannot be created or emptied
 // (ENXIO for a FIFO that nobody reads).
 int CreateTextFile(TextWriter& writer, std::string_view dosName);
+// 0, or the system's error number when a file that is written through (see
+// descriptor_names.hpp) cannot be opened for writing: a descriptor's name
+// writes to a copy of that descriptor, at its place (appending, if it does);
+// any other file is opened as it is, neither created nor emptied.
+int OpenTextWritingThrough(TextWriter& writer, std::string_view dosName);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteTextLine(TextWriter& writer, std::string_view text);
 void FlushText(TextWriter& writer);

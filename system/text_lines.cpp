@@ -42,12 +42,14 @@ std::size_t ReadAheadSideBySide(const WorkPlan& plan, TextReader& reader, char* 
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kReadBytesPerItem};
   struct BlockRead {
     ssize_t got = 0;
+    int error = 0;  // the reason of a failed read, from the worker's thread
     std::size_t endOfText = 0;
   };
   std::vector<BlockRead> reads(BlockCount(bytePlan, bytes));
   ForEachBlock(bytePlan, bytes, [&](const WorkBlock& block) {
     BlockRead& read = reads[block.Index];
     read.got = ReadTextBytesAhead(reader, into + block.Begin, block.End - block.Begin, block.Begin);
+    if (read.got < 0) read.error = errno;
     const auto got = static_cast<std::size_t>(std::max<ssize_t>(read.got, 0));
     const void* found = std::memchr(into + block.Begin, kEndOfText, got);
     read.endOfText = found ? static_cast<std::size_t>(static_cast<const char*>(found) - into) : block.Begin + got;
@@ -55,7 +57,10 @@ std::size_t ReadAheadSideBySide(const WorkPlan& plan, TextReader& reader, char* 
   std::size_t inOrder = 0;
   endOfText = SIZE_MAX;
   for (std::size_t index = 0; index < reads.size(); ++index) {
-    if (reads[index].got < 0) RuntimeError(kReadFailed);
+    if (reads[index].got < 0) {
+      errno = reads[index].error;
+      RuntimeError(kReadFailed);
+    }
     const WorkBlock block = BlockAt(bytePlan, bytes, index);
     inOrder += static_cast<std::size_t>(reads[index].got);
     if (endOfText == SIZE_MAX && reads[index].endOfText < block.Begin + static_cast<std::size_t>(reads[index].got))

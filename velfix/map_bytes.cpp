@@ -22,11 +22,26 @@ std::size_t BoundOutsideChanges(const std::vector<ByteChange>& changes, std::siz
   return at;
 }
 
+// Hands `write` the text from `from` to `to` (outside every change) with the
+// changes in it made, piece by piece.
+template <typename Write>
+void WriteChangedText(std::string_view text, const std::vector<ByteChange>& changes, std::size_t from, std::size_t to,
+                      Write&& write) {
+  std::size_t at = from;
+  for (std::size_t change = ChangeFrom(changes, at); change < changes.size() && changes[change].Start < to; ++change) {
+    write(text.substr(at, changes[change].Start - at));
+    write(std::string_view(changes[change].Replacement));
+    at = changes[change].Start + changes[change].Length;
+  }
+  write(text.substr(at, to - at));
+}
+
 }  // namespace
 
-bool ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
+int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
   TextReader reader;
-  if (!OpenTextForReading(reader, dosName)) return false;
+  if (const int error = OpenTextWithReason(reader, dosName)) return error;
+  map.identity = reader.identity;
   map.text = ReadRestOfText(plan, reader);
   // The text came from the start of the file: the tail begins where it ends.
   reader.offset = static_cast<off_t>(map.text.size);
@@ -39,7 +54,7 @@ bool ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map)
   }
   map.tail.resize(filled);
   CloseText(reader);
-  return true;
+  return 0;
 }
 
 std::string_view WholeFile(const MapBytes& map, std::string& joined) {
@@ -74,17 +89,17 @@ void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& 
       if (block == blocks) {
         WriteStretchText(stretch, map.tail);
       } else {
-        std::size_t at = from[block];
-        for (std::size_t change = ChangeFrom(changes, at); change < changes.size() && changes[change].Start < from[block + 1];
-             ++change) {
-          WriteStretchText(stretch, text.substr(at, changes[change].Start - at));
-          WriteStretchText(stretch, changes[change].Replacement);
-          at = changes[change].Start + changes[change].Length;
-        }
-        WriteStretchText(stretch, text.substr(at, from[block + 1] - at));
+        WriteChangedText(text, changes, from[block], from[block + 1],
+                         [&stretch](std::string_view piece) { WriteStretchText(stretch, piece); });
       }
       done[block] = FinishStretch(stretch);
     }
   });
   JoinStretches(writer, written.back(), std::all_of(done.begin(), done.end(), [](char ok) { return ok; }));
+}
+
+void WriteChangedFileInOrder(TextWriter& writer, const MapBytes& map, const std::vector<ByteChange>& changes) {
+  const std::string_view text = map.text.View();
+  WriteChangedText(text, changes, 0, text.size(), [&writer](std::string_view piece) { WriteText(writer, piece); });
+  WriteText(writer, map.tail);
 }

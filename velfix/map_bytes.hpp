@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_identity.hpp"
 #include "parallel_work.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
@@ -13,11 +14,12 @@
 struct MapBytes {
   WholeText text;    // up to the first character 26
   std::string tail;  // from it to the end
+  FileIdentity identity;  // the file read, as it was when it was opened
 };
 
-// False when the file cannot be opened for reading; a read that fails
-// halfway is the fatal stop 100.
-bool ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map);
+// 0, or why the file cannot be opened for reading (OpenTextWithReason); a
+// read that fails halfway is the fatal stop 100.
+int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map);
 
 // The whole file as one text; a copy only when it has a tail.
 std::string_view WholeFile(const MapBytes& map, std::string& joined);
@@ -26,3 +28,6 @@ std::string_view WholeFile(const MapBytes& map, std::string& joined);
 // by side, to a writer that holds nothing yet.
 void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& map,
                       const std::vector<ByteChange>& changes);
+// The same in order from the start, for a file written through (a pipe, a
+// terminal), where no stretch can be written at its own place.
+void WriteChangedFileInOrder(TextWriter& writer, const MapBytes& map, const std::vector<ByteChange>& changes);

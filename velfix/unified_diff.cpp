@@ -17,14 +17,27 @@ struct ChangedLine {
   std::string Changed;
 };
 
+// Whether the byte at `at` ends a line of the diff: a line feed, or a CR
+// that no line feed follows.
+bool EndsLine(std::string_view file, std::size_t at) {
+  return file[at] == '\n' || (file[at] == '\r' && (at + 1 == file.size() || file[at + 1] != '\n'));
+}
+
 std::size_t LineStartBefore(std::string_view file, std::size_t at) {
-  const std::size_t feed = at == 0 ? std::string_view::npos : file.rfind('\n', at - 1);
-  return feed == std::string_view::npos ? 0 : feed + 1;
+  while (at > 0 && !EndsLine(file, at - 1)) --at;
+  return at;
 }
 
 std::size_t LineEndFrom(std::string_view file, std::size_t at) {
-  const std::size_t feed = file.find('\n', at);
-  return feed == std::string_view::npos ? file.size() : feed + 1;
+  for (const std::size_t size = file.size(); at < size; ++at)
+    if (EndsLine(file, at)) return at + 1;
+  return file.size();
+}
+
+std::size_t LineEndsIn(std::string_view file, std::size_t from, std::size_t to) {
+  std::size_t ends = 0;
+  for (; from < to; ++from) ends += EndsLine(file, from) ? 1 : 0;
+  return ends;
 }
 
 std::vector<ChangedLine> ChangedLines(std::string_view file, const std::vector<ByteChange>& changes) {
@@ -34,8 +47,7 @@ std::vector<ChangedLine> ChangedLines(std::string_view file, const std::vector<B
   for (std::size_t next = 0; next < changes.size();) {
     const std::size_t start = LineStartBefore(file, changes[next].Start);
     const std::size_t end = LineEndFrom(file, changes[next].Start + changes[next].Length);
-    number += static_cast<std::size_t>(std::count(file.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                  file.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+    number += LineEndsIn(file, counted, start);
     counted = start;
     std::string changed;
     std::size_t copied = start;
@@ -53,7 +65,11 @@ std::vector<ChangedLine> ChangedLines(std::string_view file, const std::vector<B
 void AppendLine(std::string& diff, char prefix, std::string_view line) {
   diff.push_back(prefix);
   diff.append(line);
-  if (line.empty() || line.back() != '\n') diff.append("\n\\ No newline at end of file\n");
+  if (!line.empty() && line.back() == '\r') {
+    diff.push_back('\n');
+  } else if (line.empty() || line.back() != '\n') {
+    diff.append("\n\\ No newline at end of file\n");
+  }
 }
 
 // The context lines from `at` up to `end` (line starts), each with a blank in front.
@@ -120,4 +136,10 @@ std::string UnifiedDiff(std::string_view name, std::string_view file, const std:
     first = last + 1;
   }
   return diff;
+}
+
+bool HasLinesEndingInCrAlone(std::string_view file) {
+  for (std::size_t at = file.find('\r'); at != std::string_view::npos; at = file.find('\r', at + 1))
+    if (at + 1 == file.size() || file[at + 1] != '\n') return true;
+  return false;
 }

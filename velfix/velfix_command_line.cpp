@@ -3,16 +3,19 @@
 const char* const kVelfixVersion = "velfix " VELFIX_VERSION;
 
 const char* const kVelfixHelp =
-    "Usage: velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing] MAPFILE\n"
+    "Usage: velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing]\n"
+    "              [--header N | --header-word WORD] MAPFILE\n"
     "Repairs the link faults of a map file that velcheck reports and that can be\n"
     "repaired: a one-sided link is added back at the partner's line, with its mark.\n"
     "Without --write or -o nothing is changed and the repairs are shown as a unified\n"
-    "diff, for patch -p0 or git apply -p0. Mistyped links are reported and left.\n"
+    "diff on standard output, for patch -p0 or git apply -p0, and the summary and\n"
+    "notes go to standard error. Mistyped links are reported and left.\n"
     "\n"
-    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message.\n"
+    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message;\n"
+    "header lines are neither judged nor reported nor changed.\n"
     "Exit status: 0 nothing left that velcheck's link check would report, 1 something\n"
-    "is (a mistyped link, a refused repair, a repair not written), 2 usage error or a\n"
-    "file that cannot be read or written.\n"
+    "is (a mistyped link, a refused repair, a repair not written), 2 usage error, a\n"
+    "file that cannot be read or written, or a map file that changed meanwhile.\n"
     "\n"
     "Options:\n"
     "      --write            save the repaired map file in its place\n"
@@ -20,6 +23,8 @@ const char* const kVelfixHelp =
     "      --check            print only the summary; exit 1 when a repair would be made\n"
     "      --drop-one-sided   drop a one-sided link instead of adding it back\n"
     "      --drop-missing     drop the links to stations that have no line\n"
+    "      --header N         the first N lines are the header\n"
+    "      --header-word WORD the lines up to the first that holds WORD are the header\n"
     "  -h, --help             show this help and end\n"
     "      --version          show the version and end\n";
 
@@ -64,6 +69,14 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
       command.repairs.DropOneSided = true;
     } else if (argument == "--drop-missing") {
       command.repairs.DropMissing = true;
+    } else if (argument == "--header" || argument == "--header-word" || argument.starts_with("--header=") ||
+               argument.starts_with("--header-word=")) {
+      const std::size_t equals = argument.find('=');
+      const std::string option = argument.substr(0, equals);
+      if (equals == std::string::npos && i + 1 >= arguments.size()) return Refused("option " + option + " needs a value");
+      const std::string value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
+      const std::string problem = ReadHeaderOption(option, value, command.header);
+      if (!problem.empty()) return Refused(problem);
     } else if (argument == "--write" || argument == "--check") {
       const std::string problem = chooseOutput(argument == "--write" ? Output::Write : Output::Check, argument);
       if (!problem.empty()) return Refused(problem);

@@ -1,10 +1,12 @@
 #pragma once
 // velfix's command line:
-//   velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing] MAPFILE
+//   velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing]
+//          [--header N | --header-word WORD] MAPFILE
 //   velfix --help | --version
 #include <string>
 #include <vector>
 
+#include "header_block.hpp"
 #include "link_repairs.hpp"
 
 struct VelfixCommand {
@@ -15,7 +17,8 @@ struct VelfixCommand {
   enum class Output { Diff, Write, Check } output = Output::Diff;
   std::string mapName;
   std::string outputName;
-  RepairOptions repairs;
+  RepairOptions repairs;  // its header lines come from `header` and the map text
+  HeaderSetting header;
   std::string problem;  // why the command line is refused
 };
 

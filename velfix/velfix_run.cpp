@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_names.hpp"
 #include "file_replacement.hpp"
+#include "header_block.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
 #include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
+#include "shown_name.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
 #include "unified_diff.hpp"
@@ -39,16 +42,39 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
          (written ? target + " written" : command.mapName + " not changed");
 }
 
-void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
-                  const std::vector<ByteChange>& changes) {
+// Saves the repaired file in place of `name` and returns an empty text, or
+// the name under which it was kept when the map file that was read changed
+// meanwhile (with `inPlace`). A file with other hard links loses them: its
+// other names keep the old text, which the run says.
+std::string SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
+                         const std::vector<ByteChange>& changes, bool inPlace) {
   SetRunStep("cannot write " + name);
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, name)) {
     RefuseRun("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
+  if (inPlace) replacement.readAs = map.identity;
+  replacement.keptSuffix = "velfix";
   WriteChangedFile(plan, replacement.writer, map, changes);
-  CommitReplacement(replacement);
+  const std::string kept = CommitReplacement(replacement);
+  if (kept.empty() && replacement.targetLinks > 1)
+    RefuseRun(name + " had " + FormatNumber(static_cast<std::int64_t>(replacement.targetLinks)) +
+              " hard links: only this name has the repaired file, the others keep the old one");
+  return kept;
+}
+
+// Writes the repaired file through `name` (a pipe, a terminal, standard
+// output), which is never replaced.
+void WriteThrough(const std::string& name, const MapBytes& map, const std::vector<ByteChange>& changes) {
+  SetRunStep("cannot write " + name);
+  TextWriter writer;
+  if (const int error = OpenTextWritingThrough(writer, name)) {
+    RefuseRun("cannot write " + name + ": " + std::strerror(error));
+    EndProgram(kCannotRun);
+  }
+  WriteChangedFileInOrder(writer, map, changes);
+  CloseText(writer);
 }
 
 }  // namespace
@@ -72,29 +98,61 @@ int RunVelfix(int argc, char** argv) {
   const std::string& target = elsewhere ? command.outputName : mapName;
   if (elsewhere && NameSameFile(mapName, command.outputName))
     return RefuseRun("the output " + command.outputName + " would replace the map file " + mapName);
+  if (command.output == Output::Write && !elsewhere && IsWrittenThrough(mapName))
+    return RefuseRun("--write cannot replace " + mapName +
+                     ": it is no regular file or names a descriptor (standard input, a pipe); use -o OUT");
+  const bool throughOutput = elsewhere && IsWrittenThrough(command.outputName);
+  // Standard output that carries the diff or the repaired file carries
+  // nothing else: the summary and the notes go to standard error then.
+  const bool outputTaken =
+      command.output == Output::Diff || (throughOutput && NamesStandardOutput(command.outputName));
 
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);
   const WorkPlan work = MachineWorkPlan();
   KeepMidSizeArraysInTheHeap();
   MapBytes map;
-  if (!ReadMapBytes(work, mapName, map)) return RefuseRun("cannot read the map file " + mapName);
-  const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);
-  for (const ReportedFault& fault : plan.Faults)
-    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
-  for (const ReportedFault& note : plan.Notes)
-    WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+  if (const int error = ReadMapBytes(work, mapName, map))
+    return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(error));
+  RepairOptions repairs = command.repairs;
+  const HeaderScan header = ScanHeader(command.header, map.text.View());
+  repairs.HeaderLines = header.lines;
+  if (command.header.kind == HeaderSetting::Kind::UpToWord && !header.ended)
+    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
+  const RepairPlan plan = PlanRepairs(work, map.text.View(), repairs);
+  if (command.output != Output::Check) {
+    for (const ReportedFault& fault : plan.Faults)
+      WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+    for (const ReportedFault& note : plan.Notes)
+      WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+  }
 
   bool written = false;
-  if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
-    SaveRepaired(work, target, map, plan.Changes);
+  if (command.output == Output::Write && throughOutput) {
+    WriteThrough(target, map, plan.Changes);
+    written = true;
+  } else if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
+    const std::string kept = SaveRepaired(work, target, map, plan.Changes, !elsewhere);
+    if (!kept.empty())
+      return RefuseRun(mapName + " changed while velfix worked: it is left as it is now, and the repaired file " +
+                       "is kept as " + kept);
     written = true;
   }
   if (command.output == Output::Diff) {
     std::string joined;
-    WriteOut(UnifiedDiff(mapName, WholeFile(map, joined), plan.Changes));
+    const std::string_view file = WholeFile(map, joined);
+    WriteOut(UnifiedDiff(PatchFileName(mapName), file, plan.Changes));
+    if (!plan.Changes.empty() && HasLinesEndingInCrAlone(file))
+      RefuseRun("lines of " + mapName + " end with a CR alone, which patch and git apply do not take for a line " +
+                "end: the diff is for reading, --write or -o make the repairs");
   }
-  WriteOutLine(Summary(plan.Counts, command, target, written));
+  const std::string summary = Summary(plan.Counts, command, target, written);
+  if (outputTaken) {
+    FlushOut();
+    WriteErrorLine(summary);
+  } else {
+    WriteOutLine(summary);
+  }
   const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
   return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;
 }

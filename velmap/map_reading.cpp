@@ -8,23 +8,27 @@
 
 namespace {
 
-std::vector<std::string> PreparedLines(TextReader& input) {
+// Every line, those of the header left empty.
+std::vector<std::string> PreparedLines(TextReader& input, const HeaderSetting& setting, HeaderScan& header) {
   std::vector<std::string> lines;
   std::string line;
   while (!AtEndOfText(input)) {
     ReadTextLine(input, line);
-    lines.emplace_back(RecordLine(line));
+    const bool inHeader = !header.ended && TakeHeaderLine(setting, header, line);
+    lines.emplace_back(inHeader ? std::string() : RecordLine(line));
   }
   return lines;
 }
 
 }  // namespace
 
-bool ReadMap(std::string_view mapName, MapReading& reading) {
+bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting& header) {
   TextReader input;
-  if (!OpenTextForReading(input, mapName)) return false;
-  const std::vector<std::string> lines = PreparedLines(input);
+  reading.openError = OpenTextWithReason(input, mapName);
+  if (reading.openError != 0) return false;
+  const std::vector<std::string> lines = PreparedLines(input, header, reading.header);
   CloseText(input);
+  const std::size_t first = reading.header.lines;
 
   // The first pass finds the faulty lines. The parser keeps what a faulty
   // line gave before its fault, so the stations are parsed again, from the
@@ -35,7 +39,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading) {
     ParserState parser;
     ErrorList errors;
     errors.collected = &reading.faults;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = first; i < lines.size(); ++i) {
       errors.CurrentLine = static_cast<std::int32_t>(i + 1);
       const std::size_t before = reading.faults.size();
       ParseRecord(lines[i], parser, everyLine, errors);
@@ -49,7 +53,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading) {
   ParserState parser;
   ErrorList errors;
   errors.collected = &dropped;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = first; i < lines.size(); ++i) {
     if (faulty[i]) {
       ++reading.skippedLines;
       continue;

@@ -3,8 +3,8 @@
 const char* const kVelmapVersion = "velmap " VELMAP_VERSION;
 
 const char* const kVelmapHelp =
-    "Usage: velmap MAPFILE [PICTURE]\n"
-    "       velmap -o PICTURE MAPFILE\n"
+    "Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
+    "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"
     "Draws the network of a map file as a picture. PICTURE's extension chooses the\n"
     "kind (in either case); it defaults to the map file's name with .svg:\n"
     "  .svg (or any other)  an SVG file that a web browser opens\n"
@@ -15,12 +15,15 @@ const char* const kVelmapHelp =
     "and every link (a line), each with its fields; those not placed have no\n"
     "geometry.\n"
     "\n"
-    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message.\n"
+    "Faulty lines are skipped and reported on standard error as MAPFILE:LINE: message;\n"
+    "header lines are neither read as stations nor reported.\n"
     "Exit status: 0 picture written, 1 written but lines were skipped,\n"
     "2 usage error or a file that cannot be read or written.\n"
     "\n"
     "Options:\n"
     "  -o, --output PICTURE   write the picture to PICTURE\n"
+    "      --header N         the first N lines are the header\n"
+    "      --header-word WORD the lines up to the first that holds WORD are the header\n"
     "  -h, --help             show this help and end\n"
     "      --version          show the version and end\n";
 
@@ -52,6 +55,14 @@ VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       command.action = VelmapCommand::Action::ShowVersion;
       return command;
+    } else if (argument == "--header" || argument == "--header-word" || argument.starts_with("--header=") ||
+               argument.starts_with("--header-word=")) {
+      const std::size_t equals = argument.find('=');
+      const std::string option = argument.substr(0, equals);
+      if (equals == std::string::npos && i + 1 >= arguments.size()) return Refused("option " + option + " needs a value");
+      const std::string value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
+      const std::string problem = ReadHeaderOption(option, value, command.header);
+      if (!problem.empty()) return Refused(problem);
     } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
       if (outputGiven) return Refused("the picture is given twice");
       outputGiven = true;

@@ -1,13 +1,18 @@
 #pragma once
 // velmap's command line:
-//   velmap MAPFILE [PICTURE]    velmap -o PICTURE MAPFILE    velmap --help | --version
+//   velmap [--header N | --header-word WORD] MAPFILE [PICTURE]
+//   velmap [--header N | --header-word WORD] -o PICTURE MAPFILE
+//   velmap --help | --version
 #include <string>
 #include <vector>
+
+#include "header_block.hpp"
 
 struct VelmapCommand {
   enum class Action { Draw, ShowHelp, ShowVersion, Refuse } action = Action::Draw;
   std::string mapName;
   std::string pictureName;  // empty: the default beside the map file
+  HeaderSetting header;
   std::string problem;      // why the command line is refused
 };
 

@@ -17,6 +17,7 @@
 #include "standard_error.hpp"
 #include "standard_output.hpp"
 #include "svg_writer.hpp"
+#include "text_file.hpp"
 #include "velmap_command_line.hpp"
 #include "whole_number.hpp"
 
@@ -61,7 +62,10 @@ int RunVelmap(int argc, char** argv) {
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);
   MapReading reading;
-  if (!ReadMap(mapName, reading)) return RefuseRun("cannot read the map file " + mapName);
+  if (!ReadMap(mapName, reading, command.header))
+    return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(reading.openError));
+  if (command.header.kind == HeaderSetting::Kind::UpToWord && !reading.header.ended)
+    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
   for (const ReportedFault& fault : reading.faults)
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
 

@@ -5,10 +5,15 @@
 //
 // PROGRAM is "velcheck", "keldoran" or "velfix", and the ARGUMENTs are its own. PLAN
 // is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
-// number of a SystemCall): the NTH call of that kind fails with ERRNO. On
+// number of a SystemCall): the NTH call of that kind fails with ERRNO; or
+// "hold:KIND:NTH": right before the NTH call of that kind the driver creates
+// the file "held" in the working folder and waits until the test has made
+// the file "go" there (20 seconds at most), so that the test can change a
+// file while the program is at that point of its work. On
 // its way out, however the run ends, the driver writes the number of calls
 // of each kind to stderr as one line "calls N N ...". The programs work on
 // tiny blocks with several workers, as they do on a large file.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,8 +42,24 @@ void ReportCalls() {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
+// Tells the test that the program is held, and waits for its go.
+void WaitForTheTest() {
+  const int held = ::open("held", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (held >= 0) ::close(held);
+  for (int waited = 0; waited < 20000 && ::access("go", F_OK) != 0; ++waited) ::usleep(1000);
+}
+
 bool ApplyPlan(const std::string& plan) {
   if (plan == "-") return true;
+  if (plan.starts_with("hold:")) {
+    int kind = 0;
+    long nth = 0;
+    char colon = 0;
+    std::istringstream fields(plan.substr(5));
+    if (!(fields >> kind >> colon >> nth) || colon != ':' || kind < 0 || kind >= kSystemCallKinds) return false;
+    HoldSystemCall(static_cast<SystemCall>(kind), nth, WaitForTheTest);
+    return true;
+  }
   std::istringstream faults(plan);
   std::string fault;
   while (std::getline(faults, fault, ',')) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -72,6 +73,8 @@ const std::vector<Fault> kFaults = {
     {SystemCall::OpenUnnamed, "unnamed open", EOPNOTSUPP, {0}, {0}, true},
     // Without the privileged link the one through /proc is taken.
     {SystemCall::Link, "link", ENOENT, {0, 101}, {0, 101}, true},
+    // The look at the target before the rename, whether it is still the file read.
+    {SystemCall::Stat, "stat", EIO, {101}, {101}, false},
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {
@@ -157,12 +160,13 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
         continue;
       }
       if (std::string_view(s.program) == "velfix") {
-        // velfix ends a failed run with 2 and its own message on stderr, or
-        // with 101 when standard output itself fails.
-        EXPECT_TRUE(code == 2 || (code == 101 && fault.call == SystemCall::Write)) << "exit code " << code;
-        if (code == 2) {
-          EXPECT_EQ(run.run.err.find("velfix: "), 0u) << run.run.err;
-        }
+        // velfix ends a failed run with 2 and its own message on stderr,
+        // in the system's words for the cause, standard output's failure
+        // included.
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(run.run.err.find("velfix: "), 0u) << run.run.err;
+        EXPECT_NE(run.run.err.find(std::string(": ") + std::strerror(fault.error) + "\n"), std::string::npos)
+            << run.run.err;
       } else {
         // The console: the clean run's, the program's own message or the
         // fatal stop as the last line. A failed write of standard output

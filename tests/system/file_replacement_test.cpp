@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "program_exit.hpp"
 #include "scratch_dir.hpp"
@@ -252,5 +254,51 @@ INSTANTIATE_TEST_SUITE_P(
                     // Under nohup a hangup changes nothing: the save completes.
                     InterruptCase{"IgnoredHupIsStillIgnored", SIGHUP, true, true, SIG_IGN}),
     [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
+
+// A target that the run read is replaced only while it is still the file it
+// read, as it read it; otherwise the result is kept beside it under a new
+// name, and the target is left as the change left it, or missing.
+TEST_F(FileReplacementTest, ATargetChangedSinceItWasReadIsLeftAndTheResultKeptBeside) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    std::optional<std::string> left;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, "new\r\n"},
+      {"appended to", [](const std::string& path) { test_support::WriteFileBytes(path, "old\r\nmore\r\n"); },
+       "old\r\nmore\r\n"},
+      {"replaced by a file of the same bytes",
+       [](const std::string& path) {
+         test_support::WriteFileBytes(path + ".other", "old\r\n");
+         std::rename((path + ".other").c_str(), path.c_str());
+       },
+       "old\r\n"},
+      {"removed", [](const std::string& path) { std::remove(path.c_str()); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("map.txt", "old\r\n");
+    struct stat read {};
+    ASSERT_EQ(::stat(PathOf("map.txt").c_str(), &read), 0);
+    FileReplacement replacement;
+    ASSERT_EQ(BeginReplacement(replacement, PathOf("map.txt")), 0);
+    replacement.readAs = IdentityOf(read);
+    replacement.keptSuffix = "test";
+    WriteTextLine(replacement.writer, "new");
+    c.change(PathOf("map.txt"));
+    const std::string kept = CommitReplacement(replacement);
+    EXPECT_EQ(test_support::ReadFileBytes(PathOf("map.txt")), c.left);
+    if (c.left == "new\r\n") {
+      EXPECT_EQ(kept, "");
+      EXPECT_EQ(test_support::ListFolder(scratch.path()), "map.txt\n");
+      continue;
+    }
+    EXPECT_EQ(kept.substr(0, kept.size() - 6), replacement.targetPath + ".test-");
+    EXPECT_EQ(test_support::ReadFileBytes(kept), "new\r\n");
+    std::remove(kept.c_str());
+    EXPECT_EQ(test_support::ListFolder(scratch.path()), c.left ? "map.txt\n" : "");
+  }
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -34,18 +35,18 @@ TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
   for (const Case& c : cases) {
     WriteFile("map.txt", c.file);
     MapBytes map;
-    ASSERT_TRUE(ReadMapBytes({4, 1}, PathOf("map.txt"), map));
+    ASSERT_EQ(ReadMapBytes({4, 1}, PathOf("map.txt"), map), 0);
     EXPECT_EQ(map.text.View(), c.text);
     EXPECT_EQ(map.tail, c.tail);
     std::string joined;
     EXPECT_EQ(WholeFile(map, joined), c.file);
   }
   MapBytes map;
-  EXPECT_FALSE(ReadMapBytes({1, 1}, PathOf("missing.txt"), map));
+  EXPECT_EQ(ReadMapBytes({1, 1}, PathOf("missing.txt"), map), ENOENT);
 }
 
 // Changes of every length, some right at the places where blocks would
-// start, written in tiny blocks side by side and in one.
+// start, written in tiny blocks side by side, in one, and in order.
 TEST_F(MapBytesFile, WritesTheChangedFileInBlocksSideBySide) {
   std::string text;
   for (int line = 0; line < 200; ++line) text += "QQ" + std::to_string(line) + ",JO31AA,1, , ,(QQ1),c\r\n";
@@ -67,6 +68,11 @@ TEST_F(MapBytesFile, WritesTheChangedFileInBlocksSideBySide) {
     CloseText(writer);
     EXPECT_EQ(ReadFile("out.txt"), expected) << plan.Workers << " workers";
   }
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, PathOf("out.txt")), 0);
+  WriteChangedFileInOrder(writer, map, changes);
+  CloseText(writer);
+  EXPECT_EQ(ReadFile("out.txt"), expected) << "in order";
 }
 
 }  // namespace

@@ -65,12 +65,25 @@ TEST(UnifiedDiff, MarksALastLineWithoutALineFeed) {
             "--- m\n+++ m\n@@ -1,3 +1,3 @@\n-L1\r\n+N1\r\n L2\r\n L3\n\\ No newline at end of file\n");
 }
 
-TEST(UnifiedDiff, CountsLinesByLineFeedsAsPatchDoes) {
-  // A CR alone ends a map-file line but not a line of the diff; a line feed
-  // alone ends a line of the diff.
-  const std::string text = "A1\rA2\r\nB1\nB2\r\nC\r\n";
-  EXPECT_EQ(UnifiedDiff("m", text, {{0, 2, "X1"}, {3, 2, "X2"}, {10, 2, "Y2"}}),
-            "--- m\n+++ m\n@@ -1,4 +1,4 @@\n-A1\rA2\r\n+X1\rX2\r\n B1\n-B2\r\n+Y2\r\n C\r\n");
+// A line of the diff ends at a line feed, as patch reads lines, or at a CR
+// with no line feed behind it, so that a file of CR-only line ends gets a
+// diff of its changed lines.
+TEST(UnifiedDiff, EndsLinesAtLineFeedsAndAtLoneCarriageReturns) {
+  const std::string mixed = "A1\rA2\r\nB1\nB2\r\nC\r\n";
+  EXPECT_EQ(UnifiedDiff("m", mixed, {{0, 2, "X1"}, {3, 2, "X2"}, {10, 2, "Y2"}}),
+            "--- m\n+++ m\n@@ -1,5 +1,5 @@\n-A1\r\n-A2\r\n+X1\r\n+X2\r\n B1\n-B2\r\n+Y2\r\n C\r\n");
+  EXPECT_TRUE(HasLinesEndingInCrAlone(mixed));
+  EXPECT_FALSE(HasLinesEndingInCrAlone("A\r\nB\nC"));
+
+  std::string crOnly;
+  for (int line = 1; line <= 9; ++line) {
+    crOnly += 'L';
+    crOnly += std::to_string(line);
+    crOnly += '\r';
+  }
+  EXPECT_EQ(UnifiedDiff("m", crOnly, {{crOnly.find("L5"), 1, "N"}}),
+            "--- m\n+++ m\n@@ -2,7 +2,7 @@\n L2\r\n L3\r\n L4\r\n-L5\r\n+N5\r\n L6\r\n L7\r\n L8\r\n");
+  EXPECT_TRUE(HasLinesEndingInCrAlone(crOnly));
 }
 
 }  // namespace

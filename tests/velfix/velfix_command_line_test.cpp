@@ -7,6 +7,39 @@ namespace {
 using Action = VelfixCommand::Action;
 using Output = VelfixCommand::Output;
 
+TEST(ReadCommandLine, HeaderSettings) {
+  using Kind = HeaderSetting::Kind;
+  struct Case {
+    std::vector<std::string> arguments;
+    Kind kind;
+    std::int64_t lines;
+    const char* word;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{"map.txt"}, Kind::None, 0, "", ""},
+      {{"--header", "4", "map.txt"}, Kind::FirstLines, 4, "", ""},
+      {{"--header=0", "map.txt"}, Kind::FirstLines, 0, "", ""},
+      {{"--header-word", "QZ0QQQ", "map.txt"}, Kind::UpToWord, 0, "QZ0QQQ", ""},
+      {{"--header-word=", "map.txt"}, Kind::UpToWord, 0, "", ""},
+      {{"--header", "-2", "map.txt"}, Kind::None, 0, "", "--header needs a number of lines, 0 or more, not '-2'"},
+      {{"--header", "four", "map.txt"}, Kind::None, 0, "", "--header needs a number of lines, 0 or more, not 'four'"},
+      {{"map.txt", "--header"}, Kind::None, 0, "", "option --header needs a value"},
+      {{"--header", "1", "--header", "2", "map.txt"}, Kind::None, 0, "", "--header is given twice"},
+      {{"--header-word", "a", "--header", "2", "map.txt"}, Kind::None, 0, "",
+       "--header and --header-word exclude each other"},
+  };
+  for (const Case& c : cases) {
+    const VelfixCommand command = ReadCommandLine(c.arguments);
+    const std::string shown = testing::PrintToString(c.arguments);
+    EXPECT_EQ(command.problem, c.problem) << shown;
+    if (*c.problem != '\0') continue;
+    EXPECT_EQ(command.header.kind, c.kind) << shown;
+    EXPECT_EQ(command.header.lines, c.lines) << shown;
+    EXPECT_EQ(command.header.word, c.word) << shown;
+  }
+}
+
 TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
   struct Case {
     std::vector<std::string> arguments;

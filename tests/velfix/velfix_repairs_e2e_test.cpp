@@ -228,7 +228,8 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   std::vector<std::string> args = c.flags;
   args.push_back("map.txt");
   const test_support::RunResult shown = RunVelfix(dir, args);
-  EXPECT_EQ(shown.out, diff + Unwritten(c.summary) + ": map.txt not changed\n");
+  EXPECT_EQ(shown.out, diff);
+  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n")) << shown.err;
   EXPECT_EQ(shown.exit_code, repairs ? 1 : c.exitStatus) << shown.err;
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
 
@@ -240,7 +241,7 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
 
   if (repairs) {
-    // The diff, as velfix prints it with its summary behind, applied by both tools.
+    // The diff, as velfix prints it, applied by both tools.
     WriteFileBytes(dir / "fix.diff", shown.out);
     std::filesystem::create_directory(dir / "patched");
     std::filesystem::create_directory(dir / "applied");

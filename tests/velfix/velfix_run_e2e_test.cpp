@@ -2,10 +2,13 @@
 // velcheck (and drawn by velmap), --write in place through a symbolic link
 // and with the file's mode, --check, and the runs that it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,15 +142,17 @@ TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// Not even the faulty line is reported.
 TEST(VelfixCheck, PrintsOnlyTheSummaryAndFailsWhileARepairIsDue) {
   ScratchDir dir;
-  WriteFileBytes(dir / "map.txt", kOneSided);
+  const std::string faulty = kOneSided + "QQ1CC,JO31AAXX,1, , ,(),c\r\n";
+  WriteFileBytes(dir / "map.txt", faulty);
   const RunResult due = RunVelfix(dir, {"--check", "map.txt"});
   EXPECT_EQ(due.exit_code, 1);
   EXPECT_EQ(due.out, "1 one-sided link to add back, 0 links to stations without a line left, 0 mistyped links left, "
                      "0 repairs refused by the line limit: map.txt not changed\n");
   EXPECT_EQ(due.err, "");
-  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), faulty);
   WriteFileBytes(dir / "map.txt", kRepaired);
   EXPECT_EQ(RunVelfix(dir, {"--check", "map.txt"}).exit_code, 0);
 }
@@ -157,6 +162,7 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
   WriteFileBytes(dir / "map.txt", kOneSided);
   fs::create_hard_link(dir / "map.txt", dir / "hard.txt");
   fs::create_symlink("map.txt", dir / "soft.txt");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     const char* err;
@@ -165,8 +171,14 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
       {{}, "velfix: no map file given\nTry 'velfix --help' for more information.\n"},
       {{"--write", "-o", "x.txt", "map.txt"},
        "velfix: -o and --write exclude each other\nTry 'velfix --help' for more information.\n"},
-      {{"missing.txt"}, "velfix: cannot read the map file missing.txt\n"},
-      {{"."}, "velfix: cannot read the map file .\n"},
+      {{"missing.txt"}, "velfix: cannot read the map file missing.txt: No such file or directory\n"},
+      {{"."}, "velfix: cannot read the map file .: Is a directory\n"},
+      {{"fifo"}, "velfix: cannot read the map file fifo: not a regular file\n"},
+      {{"--write", "/dev/stdin"},
+       "velfix: --write cannot replace /dev/stdin: it is no regular file or names a descriptor (standard input, a "
+       "pipe); use -o OUT\n"},
+      {{"--header", "-1", "map.txt"},
+       "velfix: --header needs a number of lines, 0 or more, not '-1'\nTry 'velfix --help' for more information.\n"},
       {{"-o", "hard.txt", "map.txt"}, "velfix: the output hard.txt would replace the map file map.txt\n"},
       {{"-o", "soft.txt", "map.txt"}, "velfix: the output soft.txt would replace the map file map.txt\n"},
       {{"-o", "MAP.TXT", "map.txt"}, "velfix: the output MAP.TXT would replace the map file map.txt\n"},
@@ -179,7 +191,131 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
     EXPECT_EQ(refused.err, c.err) << testing::PrintToString(c.args);
   }
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "hard.txt\nmap.txt\nsoft.txt\n");
+  EXPECT_EQ(test_support::ListFolder(dir.path()), "fifo\nhard.txt\nmap.txt\nsoft.txt\n");
+}
+
+// The diff alone on standard output, under the name that patch and git
+// apply find from the working folder, however the map file was named; the
+// summary on standard error.
+TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
+  ScratchDir dir;
+  fs::create_directory(dir / "sub");
+  for (const char* name : {"map.txt", "MAP.TXT", "./map.txt", "sub/../map.txt", "sub/..//./map.txt"}) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(dir / "map.txt", kOneSided);
+    const RunResult shown = RunVelfix(dir, {name});
+    EXPECT_EQ(shown.exit_code, 1);
+    EXPECT_EQ(shown.out.find("--- map.txt\n+++ map.txt\n@@ "), 0u) << shown.out;
+    EXPECT_EQ(shown.err, "1 one-sided link to add back, 0 links to stations without a line left, 0 mistyped links "
+                         "left, 0 repairs refused by the line limit: " + std::string(name) + " not changed\n");
+    WriteFileBytes(dir / "fix.diff", shown.out);
+    const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.path());
+    EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
+    WriteFileBytes(dir / "map.txt", kOneSided);
+    const RunResult applied = RunTool("git", {"apply", "-p0", "fix.diff"}, dir.path());
+    EXPECT_EQ(applied.exit_code, 0) << applied.out << applied.err;
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
+  }
+}
+
+// The manual page's example as written, with the built velfix: it patches
+// when there is a repair, and leaves the file alone when velfix fails.
+TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
+  ScratchDir dir;
+  const std::string example = "\"$VELFIX\" map.txt > fix.diff; test -s fix.diff && patch -p0 < fix.diff";
+  struct Case {
+    const char* name;
+    bool mapExists;
+    const char* after;
+  };
+  for (const Case& c : {Case{"a repair", true, kRepaired.c_str()}, Case{"no map file", false, nullptr}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "map.txt");
+    if (c.mapExists) WriteFileBytes(dir / "map.txt", kOneSided);
+    test_support::RunOptions options;
+    options.working_dir = dir.path();
+    options.child_setup = [] { ::setenv("VELFIX", VELFIX_PATH, 1); };
+    const RunResult run = test_support::RunProgram("/bin/sh", {"-c", example}, options);
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.after ? std::optional<std::string>(c.after) : std::nullopt)
+        << run.out << run.err;
+    EXPECT_EQ(run.exit_code, c.mapExists ? 0 : 1) << run.err;
+  }
+}
+
+// A standard output that takes nothing ends the run with 2 and the system's
+// words, whatever velfix writes there.
+TEST(VelfixOutput, AFailedStandardOutputEndsWithItsReason) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kOneSided);
+  struct Case {
+    const char* name;
+    void (*setup)();
+    const char* reason;
+  };
+  const Case outputs[] = {
+      {"a full disk", [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); }, "No space left on device"},
+      {"a closed descriptor", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
+  };
+  for (const Case& output : outputs) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"map.txt"}, {"--check", "map.txt"}, {"-o", "out.txt", "map.txt"}, {"--version"}}) {
+      SCOPED_TRACE(std::string(output.name) + testing::PrintToString(args));
+      test_support::RunOptions options;
+      options.working_dir = dir.path();
+      options.child_setup = output.setup;
+      const RunResult run = test_support::RunProgram(kVelfix, args, options);
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_TRUE(run.err.ends_with(std::string("velfix: cannot write standard output: ") + output.reason + "\n"))
+          << run.err;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
+}
+
+// -o /dev/stdout, with standard output appended to a log: the repaired file
+// goes into the log behind what it held, and the log is the same file still;
+// -o /dev/null writes to the device.
+TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kOneSided);
+  WriteFileBytes(dir / "log", "earlier\n");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
+  test_support::RunOptions options;
+  options.working_dir = dir.path();
+  options.child_setup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
+  const RunResult run = test_support::RunProgram(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links left, "
+                     "0 repairs refused by the line limit: /dev/stdout written\n");
+  EXPECT_EQ(ReadFileBytes(dir / "log"), "earlier\n" + kRepaired);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
+  EXPECT_EQ(test_support::ListFolder(dir.path()), "log\nmap.txt\n");
+
+  // A device is written to as well, and stays the device.
+  const RunResult device = RunVelfix(dir, {"-o", "/dev/null", "map.txt"});
+  EXPECT_EQ(device.exit_code, 0) << device.err;
+  EXPECT_EQ(device.out, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links "
+                        "left, 0 repairs refused by the line limit: /dev/null written\n");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The other names of a file with hard links keep the old file, and the run
+// says so.
+TEST(VelfixWrite, SaysThatItBreaksHardLinks) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kOneSided);
+  fs::create_hard_link(dir / "map.txt", dir / "other.txt");
+  const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
+  EXPECT_EQ(written.exit_code, 0);
+  EXPECT_EQ(written.err,
+            "velfix: map.txt had 2 hard links: only this name has the repaired file, the others keep the old one\n");
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
+  EXPECT_EQ(ReadFileBytes(dir / "other.txt"), kOneSided);
 }
 
 TEST(VelfixHelp, HelpAndVersion) {

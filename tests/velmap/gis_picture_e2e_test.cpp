@@ -216,7 +216,7 @@ TEST_P(VelmapGisRun, AFailedWriteLeavesNoPartialPicture) {
   });
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmap: cannot write the picture " + picture + ": a write failed\n");
+  EXPECT_EQ(run.err, "velmap: cannot write the picture " + picture + ": File too large\n");
   EXPECT_EQ(ReadFileBytes(dir / picture), "the earlier picture");
   EXPECT_EQ(ListFolder(dir.path()), picture + "\nmap.txt\n");
 }

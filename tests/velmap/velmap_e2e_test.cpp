@@ -2,6 +2,7 @@
 // xmllint, rsvg-convert and Graphviz), standard error,
 // the summary line and the exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -205,6 +206,10 @@ TEST_P(VelmapOutcome, ExitStatusSummaryAndErrorLines) {
 }
 
 const std::string kTryHelp = "Try 'velmap --help' for more information.\n";
+const std::string kHeader = "Map of the north\r\n-----\r\n";
+const std::string kSound = "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n";
+const std::string kSoundSummary =
+    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, VelmapOutcome,
@@ -223,8 +228,30 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"empty", "\x1a", {"map.txt"}, 0,
                     "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
                     "", true},
-        OutcomeCase{"missing", "", {"map.txt"}, 2, "", "velmap: cannot read the map file map.txt\n", false},
-        OutcomeCase{"map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps\n", false},
+        // A header block: neither read as stations nor reported, and no
+        // reason for status 1.
+        OutcomeCase{"header lines", kHeader + kSound, {"--header", "2", "map.txt"}, 0, kSoundSummary, "", true},
+        OutcomeCase{"header up to a word", kHeader + kSound, {"--header-word", "-----", "map.txt"}, 0, kSoundSummary,
+                    "", true},
+        OutcomeCase{"a header of no lines", kHeader + kSound, {"--header=0", "map.txt"}, 1,
+                    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: "
+                    "map.svg\n",
+                    "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n", true},
+        OutcomeCase{"a faulty line behind the header", kHeader + kSound + "QQ1CC,JO31ABC,1, , ,(),\r\n",
+                    {"--header", "2", "map.txt"}, 1,
+                    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 1 line skipped: "
+                    "map.svg\n",
+                    "map.txt:5: Locator too long\n", true},
+        OutcomeCase{"a header word in no line", kSound, {"--header-word", "-----", "map.txt"}, 0,
+                    "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: "
+                    "map.svg\n",
+                    "velmap: no line holds the header word \"-----\": every line is taken as the header\n", true},
+        OutcomeCase{"two header settings", kSound, {"--header", "2", "--header-word", "x", "map.txt"}, 2, "",
+                    "velmap: --header and --header-word exclude each other\n" + kTryHelp, false},
+        OutcomeCase{"missing", "", {"map.txt"}, 2, "",
+                    "velmap: cannot read the map file map.txt: No such file or directory\n", false},
+        OutcomeCase{"map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps: Is a directory\n",
+                    false},
         OutcomeCase{"picture in a missing folder", kNetwork, {"map.txt", "none/map.svg"}, 2, "",
                     "velmap: cannot write the picture none/map.svg: No such file or directory\n", false},
         OutcomeCase{"picture is a folder", kNetwork, {"map.txt", "folder.svg"}, 2, "",
@@ -241,13 +268,37 @@ TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   const RunResult run = RunVelmap(dir, {"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("Usage: velmap MAPFILE [PICTURE]\n       velmap -o PICTURE MAPFILE\n")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
+                                  "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"))
+      << run.out;
   EXPECT_NE(run.out.find("--version"), std::string::npos);
 }
 
 // A write that fails halfway (a full disk) ends the run with a message and
 // status 2; the picture of an earlier run stays as it was and nothing else
 // is left behind.
+// A standard output that takes nothing ends the run with 2 and the
+// system's words.
+TEST(VelmapRun, AFailedStandardOutputEndsWithItsReason) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  struct Case {
+    const char* name;
+    void (*setup)();
+    const char* reason;
+  };
+  const Case outputs[] = {
+      {"a full disk", [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); }, "No space left on device"},
+      {"a closed descriptor", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
+  };
+  for (const Case& output : outputs) {
+    const RunResult run = RunVelmap(dir, {"map.txt"}, output.setup);
+    EXPECT_EQ(run.exit_code, 2) << output.name;
+    EXPECT_TRUE(run.err.ends_with(std::string("velmap: cannot write standard output: ") + output.reason + "\n"))
+        << output.name << ": " << run.err;
+  }
+}
+
 TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
@@ -259,7 +310,7 @@ TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   });
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: a write failed\n");
+  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: File too large\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
   EXPECT_EQ(ListFolder(dir.path()), "map.svg\nmap.txt\n");
 }

@@ -31,12 +31,29 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
   const bool drop = command.repairs.DropOneSided;
   const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
   const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
-  const std::size_t missingLinks = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
-  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", " +
-         Count(missingLinks, "link", "links") + " to stations without a line" + missing + ", " +
+  const std::size_t missingStations = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
+  const auto ifAny = [](std::size_t count, std::string_view one, std::string_view many) {
+    return count == 0 ? std::string() : ", " + Count(count, one, many);
+  };
+  // velcheck counts each entry that it reports, velfix each link once.
+  const std::string where = counts.HeaderLines > 0 ? " behind the header" : "";
+  const std::string velcheck =
+      counts.SkippedLines > 0 ? "velcheck checks no link, since " + Count(counts.SkippedLines, "line is", "lines are") +
+                                    " faulty"
+      : counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
+          ? (counts.VelcheckLinkFaults == 0
+                 ? "velcheck counts no link fault either"
+                 : "velcheck counts the same " + Count(counts.VelcheckLinkFaults, "link fault", "link faults")) +
+                where
+          : "velcheck counts " + Count(counts.VelcheckLinkFaults, "link fault", "link faults") + where +
+                ": one for each entry that it reports, where velfix counts each link once";
+  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
+         Count(missingStations, "station", "stations") + " without a line" + missing + ", " +
          Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
-         Count(counts.Refused, "repair", "repairs") + " refused by the line limit: " +
-         (written ? target + " written" : command.mapName + " not changed");
+         Count(counts.Refused, "repair", "repairs") + " refused by the line limit" +
+         ifAny(counts.RefusedBesideBlanks, "drop refused beside blanks", "drops refused beside blanks") +
+         ifAny(counts.LeftBesideFaults, "link left beside faulty lines", "links left beside faulty lines") + ": " +
+         (written ? target + " written" : command.mapName + " not changed") + "\n" + velcheck;
 }
 
 void SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,

@@ -117,8 +117,9 @@ TEST(VelfixWrite, ReplacesTheFileBehindASymbolicLinkAndKeepsItsMode) {
   fs::create_symlink("real/map.txt", dir / "link.txt");
   const RunResult written = RunVelfix(dir, {"--write", "link.txt"});
   EXPECT_EQ(written.exit_code, 0) << written.err;
-  EXPECT_EQ(written.out, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: link.txt written\n");
+  EXPECT_EQ(written.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+                         "left, 0 repairs refused by the line limit: link.txt written\n"
+                         "velcheck counts the same 1 link fault\n");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(ReadFileBytes(dir / "real" / "map.txt"), kRepaired);
   EXPECT_EQ(fs::status(dir / "real" / "map.txt").permissions() & fs::perms::all,
@@ -133,7 +134,7 @@ TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &before), 0);
   const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
   EXPECT_EQ(written.exit_code, 0);
-  EXPECT_EQ(written.out.substr(written.out.size() - 20), "map.txt not changed\n") << written.out;
+  EXPECT_NE(written.out.find(": map.txt not changed\n"), std::string::npos) << written.out;
   struct stat after {};
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -144,9 +145,10 @@ TEST(VelfixCheck, PrintsOnlyTheSummaryAndFailsWhileARepairIsDue) {
   WriteFileBytes(dir / "map.txt", kOneSided);
   const RunResult due = RunVelfix(dir, {"--check", "map.txt"});
   EXPECT_EQ(due.exit_code, 1);
-  EXPECT_EQ(due.out, "1 one-sided link to add back, 0 links to stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: map.txt not changed\n");
-  EXPECT_EQ(due.err, "");
+  EXPECT_EQ(due.out, "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
+                     "0 repairs refused by the line limit: map.txt not changed\n"
+                     "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(due.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
   WriteFileBytes(dir / "map.txt", kRepaired);
   EXPECT_EQ(RunVelfix(dir, {"--check", "map.txt"}).exit_code, 0);
@@ -171,7 +173,9 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
       {{"-o", "soft.txt", "map.txt"}, "velfix: the output soft.txt would replace the map file map.txt\n"},
       {{"-o", "MAP.TXT", "map.txt"}, "velfix: the output MAP.TXT would replace the map file map.txt\n"},
       {{"-o", "map.txt", "map.txt"}, "velfix: the output map.txt would replace the map file map.txt\n"},
-      {{"-o", "nowhere/out.txt", "map.txt"}, "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
+      {{"-o", "nowhere/out.txt", "map.txt"},
+       "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+       "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const RunResult refused = RunVelfix(dir, c.args);

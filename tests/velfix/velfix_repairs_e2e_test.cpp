@@ -433,4 +433,18 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, VelfixFiles, testing::ValuesIn(Cases()));
 
+// After velfix has added the link back for a callsign of 9 characters,
+// keldoran sorts the file and velcheck finds every link mutual.
+TEST(VelfixWithKeldoranAndVelcheck, TheEntryAddedForALongCallsignIsAccepted) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(),y\r\n");
+  const test_support::RunResult fixed = RunVelfix(dir, {"--write", "map.txt"});
+  ASSERT_EQ(fixed.exit_code, 0) << fixed.out << fixed.err;
+  const test_support::RunResult sorted = RunIn(KELDORAN_PATH, {"map.txt", "sorted.txt"}, dir.path());
+  EXPECT_EQ(sorted.out.find("Zu langes Rufzeichen"), std::string::npos) << sorted.out;
+  EXPECT_EQ(ReadFileBytes(dir / "sorted.txt"), "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(QQ1ABCDE),y\r\n");
+  const test_support::RunResult checked = RunIn(VELCHECK_PATH, {"sorted.txt"}, dir.path());
+  EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out;
+}
+
 }  // namespace

@@ -97,10 +97,12 @@ int RunVelfix(int argc, char** argv) {
   MapBytes map;
   if (!ReadMapBytes(work, mapName, map)) return RefuseRun("cannot read the map file " + mapName);
   const RepairPlan plan = PlanRepairs(work, map.text.View(), command.repairs);
-  for (const ReportedFault& fault : plan.Faults)
-    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
-  for (const ReportedFault& note : plan.Notes)
-    WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+  // At once: a note for every repair makes many lines.
+  std::string reports;
+  for (const std::vector<ReportedFault>* list : {&plan.Faults, &plan.Notes})
+    for (const ReportedFault& report : *list)
+      reports += mapName + ":" + FormatNumber(report.line) + ": " + report.message + "\n";
+  if (!reports.empty()) WriteErrorLine(std::string_view(reports).substr(0, reports.size() - 1));
 
   bool written = false;
   if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {

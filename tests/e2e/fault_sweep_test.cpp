@@ -152,16 +152,24 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       const int code = run.run.exit_code;
 
       if (code == 0 && run.run.out == clean.run.out) {
-        EXPECT_TRUE(fault.may_be_absorbed) << "the fault went unnoticed";
+        // A failed write on standard error is dropped, as velfix's notes are.
+        const bool notesDropped = std::string_view(s.program) == "velfix" && fault.call == SystemCall::Write &&
+                                  clean.run.err.find("map.txt:") != std::string::npos &&
+                                  run.run.err.find("map.txt:") == std::string::npos;
+        EXPECT_TRUE(fault.may_be_absorbed || notesDropped) << "the fault went unnoticed";
         EXPECT_EQ(run.files, clean.files);
         continue;
       }
       if (std::string_view(s.program) == "velfix") {
-        // velfix ends a failed run with 2 and its own message on stderr, or
-        // with 101 when standard output itself fails.
+        // velfix ends a failed run with 2 and its own message on stderr,
+        // behind the notes of the repairs, or with 101 when standard output
+        // itself fails.
         EXPECT_TRUE(code == 2 || (code == 101 && fault.call == SystemCall::Write)) << "exit code " << code;
         if (code == 2) {
-          EXPECT_EQ(run.run.err.find("velfix: "), 0u) << run.run.err;
+          const std::string& err = run.run.err;
+          std::size_t message = 0;
+          while (err.compare(message, 8, "map.txt:") == 0) message = err.find('\n', message) + 1;
+          EXPECT_EQ(err.find("velfix: ", message), message) << err.substr(message, 200);
         }
       } else {
         // The console: the clean run's, the program's own message or the

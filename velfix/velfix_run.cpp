@@ -36,17 +36,16 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
     return count == 0 ? std::string() : ", " + Count(count, one, many);
   };
   // velcheck counts each entry that it reports, velfix each link once.
-  const std::string where = counts.HeaderLines > 0 ? " behind the header" : "";
-  const std::string velcheck =
-      counts.SkippedLines > 0 ? "velcheck checks no link, since " + Count(counts.SkippedLines, "line is", "lines are") +
-                                    " faulty"
-      : counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
-          ? (counts.VelcheckLinkFaults == 0
-                 ? "velcheck counts no link fault either"
-                 : "velcheck counts the same " + Count(counts.VelcheckLinkFaults, "link fault", "link faults")) +
-                where
-          : "velcheck counts " + Count(counts.VelcheckLinkFaults, "link fault", "link faults") + where +
-                ": one for each entry that it reports, where velfix counts each link once";
+  std::string velcheck =
+      "velcheck checks no link, since " + Count(counts.SkippedLines, "line is", "lines are") + " faulty";
+  if (counts.SkippedLines == 0) {
+    const std::string faults = Count(counts.VelcheckLinkFaults, "link fault", "link faults") +
+                               (counts.HeaderLines > 0 ? " behind the header" : "");
+    velcheck = counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
+                   ? "velcheck counts the same " + faults
+                   : "velcheck counts " + faults + ": one for each entry that it reports, where velfix counts each "
+                                                   "link once";
+  }
   return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
          Count(missingStations, "station", "stations") + " without a line" + missing + ", " +
          Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +

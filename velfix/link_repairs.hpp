@@ -1,9 +1,12 @@
 #pragma once
 // What velfix does to a map text: every one-sided link added back at the
 // partner's line (or dropped with DropOneSided), every link to a station
-// without a line dropped with DropMissing, mistyped links left as they are;
-// each repair as a change of the bytes of one line's link list, refused when
-// the line would be longer than 255 characters.
+// without a line dropped with DropMissing, mistyped links left as they are,
+// and so are links whose answer a faulty line or a double entry of the
+// partner may hold; each repair as a change of the bytes of one line's link
+// list, which reads every entry it read before but the repair, refused when
+// the line would be longer than 255 characters or when an entry of blanks
+// would be read no more; each repair and each link left named in a note.
 #include <cstddef>
 #include <string_view>
 #include <vector>

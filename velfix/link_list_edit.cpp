@@ -38,20 +38,30 @@ LinkListPlace FindLinkList(std::string_view line) {
   return list;
 }
 
-std::string WithoutEntry(std::string_view line, std::size_t entry) {
-  const std::vector<ListEntrySpan> entries = FindLinkList(line).Entries;
-  std::string edited(line);
-  // The entry goes with the ',' behind it, or the one before it when it is
-  // the last read entry; a sole entry goes alone, so what follows it (an
-  // empty entry, a trailing ',') still ends the list. So does the last entry
-  // behind an entry of blanks, which must keep a ',' behind it to be read.
+std::optional<std::string> WithoutEntry(std::string_view line, std::size_t entry) {
+  const LinkListPlace list = FindLinkList(line);
+  const std::vector<ListEntrySpan>& entries = list.Entries;
   const auto blanksOnly = [&](std::size_t at) { return line[entries[at].Begin] == ' '; };
-  if (entry + 1 < entries.size())
+  std::string edited(line);
+  if (entry + 1 < entries.size()) {
+    // The entry goes with the ',' behind it, and the next entry takes its place.
+    if (entry == 0 && blanksOnly(1)) return std::nullopt;
     edited.erase(entries[entry].Begin, entries[entry + 1].Begin - entries[entry].Begin);
-  else if (entry > 0 && !blanksOnly(entry - 1))
-    edited.erase(entries[entry - 1].End, entries[entry].End - entries[entry - 1].End);
-  else
+  } else if (entry == 0) {
+    // A sole entry goes alone, so that what follows it (an empty entry, a
+    // trailing ',') still ends the list.
     edited.erase(entries[entry].Begin, entries[entry].End - entries[entry].Begin);
+  } else if (!blanksOnly(entry - 1)) {
+    // The last entry goes with the ',' before it.
+    edited.erase(entries[entry - 1].End, entries[entry].End - entries[entry - 1].End);
+  } else {
+    // Behind an entry of blanks, which must keep a ',' behind it to be read,
+    // the last entry goes with every blank up to the ',' or the end behind
+    // it: its blanks left alone would be read as an entry of their own.
+    const std::size_t from = line.rfind(',', entries[entry].Begin - 1) + 1;
+    const std::size_t to = std::min(line.find(',', entries[entry].End), list.TextEnd);
+    edited.erase(from, to - from);
+  }
   return edited;
 }
 

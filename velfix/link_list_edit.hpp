@@ -2,10 +2,13 @@
 // The link list of a sound station line, found in the line's own bytes, and
 // the edits that take an entry out or add one, each touching only the bytes
 // between the list's brackets. An edit keeps the entries that the record
-// parser reads: the read entries are those before the first empty one, so an
-// entry is added right behind the last read one, and a following empty entry
-// (or trailing ',') stays where it was.
+// parser reads, and reads nothing that it did not: the read entries are those
+// before the first empty one, so an entry is added right behind the last read
+// one, and a following empty entry (or trailing ',') stays where it was. An
+// entry of blanks names the empty callsign only between two ',': the list's
+// text is trimmed, so such an entry can never be read first.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +33,9 @@ struct LinkListPlace {
 // in front of the record do not matter: they hold no ',').
 LinkListPlace FindLinkList(std::string_view line);
 
-// The line without its read entry number `entry`.
-std::string WithoutEntry(std::string_view line, std::size_t entry);
+// The line without its read entry number `entry`; none when the entry is the
+// first and an entry of blanks follows it, which would then be read no more.
+std::optional<std::string> WithoutEntry(std::string_view line, std::size_t entry);
 
 // The line with `entry` (a callsign and its mark) read last in its list, in
 // the list's style: ", " between entries when the list has a blank behind a

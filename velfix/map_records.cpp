@@ -41,7 +41,8 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
     entry += block.parsed.linkCounts[at];
-    records.Sound[line] = !doubleEntry && !(outcome & kFaulty);
+    records.Faulty[line] = (outcome & kFaulty) != 0;
+    records.Sound[line] = !doubleEntry && !records.Faulty[line];
     if (records.Sound[line]) continue;
     ReadRecord(RecordText(text, records.Lines[line]), parse);
     const auto number = static_cast<std::int32_t>(line + 1);
@@ -74,6 +75,7 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
     previousKeys.push_back(block.parsed.lastPassed.value_or(previousKeys.back()));
   }
   records.Sound.resize(lineCount);
+  records.Faulty.resize(lineCount);
   records.Keys.resize(lineCount);
   records.LinkStarts.resize(lineCount + 1);
   ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {

@@ -15,10 +15,11 @@
 struct MapRecords {
   BulkVector<LineSpan> Lines;          // every line of the text, without its line end
   BulkVector<char> Sound;              // one a line
+  BulkVector<char> Faulty;             // one a line: a fault of its own, not only a double entry
   std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
-  BulkVector<CallsignKey> Keys;        // one a line: its station's key (sound lines)
+  BulkVector<CallsignKey> Keys;        // one a line: its station's key, 0 when its callsign failed
   BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
-  BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines, in line and list order
+  BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines and double entries, in line and list order
   BulkVector<char> LinkTypes;
 };
 

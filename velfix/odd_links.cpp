@@ -94,10 +94,14 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
     for (std::size_t entry = block.Begin; entry < block.End; ++entry) partners[entry] = table.Find(records.LinkKeys[entry]);
   });
 
-  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<char> {
+  struct LinkBack {
+    char Type;
+    std::uint32_t Line;
+  };
+  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<LinkBack> {
     for (std::uint32_t line = from; line != kNoStation; line = stations.NextLine[line])
       for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
-        if (partners[entry] == to) return records.LinkTypes[entry];
+        if (partners[entry] == to) return LinkBack{records.LinkTypes[entry], line};
     return std::nullopt;
   };
   std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));
@@ -108,9 +112,11 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
       for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) {
         const std::uint32_t to = partners[entry];
         const bool partnerHasEntry = to != kNoStation;
-        const std::optional<char> back = partnerHasEntry ? firstLinkBack(to, from) : std::nullopt;
-        const LinkVerdict verdict = JudgeLink(records.LinkTypes[entry], partnerHasEntry, back);
-        if (verdict != LinkVerdict::Mutual) found[block.Index].push_back({line, entry, from, to, verdict, back.value_or(' ')});
+        const std::optional<LinkBack> back = partnerHasEntry ? firstLinkBack(to, from) : std::nullopt;
+        const LinkVerdict verdict = JudgeLink(records.LinkTypes[entry], partnerHasEntry,
+                                              back ? std::optional<char>(back->Type) : std::nullopt);
+        if (verdict != LinkVerdict::Mutual)
+          found[block.Index].push_back({line, entry, from, to, verdict, back ? back->Type : ' ', back ? back->Line : kNoStation});
       }
     }
   });

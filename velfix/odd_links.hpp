@@ -23,6 +23,7 @@ struct OddLink {
   std::uint32_t To;     // kNoStation when the partner has no line
   LinkVerdict Verdict;  // OneSided, Mistyped or PartnerHasNoEntry
   char BackType;        // the partner's first link back, when Mistyped
+  std::uint32_t BackLine;  // the line that holds it
 };
 
 // The odd entries in line order and list order; fills `stations`.

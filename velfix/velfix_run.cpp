@@ -34,12 +34,28 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
   const bool drop = command.repairs.DropOneSided;
   const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
   const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
-  const std::size_t missingLinks = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
-  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", " +
-         Count(missingLinks, "link", "links") + " to stations without a line" + missing + ", " +
+  const std::size_t missingStations = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
+  const auto ifAny = [](std::size_t count, std::string_view one, std::string_view many) {
+    return count == 0 ? std::string() : ", " + Count(count, one, many);
+  };
+  // velcheck counts each entry that it reports, velfix each link once.
+  std::string velcheck =
+      "velcheck checks no link, since " + Count(counts.SkippedLines, "line is", "lines are") + " faulty";
+  if (counts.SkippedLines == 0) {
+    const std::string faults = Count(counts.VelcheckLinkFaults, "link fault", "link faults") +
+                               (counts.HeaderLines > 0 ? " behind the header" : "");
+    velcheck = counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
+                   ? "velcheck counts the same " + faults
+                   : "velcheck counts " + faults + ": one for each entry that it reports, where velfix counts each "
+                                                   "link once";
+  }
+  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
+         Count(missingStations, "station", "stations") + " without a line" + missing + ", " +
          Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
-         Count(counts.Refused, "repair", "repairs") + " refused by the line limit: " +
-         (written ? target + " written" : command.mapName + " not changed");
+         Count(counts.Refused, "repair", "repairs") + " refused by the line limit" +
+         ifAny(counts.RefusedBesideBlanks, "drop refused beside blanks", "drops refused beside blanks") +
+         ifAny(counts.LeftBesideFaults, "link left beside faulty lines", "links left beside faulty lines") + ": " +
+         (written ? target + " written" : command.mapName + " not changed") + "\n" + velcheck;
 }
 
 // Saves the repaired file in place of `name` and returns an empty text, or
@@ -121,10 +137,12 @@ int RunVelfix(int argc, char** argv) {
     RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
   const RepairPlan plan = PlanRepairs(work, map.text.View(), repairs);
   if (command.output != Output::Check) {
-    for (const ReportedFault& fault : plan.Faults)
-      WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
-    for (const ReportedFault& note : plan.Notes)
-      WriteErrorLine(mapName + ":" + FormatNumber(note.line) + ": " + note.message);
+    // At once: a note for every repair makes many lines.
+    std::string reports;
+    for (const std::vector<ReportedFault>* list : {&plan.Faults, &plan.Notes})
+      for (const ReportedFault& report : *list)
+        reports += mapName + ":" + FormatNumber(report.line) + ": " + report.message + "\n";
+    if (!reports.empty()) WriteErrorLine(std::string_view(reports).substr(0, reports.size() - 1));
   }
 
   bool written = false;

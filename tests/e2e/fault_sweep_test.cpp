@@ -155,18 +155,24 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       const int code = run.run.exit_code;
 
       if (code == 0 && run.run.out == clean.run.out) {
-        EXPECT_TRUE(fault.may_be_absorbed) << "the fault went unnoticed";
+        // A failed write on standard error is dropped, as velfix's notes are.
+        const bool notesDropped = std::string_view(s.program) == "velfix" && fault.call == SystemCall::Write &&
+                                  clean.run.err.find("map.txt:") != std::string::npos &&
+                                  run.run.err.find("map.txt:") == std::string::npos;
+        EXPECT_TRUE(fault.may_be_absorbed || notesDropped) << "the fault went unnoticed";
         EXPECT_EQ(run.files, clean.files);
         continue;
       }
       if (std::string_view(s.program) == "velfix") {
         // velfix ends a failed run with 2 and its own message on stderr,
-        // in the system's words for the cause, standard output's failure
-        // included.
+        // behind the notes of the repairs, in the system's words for the
+        // cause, standard output's failure included.
         EXPECT_EQ(code, 2);
-        EXPECT_EQ(run.run.err.find("velfix: "), 0u) << run.run.err;
-        EXPECT_NE(run.run.err.find(std::string(": ") + std::strerror(fault.error) + "\n"), std::string::npos)
-            << run.run.err;
+        const std::string& err = run.run.err;
+        std::size_t message = 0;
+        while (err.compare(message, 8, "map.txt:") == 0) message = err.find('\n', message) + 1;
+        EXPECT_EQ(err.find("velfix: ", message), message) << err.substr(message, 200);
+        EXPECT_NE(err.find(std::string(": ") + std::strerror(fault.error) + "\n", message), std::string::npos) << err;
       } else {
         // The console: the clean run's, the program's own message or the
         // fatal stop as the last line. A failed write of standard output

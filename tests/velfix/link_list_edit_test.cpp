@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ TEST(WithoutEntry, TakesTheEntryOutAndKeepsWhatTheListReads) {
   struct Case {
     const char* list;
     std::size_t entry;
-    const char* edited;
+    const char* edited;  // none: the entry cannot go
     std::vector<std::string> read;
   };
   const Case cases[] = {
@@ -48,17 +49,30 @@ TEST(WithoutEntry, TakesTheEntryOutAndKeepsWhatTheListReads) {
       {"(QQ1BB,,QQ1CC)", 0, "(,,QQ1CC)", {}},
       {"(QQ1BB,QQ1CC,,QQ1DD)", 1, "(QQ1BB,,QQ1DD)", {"QQ1BB"}},
       {"(QQ1BB,QQ1CC,)", 1, "(QQ1BB,)", {"QQ1BB"}},
-      // An entry of blanks between two ',' names the empty callsign.
+      // An entry of blanks between two ',' names the empty callsign, and is
+      // read only there: never first, never last without a ',' behind it.
       {"(QQ1BB, ,QQ1CC)", 1, "(QQ1BB,QQ1CC)", {"QQ1BB", "QQ1CC"}},
-      {"(QQ1BB, , QQ1CC)", 2, "(QQ1BB, , )", {"QQ1BB", ""}},
+      {"(QQ1BB, ,QQ1CC)", 0, nullptr, {}},
+      {"(QQ1BB, , QQ1CC)", 2, "(QQ1BB, ,)", {"QQ1BB", ""}},
+      {"(QQ1BB, , QQ1CC,  )", 2, "(QQ1BB, ,,  )", {"QQ1BB", ""}},
+      {"(QQ1BB, , QQ1CC ,,QQ1DD)", 2, "(QQ1BB, ,,,QQ1DD)", {"QQ1BB", ""}},
+      {"(QQ1BB, , , )", 2, "(QQ1BB, ,, )", {"QQ1BB", ""}},
       {"(QQ1BB, , )", 1, "(QQ1BB, )", {"QQ1BB"}},
+      {"(QQ1BB, QQ1CC, ,QQ1DD)", 1, "(QQ1BB,  ,QQ1DD)", {"QQ1BB", "", "QQ1DD"}},
       {"(QQ1BB , QQ1CC)", 0, "(QQ1CC)", {"QQ1CC"}},
+      // An entry of a mark alone names the empty callsign too, and may stand first.
+      {"(QQ1BB,#, QQ1CC)", 0, "(#, QQ1CC)", {"#", "QQ1CC"}},
   };
   for (const Case& c : cases) {
     const std::string line = kFront + c.list + kBack;
-    const std::string edited = WithoutEntry(line, c.entry);
-    EXPECT_EQ(edited, kFront + c.edited + kBack) << c.list << " without " << c.entry;
-    EXPECT_EQ(ReadEntries(edited), c.read) << c.list << " without " << c.entry;
+    const std::optional<std::string> edited = WithoutEntry(line, c.entry);
+    if (!c.edited) {
+      EXPECT_FALSE(edited) << c.list << " without " << c.entry << " gave " << edited.value_or("");
+      continue;
+    }
+    ASSERT_TRUE(edited) << c.list << " without " << c.entry;
+    EXPECT_EQ(*edited, kFront + c.edited + kBack) << c.list << " without " << c.entry;
+    EXPECT_EQ(ReadEntries(*edited), c.read) << c.list << " without " << c.entry;
   }
 }
 
@@ -83,6 +97,9 @@ TEST(WithEntryAdded, AddsTheEntryLastInTheListsStyle) {
       {"( , QQ1CC)", "( QQ1ZZ#,, QQ1CC)", {"QQ1ZZ#"}},
       // Only the blanks behind a ',' between read entries count.
       {"(QQ1BB,, QQ1CC)", "(QQ1BB,QQ1ZZ#,, QQ1CC)", {"QQ1BB", "QQ1ZZ#"}},
+      // Behind an entry of blanks, which keeps the ',' behind it.
+      {"(QQ1BB, ,)", "(QQ1BB, , QQ1ZZ#,)", {"QQ1BB", "", "QQ1ZZ#"}},
+      {"(QQ1BB, , ,,QQ1CC)", "(QQ1BB, , , QQ1ZZ#,,QQ1CC)", {"QQ1BB", "", "", "QQ1ZZ#"}},
   };
   for (const Case& c : cases) {
     const std::string line = kFront + c.list + kBack;

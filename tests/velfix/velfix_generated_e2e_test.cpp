@@ -1,6 +1,6 @@
 // The built velfix on generated map files with one-sided links planted at
-// random (bench/make_map_file): velcheck's count of link faults falls by
-// exactly the number of repairs, a second run repairs nothing, the diff
+// random (bench/make_map_file): the count of link faults that velfix gives
+// for velcheck is velcheck's, which falls by exactly the number of repairs, a second run repairs nothing, the diff
 // applied with patch gives the bytes that --write saves, and one core gives
 // the bytes that all cores give.
 #include <gtest/gtest.h>
@@ -31,11 +31,27 @@ long LinkFaults(const ScratchDir& dir, const std::string& name) {
   return 0;
 }
 
+// The line of velfix's summary that holds `words`, on either stream.
+std::string SummaryLine(const RunResult& run, const std::string& words) {
+  const std::string both = "\n" + run.out + run.err;
+  const std::size_t found = both.find(words);
+  EXPECT_NE(found, std::string::npos) << words << " in " << both.substr(0, 300);
+  if (found == std::string::npos) return "";
+  const std::size_t start = both.rfind('\n', found) + 1;
+  return both.substr(start, both.find('\n', found) - start);
+}
+
 // The number of repairs that velfix's summary gives first.
 long Repairs(const RunResult& run) {
-  const std::size_t end = run.out.find(" one-sided link");
-  EXPECT_NE(end, std::string::npos) << run.out;
-  return end == std::string::npos ? -1 : std::stol(run.out.substr(0, end));
+  const std::string line = SummaryLine(run, " one-sided link");
+  return line.empty() ? -1 : std::stol(line);
+}
+
+// The count of link faults that velfix's summary gives for velcheck.
+long VelcheckCount(const RunResult& run) {
+  const std::string line = SummaryLine(run, "\nvelcheck counts ");
+  const std::size_t number = line.find_first_of("0123456789");
+  return number == std::string::npos ? -1 : std::stol(line.substr(number));
 }
 
 class GeneratedFiles : public testing::TestWithParam<const char*> {};
@@ -48,6 +64,7 @@ TEST_P(GeneratedFiles, VelcheckCountsFallByTheRepairs) {
   const std::string original = ReadFileBytes(dir / "map.txt").value();
   const long before = LinkFaults(dir, "map.txt");
   EXPECT_EQ(before, 150);
+  EXPECT_EQ(VelcheckCount(RunVelfix(dir, {"--check", "map.txt"})), before);
 
   for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--drop-one-sided"}}) {
     test_support::WriteFileBytes(dir / "fixed.txt", original);

@@ -1,11 +1,15 @@
 // The built velfix on a table of small map files: for each, the diff it
-// shows, the bytes it writes, its summary and exit status, the diff applied
-// with patch and git apply, and a second run on the result.
+// shows, the bytes it writes, its notes, summary and exit status, the diff
+// applied with patch and git apply, a second run on the result, and the count
+// of link faults that its summary gives for velcheck against velcheck's own
+// error list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velfix_runner.hpp"
@@ -46,6 +50,8 @@ struct FileCase {
   std::string after;
   std::string hunks;  // the diff behind its two header lines
   const char* summary;
+  const char* velcheck;  // the summary's line on velcheck's counts
+  std::vector<std::string> notes;  // the faults and notes on standard error, each behind "map.txt:"
   int exitStatus;  // of the run that writes
 };
 
@@ -59,8 +65,13 @@ const std::string kOneSidedHunk = Hunk("-1,3 +1,3", {c(kA1), r(kB1), a(kB1Fixed)
 const std::string kShortB = S("QQ1BB", "(QQ1CC)", "b");
 
 const char* const kOneAdded =
-    "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links left, 0 repairs refused "
+    "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
     "by the line limit";
+const char* const kSameOne = "velcheck counts the same 1 link fault";
+const char* const kSameTwo = "velcheck counts the same 2 link faults";
+const char* const kOneRefused =
+    "0 one-sided links added back, links to 0 stations without a line left, 0 mistyped links left, 1 repair "
+    "refused by the line limit";
 
 std::vector<FileCase> Cases() {
   const std::string bothA = S("QQ1AA", "(QQ1BB)");
@@ -79,40 +90,132 @@ std::vector<FileCase> Cases() {
   const std::string hashA = "  #qq1aa,JO31AA,1, , ,(qq1bb&),a  \r\n";
   const std::string blankB = S("QQ1BB", "( )");
   const std::string lastB = "QQ1BB,JO31AA,1, , ,(),b\nc";
+  const std::string noBack = "QQ2CD,JO31CD,1, , ,(),y\r\n";
+  const std::string backToAB = "QQ3EF,JO32EF,3, , ,(QQ1AB),z\r\n";
+  const std::string blanksAB = "QQ1AB,JO31AB,2, , ,(QQ2CD, , QQ9ZZ,  ),x\r\n";
+  const std::string toCD = "QQ1AB,JO31AB,2, , ,(QQ2CD),x\r\n";
+  const std::string mistypedB = S("QQ1BB", "(QQ1AA$)");
+  const char* const addedBack = "2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)";
+  const char* const addedMarked = "2: QQ1BB: added QQ1AA# back (line 1 links to QQ1BB)";
+  const char* const perEntry = "velcheck counts 2 link faults: one for each entry that it reports, where velfix counts "
+                               "each link once";
   return {
       {"one-sided, mark carried over, list without blanks", {}, kA1 + kB1 + kC1, kA1 + kB1Fixed + kC1, kOneSidedHunk,
-       kOneAdded, 0},
+       kOneAdded, kSameOne, {addedMarked}, 0},
       {"one-sided both ways, one added to an empty list",
        {},
        bothA + bothB + bothC,
        S("QQ1AA", "(QQ1BB,QQ1CC$)") + S("QQ1BB", "(QQ1AA)") + bothC,
        Hunk("-1,3 +1,3", {r(bothA), r(bothB), a(S("QQ1AA", "(QQ1BB,QQ1CC$)")), a(S("QQ1BB", "(QQ1AA)")), c(bothC)}),
-       "2 one-sided links added back, 0 links to stations without a line left, 0 mistyped links left, 0 repairs "
+       "2 one-sided links added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
+       kSameTwo,
+       {"1: QQ1AA: added QQ1CC$ back (line 3 links to QQ1AA)", addedBack},
        0},
       {"one-sided both ways, dropped",
        {"--drop-one-sided"},
        bothA + bothB + bothC,
        S("QQ1AA", "()") + bothB + S("QQ1CC", "()"),
        Hunk("-1,3 +1,3", {r(bothA), a(S("QQ1AA", "()")), c(bothB), r(bothC), a(S("QQ1CC", "()"))}),
-       "2 one-sided links dropped, 0 links to stations without a line left, 0 mistyped links left, 0 repairs refused "
+       "2 one-sided links dropped, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
+       kSameTwo,
+       {"1: QQ1AA: dropped QQ1BB, as QQ1BB does not link back", "3: QQ1CC: dropped QQ1AA$, as QQ1AA does not link back"},
        0},
       {"a link to a station without a line, dropped from a list with blanks",
        {"--drop-missing"},
        missingA + missingB + missingC,
        S("QQ1AA", "(QQ1BB, QQ1CC)") + missingB + missingC,
        Hunk("-1,3 +1,3", {r(missingA), a(S("QQ1AA", "(QQ1BB, QQ1CC)")), c(missingB), c(missingC)}),
-       "0 one-sided links added back, 1 link to stations without a line dropped, 0 mistyped links left, 0 repairs "
+       "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
+       kSameOne,
+       {"1: QQ1AA: dropped QQ9ZZ, which has no line"},
        0},
       {"a link to a station without a line, left without --drop-missing",
        {},
        missingA + missingB + missingC,
        missingA + missingB + missingC,
        "",
-       "0 one-sided links added back, 1 link to stations without a line left, 0 mistyped links left, 0 repairs "
+       "0 one-sided links added back, links to 1 station without a line left, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
+       kSameOne,
+       {"1: QQ1AA: link to QQ9ZZ, which has no line, left as it is"},
+       1},
+      {"a station without a line named by two stations counts once, as velcheck counts it",
+       {},
+       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       "",
+       "0 one-sided links added back, links to 1 station without a line left, 0 mistyped links left, 0 repairs "
+       "refused by the line limit",
+       kSameOne,
+       {"1: QQ1AA: link to QQ9ZZ, which has no line, left as it is",
+        "2: QQ1BB: link to QQ9ZZ, which has no line, left as it is"},
+       1},
+      {"a station without a line named by two stations, dropped from both",
+       {"--drop-missing"},
+       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       S("QQ1AA", "(QQ1BB)") + S("QQ1BB", "(QQ1AA)"),
+       Hunk("-1,2 +1,2", {r(S("QQ1AA", "(QQ1BB, QQ9ZZ)")), r(S("QQ1BB", "(QQ9ZZ,QQ1AA)")), a(S("QQ1AA", "(QQ1BB)")),
+                          a(S("QQ1BB", "(QQ1AA)"))}),
+       "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
+       "refused by the line limit",
+       kSameOne,
+       {"1: QQ1AA: dropped QQ9ZZ, which has no line", "2: QQ1BB: dropped QQ9ZZ, which has no line"},
+       0},
+      {"entries of blanks beside links to stations without a line, all dropped in one run",
+       {"--drop-missing"},
+       blanksAB + "QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
+       "QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\nQQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
+       Hunk("-1,2 +1,2", {r(blanksAB), a("QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\n"), c("QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n")}),
+       "0 one-sided links added back, links to 2 stations without a line dropped, 0 mistyped links left, 0 repairs "
+       "refused by the line limit",
+       kSameTwo,
+       {"1: QQ1AB: dropped an entry of blanks, which has no line", "1: QQ1AB: dropped QQ9ZZ, which has no line"},
+       0},
+      {"a first entry before an entry of blanks is not dropped: the list would be read as empty",
+       {"--drop-one-sided"},
+       "QQ1AB,JO31AB,2, , ,(QQ2CD, ,QQ3EF),x\r\n" + noBack + backToAB,
+       "QQ1AB,JO31AB,2, , ,(QQ2CD, ,QQ3EF),x\r\n" + noBack + backToAB,
+       "",
+       "0 one-sided links dropped, links to 1 station without a line left, 0 mistyped links left, 0 repairs refused "
+       "by the line limit, 1 drop refused beside blanks",
+       kSameTwo,
+       {"1: QQ1AB: link to the empty callsign, which has no line, left as it is",
+        "1: QQ1AB: not in QQ2CD's linklist, not repaired: the entry of blanks behind it would no longer be read"},
+       1},
+      {"a last entry behind an entry of blanks dropped with its blanks",
+       {"--drop-one-sided"},
+       "QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n" + noBack + backToAB,
+       "QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n" + noBack + backToAB,
+       Hunk("-1,3 +1,3", {r("QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n"), a("QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n"),
+                          c(noBack), c(backToAB)}),
+       "1 one-sided link dropped, links to 1 station without a line left, 0 mistyped links left, 0 repairs refused "
+       "by the line limit",
+       kSameTwo,
+       {"1: QQ1AB: link to the empty callsign, which has no line, left as it is",
+        "1: QQ1AB: dropped QQ2CD, as QQ2CD does not link back"},
+       1},
+      {"a link to a station whose line is faulty is no link to a missing station",
+       {"--drop-missing"},
+       toCD + "QQ2CD,JO31CDX,1, , ,(QQ1AB),y\r\n",
+       toCD + "QQ2CD,JO31CDX,1, , ,(QQ1AB),y\r\n",
+       "",
+       "0 one-sided links added back, links to 0 stations without a line dropped, 0 mistyped links left, 0 repairs "
+       "refused by the line limit, 1 link left beside faulty lines",
+       "velcheck checks no link, since 1 line is faulty",
+       {"2: Locator too long", "1: QQ1AB: link to QQ2CD, left as it is: line 2 is faulty"},
+       1},
+      {"a link answered in a double entry is not one-sided",
+       {},
+       toCD + noBack + "QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
+       toCD + noBack + "QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
+       "",
+       "0 one-sided links added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs "
+       "refused by the line limit, 1 link left beside faulty lines",
+       "velcheck checks no link, since 1 line is faulty",
+       {"3: QQ2CD: double entry", "1: QQ1AB: link to QQ2CD, left as it is: the answer is in a double entry on line 3"},
        1},
       {"a list with blanks gets a blank",
        {},
@@ -120,33 +223,37 @@ std::vector<FileCase> Cases() {
        S("QQ1AA", "(QQ1BB)") + S("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)") + S("QQ1CC", "(QQ1BB)") + S("QQ1DD", "(QQ1BB)"),
        Hunk("-1,4 +1,4", {c(S("QQ1AA", "(QQ1BB)")), r(S("QQ1BB", "(QQ1CC, QQ1DD)")),
                           a(S("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)")), c(S("QQ1CC", "(QQ1BB)")), c(S("QQ1DD", "(QQ1BB)"))}),
-       kOneAdded, 0},
+       kOneAdded, kSameOne, {addedBack}, 0},
       {"a repair to 256 characters refused",
        {},
        kA1 + longB + kC1,
        kA1 + longB + kC1,
        "",
-       "0 one-sided links added back, 0 links to stations without a line left, 0 mistyped links left, 1 repair "
-       "refused by the line limit",
+       kOneRefused,
+       kSameOne,
+       {"1: QQ1AA: not in QQ1BB's linklist, not repaired: line 2 would be longer than 255 characters"},
        1},
       {"a line longer than 255 characters already gets no entry",
        {},
        kA1 + Padded(kShortB, 260) + kC1,
        kA1 + Padded(kShortB, 260) + kC1,
        "",
-       "0 one-sided links added back, 0 links to stations without a line left, 0 mistyped links left, 1 repair "
-       "refused by the line limit",
+       kOneRefused,
+       kSameOne,
+       {"1: QQ1AA: not in QQ1BB's linklist, not repaired: line 2 is longer than 255 characters"},
        1},
       {"a line longer than 255 characters already loses no entry",
        {"--drop-one-sided"},
        Padded(kA1, 260) + kShortB + kC1,
        Padded(kA1, 260) + kShortB + kC1,
        "",
-       "0 one-sided links dropped, 0 links to stations without a line left, 0 mistyped links left, 1 repair refused "
+       "0 one-sided links dropped, links to 0 stations without a line left, 0 mistyped links left, 1 repair refused "
        "by the line limit",
+       kSameOne,
+       {"1: QQ1AA: not in QQ1BB's linklist, not repaired: line 1 is longer than 255 characters"},
        1},
       {"a repair to 255 characters made", {}, kA1 + fitB + kC1, kA1 + fitBFixed + kC1,
-       Hunk("-1,3 +1,3", {c(kA1), r(fitB), a(fitBFixed), c(kC1)}), kOneAdded, 0},
+       Hunk("-1,3 +1,3", {c(kA1), r(fitB), a(fitBFixed), c(kC1)}), kOneAdded, kSameOne, {addedMarked}, 0},
       {"a header block",
        {},
        header + kA1 + kB1 + kC1,
@@ -154,50 +261,70 @@ std::vector<FileCase> Cases() {
        Hunk("-1,5 +1,5", {c("Velmark map, region north\r\n"),
                           c("Callsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n"), c(kA1), r(kB1), a(kB1Fixed),
                           c(kC1)}),
-       kOneAdded, 0},
+       kOneAdded,
+       "velcheck checks no link, since 2 lines are faulty",
+       {"1: Invalid callsign VELMARK MAP", "2: Locator too long", "4: QQ1BB: added QQ1AA# back (line 3 links to QQ1BB)"},
+       0},
       {"a final character 26 and what follows it",
        {},
        kA1 + kB1 + kC1 + tail,
        kA1 + kB1Fixed + kC1 + tail,
        Hunk("-1,5 +1,5", {c(kA1), r(kB1), a(kB1Fixed), c(kC1), c("\x1a" + S("QQ1EE", "(QQ1AA)")), c("\r\n")}),
-       kOneAdded, 0},
+       kOneAdded, kSameOne, {addedMarked}, 0},
       {"a station named twice in one list", {}, twiceA + bothB, twiceA + S("QQ1BB", "(QQ1AA)"),
-       Hunk("-1,2 +1,2", {c(twiceA), r(bothB), a(S("QQ1BB", "(QQ1AA)"))}), kOneAdded, 0},
+       Hunk("-1,2 +1,2", {c(twiceA), r(bothB), a(S("QQ1BB", "(QQ1AA)"))}), kOneAdded, perEntry, {addedBack}, 0},
       {"a station named twice with two marks: the first one is added, the other stays mistyped",
        {},
        marksA + bothB,
        marksA + S("QQ1BB", "(QQ1AA#)"),
        Hunk("-1,2 +1,2", {c(marksA), r(bothB), a(S("QQ1BB", "(QQ1AA#)"))}),
-       "1 one-sided link added back, 0 links to stations without a line left, 1 mistyped link left, 0 repairs "
+       "1 one-sided link added back, links to 0 stations without a line left, 1 mistyped link left, 0 repairs "
        "refused by the line limit",
+       kSameTwo,
+       {"1: QQ1AA: wrong linktyp to QQ1BB once repaired: QQ1BB links back as QQ1AA#, but another entry gives '$'",
+        addedMarked},
        1},
       {"a station named twice, dropped",
        {"--drop-one-sided"},
        twiceA + bothB,
        S("QQ1AA", "()") + bothB,
        Hunk("-1,2 +1,2", {r(twiceA), a(S("QQ1AA", "()")), c(bothB)}),
-       "1 one-sided link dropped, 0 links to stations without a line left, 0 mistyped links left, 0 repairs refused "
+       "1 one-sided link dropped, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
+       perEntry,
+       {"1: QQ1AA: dropped QQ1BB, as QQ1BB does not link back", "1: QQ1AA: dropped QQ1BB, as QQ1BB does not link back"},
        0},
       {"a callsign in small letters behind blanks and '#', added in capitals",
        {},
        hashA + blankB,
        hashA + S("QQ1BB", "(QQ1AA& )"),
        Hunk("-1,2 +1,2", {c(hashA), r(blankB), a(S("QQ1BB", "(QQ1AA& )"))}),
-       kOneAdded, 0},
-      {"a callsign of more than 8 characters, added as written",
+       kOneAdded, kSameOne, {"2: QQ1BB: added QQ1AA& back (line 1 links to QQ1BB)"}, 0},
+      {"a callsign of more than 8 characters, added as the station's name of 8",
        {},
        S("QQ1ABCDEX", "(QQ1BB)") + bothB,
-       S("QQ1ABCDEX", "(QQ1BB)") + S("QQ1BB", "(QQ1ABCDEX)"),
-       Hunk("-1,2 +1,2", {c(S("QQ1ABCDEX", "(QQ1BB)")), r(bothB), a(S("QQ1BB", "(QQ1ABCDEX)"))}),
-       kOneAdded, 0},
+       S("QQ1ABCDEX", "(QQ1BB)") + S("QQ1BB", "(QQ1ABCDE)"),
+       Hunk("-1,2 +1,2", {c(S("QQ1ABCDEX", "(QQ1BB)")), r(bothB), a(S("QQ1BB", "(QQ1ABCDE)"))}),
+       kOneAdded, kSameOne, {"2: QQ1BB: added QQ1ABCDE back (line 1 links to QQ1BB)"}, 0},
       {"a mistyped link left",
        {},
-       kA1 + S("QQ1BB", "(QQ1AA$)"),
-       kA1 + S("QQ1BB", "(QQ1AA$)"),
+       kA1 + mistypedB,
+       kA1 + mistypedB,
        "",
-       "0 one-sided links added back, 0 links to stations without a line left, 1 mistyped link left, 0 repairs "
+       "0 one-sided links added back, links to 0 stations without a line left, 1 mistyped link left, 0 repairs "
        "refused by the line limit",
+       perEntry,
+       {"1: QQ1AA: wrong linktyp to QQ1BB, left as it is: this line gives '#', line 2 gives '$'"},
+       1},
+      {"a mistyped link's note names the line that gives the other mark",
+       {},
+       kA1 + mistypedB + S("QQ1CC", "(QQ1BB)") + S("QQ1BB", "(QQ1CC)"),
+       kA1 + mistypedB + S("QQ1CC", "(QQ1BB)") + S("QQ1BB", "(QQ1CC)"),
+       "",
+       "0 one-sided links added back, links to 0 stations without a line left, 1 mistyped link left, 0 repairs "
+       "refused by the line limit",
+       perEntry,
+       {"1: QQ1AA: wrong linktyp to QQ1BB, left as it is: this line gives '#', line 2 gives '$'"},
        1},
       {"a line feed inside a line and no line end at the end",
        {},
@@ -205,7 +332,7 @@ std::vector<FileCase> Cases() {
        bothA + "QQ1BB,JO31AA,1, , ,(QQ1AA),b\nc",
        Hunk("-1,3 +1,3", {c(bothA), "-QQ1BB,JO31AA,1, , ,(),b\n", "+QQ1BB,JO31AA,1, , ,(QQ1AA),b\n",
                           " c\n\\ No newline at end of file\n"}),
-       kOneAdded, 0},
+       kOneAdded, kSameOne, {addedBack}, 0},
   };
 }
 
@@ -214,6 +341,33 @@ std::string Unwritten(std::string summary) {
   for (const auto& [done, toDo] : {std::pair{" added back", " to add back"}, {" dropped", " to drop"}})
     if (const std::size_t at = summary.find(done); at != std::string::npos) summary.replace(at, std::strlen(done), toDo);
   return summary;
+}
+
+// The lines of standard error that name the map file, without its name.
+std::vector<std::string> Notes(const test_support::RunResult& run) {
+  std::vector<std::string> notes;
+  for (std::size_t at = 0; at < run.err.size();) {
+    const std::size_t end = std::min(run.err.find('\n', at), run.err.size());
+    const std::string line = run.err.substr(at, end - at);
+    if (line.rfind("map.txt:", 0) == 0) notes.push_back(line.substr(8));
+    at = end + 1;
+  }
+  return notes;
+}
+
+// The summary's lines, on standard output behind the diff or on standard error.
+bool HasSummary(const test_support::RunResult& run, const std::string& diff, const std::string& summary) {
+  const bool outClean = run.out == diff || run.out == diff + summary;
+  return outClean && (run.out + run.err).find(summary) != std::string::npos;
+}
+
+// The error lines of velcheck's list for the file, and whether it checked the links.
+std::pair<std::size_t, bool> VelcheckList(const ScratchDir& dir, const std::string& name, const std::string& list) {
+  const test_support::RunResult checked = RunIn(VELCHECK_PATH, {name}, dir.path());
+  EXPECT_EQ(checked.exit_code, 0) << checked.out;
+  const std::string errors = ReadFileBytes(dir / list).value_or("");
+  const std::size_t lines = static_cast<std::size_t>(std::count(errors.begin(), errors.end(), '\n'));
+  return {lines < 2 ? 0 : lines - 2, errors.rfind("Linklist error list", 0) == 0};
 }
 
 class VelfixFiles : public testing::TestWithParam<FileCase> {};
@@ -229,13 +383,26 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   args.push_back("map.txt");
   const test_support::RunResult shown = RunVelfix(dir, args);
   EXPECT_EQ(shown.out, diff);
-  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n")) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n" + c.velcheck + "\n"))
+      << shown.err;
+  EXPECT_EQ(Notes(shown), c.notes) << shown.err;
   EXPECT_EQ(shown.exit_code, repairs ? 1 : c.exitStatus) << shown.err;
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
 
+  // velcheck's own count of the same file's link faults, or its general list.
+  const auto [velcheckFaults, linksChecked] = VelcheckList(dir, "map.txt", "MAP.ERR");
+  const std::string velcheck = c.velcheck;
+  EXPECT_EQ(linksChecked, velcheck.rfind("velcheck counts ", 0) == 0) << velcheck;
+  if (linksChecked) {
+    const std::size_t number = velcheck.find_first_of("0123456789");
+    EXPECT_EQ(std::stoul(velcheck.substr(number)), velcheckFaults) << velcheck;
+  }
+
   args.insert(args.begin(), {"-o", "out.txt"});
   const test_support::RunResult written = RunVelfix(dir, args);
-  EXPECT_EQ(written.out, std::string(c.summary) + ": out.txt written\n");
+  EXPECT_TRUE(HasSummary(written, "", std::string(c.summary) + ": out.txt written\n" + c.velcheck + "\n"))
+      << written.out << written.err;
+  EXPECT_EQ(Notes(written), c.notes);
   EXPECT_EQ(written.exit_code, c.exitStatus) << written.err;
   EXPECT_EQ(ReadFileBytes(dir / "out.txt"), c.after);
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
@@ -255,14 +422,30 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
     EXPECT_EQ(ReadFileBytes(dir / "applied" / "map.txt"), c.after);
   }
 
-  // The repaired file needs no repair.
-  std::vector<std::string> checkArgs = c.flags;
-  checkArgs.insert(checkArgs.end(), {"--check", "out.txt"});
-  const test_support::RunResult again = RunVelfix(dir, checkArgs);
-  EXPECT_EQ(again.out.find("0 one-sided links"), 0u) << again.out;
+  // The repaired file needs no repair, and velfix's diff of it is empty.
+  std::vector<std::string> againArgs = c.flags;
+  againArgs.push_back("out.txt");
+  const test_support::RunResult again = RunVelfix(dir, againArgs);
+  const std::string both = "\n" + again.out + again.err;
+  EXPECT_NE(both.find("\n0 one-sided links"), std::string::npos) << both;
+  EXPECT_EQ(both.find("--- out.txt"), std::string::npos) << both;
   EXPECT_EQ(again.exit_code, c.exitStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, VelfixFiles, testing::ValuesIn(Cases()));
+
+// After velfix has added the link back for a callsign of 9 characters,
+// keldoran sorts the file and velcheck finds every link mutual.
+TEST(VelfixWithKeldoranAndVelcheck, TheEntryAddedForALongCallsignIsAccepted) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(),y\r\n");
+  const test_support::RunResult fixed = RunVelfix(dir, {"--write", "map.txt"});
+  ASSERT_EQ(fixed.exit_code, 0) << fixed.out << fixed.err;
+  const test_support::RunResult sorted = RunIn(KELDORAN_PATH, {"map.txt", "sorted.txt"}, dir.path());
+  EXPECT_EQ(sorted.out.find("Zu langes Rufzeichen"), std::string::npos) << sorted.out;
+  EXPECT_EQ(ReadFileBytes(dir / "sorted.txt"), "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(QQ1ABCDE),y\r\n");
+  const test_support::RunResult checked = RunIn(VELCHECK_PATH, {"sorted.txt"}, dir.path());
+  EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out;
+}
 
 }  // namespace

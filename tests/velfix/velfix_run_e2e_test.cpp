@@ -120,8 +120,9 @@ TEST(VelfixWrite, ReplacesTheFileBehindASymbolicLinkAndKeepsItsMode) {
   fs::create_symlink("real/map.txt", dir / "link.txt");
   const RunResult written = RunVelfix(dir, {"--write", "link.txt"});
   EXPECT_EQ(written.exit_code, 0) << written.err;
-  EXPECT_EQ(written.out, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: link.txt written\n");
+  EXPECT_EQ(written.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+                         "left, 0 repairs refused by the line limit: link.txt written\n"
+                         "velcheck counts the same 1 link fault\n");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(ReadFileBytes(dir / "real" / "map.txt"), kRepaired);
   EXPECT_EQ(fs::status(dir / "real" / "map.txt").permissions() & fs::perms::all,
@@ -136,7 +137,7 @@ TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &before), 0);
   const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
   EXPECT_EQ(written.exit_code, 0);
-  EXPECT_EQ(written.out.substr(written.out.size() - 20), "map.txt not changed\n") << written.out;
+  EXPECT_NE(written.out.find(": map.txt not changed\n"), std::string::npos) << written.out;
   struct stat after {};
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -149,8 +150,9 @@ TEST(VelfixCheck, PrintsOnlyTheSummaryAndFailsWhileARepairIsDue) {
   WriteFileBytes(dir / "map.txt", faulty);
   const RunResult due = RunVelfix(dir, {"--check", "map.txt"});
   EXPECT_EQ(due.exit_code, 1);
-  EXPECT_EQ(due.out, "1 one-sided link to add back, 0 links to stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: map.txt not changed\n");
+  EXPECT_EQ(due.out, "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
+                     "0 repairs refused by the line limit: map.txt not changed\n"
+                     "velcheck checks no link, since 1 line is faulty\n");
   EXPECT_EQ(due.err, "");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), faulty);
   WriteFileBytes(dir / "map.txt", kRepaired);
@@ -183,7 +185,9 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
       {{"-o", "soft.txt", "map.txt"}, "velfix: the output soft.txt would replace the map file map.txt\n"},
       {{"-o", "MAP.TXT", "map.txt"}, "velfix: the output MAP.TXT would replace the map file map.txt\n"},
       {{"-o", "map.txt", "map.txt"}, "velfix: the output map.txt would replace the map file map.txt\n"},
-      {{"-o", "nowhere/out.txt", "map.txt"}, "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
+      {{"-o", "nowhere/out.txt", "map.txt"},
+       "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+       "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const RunResult refused = RunVelfix(dir, c.args);
@@ -206,8 +210,10 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
     const RunResult shown = RunVelfix(dir, {name});
     EXPECT_EQ(shown.exit_code, 1);
     EXPECT_EQ(shown.out.find("--- map.txt\n+++ map.txt\n@@ "), 0u) << shown.out;
-    EXPECT_EQ(shown.err, "1 one-sided link to add back, 0 links to stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: " + std::string(name) + " not changed\n");
+    EXPECT_EQ(shown.err, std::string(name) + ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+                         "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
+                         "left, 0 repairs refused by the line limit: " + std::string(name) + " not changed\n"
+                         "velcheck counts the same 1 link fault\n");
     WriteFileBytes(dir / "fix.diff", shown.out);
     const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.path());
     EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
@@ -287,8 +293,10 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   options.child_setup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
   const RunResult run = test_support::RunProgram(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: /dev/stdout written\n");
+  EXPECT_EQ(run.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+                     "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "
+                     "0 repairs refused by the line limit: /dev/stdout written\n"
+                     "velcheck counts the same 1 link fault\n");
   EXPECT_EQ(ReadFileBytes(dir / "log"), "earlier\n" + kRepaired);
   struct stat after {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
@@ -299,8 +307,10 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   // A device is written to as well, and stays the device.
   const RunResult device = RunVelfix(dir, {"-o", "/dev/null", "map.txt"});
   EXPECT_EQ(device.exit_code, 0) << device.err;
-  EXPECT_EQ(device.out, "1 one-sided link added back, 0 links to stations without a line left, 0 mistyped links "
-                        "left, 0 repairs refused by the line limit: /dev/null written\n");
+  EXPECT_EQ(device.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+                        "left, 0 repairs refused by the line limit: /dev/null written\n"
+                        "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(device.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -313,6 +323,7 @@ TEST(VelfixWrite, SaysThatItBreaksHardLinks) {
   const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
   EXPECT_EQ(written.exit_code, 0);
   EXPECT_EQ(written.err,
+            "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
             "velfix: map.txt had 2 hard links: only this name has the repaired file, the others keep the old one\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
   EXPECT_EQ(ReadFileBytes(dir / "other.txt"), kOneSided);

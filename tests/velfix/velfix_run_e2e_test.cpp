@@ -339,3 +339,33 @@ TEST(VelfixHelp, HelpAndVersion) {
 }
 
 }  // namespace
+
+// A header block given either way is neither reported nor changed; without
+// it the same lines are reported as faulty records (which leave velfix's
+// status alone: they are no link faults).
+TEST(VelfixHeader, HeaderLinesAreNeverJudgedReportedOrChanged) {
+  const std::string header = "Network north\r\nCallsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n----\r\n";
+  struct Case {
+    std::vector<std::string> flags;
+    bool headerReported;
+  };
+  const Case cases[] = {
+      {{"--header", "3"}, false},
+      {{"--header-word", "----"}, false},
+      {{}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.flags));
+    ScratchDir dir;
+    WriteFileBytes(dir / "map.txt", header + kOneSided);
+    std::vector<std::string> args = c.flags;
+    args.insert(args.end(), {"--write", "map.txt"});
+    const RunResult run = RunVelfix(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("map.txt:1:") != std::string::npos, c.headerReported) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), header + kRepaired);
+    if (!c.headerReported) {
+      EXPECT_EQ(run.err, "map.txt:5: QQ1BB: added QQ1AA back (line 4 links to QQ1BB)\n");
+    }
+  }
+}

@@ -4,6 +4,6 @@
 // agree), and source.fixAll with every repair velfix makes by default.
 #include <nlohmann/json.hpp>
 
-#include "lsp_server.hpp"
+#include "server_state.hpp"
 
 nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor_text.hpp"
-#include "lsp_server.hpp"
+#include "server_state.hpp"
 #include "map_findings.hpp"
 
 // A document's text as the map file's bytes, and what is found in them.

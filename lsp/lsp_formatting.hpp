@@ -5,6 +5,6 @@
 // keldoran's message, and nothing changes.
 #include <nlohmann/json.hpp>
 
-#include "lsp_server.hpp"
+#include "server_state.hpp"
 
 nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor_text.hpp"
-#include "lsp_server.hpp"
+#include "server_state.hpp"
 
 namespace RpcErrors {
 inline constexpr int ParseError = -32700;

@@ -13,7 +13,7 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   struct Case {
     std::string line;
     const char* message;
-    const char* covered;
+    std::string covered;
   };
   const Case cases[] = {
       {"  qq1ab-1 ,JO,1,1,1,(),", "Invalid callsign QQ1AB-1", "qq1ab-1"},
@@ -25,7 +25,7 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
       {"QQ1AB,JO,1,1,1, QQ2AB),", "'(' missing", "QQ2AB),"},
       {"QQ1AB,JO,1,1,1,(QQ2AB, x", "')' missing", "(QQ2AB, x"},
       {"QQ1AB,JO,1,1,1,(QQ2AB, qq 3#),", "Invalid Linklist callsign QQ 3", "qq 3#"},
-      {"QQ1AB,JO,1,1,1,(),  " + std::string(71, 'c'), "Comment too long", std::string(71, 'c').c_str()},
+      {"QQ1AB,JO,1,1,1,(),  " + std::string(71, 'c'), "Comment too long", std::string(71, 'c')},
       {"QQ1AB,JO,1,1,1,() x", "',' missing", " x"},
       {"QQ1AB,JO,,1,1,(),", "',' missing", ",1,1,(),"},
       {"QQ1AB", "',' missing", "QQ1AB"},

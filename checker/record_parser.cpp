@@ -178,6 +178,7 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
     if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field, cursor.field);
     parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
   }
+  parse.TypeText = cursor.field;
   parse.Reached = RecordStage::Frequency;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
@@ -186,6 +187,7 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
     if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError, cursor.field);
     parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
   }
+  parse.FrequencyText = cursor.field;
   parse.Reached = RecordStage::Radius;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
@@ -194,6 +196,7 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
     if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError, cursor.field);
     parse.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
   }
+  parse.RadiusText = cursor.field;
   parse.Reached = RecordStage::LinkList;
 
   cursor.remaining = TrimmedBlanks(cursor.remaining);

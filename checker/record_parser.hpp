@@ -33,6 +33,10 @@ struct RecordParse {
   std::uint8_t StationType = 0;
   std::int32_t Frequency = 0;
   std::uint16_t Radius = 0;
+  // The three numbers' fields as written, trimmed.
+  std::string_view TypeText;
+  std::string_view FrequencyText;
+  std::string_view RadiusText;
   // The link list's entries in list order. On LinkCallsignInvalid the last
   // one is the rejected entry, with its mark as type and no usable key.
   std::vector<LinkKey> Links;

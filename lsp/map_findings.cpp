@@ -14,20 +14,18 @@
 
 namespace {
 
-// A sound line once parsed into the index: its station and where each of
-// its entries stands.
-struct SoundLine {
-  std::size_t Line;
-  const StationRecord* Station;
-  std::vector<MapSpan> Entries;
-};
-
 MapSpan SpanOf(std::string_view text, std::string_view part) {
   const auto start = static_cast<std::size_t>(part.data() - text.data());
   return {start, start + part.size()};
 }
 
 std::string LineText(std::size_t line) { return "line " + FormatNumber(static_cast<std::int64_t>(line + 1)); }
+
+// Where an entry of the index stands in the text.
+struct EntryPlace {
+  std::size_t Line;
+  MapEntry* Entry;
+};
 
 class FaultFinder {
  public:
@@ -61,9 +59,10 @@ class FaultFinder {
       errors.CurrentLine = static_cast<std::int32_t>(line + 1);
       reports.clear();
       ParseRecord(records_[line], parser, everyLine, errors);
+      const RecordParse& parse = parser.parse;
+      if (parse.Reached > RecordStage::Callsign) KeepStationLine(line, parse, reports.empty());
       if (reports.empty()) continue;
       faulty_[line] = true;
-      const RecordParse& parse = parser.parse;
       if (parse.Reached > RecordStage::Callsign) faultyLineOf_.emplace(parse.Key, line);
       for (const ReportedFault& report : reports) {
         MapFinding& finding = findings_.Findings.emplace_back();
@@ -77,6 +76,21 @@ class FaultFinder {
     }
   }
 
+  void KeepStationLine(std::size_t line, const RecordParse& parse, bool sound) {
+    StationLine& station = findings_.Stations.emplace_back();
+    station.Line = line;
+    station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
+    station.CallsignSpan = SpanOf(text_, parse.Callsign);
+    station.Sound = sound;
+    const auto keep = [&](RecordStage field, std::string_view text, MapSpan& span) {
+      if (parse.Reached > field) span = SpanOf(text_, text);
+    };
+    keep(RecordStage::Locator, parse.Locator, station.Locator);
+    keep(RecordStage::StationType, parse.TypeText, station.Type);
+    keep(RecordStage::Frequency, parse.FrequencyText, station.Frequency);
+    keep(RecordStage::Radius, parse.RadiusText, station.Radius);
+  }
+
   // The sound lines alone, parsed again into the index whose links are judged.
   void FileSoundLines() {
     ParserState parser;
@@ -85,22 +99,26 @@ class FaultFinder {
     std::vector<ReportedFault> dropped;  // a left-out line can make its neighbours a double entry
     ErrorList errors;
     errors.collected = &dropped;
-    for (std::size_t line = headerLines_; line < findings_.Lines.size(); ++line) {
-      if (faulty_[line]) continue;
-      errors.CurrentLine = static_cast<std::int32_t>(line + 1);
-      ParseRecord(records_[line], parser, index_, errors);
-      SoundLine& sound = sound_.emplace_back();
-      sound.Line = line;
-      sound.Station = FindStation(index_, UpcasedText(parser.parse.Callsign));
-      for (const std::string_view entry : entryTexts) sound.Entries.push_back(SpanOf(text_, entry));
-      linesOf_[sound.Station].push_back(sound_.size() - 1);
+    for (std::size_t at = 0; at < findings_.Stations.size(); ++at) {
+      StationLine& sound = findings_.Stations[at];
+      if (!sound.Sound) continue;
+      errors.CurrentLine = static_cast<std::int32_t>(sound.Line + 1);
+      ParseRecord(records_[sound.Line], parser, index_, errors);
+      for (std::size_t entry = 0; entry < entryTexts.size(); ++entry) {
+        const LinkKey& link = parser.parse.Links[entry];
+        std::string_view callsign = entryTexts[entry];
+        if (link.LinkType != ' ') callsign.remove_suffix(1);
+        sound.Entries.push_back({SpanOf(text_, entryTexts[entry]), UpcasedText(callsign.substr(0, kCallsignCapacity)),
+                                 link.LinkType, LinkVerdict::Mutual});
+      }
+      linesOf_[FindStation(index_, sound.Callsign)].push_back(at);
     }
     // Each entry of the index beside the place of its text.
     for (const auto& [station, lines] : linesOf_) {
       const LinkEntry* entry = station->LinkList;
       for (const std::size_t at : lines)
-        for (const MapSpan& span : sound_[at].Entries) {
-          entryPlace_.emplace(entry, std::make_pair(sound_[at].Line, span));
+        for (MapEntry& placed : findings_.Stations[at].Entries) {
+          entryPlace_.emplace(entry, EntryPlace{findings_.Stations[at].Line, &placed});
           entry = entry->Next;
         }
     }
@@ -111,14 +129,14 @@ class FaultFinder {
     for (const StationRecord* station : stations) {
       const auto found = linesOf_.find(station);
       if (found == linesOf_.end()) continue;
-      for (const std::size_t at : found->second) lines.push_back(sound_[at].Line);
+      for (const std::size_t at : found->second) lines.push_back(findings_.Stations[at].Line);
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;
   }
 
-  const std::pair<std::size_t, MapSpan>* FirstLinkBack(const StationRecord& from, const StationRecord& to) const {
+  const EntryPlace* FirstLinkBack(const StationRecord& from, const StationRecord& to) const {
     for (const LinkEntry* entry = from.LinkList; entry; entry = entry->Next)
       if (entry->Station == &to) return &entryPlace_.at(entry);
     return nullptr;
@@ -136,14 +154,15 @@ class FaultFinder {
       JudgeLinksOf(*station, judged);
       const LinkEntry* entry = station->LinkList;
       for (const LinkJudgement& judgement : judged) {
-        const auto& [line, span] = entryPlace_.at(entry);
+        const EntryPlace& place = entryPlace_.at(entry);
         entry = entry->Next;
+        place.Entry->Verdict = judgement.Verdict;
         if (judgement.Verdict == LinkVerdict::Mutual) continue;
         const std::string from(judgement.From->Callsign.View());
         const std::string to(judgement.To->Callsign.View());
         MapFinding finding;
-        finding.Line = line;
-        finding.Span = span;
+        finding.Line = place.Line;
+        finding.Span = place.Entry->Span;
         switch (judgement.Verdict) {
           case LinkVerdict::OneSided:
             finding.Kind = FindingKind::OneSided;
@@ -156,8 +175,8 @@ class FaultFinder {
             finding.Kind = FindingKind::Mistyped;
             finding.Message = ErrorMessage(WrongLinkType, from, to);
             const auto* back = FirstLinkBack(*judgement.To, *judgement.From);
-            finding.Related = back->second;
-            finding.RelatedMessage = to + "'s link back to " + from + " on " + LineText(back->first);
+            finding.Related = back->Entry->Span;
+            finding.RelatedMessage = to + "'s link back to " + from + " on " + LineText(back->Line);
             finding.OtherMark = judgement.BackType;
             break;
           }
@@ -190,9 +209,8 @@ class FaultFinder {
   std::vector<bool> faulty_;
   std::unordered_map<CallsignKey, std::size_t> faultyLineOf_;  // the first faulty line of a callsign that passed
   StationIndex index_;
-  std::vector<SoundLine> sound_;
-  std::map<const StationRecord*, std::vector<std::size_t>> linesOf_;  // indexes into sound_
-  std::unordered_map<const LinkEntry*, std::pair<std::size_t, MapSpan>> entryPlace_;
+  std::map<const StationRecord*, std::vector<std::size_t>> linesOf_;  // indexes of sound lines into Stations
+  std::unordered_map<const LinkEntry*, EntryPlace> entryPlace_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link_judgement.hpp"
 #include "text_lines.hpp"
 
 struct MapSpan {
@@ -35,9 +36,29 @@ struct MapFinding {
   char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back
 };
 
+// An entry of a sound line's link list.
+struct MapEntry {
+  MapSpan Span;          // its text, mark included
+  std::string Callsign;  // the station it names: its first 8 characters, upper-cased
+  char Mark = ' ';
+  LinkVerdict Verdict = LinkVerdict::Mutual;
+};
+
+// A body line whose callsign passed, sound or faulty: what the editor finds
+// its way by. The fields of a faulty line are those read before its fault.
+struct StationLine {
+  std::size_t Line = 0;
+  std::string Callsign;  // the station's: the first 8 characters, upper-cased
+  MapSpan CallsignSpan;  // as written
+  bool Sound = false;
+  MapSpan Locator, Type, Frequency, Radius;  // as written
+  std::vector<MapEntry> Entries;  // of a sound line
+};
+
 struct MapFindings {
   std::vector<LineSpan> Lines;  // every line of the text
   std::vector<MapFinding> Findings;  // in line order
+  std::vector<StationLine> Stations;  // in line order
 };
 
 // `text` is the map text before its first character 26.

@@ -1,10 +1,13 @@
 #include "lsp_server.hpp"
 
+#include <new>
+
 #include "header_setting.hpp"
 #include "lsp_code_actions.hpp"
 #include "lsp_documents.hpp"
 #include "lsp_formatting.hpp"
 #include "lsp_json.hpp"
+#include "lsp_navigation.hpp"
 #include "standard_input.hpp"
 #include "standard_output.hpp"
 
@@ -18,6 +21,12 @@ nlohmann::json Capabilities(const LspServer& server) {
       {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
       {"documentFormattingProvider", true},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"hoverProvider", true},
+      {"documentSymbolProvider", true},
+      {"completionProvider", {{"triggerCharacters", {"(", ","}}}},
+      {"renameProvider", {{"prepareProvider", true}}},
   };
 }
 
@@ -73,6 +82,13 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
   }
   if (method == "textDocument/formatting") return FormatDocument(server, params);
   if (method == "textDocument/codeAction") return CodeActions(server, params);
+  if (method == "textDocument/definition") return Definition(server, params);
+  if (method == "textDocument/references") return References(server, params);
+  if (method == "textDocument/hover") return Hover(server, params);
+  if (method == "textDocument/documentSymbol") return DocumentSymbols(server, params);
+  if (method == "textDocument/completion") return Completion(server, params);
+  if (method == "textDocument/prepareRename") return PrepareRename(server, params);
+  if (method == "textDocument/rename") return Rename(server, params);
   throw RequestError(RpcErrors::MethodNotFound, "no such method: " + method);
 }
 
@@ -149,6 +165,11 @@ void TakeMessage(LspServer& server, const nlohmann::json& message) {
     SendError(server, *id, error.Code, error.what());
   } catch (const nlohmann::json::exception& error) {
     SendError(server, *id, RpcErrors::InvalidParams, error.what());
+  } catch (const std::bad_alloc&) {
+    throw;  // the fatal stop of exhausted memory
+  } catch (const std::exception& error) {
+    LogLine(name + ": " + error.what());
+    SendError(server, *id, RpcErrors::InternalError, error.what());
   }
 }
 

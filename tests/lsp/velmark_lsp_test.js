@@ -529,6 +529,65 @@ test('settings from the workspace configuration, asked for and pushed', async ()
   await session.end();
 });
 
+test('navigation: definition, references, symbols, hover and completion', async () => {
+  const session = await Session.start({ initializationOptions: { velmark: { headerLines: 4 } } });
+  const uri = 'file:///navigate.txt';
+  const text = latin1(example);
+  await session.open(uri, text);
+  const lines = text.split('\r\n');
+  const at = (line, column) => ({ textDocument: { uri }, position: { line, character: column } });
+  const entryOf = (line, callsign) => at(line, lines[line].toUpperCase().indexOf(callsign.toUpperCase(), lines[line].indexOf('(')) + 1);
+  // Line 11 (QQ7JK) links to QR1KA, whose line is 25.
+  const definition = await session.request(rpc.DefinitionRequest.type, entryOf(10, 'QR1KA'));
+  assert.deepStrictEqual(definition.map((l) => l.range.start.line), [24]);
+  const named = (callsign) => lines.flatMap((line, index) =>
+    index >= 4 && new RegExp(`\\(.*\\b${callsign}\\b.*\\)`, 'i').test(line) ? [index] : []);
+  const references = await session.request(rpc.ReferencesRequest.type, { ...entryOf(10, 'QR1KA'), context: { includeDeclaration: false } });
+  assert.deepStrictEqual(references.map((l) => l.range.start.line).sort((a, b) => a - b), named('QR1KA'));
+  const withOwn = await session.request(rpc.ReferencesRequest.type, { ...entryOf(10, 'QR1KA'), context: { includeDeclaration: true } });
+  assert.strictEqual(withOwn.length, references.length + 1);
+  // A symbol for every line whose callsign velcheck takes.
+  const symbols = await session.request(rpc.DocumentSymbolRequest.type, { textDocument: { uri } });
+  assert.strictEqual(symbols.length, lines.slice(4).filter((line) => /^#?\s*[A-Za-z0-9]+\s*,/.test(line.trim())).length);
+  assert.deepStrictEqual(symbols.find((s) => s.name === 'QR1KA').detail, 'JO42XM');
+  const hover = await session.request(rpc.HoverRequest.type, at(24, 1));
+  assert.match(hover.contents.value, /\*\*QR1KA\*\* \(line 25\)/);
+  assert.match(hover.contents.value, /locator JO42XM \(centre 52\.520\d*, 9\.958\d*\)/);
+  assert.match(hover.contents.value, /frequency 433\.650/);
+  assert.match(hover.contents.value, /link to QQ6XY%: mutual, \d+ km/);
+  const entryHover = await session.request(rpc.HoverRequest.type, entryOf(10, 'QR1KA'));
+  assert.match(entryHover.contents.value, /^\*\*QR1KA\*\*: line 25\n\nthe link from QQ7JK is one-sided, \d+ km$/);
+  const completion = await session.request(rpc.CompletionRequest.type, at(10, 27));
+  const labels = completion.map((item) => item.label);
+  for (const symbol of symbols) assert.ok(labels.includes(symbol.name), `${symbol.name} offered`);
+  assert.deepStrictEqual(await session.request(rpc.CompletionRequest.type, at(10, 5)), [], 'nothing outside a link list');
+  const marks = (await session.request(rpc.CompletionRequest.type, at(10, 32))).map((item) => item.label);
+  assert.ok(['!', '#', '$', '%', '&', '@'].every((mark) => marks.includes(mark)), 'marks behind a callsign');
+  await session.end();
+});
+
+test('rename: every line and entry of the station, refused for a bad or a taken name', async () => {
+  const session = await Session.start({ initializationOptions: { velmark: { headerLines: 4 } } });
+  const uri = 'file:///rename.txt';
+  const text = latin1(example);
+  await session.open(uri, text);
+  const line = text.split('\r\n')[24];  // QR1KA
+  const prepared = await session.request(rpc.PrepareRenameRequest.type, { textDocument: { uri }, position: { line: 24, character: 2 } });
+  assert.deepStrictEqual(prepared, { range: { start: { line: 24, character: 0 }, end: { line: 24, character: 5 } }, placeholder: 'QR1KA' });
+  const edit = await session.request(rpc.RenameRequest.type, { textDocument: { uri }, position: { line: 24, character: 2 }, newName: 'qq0new' });
+  const renamed = bytesOf(applyEdits(text, edit.changes[uri]));
+  assert.ok(line.startsWith('QR1KA,'));
+  // velcheck finds the same faults, the station under its new name.
+  const swap = (message) => message.replace(/QR1KA/g, 'QQ0NEW');
+  const before = velcheckList(bytesOf(text), 4).faults.map((f) => `${f.line}: ${swap(f.message)}`);
+  assert.deepStrictEqual(velcheckList(renamed, 4).faults.map((f) => `${f.line}: ${f.message}`), before);
+  assert.ok(!/QR1KA/i.test(latin1(renamed).split('\r\n').slice(4).filter((l) => !/JO53SLX/.test(l)).join('\n')));
+  for (const [newName, problem] of [['QQ1-AB', /no callsign/], ['qq7jk', /QQ7JK names a station already/], ['', /no callsign/]])
+    await assert.rejects(session.request(rpc.RenameRequest.type, { textDocument: { uri }, position: { line: 24, character: 2 }, newName }),
+      (error) => problem.test(error.message), newName);
+  await session.end();
+});
+
 (async () => {
   let failed = 0;
   for (const { name, body } of cases) {

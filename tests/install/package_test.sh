@@ -51,10 +51,11 @@ needed=$(readelf -d "$build/checker/velcheck" "$build/sorter/keldoran" "$build/v
 if ! grep -q "NEEDED.*\[libasan" <<<"$needed" && grep -q "NEEDED.*\[libstdc++" <<<"$needed"; then
   fail "the programs of a build without sanitizers carry the C++ runtime within them"
 fi
-# A start of velcheck, keldoran, velfix or velmark-lsp loads the C library
-# alone, with its dynamic loader (velmap, which draws, the maths library too).
+# A start of velcheck, keldoran or velfix loads the C library alone, with its
+# dynamic loader (velmap, which draws, and velmark-lsp, which works out
+# distances, the maths library too).
 if ! grep -q "NEEDED.*\[libasan" <<<"$needed"; then
-  for program in checker/velcheck sorter/keldoran velfix/velfix lsp/velmark-lsp; do
+  for program in checker/velcheck sorter/keldoran velfix/velfix; do
     others=$(readelf -d "$build/$program" | grep NEEDED | grep -vE '\[(libc\.so\.6|ld-linux[^]]*)\]' || true)
     [[ -z $others ]] || fail "$program loads more than the C library: $others"
   done

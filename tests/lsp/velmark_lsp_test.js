@@ -588,6 +588,55 @@ test('rename: every line and entry of the station, refused for a bad or a taken 
   await session.end();
 });
 
+// The server's raw output, each message behind its header and nothing else.
+function framesOf(output) {
+  const bodies = [];
+  let rest = output;
+  while (rest.length > 0) {
+    const match = /^Content-Length: (\d+)\r\n\r\n/.exec(rest.toString('latin1'));
+    assert.ok(match, `a message header where the output goes on: ${rest.toString('latin1').slice(0, 60)}`);
+    const start = match[0].length;
+    bodies.push(JSON.parse(rest.subarray(start, start + Number(match[1])).toString('utf8')));
+    rest = rest.subarray(start + Number(match[1]));
+  }
+  return bodies;
+}
+
+const framed = (body) => `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+
+test('the command line, and nothing but protocol messages on standard output', () => {
+  const version = spawnSync(options.server, ['--version'], { encoding: 'utf8' });
+  assert.strictEqual(version.status, 0);
+  assert.match(version.stdout, /^velmark-lsp \(velmark-tools\) \d+\.\d+\.\d+\n$/);
+  assert.match(spawnSync(options.server, ['--help'], { encoding: 'utf8' }).stdout, /^Usage: velmark-lsp /);
+  const wrong = spawnSync(options.server, ['--frobnicate'], { encoding: 'utf8', input: '' });
+  assert.strictEqual(wrong.status, 2);
+  assert.match(wrong.stderr, /unknown argument --frobnicate/);
+
+  const input = [
+    framed('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{}}'),
+    framed('{"jsonrpc":"2.0","id":2,"method":"initialize","params":{"capabilities":{}}}'),
+    framed('{"jsonrpc":"2.0","id":3,'),
+    'Content-Type: nothing else\r\n\r\n',
+    framed(`{"jsonrpc":"2.0","id":4,"method":"x","params":"${'y'.repeat(300)}"}`),
+    framed('{"jsonrpc":"2.0","id":5,"method":"textDocument/unknown"}'),
+    framed('{"jsonrpc":"2.0","id":6,"method":"shutdown"}'),
+    framed('{"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{}}'),
+  ].join('');
+  for (const [more, status] of [[framed('{"jsonrpc":"2.0","method":"exit"}'), 0], ['', 0]]) {
+    const run = spawnSync(options.server, ['--max-message-bytes=200'], { input: input + more });
+    assert.strictEqual(run.status, status, run.stderr.toString());
+    const answers = framesOf(run.stdout).map((m) => [m.id ?? null, m.error ? m.error.code : 'result']);
+    assert.deepStrictEqual(answers, [[1, -32002], [2, 'result'], [null, -32700], [null, -32600], [null, -32600],
+      [5, -32601], [6, 'result'], [7, -32600]]);
+    assert.match(run.stderr.toString(), /more than the limit of 200 bytes/);
+  }
+  // Without shutdown, exit and the end of the input both end with 1.
+  const init = framed('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}');
+  assert.strictEqual(spawnSync(options.server, [], { input: init + framed('{"jsonrpc":"2.0","method":"exit"}') }).status, 1);
+  assert.strictEqual(spawnSync(options.server, [], { input: init }).status, 1);
+});
+
 (async () => {
   let failed = 0;
   for (const { name, body } of cases) {

@@ -27,7 +27,16 @@ void SendRequest(LspServer& server, const std::string& method, nlohmann::json pa
   Send(server, {{"id", "velmark-" + std::to_string(++server.RequestsSent)}, {"method", method}, {"params", std::move(params)}});
 }
 
-void LogLine(const std::string& text) { WriteErrorLine("velmark-lsp: " + text); }
+void LogLine(const std::string& text) {
+  // What a client sent may be anything: the log shows it as printable ASCII,
+  // and not without end.
+  constexpr std::size_t kLongest = 300;
+  std::string line = "velmark-lsp: ";
+  for (std::size_t at = 0; at < text.size() && at < kLongest; ++at)
+    line.push_back(text[at] >= ' ' && text[at] <= '~' ? text[at] : '?');
+  if (text.size() > kLongest) line += "...";
+  WriteErrorLine(line);
+}
 
 const nlohmann::json& Member(const nlohmann::json& object, const char* name) {
   if (object.is_object()) {

@@ -1,5 +1,6 @@
 #include "header_setting.hpp"
 
+#include <algorithm>
 #include <limits>
 
 void ReadHeaderSetting(const nlohmann::json& given, SorterSettings& settings) {

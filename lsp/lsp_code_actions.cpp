@@ -1,5 +1,9 @@
 #include "lsp_code_actions.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "lsp_documents.hpp"
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"

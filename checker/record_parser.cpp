@@ -92,10 +92,13 @@ std::size_t KeyOfLeadingCallsign(std::string_view text, CallsignKey& key) {
   return at;
 }
 
-bool Fail(RecordParse& parse, ErrorCode code, std::string_view text = "") {
+// `span` is the part of the line at fault: where a missing piece was looked
+// for, or the field whose content is wrong.
+bool Fail(RecordParse& parse, ErrorCode code, std::string_view span, std::string_view text = "") {
   parse.Faulty = true;
   parse.Fault = code;
   parse.FaultText = text;
+  parse.FaultSpan = span;
   return false;
 }
 
@@ -113,6 +116,7 @@ bool ReadPlainLinkElement(std::string_view& list, RecordParse& parse) {
   LinkKey& link = parse.Links.emplace_back();
   if (linkType != 0) link.LinkType = linkType;
   link.Key = key;
+  if (parse.LinkTexts) parse.LinkTexts->push_back(list.substr(0, at));
   list.remove_prefix(std::min(at + 1, list.size()));
   return true;
 }
@@ -127,12 +131,14 @@ bool ReadLinkList(std::string_view list, RecordParse& parse) {
     std::string_view callsign = TrimmedBlanks(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));
     LinkKey& link = parse.Links.emplace_back();
+    const std::string_view element = callsign;
+    if (parse.LinkTexts) parse.LinkTexts->push_back(element);
     if (!callsign.empty() && InSet(LinkTypeChars, callsign.back())) {
       link.LinkType = callsign.back();
       callsign.remove_suffix(1);
     }
     const std::optional<CallsignKey> key = UpcasedCallsignKey(callsign);
-    if (!key) return Fail(parse, ErrorCodes::LinkCallsignInvalid, UpcasedText(callsign));
+    if (!key) return Fail(parse, ErrorCodes::LinkCallsignInvalid, element, UpcasedText(callsign));
     link.Key = *key;
   }
   return true;
@@ -150,60 +156,64 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
     parse.Key = leadingKey;
     cursor.remaining.remove_prefix(leading + 1);
   } else {
-    if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+    if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
     const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.field);
-    if (!key) return Fail(parse, CallsignInvalid, UpcasedText(cursor.field));
+    if (!key) return Fail(parse, CallsignInvalid, cursor.field, UpcasedText(cursor.field));
     parse.Callsign = cursor.field;
     parse.Key = *key;
   }
   parse.Reached = RecordStage::Locator;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
-  if (cursor.field.size() > kLocatorCapacity) return Fail(parse, LocatorTooLong);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
+  if (cursor.field.size() > kLocatorCapacity) return Fail(parse, LocatorTooLong, cursor.field);
   parse.Locator = cursor.field;
   parse.Reached = RecordStage::StationType;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
   if (cursor.field.size() == 1 && cursor.field[0] >= '1' && cursor.field[0] <= '3') {
     parse.StationType = static_cast<std::uint8_t>(cursor.field[0] - '0');  // nearly every line's type
   } else {
     const std::optional<double> type = MapNumberValue(cursor.field);
-    if (!type) return Fail(parse, TypeValueError);
-    if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field);
+    if (!type) return Fail(parse, TypeValueError, cursor.field);
+    if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field, cursor.field);
     parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
   }
+  parse.TypeText = cursor.field;
   parse.Reached = RecordStage::Frequency;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
   if (!cursor.field.empty()) {
     const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
-    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError);
+    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError, cursor.field);
     parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
   }
+  parse.FrequencyText = cursor.field;
   parse.Reached = RecordStage::Radius;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
   if (!cursor.field.empty()) {
     const std::optional<double> radius = MapNumberValue(cursor.field);
-    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError);
+    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError, cursor.field);
     parse.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
   }
+  parse.RadiusText = cursor.field;
   parse.Reached = RecordStage::LinkList;
 
   cursor.remaining = TrimmedBlanks(cursor.remaining);
-  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing);
+  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing, cursor.remaining);
+  const std::string_view fromBracket = cursor.remaining;
   cursor.remaining.remove_prefix(1);
   // The list runs some dozens of characters: a library search finds its end sooner.
   const std::size_t closing = cursor.remaining.find(')');
-  if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing);
+  if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing, fromBracket);
   CutField(cursor, closing);
   if (!ReadLinkList(cursor.field, parse)) return false;
   parse.Reached = RecordStage::Comment;
 
   const std::size_t comma = FindChar(cursor.remaining, ',');
-  if (comma == std::string_view::npos) return Fail(parse, CommaMissing);
+  if (comma == std::string_view::npos) return Fail(parse, CommaMissing, cursor.remaining);
   const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma + 1));
-  if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong);
+  if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong, comment);
   parse.Comment = comment;
   parse.Reached = RecordStage::Whole;
   return true;
@@ -225,6 +235,8 @@ void ReadRecord(std::string_view line, RecordParse& parse) {
   parse.Reached = RecordStage::Callsign;
   parse.Faulty = false;
   parse.FaultText.clear();
+  parse.FaultSpan = {};
+  if (parse.LinkTexts) parse.LinkTexts->clear();
   parse.Frequency = 0;
   parse.Radius = 0;
   parse.Links.clear();

@@ -24,15 +24,25 @@ struct RecordParse {
   bool Faulty = false;
   ErrorCode Fault = 0;
   std::string FaultText;  // what the fault's message names, if anything
+  // The part of the line at fault (a view into it): the field whose content
+  // is wrong, or the text where a missing comma or bracket was looked for.
+  std::string_view FaultSpan;
   std::string_view Callsign;  // as written, trimmed
   CallsignKey Key = 0;        // of the upper-cased callsign's first 8 characters
   std::string_view Locator;
   std::uint8_t StationType = 0;
   std::int32_t Frequency = 0;
   std::uint16_t Radius = 0;
+  // The three numbers' fields as written, trimmed.
+  std::string_view TypeText;
+  std::string_view FrequencyText;
+  std::string_view RadiusText;
   // The link list's entries in list order. On LinkCallsignInvalid the last
   // one is the rejected entry, with its mark as type and no usable key.
   std::vector<LinkKey> Links;
+  // When set, gets each entry's text as written (trimmed, its mark included),
+  // in list order: for an editor that points at the entries.
+  std::vector<std::string_view>* LinkTexts = nullptr;
   std::string_view Comment;
 };
 

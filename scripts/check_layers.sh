@@ -16,6 +16,7 @@ declare -A allowed=(
   [sorter]="sorter console system text"
   [velmap]="velmap checker system text"
   [velfix]="velfix checker system text"
+  [lsp]="lsp velfix velmap sorter checker system text"
 )
 folders=()
 for folder in "${!allowed[@]}"; do [[ -d $folder ]] && folders+=("$folder"); done

@@ -4,7 +4,9 @@
 # and this machine lacks; for the browser tests also puppeteer-core, from the
 # npm registry at the version that tests/browser/package-lock.json pins, into
 # tests/browser/node_modules (never a browser of its own: Debian's Chromium
-# is the one driven). Does nothing on a machine that has it all.
+# is the one driven), and for the language server's tests the protocol
+# library that tests/lsp/package-lock.json pins, into tests/lsp/node_modules.
+# Does nothing on a machine that has it all.
 set -euo pipefail
 
 # True when clang++ links a libFuzzer program with both sanitizers.
@@ -22,6 +24,8 @@ packages=()
 command -v cmake >/dev/null || packages+=(cmake)
 command -v g++ >/dev/null || packages+=(g++)
 command -v ninja >/dev/null || packages+=(ninja-build)
+# velmark-lsp reads and writes its messages with this JSON library.
+[[ -f /usr/include/nlohmann/json.hpp ]] || packages+=(nlohmann-json3-dev)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)
@@ -38,6 +42,8 @@ if [[ "${1:-}" == --tests ]]; then
   # velfix's diffs are applied by both tools that read them.
   command -v patch >/dev/null || packages+=(patch)
   command -v git >/dev/null || packages+=(git)
+  # An editor with a built-in language client drives velmark-lsp.
+  command -v nvim >/dev/null || packages+=(neovim)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
   if ! command -v clang++ >/dev/null; then
     packages+=(clang libclang-rt-dev)
@@ -75,4 +81,13 @@ if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/no
     export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
   fi
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
+fi
+
+lsp_tests=$(cd "$(dirname "$0")/../tests/lsp" && pwd)
+if [[ "${1:-}" == --tests && ! -f $lsp_tests/node_modules/vscode-languageserver-protocol/package.json ]]; then
+  echo "Installing vscode-languageserver-protocol into $lsp_tests/node_modules"
+  if [[ -z ${NODE_EXTRA_CA_CERTS:-} && -r /etc/ssl/certs/ca-certificates.crt ]]; then
+    export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+  fi
+  npm ci --prefix "$lsp_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
 fi

@@ -18,6 +18,7 @@ std::string LongLineMessage(const SourceReading& source) {
 // Counts lines read and shows the running count over the previous one.
 void CountLines(SourceReading& source, std::int32_t lines = 1) {
   source.LinesRead += lines;
+  if (!source.ShowCount) return;
   char count[16];
   char* end = std::to_chars(count, count + sizeof count - 1, source.LinesRead).ptr;
   *end++ = '\r';

@@ -17,6 +17,7 @@ struct SourceReading {
   TextReader file;
   std::int32_t LinesRead = 0;
   std::string line;
+  bool ShowCount = true;  // false: the lines are counted but not shown (no console)
 };
 
 // The message that ends the run, or nothing when the pass went through.

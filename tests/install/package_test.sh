@@ -46,12 +46,14 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 named() { sed 's/, /\n/g' <<<"$depends" | grep -q "^$1 (>= [^)]*)$"; }
 named libc6 || fail "Depends names libc6 with a version: $depends"
-needed=$(readelf -d "$build/checker/velcheck" "$build/sorter/keldoran" "$build/velmap/velmap" "$build/velfix/velfix")
+needed=$(readelf -d "$build/checker/velcheck" "$build/sorter/keldoran" "$build/velmap/velmap" "$build/velfix/velfix" \
+  "$build/lsp/velmark-lsp")
 if ! grep -q "NEEDED.*\[libasan" <<<"$needed" && grep -q "NEEDED.*\[libstdc++" <<<"$needed"; then
   fail "the programs of a build without sanitizers carry the C++ runtime within them"
 fi
 # A start of velcheck, keldoran or velfix loads the C library alone, with its
-# dynamic loader (velmap, which draws, the maths library too).
+# dynamic loader (velmap, which draws, and velmark-lsp, which works out
+# distances, the maths library too).
 if ! grep -q "NEEDED.*\[libasan" <<<"$needed"; then
   for program in checker/velcheck sorter/keldoran velfix/velfix; do
     others=$(readelf -d "$build/$program" | grep NEEDED | grep -vE '\[(libc\.so\.6|ld-linux[^]]*)\]' || true)
@@ -118,6 +120,15 @@ velfix_status=0
 "$root/usr/bin/velfix" --check "$copy/velmark.txt" >"$scratch/velfix.out" 2>/dev/null || velfix_status=$?
 ((velfix_status == 1)) || fail "velfix's exit status"
 grep -q '^1 one-sided link to add back, ' "$scratch/velfix.out" || fail "velfix's summary"
+
+# velmark-lsp answers an editor's first request and ends after shutdown and exit.
+lsp_message() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+{
+  lsp_message '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  lsp_message '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  lsp_message '{"jsonrpc":"2.0","method":"exit"}'
+} | "$root/usr/bin/velmark-lsp" >"$scratch/lsp.out" 2>/dev/null || fail "velmark-lsp's exit status after shutdown and exit"
+grep -q '"documentFormattingProvider":true' "$scratch/lsp.out" || fail "velmark-lsp's capabilities"
 
 ((status == 0)) && echo "package test passed"
 exit "$status"

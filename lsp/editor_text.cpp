@@ -1,0 +1,152 @@
+#include "editor_text.hpp"
+
+#include <algorithm>
+
+#include "code_page_437.hpp"
+
+namespace {
+
+std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::Utf16) return character >= 0x10000 ? 2 : 1;
+  if (character < 0x80) return 1;
+  if (character < 0x800) return 2;
+  return character < 0x10000 ? 3 : 4;
+}
+
+bool EndsLine(char32_t character) { return character == U'\r' || character == U'\n'; }
+
+// Where the editor's line ends, its line break excluded.
+std::size_t LineEnd(const EditorText& text, std::size_t line) {
+  std::size_t end = line + 1 < text.LineStarts.size() ? text.LineStarts[line + 1] : text.Characters.size();
+  if (end > text.LineStarts[line] && line + 1 < text.LineStarts.size()) {
+    --end;
+    if (end > text.LineStarts[line] && text.Characters[end] == U'\n' && text.Characters[end - 1] == U'\r') --end;
+  }
+  return end;
+}
+
+void FindLineStarts(EditorText& text) {
+  text.LineStarts.assign(1, 0);
+  const std::u32string& characters = text.Characters;
+  for (std::size_t at = 0; at < characters.size(); ++at) {
+    if (!EndsLine(characters[at])) continue;
+    if (characters[at] == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') ++at;
+    text.LineStarts.push_back(at + 1);
+  }
+}
+
+}  // namespace
+
+std::u32string DecodedUtf8(std::string_view utf8) {
+  std::u32string characters;
+  characters.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t character = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t more = 1; more < length && at + more < utf8.size(); ++more)
+      character = character << 6 | (static_cast<unsigned char>(utf8[at + more]) & 0x3F);
+    characters.push_back(character);
+    at += length;
+  }
+  return characters;
+}
+
+std::string EncodedUtf8(std::u32string_view characters) {
+  std::string utf8;
+  utf8.reserve(characters.size());
+  for (const char32_t c : characters) {
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+void SetEditorText(EditorText& text, std::u32string characters) {
+  text.Characters = std::move(characters);
+  FindLineStarts(text);
+}
+
+bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
+                  std::u32string_view replacement, PositionEncoding encoding) {
+  const std::size_t start = IndexOf(text, from, encoding);
+  const std::size_t end = IndexOf(text, to, encoding);
+  if (start > end) return false;
+  text.Characters.replace(start, end - start, replacement);
+  FindLineStarts(text);
+  return true;
+}
+
+std::size_t IndexOf(const EditorText& text, const TextPosition& position, PositionEncoding encoding) {
+  if (position.Line >= text.LineStarts.size()) return text.Characters.size();
+  const std::size_t end = LineEnd(text, position.Line);
+  std::size_t index = text.LineStarts[position.Line];
+  for (std::size_t units = 0; index < end; ++index) {
+    units += LengthIn(text.Characters[index], encoding);
+    if (units > position.Character) break;
+  }
+  return index;
+}
+
+TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncoding encoding) {
+  index = std::min(index, text.Characters.size());
+  const auto after = std::upper_bound(text.LineStarts.begin(), text.LineStarts.end(), index);
+  TextPosition position;
+  position.Line = static_cast<std::size_t>(after - text.LineStarts.begin()) - 1;
+  for (std::size_t at = text.LineStarts[position.Line]; at < index; ++at)
+    position.Character += LengthIn(text.Characters[at], encoding);
+  return position;
+}
+
+bool ReadAsCodePage(std::u32string_view characters) {
+  return std::any_of(characters.begin(), characters.end(),
+                     [](char32_t c) { return c > 0xFF && UpperCodeOf(c).has_value(); });
+}
+
+MapTextBytes MapBytesOf(std::u32string_view characters) {
+  const bool codePage = ReadAsCodePage(characters);
+  MapTextBytes map;
+  map.Bytes.resize(characters.size());
+  for (std::size_t at = 0; at < characters.size(); ++at) {
+    const char32_t c = characters[at];
+    std::optional<char> byte;
+    if (c < 0x80 || (!codePage && c <= 0xFF)) {
+      byte = static_cast<char>(c);
+    } else if (codePage) {
+      byte = UpperCodeOf(c);
+    }
+    if (!byte && !map.Unmapped) map.Unmapped = at;
+    map.Bytes[at] = byte.value_or('?');
+  }
+  return map;
+}
+
+std::u32string CharactersOf(std::string_view bytes, bool codePage) {
+  std::u32string characters;
+  characters.reserve(bytes.size());
+  std::string glyph;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80 || !codePage) {
+      characters.push_back(code);
+      continue;
+    }
+    glyph.clear();
+    AppendGlyph(glyph, byte);
+    characters += DecodedUtf8(glyph);
+  }
+  return characters;
+}

@@ -1,0 +1,112 @@
+#include "lsp_documents.hpp"
+
+#include "lsp_json.hpp"
+#include "map_repairs.hpp"
+#include "map_text_sort.hpp"
+
+namespace {
+
+const char* CodeOf(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::Record: return "record";
+    case FindingKind::DoubleEntry: return "double-entry";
+    case FindingKind::OneSided: return "one-sided";
+    case FindingKind::Mistyped: return "mistyped";
+    case FindingKind::NoEntry: return "no-entry";
+  }
+  return "record";
+}
+
+std::u32string TextOf(const nlohmann::json& change) {
+  const nlohmann::json& text = Member(change, "text");
+  if (!text.is_string()) throw RequestError(RpcErrors::InvalidParams, "a change's text is no text");
+  return DecodedUtf8(text.get_ref<const std::string&>());
+}
+
+}  // namespace
+
+MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document) {
+  MapAnalysis analysis;
+  analysis.Map = MapBytesOf(document.Text.Characters);
+  analysis.CodePage = ReadAsCodePage(document.Text.Characters);
+  analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
+  analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
+  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines);
+  return analysis;
+}
+
+nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& document, const MapAnalysis& analysis,
+                              const MapFinding& finding, PositionEncoding encoding) {
+  nlohmann::json diagnostic = {
+      {"range", RangeJson(document.Text, finding.Span.Start, finding.Span.End, encoding)},
+      {"severity", 1},
+      {"source", "velmark"},
+      {"code", CodeOf(finding.Kind)},
+      {"message", finding.Message},
+  };
+  const std::string refusal = RefusalOf(analysis.Text(), analysis.Findings, finding);
+  if (!refusal.empty()) diagnostic["message"] = finding.Message + " (" + refusal + ")";
+  if (finding.Related) {
+    diagnostic["relatedInformation"] = nlohmann::json::array(
+        {{{"location",
+           {{"uri", uri}, {"range", RangeJson(document.Text, finding.Related->Start, finding.Related->End, encoding)}}},
+          {"message", finding.RelatedMessage}}});
+  }
+  return diagnostic;
+}
+
+void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
+  const MapAnalysis analysis = AnalyseDocument(server, document);
+  nlohmann::json diagnostics = nlohmann::json::array();
+  for (const MapFinding& finding : analysis.Findings.Findings)
+    diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));
+  SendNotification(server, "textDocument/publishDiagnostics",
+                   {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});
+}
+
+void DidOpen(LspServer& server, const nlohmann::json& params) {
+  const std::string uri = UriOf(params);
+  const nlohmann::json& item = Member(params, "textDocument");
+  OpenDocument& document = server.Documents[uri];
+  SetEditorText(document.Text, TextOf(item));
+  const auto version = item.find("version");
+  document.Version = version != item.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+  PublishDiagnostics(server, uri, document);
+}
+
+void DidChange(LspServer& server, const nlohmann::json& params) {
+  const std::string uri = UriOf(params);
+  const auto found = server.Documents.find(uri);
+  if (found == server.Documents.end()) {
+    LogLine("didChange for a document that is not open, ignored: " + uri);
+    return;
+  }
+  // The changes apply to a copy, so that one that does not fit changes nothing.
+  OpenDocument changed = found->second;
+  const nlohmann::json& changes = Member(params, "contentChanges");
+  if (!changes.is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  for (const nlohmann::json& change : changes) {
+    if (!change.contains("range")) {
+      SetEditorText(changed.Text, TextOf(change));
+      continue;
+    }
+    const nlohmann::json& range = Member(change, "range");
+    if (!ReplaceRange(changed.Text, PositionFrom(Member(range, "start")), PositionFrom(Member(range, "end")),
+                      TextOf(change), server.Encoding))
+      throw RequestError(RpcErrors::InvalidParams, "a change's range ends before it starts");
+  }
+  const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
+  if (version.is_number_integer()) changed.Version = version.get<std::int64_t>();
+  found->second = std::move(changed);
+  PublishDiagnostics(server, uri, found->second);
+}
+
+void DidClose(LspServer& server, const nlohmann::json& params) {
+  const std::string uri = UriOf(params);
+  if (server.Documents.erase(uri) == 0) {
+    LogLine("didClose for a document that is not open, ignored: " + uri);
+    return;
+  }
+  // The editor drops a closed document's diagnostics only when told.
+  SendNotification(server, "textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", nlohmann::json::array()}});
+}

@@ -1,0 +1,77 @@
+#include "lsp_json.hpp"
+
+#include "standard_error.hpp"
+
+namespace {
+
+void Send(LspServer& server, nlohmann::json message) {
+  message["jsonrpc"] = "2.0";
+  server.Outgoing.push_back(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace
+
+void SendResult(LspServer& server, const nlohmann::json& id, nlohmann::json result) {
+  Send(server, {{"id", id}, {"result", std::move(result)}});
+}
+
+void SendError(LspServer& server, const nlohmann::json& id, int code, const std::string& message) {
+  Send(server, {{"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void SendNotification(LspServer& server, const std::string& method, nlohmann::json params) {
+  Send(server, {{"method", method}, {"params", std::move(params)}});
+}
+
+void SendRequest(LspServer& server, const std::string& method, nlohmann::json params) {
+  Send(server, {{"id", "velmark-" + std::to_string(++server.RequestsSent)}, {"method", method}, {"params", std::move(params)}});
+}
+
+void LogLine(const std::string& text) {
+  // What a client sent may be anything: the log shows it as printable ASCII,
+  // and not without end.
+  constexpr std::size_t kLongest = 300;
+  std::string line = "velmark-lsp: ";
+  for (std::size_t at = 0; at < text.size() && at < kLongest; ++at)
+    line.push_back(text[at] >= ' ' && text[at] <= '~' ? text[at] : '?');
+  if (text.size() > kLongest) line += "...";
+  WriteErrorLine(line);
+}
+
+const nlohmann::json& Member(const nlohmann::json& object, const char* name) {
+  if (object.is_object()) {
+    const auto found = object.find(name);
+    if (found != object.end()) return *found;
+  }
+  throw RequestError(RpcErrors::InvalidParams, std::string("missing ") + name);
+}
+
+TextPosition PositionFrom(const nlohmann::json& position) {
+  const nlohmann::json& line = Member(position, "line");
+  const nlohmann::json& character = Member(position, "character");
+  if (!line.is_number_unsigned() || !character.is_number_unsigned())
+    throw RequestError(RpcErrors::InvalidParams, "a position's line and character are numbers from 0");
+  return {line.get<std::size_t>(), character.get<std::size_t>()};
+}
+
+nlohmann::json PositionJson(const EditorText& text, std::size_t index, PositionEncoding encoding) {
+  const TextPosition position = PositionOf(text, index, encoding);
+  return {{"line", position.Line}, {"character", position.Character}};
+}
+
+nlohmann::json RangeJson(const EditorText& text, std::size_t start, std::size_t end, PositionEncoding encoding) {
+  return {{"start", PositionJson(text, start, encoding)}, {"end", PositionJson(text, end, encoding)}};
+}
+
+std::string UriOf(const nlohmann::json& params) {
+  const nlohmann::json& uri = Member(Member(params, "textDocument"), "uri");
+  if (!uri.is_string()) throw RequestError(RpcErrors::InvalidParams, "textDocument.uri is no text");
+  return uri.get<std::string>();
+}
+
+OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params) {
+  const std::string uri = UriOf(params);
+  const auto found = server.Documents.find(uri);
+  if (found == server.Documents.end()) throw RequestError(RpcErrors::InvalidParams, "the document is not open: " + uri);
+  return found->second;
+}

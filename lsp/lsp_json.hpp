@@ -1,0 +1,45 @@
+#pragma once
+// The protocol's JSON pieces that every request shares: messages, errors,
+// positions and ranges.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "editor_text.hpp"
+#include "server_state.hpp"
+
+namespace RpcErrors {
+inline constexpr int ParseError = -32700;
+inline constexpr int InvalidRequest = -32600;
+inline constexpr int MethodNotFound = -32601;
+inline constexpr int InvalidParams = -32602;
+inline constexpr int InternalError = -32603;
+inline constexpr int ServerNotInitialized = -32002;
+inline constexpr int RequestFailed = -32803;
+}  // namespace RpcErrors
+
+// Thrown by a request's handler: the error the request is answered with.
+struct RequestError : std::runtime_error {
+  RequestError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  int Code;
+};
+
+void SendResult(LspServer& server, const nlohmann::json& id, nlohmann::json result);
+void SendError(LspServer& server, const nlohmann::json& id, int code, const std::string& message);
+void SendNotification(LspServer& server, const std::string& method, nlohmann::json params);
+void SendRequest(LspServer& server, const std::string& method, nlohmann::json params);
+// Written to standard error, where editors keep a server's log.
+void LogLine(const std::string& text);
+
+// A member of an object, or InvalidParams naming it.
+const nlohmann::json& Member(const nlohmann::json& object, const char* name);
+
+TextPosition PositionFrom(const nlohmann::json& position);
+nlohmann::json PositionJson(const EditorText& text, std::size_t index, PositionEncoding encoding);
+nlohmann::json RangeJson(const EditorText& text, std::size_t start, std::size_t end, PositionEncoding encoding);
+
+// The open document that the params' textDocument names, or InvalidParams.
+OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params);
+std::string UriOf(const nlohmann::json& params);

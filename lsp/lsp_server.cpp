@@ -1,0 +1,218 @@
+#include "lsp_server.hpp"
+
+#include <new>
+
+#include "header_setting.hpp"
+#include "lsp_code_actions.hpp"
+#include "lsp_documents.hpp"
+#include "lsp_formatting.hpp"
+#include "lsp_json.hpp"
+#include "lsp_navigation.hpp"
+#include "standard_input.hpp"
+#include "standard_output.hpp"
+
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 16;
+
+nlohmann::json Capabilities(const LspServer& server) {
+  return {
+      {"positionEncoding", server.Encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+      {"documentFormattingProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"hoverProvider", true},
+      {"documentSymbolProvider", true},
+      {"completionProvider", {{"triggerCharacters", {"(", ","}}}},
+      {"renameProvider", {{"prepareProvider", true}}},
+  };
+}
+
+bool OffersUtf8(const nlohmann::json& params) {
+  const auto capabilities = params.find("capabilities");
+  if (capabilities == params.end() || !capabilities->is_object()) return false;
+  const nlohmann::json encodings = capabilities->value("general", nlohmann::json::object()).value("positionEncodings", nlohmann::json::array());
+  if (!encodings.is_array()) return false;
+  for (const nlohmann::json& encoding : encodings)
+    if (encoding == "utf-8") return true;
+  return false;
+}
+
+bool AnswersConfiguration(const nlohmann::json& params) {
+  const nlohmann::json capabilities = params.value("capabilities", nlohmann::json::object());
+  if (!capabilities.is_object()) return false;
+  const nlohmann::json workspace = capabilities.value("workspace", nlohmann::json::object());
+  return workspace.is_object() && workspace.value("configuration", false) == true;
+}
+
+void Republish(LspServer& server) {
+  for (const auto& [uri, document] : server.Documents) PublishDiagnostics(server, uri, document);
+}
+
+void AskConfiguration(LspServer& server) {
+  if (server.AsksConfiguration)
+    SendRequest(server, "workspace/configuration", {{"items", {{{"section", "velmark"}}}}});
+}
+
+nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
+  if (!params.is_object()) throw RequestError(RpcErrors::InvalidParams, "initialize takes an object");
+  server.Encoding = OffersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+  server.AsksConfiguration = AnswersConfiguration(params);
+  const auto options = params.find("initializationOptions");
+  if (options != params.end()) ReadHeaderSetting(*options, server.Header);
+  server.State = LspServer::Stage::Running;
+  return {{"capabilities", Capabilities(server)},
+          {"serverInfo", {{"name", "velmark-lsp"}, {"version", VELMARK_LSP_VERSION}}}};
+}
+
+nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const nlohmann::json& params) {
+  if (method == "initialize") {
+    if (server.State != LspServer::Stage::Starting) throw RequestError(RpcErrors::InvalidRequest, "initialize was sent before");
+    return Initialize(server, params);
+  }
+  if (server.State == LspServer::Stage::Starting)
+    throw RequestError(RpcErrors::ServerNotInitialized, "the server is not initialized yet");
+  if (server.State == LspServer::Stage::ShutDown)
+    throw RequestError(RpcErrors::InvalidRequest, "the server is shut down: only exit is taken");
+  if (method == "shutdown") {
+    server.State = LspServer::Stage::ShutDown;
+    return nullptr;
+  }
+  if (method == "textDocument/formatting") return FormatDocument(server, params);
+  if (method == "textDocument/codeAction") return CodeActions(server, params);
+  if (method == "textDocument/definition") return Definition(server, params);
+  if (method == "textDocument/references") return References(server, params);
+  if (method == "textDocument/hover") return Hover(server, params);
+  if (method == "textDocument/documentSymbol") return DocumentSymbols(server, params);
+  if (method == "textDocument/completion") return Completion(server, params);
+  if (method == "textDocument/prepareRename") return PrepareRename(server, params);
+  if (method == "textDocument/rename") return Rename(server, params);
+  throw RequestError(RpcErrors::MethodNotFound, "no such method: " + method);
+}
+
+void TakeNotification(LspServer& server, const std::string& method, const nlohmann::json& params) {
+  if (method == "exit") {
+    server.Ended = true;
+    server.ExitCode = server.State == LspServer::Stage::ShutDown ? 0 : 1;
+    return;
+  }
+  if (server.State != LspServer::Stage::Running) {
+    LogLine(method + " before initialize or after shutdown, ignored");
+    return;
+  }
+  if (method == "initialized") return AskConfiguration(server);
+  if (method == "textDocument/didOpen") return DidOpen(server, params);
+  if (method == "textDocument/didChange") return DidChange(server, params);
+  if (method == "textDocument/didClose") return DidClose(server, params);
+  if (method == "workspace/didChangeConfiguration") {
+    // A client that pushes the settings sends them here; others are asked.
+    const nlohmann::json settings = params.is_object() ? params.value("settings", nlohmann::json()) : nlohmann::json();
+    if (settings.is_object() && settings.contains("velmark")) {
+      ReadHeaderSetting(settings, server.Header);
+      return Republish(server);
+    }
+    return AskConfiguration(server);
+  }
+  if (method.rfind("$/", 0) == 0) return;  // optional notifications, such as $/cancelRequest
+  LogLine("unknown notification, ignored: " + method);
+}
+
+// An answer to a request of the server's: only workspace/configuration asks.
+void TakeResponse(LspServer& server, const nlohmann::json& message) {
+  const auto result = message.find("result");
+  if (result == message.end() || !result->is_array() || result->empty()) {
+    if (message.contains("error")) LogLine("the client refused a request: " + message["error"].dump());
+    return;
+  }
+  ReadHeaderSetting((*result)[0], server.Header);
+  Republish(server);
+}
+
+void TakeMessage(LspServer& server, const nlohmann::json& message) {
+  const auto id = message.find("id");
+  const bool hasId = id != message.end();
+  if (hasId && !id->is_string() && !id->is_number_integer() && !id->is_null()) {
+    SendError(server, nullptr, RpcErrors::InvalidRequest, "an id is a number or a text");
+    return;
+  }
+  const auto method = message.find("method");
+  if (method == message.end()) {
+    if (hasId && (message.contains("result") || message.contains("error"))) return TakeResponse(server, message);
+    SendError(server, hasId ? *id : nlohmann::json(), RpcErrors::InvalidRequest, "a message without a method");
+    return;
+  }
+  if (!method->is_string()) {
+    SendError(server, hasId ? *id : nlohmann::json(), RpcErrors::InvalidRequest, "the method is no text");
+    return;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  const nlohmann::json params = message.value("params", nlohmann::json());
+  if (!hasId) {
+    try {
+      TakeNotification(server, name, params);
+    } catch (const RequestError& error) {
+      LogLine(name + ": " + error.what());
+    } catch (const nlohmann::json::exception& error) {
+      LogLine(name + ": " + error.what());
+    }
+    return;
+  }
+  try {
+    SendResult(server, *id, AnswerRequest(server, name, params));
+  } catch (const RequestError& error) {
+    SendError(server, *id, error.Code, error.what());
+  } catch (const nlohmann::json::exception& error) {
+    SendError(server, *id, RpcErrors::InvalidParams, error.what());
+  } catch (const std::bad_alloc&) {
+    throw;  // the fatal stop of exhausted memory
+  } catch (const std::exception& error) {
+    LogLine(name + ": " + error.what());
+    SendError(server, *id, RpcErrors::InternalError, error.what());
+  }
+}
+
+}  // namespace
+
+void HandleFrame(LspServer& server, const Frame& frame) {
+  if (frame.What != Frame::Kind::Message) {
+    LogLine(frame.Problem);
+    SendError(server, nullptr, RpcErrors::InvalidRequest, frame.Problem);
+    return;
+  }
+  nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
+  if (message.is_discarded()) {
+    LogLine("a message that is no JSON");
+    SendError(server, nullptr, RpcErrors::ParseError, "the message is no JSON");
+    return;
+  }
+  if (!message.is_object()) {
+    SendError(server, nullptr, RpcErrors::InvalidRequest, "a message is a JSON object");
+    return;
+  }
+  TakeMessage(server, message);
+}
+
+int RunLspServer(LspServer& server, std::size_t messageLimit) {
+  FrameReader reader;
+  reader.Limit = messageLimit;
+  std::string bytes(kReadSize, '\0');
+  while (!server.Ended) {
+    const std::size_t got = ReadInput(bytes.data(), bytes.size());
+    if (got == 0) {
+      LogLine(server.State == LspServer::Stage::ShutDown ? "end of input" : "end of input without shutdown");
+      return server.State == LspServer::Stage::ShutDown ? 0 : 1;
+    }
+    FeedBytes(reader, std::string_view(bytes).substr(0, got));
+    while (!server.Ended) {
+      const std::optional<Frame> frame = NextFrame(reader);
+      if (!frame) break;
+      HandleFrame(server, *frame);
+      for (const std::string& body : server.Outgoing) WriteOut(FramedMessage(body));
+      server.Outgoing.clear();
+      FlushOut();
+    }
+  }
+  return server.ExitCode;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What the editor is told about a map text: every fault that velcheck's
+// record parser reports, in its words, and the link faults among the sound
+// lines, judged as velcheck's link check judges them, each on the part of
+// the line it concerns. Unlike velcheck, the links are judged even while
+// some lines are faulty (as velfix and velmap judge them, from the sound
+// lines alone), and a link to a station whose only lines are faulty says so.
+// The header block's lines are never judged.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link_judgement.hpp"
+#include "text_lines.hpp"
+
+struct MapSpan {
+  std::size_t Start = 0;  // byte offsets in the text
+  std::size_t End = 0;
+};
+
+enum class FindingKind { Record, DoubleEntry, OneSided, Mistyped, NoEntry };
+
+struct MapFinding {
+  FindingKind Kind = FindingKind::Record;
+  std::size_t Line = 0;  // counted from 0
+  MapSpan Span;
+  std::string Message;
+  std::optional<MapSpan> Related;  // the partner's line or entry, or the faulty line of a station
+  std::string RelatedMessage;
+  // Links: the sound lines of the station and of its partner (OneSided), or
+  // of the station and of every partner that has one (NoEntry), in order.
+  std::vector<std::size_t> Lines;
+  std::vector<std::size_t> StationLines;  // NoEntry: the station's own sound lines
+  char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back
+};
+
+// An entry of a sound line's link list.
+struct MapEntry {
+  MapSpan Span;          // its text, mark included
+  std::string Callsign;  // the station it names: its first 8 characters, upper-cased
+  char Mark = ' ';
+  LinkVerdict Verdict = LinkVerdict::Mutual;
+};
+
+// A body line whose callsign passed, sound or faulty: what the editor finds
+// its way by. The fields of a faulty line are those read before its fault.
+struct StationLine {
+  std::size_t Line = 0;
+  std::string Callsign;  // the station's: the first 8 characters, upper-cased
+  MapSpan CallsignSpan;  // as written
+  bool Sound = false;
+  MapSpan Locator, Type, Frequency, Radius;  // as written
+  std::vector<MapEntry> Entries;  // of a sound line
+};
+
+struct MapFindings {
+  std::vector<LineSpan> Lines;  // every line of the text
+  std::vector<MapFinding> Findings;  // in line order
+  std::vector<StationLine> Stations;  // in line order
+};
+
+// `text` is the map text before its first character 26.
+MapFindings FindMapFaults(std::string_view text, std::size_t headerLines);
+
+// The text before the first character 26, where reading a map file ends.
+std::string_view MapTextPart(std::string_view bytes);

@@ -1,0 +1,31 @@
+#pragma once
+// The repairs an editor offers for the link faults of a map text: velfix's
+// own, byte for byte (its plan of the repairs, made for the lines that the
+// fault concerns), and for a mistyped link the change of one end's mark,
+// which velfix leaves to the maintainer.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map_findings.hpp"
+
+struct MapEdit {
+  MapSpan Span;       // the bytes replaced
+  std::string Bytes;  // what replaces them
+};
+
+struct MapRepair {
+  std::string Title;
+  std::vector<MapEdit> Edits;
+  bool Preferred = false;
+};
+
+// Every repair that velfix makes by default, of the text's body behind its
+// header block; `text` is the map text before its first character 26.
+std::vector<MapEdit> AllRepairs(std::string_view text, const MapFindings& findings, std::size_t headerLines);
+
+// The repairs of one link fault; none that velfix would refuse.
+std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findings, const MapFinding& finding);
+
+// Why velfix would refuse to repair the one-sided link, or empty.
+std::string RefusalOf(std::string_view text, const MapFindings& findings, const MapFinding& finding);

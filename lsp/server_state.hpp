@@ -1,0 +1,27 @@
+#pragma once
+// The language server's whole state: the client's choices, the header
+// setting, the open documents and the messages waiting to be sent.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor_text.hpp"
+#include "sorter_settings.hpp"
+
+struct OpenDocument {
+  EditorText Text;
+  std::int64_t Version = 0;
+};
+
+struct LspServer {
+  enum class Stage { Starting, Running, ShutDown } State = Stage::Starting;
+  PositionEncoding Encoding = PositionEncoding::Utf16;
+  bool AsksConfiguration = false;  // the client answers workspace/configuration
+  SorterSettings Header;
+  std::map<std::string, OpenDocument> Documents;  // by URI
+  std::int64_t RequestsSent = 0;
+  std::vector<std::string> Outgoing;  // message bodies not sent yet
+  bool Ended = false;
+  int ExitCode = 0;
+};

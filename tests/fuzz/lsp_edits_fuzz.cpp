@@ -1,0 +1,97 @@
+// Random incremental edits of a document, sent as the editor sends them
+// (ranges in UTF-16 positions, worked out here on the side): the server's
+// text is the text edited the plain way, and its diagnostics after the
+// edits are those of opening the final text in a server of its own.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "editor_text.hpp"
+#include "fuzz_check.hpp"
+#include "fuzz_input.hpp"
+#include "lsp_server.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+// The characters the fuzz bytes pick: those of map files, line ends, and a
+// few that take two UTF-16 units or no byte.
+constexpr char32_t kAlphabet[] = {U'Q', U'1', U'A', U',', U'(', U')', U'#', U' ', U'\r', U'\n',
+                                  U'J', U'2', U'3', U'\u00E9', U'\u2591', U'\U0001F642'};
+
+std::u32string TextOf(FuzzInput& input, std::size_t length) {
+  std::u32string text;
+  for (std::size_t i = 0; i < length; ++i) text.push_back(kAlphabet[input.Byte() % std::size(kAlphabet)]);
+  return text;
+}
+
+// The editor's position of a character index: lines end at CR LF, CR or LF.
+json PositionAt(const std::u32string& text, std::size_t index) {
+  std::size_t line = 0, character = 0;
+  for (std::size_t at = 0; at < index; ++at) {
+    if (text[at] == U'\r' && at + 1 < text.size() && text[at + 1] == U'\n') continue;  // counted at the LF
+    if (text[at] == U'\r' || text[at] == U'\n') {
+      ++line;
+      character = 0;
+    } else {
+      character += text[at] >= 0x10000 ? 2 : 1;
+    }
+  }
+  return {{"line", line}, {"character", character}};
+}
+
+// An index that is no place inside a CR LF.
+std::size_t PlaceAt(const std::u32string& text, std::size_t index) {
+  index = std::min(index, text.size());
+  if (index > 0 && index < text.size() && text[index - 1] == U'\r' && text[index] == U'\n') --index;
+  return index;
+}
+
+std::vector<json> Publish(LspServer& server, const json& message) {
+  server.Outgoing.clear();
+  HandleFrame(server, Frame{Frame::Kind::Message, message.dump(), {}});
+  std::vector<json> sent;
+  for (const std::string& body : server.Outgoing) sent.push_back(json::parse(body));
+  return sent;
+}
+
+LspServer Started(std::uint8_t header) {
+  LspServer server;
+  Publish(server, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+                   {"params", {{"capabilities", json::object()}, {"initializationOptions", {{"headerLines", header % 3}}}}}});
+  return server;
+}
+
+json Opened(const std::u32string& text, int version) {
+  return {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+          {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", version}, {"text", EncodedUtf8(text)}}}}}};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::uint8_t header = input.Byte();
+  std::u32string text = TextOf(input, input.Byte() % 64);
+  LspServer server = Started(header);
+  std::vector<json> last = Publish(server, Opened(text, 1));
+  int version = 1;
+  while (!input.bytes.empty()) {
+    const std::size_t from = PlaceAt(text, input.Byte() % (text.size() + 1));
+    const std::size_t to = PlaceAt(text, from + input.Byte() % 8);
+    const std::u32string replacement = TextOf(input, input.Byte() % 6);
+    const json change = {{"range", {{"start", PositionAt(text, from)}, {"end", PositionAt(text, to)}}},
+                         {"text", EncodedUtf8(replacement)}};
+    text.replace(from, to - from, replacement);
+    last = Publish(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
+                            {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", ++version}}},
+                                        {"contentChanges", {change}}}}});
+    FUZZ_CHECK(server.Documents.at("file:///m").Text.Characters == text);
+  }
+  LspServer fresh = Started(header);
+  const std::vector<json> opened = Publish(fresh, Opened(text, version));
+  FUZZ_CHECK(last.size() == 1 && opened.size() == 1);
+  FUZZ_CHECK(last[0]["params"] == opened[0]["params"]);
+  return 0;
+}

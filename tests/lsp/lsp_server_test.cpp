@@ -1,0 +1,134 @@
+#include "lsp_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// Hands the server one message and returns what it sent back.
+std::vector<json> Send(LspServer& server, const std::string& body) {
+  server.Outgoing.clear();
+  HandleFrame(server, Frame{Frame::Kind::Message, body, {}});
+  std::vector<json> sent;
+  for (const std::string& message : server.Outgoing) sent.push_back(json::parse(message));
+  return sent;
+}
+
+std::vector<json> Send(LspServer& server, const json& message) { return Send(server, message.dump()); }
+
+json Request(int id, const std::string& method, json params = json::object()) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+}
+
+json Notification(const std::string& method, json params = json::object()) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+// The error code of the one answer, or 0 for a result.
+int ErrorCodeOf(const std::vector<json>& sent) {
+  EXPECT_EQ(sent.size(), 1u);
+  if (sent.empty()) return -1;
+  return sent[0].contains("error") ? sent[0]["error"]["code"].get<int>() : 0;
+}
+
+void Initialize(LspServer& server) {
+  ASSERT_EQ(ErrorCodeOf(Send(server, Request(1, "initialize", {{"capabilities", json::object()}}))), 0);
+  Send(server, Notification("initialized"));
+}
+
+TEST(LspLifecycle, RequestsBeforeInitializeAreRefusedAndNotificationsDropped) {
+  LspServer server;
+  EXPECT_EQ(ErrorCodeOf(Send(server, Request(5, "textDocument/formatting"))), -32002);
+  EXPECT_TRUE(Send(server, Notification("textDocument/didOpen", {{"textDocument", {{"uri", "u"}, {"text", "x"}}}})).empty());
+  EXPECT_TRUE(server.Documents.empty());
+  Initialize(server);
+  EXPECT_EQ(ErrorCodeOf(Send(server, Request(2, "initialize"))), -32600);  // only once
+}
+
+TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
+  LspServer server;
+  Initialize(server);
+  struct Case {
+    const char* what;
+    std::string body;
+    int code;
+    json id;
+  };
+  const Case cases[] = {
+      {"no JSON", "{\"id\": 3, \"method\":", -32700, nullptr},
+      {"no object", "[1, 2]", -32600, nullptr},
+      {"no method", R"({"jsonrpc":"2.0","id":4})", -32600, 4},
+      {"a method that is no text", R"({"jsonrpc":"2.0","id":"a","method":7})", -32600, "a"},
+      {"an unknown method", R"({"jsonrpc":"2.0","id":6,"method":"textDocument/nothing"})", -32601, 6},
+      {"params of the wrong shape", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/formatting","params":{"x":1}})",
+       -32602, 7},
+      {"a document never opened", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/formatting",
+        "params":{"textDocument":{"uri":"file:///none"},"options":{}}})", -32602, 8},
+  };
+  for (const Case& test : cases) {
+    const std::vector<json> sent = Send(server, test.body);
+    EXPECT_EQ(ErrorCodeOf(sent), test.code) << test.what;
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0]["id"], test.id) << test.what;
+    }
+  }
+  // An unknown notification, or a change of a document never opened, is no error.
+  EXPECT_TRUE(Send(server, Notification("custom/thing")).empty());
+  EXPECT_TRUE(Send(server, Notification("textDocument/didChange",
+                                        {{"textDocument", {{"uri", "file:///none"}, {"version", 2}}},
+                                         {"contentChanges", json::array()}}))
+                  .empty());
+  server.Outgoing.clear();
+  HandleFrame(server, Frame{Frame::Kind::TooLarge, {}, "a message of 9 bytes, more than the limit"});
+  ASSERT_EQ(server.Outgoing.size(), 1u);
+  EXPECT_EQ(json::parse(server.Outgoing[0])["error"]["code"], -32600);
+  EXPECT_FALSE(server.Ended);
+}
+
+TEST(LspLifecycle, ExitEndsWithZeroOnlyAfterShutdown) {
+  for (const bool shutDown : {true, false}) {
+    LspServer server;
+    Initialize(server);
+    if (shutDown) {
+      EXPECT_EQ(ErrorCodeOf(Send(server, Request(9, "shutdown"))), 0);
+      EXPECT_EQ(ErrorCodeOf(Send(server, Request(10, "textDocument/formatting"))), -32600);
+    }
+    EXPECT_FALSE(server.Ended);
+    Send(server, Notification("exit"));
+    EXPECT_TRUE(server.Ended);
+    EXPECT_EQ(server.ExitCode, shutDown ? 0 : 1);
+  }
+}
+
+TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
+  LspServer server;
+  Initialize(server);
+  const std::vector<json> opened =
+      Send(server, Notification("textDocument/didOpen",
+                                {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["params"]["version"], 1);
+  EXPECT_TRUE(opened[0]["params"]["diagnostics"].empty());
+  const json change = {{"range", {{"start", {{"line", 0}, {"character", 9}}}, {"end", {{"line", 0}, {"character", 10}}}}},
+                       {"text", "7"}};
+  const std::vector<json> changed = Send(
+      server, Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 2}}},
+                                                      {"contentChanges", {change}}}));
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0]["params"]["version"], 2);
+  ASSERT_EQ(changed[0]["params"]["diagnostics"].size(), 1u);
+  EXPECT_EQ(changed[0]["params"]["diagnostics"][0]["message"], "Wrong type value 7");
+  const json backwards = {{"range", {{"start", {{"line", 0}, {"character", 5}}}, {"end", {{"line", 0}, {"character", 1}}}}},
+                          {"text", ""}};
+  Send(server, Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 3}}},
+                                                       {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
+  EXPECT_EQ(server.Documents.at("file:///m").Version, 2);
+  EXPECT_EQ(server.Documents.at("file:///m").Text.Characters, U"QQ1AB,JO,7,1,1,(),\r\n");
+}
+
+}  // namespace

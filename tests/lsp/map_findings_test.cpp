@@ -1,0 +1,79 @@
+#include "map_findings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Covered(const std::string& text, const MapSpan& span) { return text.substr(span.Start, span.End - span.Start); }
+
+TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
+  struct Case {
+    std::string line;
+    const char* message;
+    std::string covered;
+  };
+  const Case cases[] = {
+      {"  qq1ab-1 ,JO,1,1,1,(),", "Invalid callsign QQ1AB-1", "qq1ab-1"},
+      {"QQ1AB,JO31ABC,1,1,1,(),", "Locator too long", "JO31ABC"},
+      {"QQ1AB,JO, x ,1,1,(),", "Type value error", "x"},
+      {"QQ1AB,JO,4,1,1,(),", "Wrong type value 4", "4"},
+      {"QQ1AB,JO,1,1.2.3,1,(),", "Frequency value error", "1.2.3"},
+      {"QQ1AB,JO,1,1,km,(),", "Radius value error", "km"},
+      {"QQ1AB,JO,1,1,1, QQ2AB),", "'(' missing", "QQ2AB),"},
+      {"QQ1AB,JO,1,1,1,(QQ2AB, x", "')' missing", "(QQ2AB, x"},
+      {"QQ1AB,JO,1,1,1,(QQ2AB, qq 3#),", "Invalid Linklist callsign QQ 3", "qq 3#"},
+      {"QQ1AB,JO,1,1,1,(),  " + std::string(71, 'c'), "Comment too long", std::string(71, 'c')},
+      {"QQ1AB,JO,1,1,1,() x", "',' missing", " x"},
+      {"QQ1AB,JO,,1,1,(),", "',' missing", ",1,1,(),"},
+      {"QQ1AB", "',' missing", "QQ1AB"},
+  };
+  for (const Case& test : cases) {
+    const std::string text = "QQ0AA,JO,1,1,1,(),\r\n" + test.line + "\r\n";
+    const MapFindings found = FindMapFaults(text, 0);
+    ASSERT_EQ(found.Findings.size(), 1u) << test.line;
+    const MapFinding& finding = found.Findings[0];
+    EXPECT_EQ(finding.Kind, FindingKind::Record) << test.line;
+    EXPECT_EQ(finding.Line, 1u) << test.line;
+    EXPECT_EQ(finding.Message, test.message) << test.line;
+    EXPECT_EQ(Covered(text, finding.Span), test.covered) << test.line;
+  }
+}
+
+TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnTheirEntries) {
+  const std::string text =
+      "Title of the map\r\n"                            // 0: a header line, never judged
+      "QQ1AB,JO,1,1,1,(QQ2AB#, QQ3AB, QQ4AB, QQ5AB),\r\n"  // 1
+      "QQ2AB,JO,1,1,1,(QQ1AB),\r\n"                      // 2: mistyped back
+      "QQ3AB,JO,1,1,1,(),\r\n"                           // 3: does not list QQ1AB
+      "QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),\r\n"                // 4: faulty
+      "qq1ab,JO,1,1,1,(),\r\n";                          // 5: QQ1AB again, not next to line 1: no double entry
+  const MapFindings found = FindMapFaults(text, 1);
+  std::vector<std::string> seen;
+  for (const MapFinding& finding : found.Findings)
+    seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Span) + " " + finding.Message +
+                   (finding.Related ? " | " + Covered(text, *finding.Related) : ""));
+  const std::vector<std::string> expected = {
+      "1 QQ2AB# QQ1AB: wrong linktyp to QQ2AB | QQ1AB",
+      "1 QQ3AB QQ1AB: not in QQ3AB's linklist | QQ3AB,JO,1,1,1,(),",
+      "1 QQ4AB QQ4AB: no entry: its line 5 is faulty | QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),",
+      "1 QQ5AB QQ5AB: no entry",
+      "2 QQ1AB QQ2AB: wrong linktyp to QQ1AB | QQ2AB#",
+      "4 JOXXXXXX Locator too long",
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(MapFindings, ADoubleEntryCoversTheCallsignAndComesFirst) {
+  const std::string text = "QQ1AB,JO,1,1,1,(),\r\nqq1ab ,JO,9,1,1,(),\r\n";
+  const MapFindings found = FindMapFaults(text, 0);
+  ASSERT_EQ(found.Findings.size(), 2u);
+  EXPECT_EQ(found.Findings[0].Kind, FindingKind::DoubleEntry);
+  EXPECT_EQ(found.Findings[0].Message, "QQ1AB: double entry");
+  EXPECT_EQ(Covered(text, found.Findings[0].Span), "qq1ab");
+  EXPECT_EQ(found.Findings[1].Message, "Wrong type value 9");
+}
+
+}  // namespace

@@ -175,6 +175,7 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   parse.Reached = RecordStage::Frequency;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  parse.FrequencyText = cursor.field;
   if (!cursor.field.empty()) {
     const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
     if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError);
@@ -183,6 +184,7 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   parse.Reached = RecordStage::Radius;
 
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing);
+  parse.RadiusText = cursor.field;
   if (!cursor.field.empty()) {
     const std::optional<double> radius = MapNumberValue(cursor.field);
     if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError);
@@ -227,6 +229,8 @@ void ReadRecord(std::string_view line, RecordParse& parse) {
   parse.FaultText.clear();
   parse.Frequency = 0;
   parse.Radius = 0;
+  parse.FrequencyText = {};
+  parse.RadiusText = {};
   parse.Links.clear();
   ReadFields(line, parse);
 }

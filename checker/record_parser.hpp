@@ -30,6 +30,8 @@ struct RecordParse {
   std::uint8_t StationType = 0;
   std::int32_t Frequency = 0;
   std::uint16_t Radius = 0;
+  std::string_view FrequencyText;  // the numbers as written, trimmed; empty
+  std::string_view RadiusText;     // for an empty field
   // The link list's entries in list order. On LinkCallsignInvalid the last
   // one is the rejected entry, with its mark as type and no usable key.
   std::vector<LinkKey> Links;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "error_list.hpp"
+#include "line_facts.hpp"
 #include "station_index.hpp"
 
 struct MapReading {
   StationIndex index;                 // filled from the sound lines
   std::vector<ReportedFault> faults;  // in line order, as velcheck words them
   std::size_t skippedLines = 0;
+  LineFacts facts;
 };
 
 // False when the map file cannot be opened for reading.

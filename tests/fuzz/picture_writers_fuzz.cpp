@@ -282,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string mapName = MapFileHolding({reinterpret_cast<const char*>(data), size});
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
-  const NetworkModel network = BuildNetwork(reading.index);
+  const NetworkModel network = BuildNetwork(reading.index, reading.facts);
   CheckGeoJson(network, Written([&](const PictureSink& sink) { WriteGeoJson(network, sink); }));
   CheckKml(network, Written([&](const PictureSink& sink) { WriteKml(network, mapName, sink); }));
   CheckDot(network, NetworkDot(network, LayOutPicture(network)));

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "net.geojson"},
                  kComment},
         TextCase{"net.kml", "xmllint",
-                 {"--xpath", "string(//*[local-name()='Data'][@name='comment'])", "net.kml"}, kComment + "\n"},
+                 {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"}, kComment + "\n"},
         TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
 
 class VelmapGisRun : public testing::TestWithParam<const char*> {};

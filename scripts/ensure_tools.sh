@@ -22,6 +22,8 @@ packages=()
 command -v cmake >/dev/null || packages+=(cmake)
 command -v g++ >/dev/null || packages+=(g++)
 command -v ninja >/dev/null || packages+=(ninja-build)
+# velmap writes its GeoPackages through SQLite.
+[[ -f /usr/include/sqlite3.h ]] || packages+=(libsqlite3-dev)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)

@@ -300,7 +300,7 @@ bool WriteGeoPackage(const NetworkModel& network, const std::string& path) {
   // syncs it: SQLite needs neither a journal nor syncs of its own.
   const std::string settings = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                                "; PRAGMA user_version = " + std::to_string(kUserVersion) +
-                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY;"
+                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
                                " PRAGMA locking_mode = EXCLUSIVE;";
   const bool written =
       Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&

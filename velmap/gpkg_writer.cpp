@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,8 +13,6 @@
 #include "gpkg_geometry.hpp"
 
 namespace {
-
-constexpr std::string_view kGeometryColumn = "geom";
 
 // "GPKG", and 1.3.0 as the version.
 constexpr int kApplicationId = 0x47504B47;
@@ -138,8 +138,8 @@ std::string_view SqlType(GeoField::Type type) {
 template <std::size_t count>
 std::string CreateTable(std::string_view table, std::string_view geometryType,
                         const std::array<GeoField, count>& fields) {
-  std::string sql = "CREATE TABLE \"" + std::string(table) + "\" (fid INTEGER PRIMARY KEY AUTOINCREMENT, " +
-                    std::string(kGeometryColumn) + " " + std::string(geometryType);
+  std::string sql = "CREATE TABLE \"" + std::string(table) + "\" (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom " +
+                    std::string(geometryType);
   for (std::size_t i = 1; i < count; ++i)
     sql += ", \"" + std::string(fields[i].name) + "\" " + std::string(SqlType(fields[i].type));
   return sql + ");";

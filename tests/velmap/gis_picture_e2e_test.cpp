@@ -238,10 +238,17 @@ std::vector<std::vector<double>> PartLongitudes(const std::string& listing) {
   return parts;
 }
 
-class VelmapWorldPicture : public testing::TestWithParam<GisCase> {};
+struct LayersCase {
+  const char* picture;
+  std::string stationLayer, linkLayer;
+};
+
+void PrintTo(const LayersCase& c, std::ostream* os) { *os << c.picture; }
+
+class VelmapWorldPicture : public testing::TestWithParam<LayersCase> {};
 
 TEST_P(VelmapWorldPicture, KeepsTheFilesNumbersAndGoesTheShortWayOverTheAntimeridian) {
-  const GisCase& c = GetParam();
+  const LayersCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kWorldNetwork);
   ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 1);
@@ -273,8 +280,9 @@ TEST_P(VelmapWorldPicture, KeepsTheFilesNumbersAndGoesTheShortWayOverTheAntimeri
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VelmapWorldPicture,
-                         testing::Values(GisCase{"net.geojson", "net", "net"}, GisCase{"net.kml", "Stations", "Links"},
-                                         GisCase{"net.gpkg", "stations", "links"}));
+                         testing::Values(LayersCase{"net.geojson", "net", "net"},
+                                         LayersCase{"net.kml", "Stations", "Links"},
+                                         LayersCase{"net.gpkg", "stations", "links"}));
 
 // The file's header, its tables and spatial index as the GeoPackage
 // standard has them, read through GDAL's own SQL.

@@ -56,7 +56,7 @@ StationProperties StationPropertiesOf(const MapStation& station) {
   if (!HasEntry(station)) {
     if (station.skippedLine != nullptr) {
       SetNumber(properties[7], FormatNumber(station.skippedLine->line));
-      SetText(properties[8], station.skippedLine->fault);
+      SetCodePageText(properties[8], station.skippedLine->fault);
     }
     return properties;
   }

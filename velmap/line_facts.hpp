@@ -19,7 +19,7 @@ struct WrittenNumbers {
 struct SkippedLine {
   std::string callsign;  // upper-cased, as the station index keys it
   std::int32_t line = 0;
-  std::string fault;  // the message of the line's last fault
+  std::string fault;  // the message of the line's last fault, in code page 437 as the line
 };
 
 struct LineFacts {

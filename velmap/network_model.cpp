@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "whole_number.hpp"
+#include "xml_text.hpp"
 
 namespace {
 
@@ -109,7 +110,7 @@ bool ToFaultyLine(const NetworkModel& network, const MapLink& link) {
 }
 
 std::string DescribeSkippedLine(const SkippedLine& skipped) {
-  return "line " + FormatNumber(skipped.line) + " left out: " + skipped.fault;
+  return "line " + FormatNumber(skipped.line) + " left out: " + Utf8FromCodePage(skipped.fault);
 }
 
 NetworkCounts CountNetwork(const NetworkModel& network) {

@@ -45,7 +45,8 @@ NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts = {}
 // has a line, but a faulty one, which wants mending rather than a new line.
 bool ToFaultyLine(const NetworkModel& network, const MapLink& link);
 
-// "line 9 left out: Locator too long", for the station's hover text.
+// "line 9 left out: Locator too long", for the station's hover text, in
+// UTF-8 (a fault may name the line's own code-page text).
 std::string DescribeSkippedLine(const SkippedLine& skipped);
 
 struct NetworkCounts {

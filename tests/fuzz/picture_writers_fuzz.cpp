@@ -200,7 +200,7 @@ void CheckGeoJson(const NetworkModel& network, std::string_view text) {
     else
       FUZZ_CHECK(line.kind == JsonValue::Kind::Null);
     if (station.skippedLine != nullptr)
-      CheckJsonTextOrNull(properties, "fault", station.skippedLine->fault);
+      CheckJsonTextOrNull(properties, "fault", Utf8FromCodePage(station.skippedLine->fault));
     else
       FUZZ_CHECK(Member(properties, "fault").kind == JsonValue::Kind::Null);
   }

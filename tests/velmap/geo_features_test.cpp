@@ -52,7 +52,7 @@ TEST(StationPropertiesOf, EmptyFieldsAndStationsWithoutALineAreMissing) {
                       "QQ1DD,JO31,2,-1.500,65535,(),",
                   },
                   &facts);
-  facts.skipped = {{"QQ9ZZ", 7, "Locator too long"}};
+  facts.skipped = {{"QQ9ZZ", 7, "Invalid Linklist callsign \x01Q\x94"}};
   const NetworkModel network = BuildNetwork(index, facts);
   const std::pair<std::string, std::string> expected[] = {
       {"QQ1AA", "feature='station' callsign='QQ1AA' locator='JO31AA' type=1 frequency=145.2875 radius=12.5 "
@@ -64,9 +64,9 @@ TEST(StationPropertiesOf, EmptyFieldsAndStationsWithoutALineAreMissing) {
       {"QQ1DD", "feature='station' callsign='QQ1DD' locator='JO31' type=2 frequency=-1.500 radius=65535 "
                 "comment=- line=4 fault=-"},
       {"QQ8YY", "feature='station' callsign='QQ8YY' locator=- type=- frequency=- radius=- comment=- line=- fault=-"},
-      // Named in a list, its own line left out: where to look, and why.
+      // Named in a list, its own line left out: where to look, and why, the line's text in UTF-8.
       {"QQ9ZZ", "feature='station' callsign='QQ9ZZ' locator=- type=- frequency=- radius=- comment=- line=7 "
-                "fault='Locator too long'"},
+                "fault='Invalid Linklist callsign \xE2\x98\xBAQ\xC3\xB6'"},
   };
   ASSERT_EQ(network.stations.size(), std::size(expected));
   for (std::size_t i = 0; i < network.stations.size(); ++i)

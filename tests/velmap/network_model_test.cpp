@@ -72,7 +72,7 @@ TEST(BuildNetwork, AStationWithoutALineKnowsItsSkippedLine) {
   StationIndex index;
   LineFacts facts;
   ParseSoundLines(index, {"QQ1AA,JO31AA,1, , ,(QQ9ZZ,QQ1BB,QQ8YY),", "QQ1BB,JO31AB,2, , ,(QQ1AA),"}, &facts);
-  facts.skipped = {{"QQ9ZZ", 3, "Locator too long"}, {"QQ1BB", 4, "',' missing"}, {"QQ7XX", 5, "Type value error"}};
+  facts.skipped = {{"QQ9ZZ", 3, "Invalid Linklist callsign \x94"}, {"QQ1BB", 4, "',' missing"}, {"QQ7XX", 5, "Type value error"}};
   const NetworkModel network = BuildNetwork(index, facts);
 
   std::set<std::string> withSkippedLine;
@@ -80,7 +80,7 @@ TEST(BuildNetwork, AStationWithoutALineKnowsItsSkippedLine) {
     if (station.skippedLine != nullptr)
       withSkippedLine.insert(std::string(station.record->Callsign.View()) + ": " +
                              DescribeSkippedLine(*station.skippedLine));
-  EXPECT_EQ(withSkippedLine, (std::set<std::string>{"QQ9ZZ: line 3 left out: Locator too long"}));
+  EXPECT_EQ(withSkippedLine, (std::set<std::string>{"QQ9ZZ: line 3 left out: Invalid Linklist callsign \xC3\xB6"}));
 
   std::set<std::string> toFaultyLine;
   for (const MapLink& link : network.links)

@@ -25,8 +25,14 @@ void SetText(GeoProperty& property, std::string_view utf8) {
   property.value = utf8;
 }
 
+// A text even when empty: a callsign (a link list's entry may be a mark alone).
 void SetCodePageText(GeoProperty& property, std::string_view codePageText) {
-  if (!codePageText.empty()) SetText(property, Utf8FromCodePage(codePageText));
+  SetText(property, Utf8FromCodePage(codePageText));
+}
+
+// A field that is missing when empty.
+void SetFieldText(GeoProperty& property, std::string_view codePageText) {
+  if (!codePageText.empty()) SetCodePageText(property, codePageText);
 }
 
 void SetNumber(GeoProperty& property, std::string decimal) {
@@ -56,15 +62,15 @@ StationProperties StationPropertiesOf(const MapStation& station) {
   if (!HasEntry(station)) {
     if (station.skippedLine != nullptr) {
       SetNumber(properties[7], FormatNumber(station.skippedLine->line));
-      SetCodePageText(properties[8], station.skippedLine->fault);
+      SetFieldText(properties[8], station.skippedLine->fault);
     }
     return properties;
   }
-  SetCodePageText(properties[2], record.Locator.View());
+  SetFieldText(properties[2], record.Locator.View());
   SetNumber(properties[3], FormatNumber(record.StationType));
   SetWrittenNumber(properties[4], station.written.frequency);
   SetWrittenNumber(properties[5], station.written.radius);
-  SetCodePageText(properties[6], record.Comment);
+  SetFieldText(properties[6], record.Comment);
   SetNumber(properties[7], FormatNumber(record.LineNo));
   return properties;
 }

@@ -89,7 +89,8 @@ TEST(DecimalNumber, KeepsTheWrittenDigitsInJsonForm) {
 TEST(LinkPropertiesOf, MarksJudgementAndDistanceBetweenPlacedEnds) {
   StationIndex index;
   ParseSoundLines(index, {
-                             "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ8YY),",
+                             // The last entry is a mark alone: a station without a callsign.
+                             "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ8YY,%),",
                              "QQ1BB,JO31AB,2, , ,(QQ1AA#),",
                              "QQ1CC,JO32AA,3, , ,(),",
                              "QQ1DD, ,2, , ,(QQ1AA@),",
@@ -110,6 +111,7 @@ TEST(LinkPropertiesOf, MarksJudgementAndDistanceBetweenPlacedEnds) {
                        "distance_km=-",
                        "feature='link' from='QQ1AA' to='QQ8YY' from_mark=- to_mark=- judgement='faulty-line' "
                        "distance_km=-",
+                       "feature='link' from='QQ1AA' to='' from_mark='%' to_mark=- judgement='no-entry' distance_km=-",
                    }));
 }
 

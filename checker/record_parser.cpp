@@ -239,6 +239,9 @@ void ReadRecord(std::string_view line, RecordParse& parse) {
   if (parse.LinkTexts) parse.LinkTexts->clear();
   parse.Frequency = 0;
   parse.Radius = 0;
+  parse.TypeText = {};
+  parse.FrequencyText = {};
+  parse.RadiusText = {};
   parse.Links.clear();
   ReadFields(line, parse);
 }

@@ -26,6 +26,8 @@ command -v g++ >/dev/null || packages+=(g++)
 command -v ninja >/dev/null || packages+=(ninja-build)
 # velmark-lsp reads and writes its messages with this JSON library.
 [[ -f /usr/include/nlohmann/json.hpp ]] || packages+=(nlohmann-json3-dev)
+# velmap writes its GeoPackages through SQLite.
+[[ -f /usr/include/sqlite3.h ]] || packages+=(libsqlite3-dev)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)

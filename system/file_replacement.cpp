@@ -196,6 +196,11 @@ void RestartReplacement(FileReplacement& replacement) {
   if (::ftruncate(writer.fd, 0) != 0 || ::lseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
+const std::string& NameReplacementFile(FileReplacement& replacement) {
+  if (replacement.temporaryPath.empty()) NameUnnamedFile(replacement);
+  return replacement.temporaryPath;
+}
+
 std::string CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.writer;
   FlushText(writer);

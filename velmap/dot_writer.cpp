@@ -34,8 +34,11 @@ std::string Position(PlanePoint point, double height) {
   return text += "!\"";
 }
 
+// A faulty line that was left out is drawn in the colour of its KML style.
+constexpr std::string_view kFaultyLineColour = "\"#c2185b\"";
+
 std::string FillColour(const MapStation& station) {
-  if (!HasEntry(station)) return "white";
+  if (!HasEntry(station)) return std::string(station.skippedLine != nullptr ? kFaultyLineColour : "white");
   switch (station.record->StationType) {
     case 1: return "\"#1f5fbf\"";
     case 2: return "\"#2e8b57\"";
@@ -43,7 +46,8 @@ std::string FillColour(const MapStation& station) {
   }
 }
 
-std::string EdgeStyle(const MapLink& link) {
+std::string EdgeStyle(const NetworkModel& network, const MapLink& link) {
+  if (ToFaultyLine(network, link)) return "style=dotted, color=" + std::string(kFaultyLineColour) + ", penwidth=2";
   switch (link.verdict) {
     case LinkVerdict::Mutual: return "style=solid";
     case LinkVerdict::OneSided: return "style=dashed, color=red, dir=forward";
@@ -69,7 +73,7 @@ std::string NetworkDot(const NetworkModel& network, const PictureLayout& layout)
   }
   for (const MapLink& link : network.links) {
     dot += "  " + Quoted(network.stations[link.from].record->Callsign.View()) + " -- " +
-           Quoted(network.stations[link.to].record->Callsign.View()) + " [" + EdgeStyle(link) +
+           Quoted(network.stations[link.to].record->Callsign.View()) + " [" + EdgeStyle(network, link) +
            ", tooltip=" + Quoted(DescribeLink(network, link)) + "];\n";
   }
   return dot + "}\n";

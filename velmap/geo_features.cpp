@@ -1,9 +1,10 @@
 #include "geo_features.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
+#include "char_sets.hpp"
 #include "great_circle.hpp"
 #include "whole_number.hpp"
 #include "xml_text.hpp"
@@ -12,91 +13,137 @@ namespace {
 
 using Kind = GeoProperty::Kind;
 
-GeoProperty Missing(std::string_view name) { return {name, Kind::Missing, {}}; }
-
-GeoProperty Text(std::string_view name, std::string_view codePageText) {
-  return {name, Kind::Text, Utf8FromCodePage(codePageText)};
+template <std::size_t count>
+std::array<GeoProperty, count> MissingProperties(const std::array<GeoField, count>& fields) {
+  std::array<GeoProperty, count> properties;
+  for (std::size_t i = 0; i < count; ++i) properties[i].name = fields[i].name;
+  return properties;
 }
 
-GeoProperty TextOrMissing(std::string_view name, std::string_view codePageText) {
-  return codePageText.empty() ? Missing(name) : Text(name, codePageText);
+void SetText(GeoProperty& property, std::string_view utf8) {
+  property.kind = Kind::Text;
+  property.value = utf8;
 }
 
-GeoProperty Number(std::string_view name, std::int64_t value) { return {name, Kind::Number, FormatNumber(value)}; }
-
-// A frequency stored in thousandths of a MHz, exactly, with three decimals.
-GeoProperty Megahertz(std::string_view name, std::int32_t thousandths) {
-  const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(thousandths));
-  std::string text = thousandths < 0 ? "-" : "";
-  text += FormatNumber(magnitude / 1000);
-  text += '.';
-  const std::int64_t decimals = magnitude % 1000;
-  text += static_cast<char>('0' + decimals / 100);
-  text += static_cast<char>('0' + decimals / 10 % 10);
-  text += static_cast<char>('0' + decimals % 10);
-  return {name, Kind::Number, text};
+// A text even when empty: a callsign (a link list's entry may be a mark alone).
+void SetCodePageText(GeoProperty& property, std::string_view codePageText) {
+  SetText(property, Utf8FromCodePage(codePageText));
 }
 
-GeoProperty Mark(std::string_view name, char mark) {
-  return mark == ' ' ? Missing(name) : GeoProperty{name, Kind::Text, std::string(1, mark)};
+// A field that is missing when empty.
+void SetFieldText(GeoProperty& property, std::string_view codePageText) {
+  if (!codePageText.empty()) SetCodePageText(property, codePageText);
 }
 
-GeoProperty Kilometres(std::string_view name, double kilometres) {
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, kilometres, std::chars_format::fixed, 1).ptr;
-  return {name, Kind::Number, std::string(digits, end)};
+void SetNumber(GeoProperty& property, std::string decimal) {
+  property.kind = Kind::Number;
+  property.value = std::move(decimal);
 }
+
+void SetMark(GeoProperty& property, char mark) {
+  if (mark == ' ') return;
+  property.kind = Kind::Text;
+  property.value.assign(1, mark);
+}
+
+void SetWrittenNumber(GeoProperty& property, std::string_view written) {
+  if (!written.empty()) SetNumber(property, DecimalNumber(written));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 StationProperties StationPropertiesOf(const MapStation& station) {
   const StationRecord& record = *station.record;
-  StationProperties properties = {
-      GeoProperty{"feature", Kind::Text, "station"},
-      Text("callsign", record.Callsign.View()),
-      Missing("locator"),
-      Missing("type"),
-      Missing("frequency"),
-      Missing("radius"),
-      Missing("comment"),
-      Missing("line"),
-  };
-  if (!HasEntry(station)) return properties;
-  properties[2] = TextOrMissing("locator", record.Locator.View());
-  properties[3] = Number("type", record.StationType);
-  // An empty field is stored as 0, so a radius of 0 reads as none, as in the picture.
-  if (record.Frequency != 0) properties[4] = Megahertz("frequency", record.Frequency);
-  if (record.Radius != 0) properties[5] = Number("radius", record.Radius);
-  properties[6] = TextOrMissing("comment", record.Comment);
-  properties[7] = Number("line", record.LineNo);
+  StationProperties properties = MissingProperties(kStationFields);
+  SetText(properties[0], "station");
+  SetCodePageText(properties[1], record.Callsign.View());
+  if (!HasEntry(station)) {
+    if (station.skippedLine != nullptr) {
+      SetNumber(properties[7], FormatNumber(station.skippedLine->line));
+      SetFieldText(properties[8], station.skippedLine->fault);
+    }
+    return properties;
+  }
+  SetFieldText(properties[2], record.Locator.View());
+  SetNumber(properties[3], FormatNumber(record.StationType));
+  SetWrittenNumber(properties[4], station.written.frequency);
+  SetWrittenNumber(properties[5], station.written.radius);
+  SetFieldText(properties[6], record.Comment);
+  SetNumber(properties[7], FormatNumber(record.LineNo));
   return properties;
 }
 
 LinkProperties LinkPropertiesOf(const NetworkModel& network, const MapLink& link) {
   const MapStation& from = network.stations[link.from];
   const MapStation& to = network.stations[link.to];
-  LinkProperties properties = {
-      GeoProperty{"feature", Kind::Text, "link"},
-      Text("from", from.record->Callsign.View()),
-      Text("to", to.record->Callsign.View()),
-      Mark("from_mark", link.fromMark),
-      Mark("to_mark", link.toMark),
-      GeoProperty{"judgement", Kind::Text, std::string(JudgementName(link.verdict))},
-      Missing("distance_km"),
-  };
-  if (from.position && to.position)
-    properties[6] = Kilometres("distance_km", GreatCircleKm(*from.position, *to.position));
+  LinkProperties properties = MissingProperties(kLinkFields);
+  SetText(properties[0], "link");
+  SetCodePageText(properties[1], from.record->Callsign.View());
+  SetCodePageText(properties[2], to.record->Callsign.View());
+  SetMark(properties[3], link.fromMark);
+  SetMark(properties[4], link.toMark);
+  SetText(properties[5], JudgementName(network, link));
+  if (from.position && to.position) {
+    char digits[32];
+    const double kilometres = GreatCircleKm(*from.position, *to.position);
+    const auto end = std::to_chars(digits, digits + sizeof digits, kilometres, std::chars_format::fixed, 1).ptr;
+    SetNumber(properties[6], std::string(digits, end));
+  }
   return properties;
 }
 
-std::string_view JudgementName(LinkVerdict verdict) {
-  switch (verdict) {
+std::string_view JudgementName(const NetworkModel& network, const MapLink& link) {
+  switch (link.verdict) {
     case LinkVerdict::Mutual: return "mutual";
     case LinkVerdict::OneSided: return "one-sided";
     case LinkVerdict::Mistyped: return "mistyped";
-    case LinkVerdict::PartnerHasNoEntry: return "no-entry";
+    case LinkVerdict::PartnerHasNoEntry: return ToFaultyLine(network, link) ? "faulty-line" : "no-entry";
   }
   return "";
+}
+
+std::string DecimalNumber(std::string_view written) {
+  std::string decimal;
+  std::size_t at = 0;
+  if (at < written.size() && (written[at] == '+' || written[at] == '-')) {
+    if (written[at] == '-') decimal += '-';
+    ++at;
+  }
+  std::size_t start = at;
+  while (at < written.size() && IsDigit(written[at])) ++at;
+  while (start + 1 < at && written[start] == '0') ++start;
+  decimal += start == at ? "0" : written.substr(start, at - start);
+  if (at < written.size() && written[at] == '.') {
+    start = ++at;
+    while (at < written.size() && IsDigit(written[at])) ++at;
+    if (at > start) decimal.append(written.substr(start - 1, at - start + 1));
+  }
+  if (at < written.size()) {  // 'E' or 'e', then the exponent
+    ++at;
+    const bool negative = at < written.size() && written[at] == '-';
+    if (at < written.size() && (written[at] == '+' || written[at] == '-')) ++at;
+    const int base = at < written.size() && written[at] == '$' ? 16 : 10;
+    if (base == 16) ++at;
+    // A sound line's exponent lies within -63..63; the bound keeps any other in range.
+    int exponent = 0;
+    for (; at < written.size(); ++at) exponent = std::min(exponent * base + std::max(HexDigitValue(written[at]), 0), 9999);
+    decimal += 'e';
+    if (negative && exponent != 0) decimal += '-';
+    decimal += FormatNumber(exponent);
+  }
+  return decimal;
+}
+
+LinkPath LinkPathOf(GeoPosition from, GeoPosition to) {
+  const double span = to.longitude - from.longitude;
+  if (std::fabs(span) <= 180) return {{{{from, to}}}, 1};
+  const double cut = span > 0 ? -180 : 180;  // on the side of `from`
+  const double toBeyondCut = to.longitude + 2 * cut;
+  const double latitude =
+      from.latitude + (to.latitude - from.latitude) * (cut - from.longitude) / (toBeyondCut - from.longitude);
+  return {{{{from, {latitude, cut}}, {GeoPosition{latitude, -cut}, to}}}, 2};
 }
 
 void AppendDegrees(std::string& out, double degrees) {

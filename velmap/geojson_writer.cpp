@@ -1,7 +1,5 @@
 #include "geojson_writer.hpp"
 
-#include <cmath>
-
 #include "geo_features.hpp"
 #include "json_text.hpp"
 
@@ -16,32 +14,27 @@ void AppendPosition(std::string& out, GeoPosition position) {
   out += ']';
 }
 
-// A link whose ends lie more than 180 degrees of longitude apart runs the
-// shorter way, over the antimeridian, where it is cut in two, so that no part
-// spans the whole map.
+void AppendLine(std::string& out, const std::array<GeoPosition, 2>& ends) {
+  out += '[';
+  AppendPosition(out, ends[0]);
+  out += ',';
+  AppendPosition(out, ends[1]);
+  out += ']';
+}
+
 void AppendLinkGeometry(std::string& out, GeoPosition from, GeoPosition to) {
-  const double span = to.longitude - from.longitude;
-  if (std::fabs(span) <= 180) {
-    out += "{\"type\":\"LineString\",\"coordinates\":[";
-    AppendPosition(out, from);
-    out += ',';
-    AppendPosition(out, to);
-    out += "]}";
+  const LinkPath path = LinkPathOf(from, to);
+  if (path.count == 1) {
+    out += "{\"type\":\"LineString\",\"coordinates\":";
+    AppendLine(out, path.parts[0]);
+    out += '}';
     return;
   }
-  const double cut = span > 0 ? -180 : 180;  // on the side of `from`
-  const double toBeyondCut = to.longitude + 2 * cut;
-  const double latitude =
-      from.latitude + (to.latitude - from.latitude) * (cut - from.longitude) / (toBeyondCut - from.longitude);
-  out += "{\"type\":\"MultiLineString\",\"coordinates\":[[";
-  AppendPosition(out, from);
+  out += "{\"type\":\"MultiLineString\",\"coordinates\":[";
+  AppendLine(out, path.parts[0]);
   out += ',';
-  AppendPosition(out, {latitude, cut});
-  out += "],[";
-  AppendPosition(out, {latitude, -cut});
-  out += ',';
-  AppendPosition(out, to);
-  out += "]]}";
+  AppendLine(out, path.parts[1]);
+  out += "]}";
 }
 
 template <std::size_t count>

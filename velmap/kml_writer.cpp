@@ -12,13 +12,42 @@ constexpr std::string_view kStyles =
     "<Style id=\"station-type2\"><IconStyle><color>ff578b2e</color></IconStyle></Style>\n"
     "<Style id=\"station-type3\"><IconStyle><color>ffad448e</color></IconStyle></Style>\n"
     "<Style id=\"station-no-entry\"><IconStyle><color>ffffffff</color></IconStyle></Style>\n"
+    "<Style id=\"station-faulty-line\"><IconStyle><color>ff5b18c2</color></IconStyle></Style>\n"
     "<Style id=\"link-mutual\"><LineStyle><color>ff85776b</color><width>2</width></LineStyle></Style>\n"
     "<Style id=\"link-one-sided\"><LineStyle><color>ff2827d6</color><width>2</width></LineStyle></Style>\n"
     "<Style id=\"link-mistyped\"><LineStyle><color>ff008cff</color><width>3</width></LineStyle></Style>\n"
-    "<Style id=\"link-no-entry\"><LineStyle><color>ff999999</color><width>1</width></LineStyle></Style>\n";
+    "<Style id=\"link-no-entry\"><LineStyle><color>ff999999</color><width>1</width></LineStyle></Style>\n"
+    "<Style id=\"link-faulty-line\"><LineStyle><color>ff5b18c2</color><width>2</width></LineStyle></Style>\n";
+
+std::string_view KmlType(GeoField::Type type) {
+  switch (type) {
+    case GeoField::Type::Text: return "string";
+    case GeoField::Type::Integer: return "int";
+    case GeoField::Type::Real: return "double";
+  }
+  return "string";
+}
+
+// The typed fields of the placemarks' data, as a schema that `id` names.
+template <std::size_t count>
+void AppendSchema(std::string& out, std::string_view id, const std::array<GeoField, count>& fields) {
+  out += "<Schema name=\"";
+  out += id;
+  out += "\" id=\"";
+  out += id;
+  out += "\">";
+  for (const GeoField& field : fields) {
+    out += "<SimpleField name=\"";
+    out += field.name;
+    out += "\" type=\"";
+    out += KmlType(field.type);
+    out += "\"/>";
+  }
+  out += "</Schema>\n";
+}
 
 std::string_view StationStyle(const MapStation& station) {
-  if (!HasEntry(station)) return "#station-no-entry";
+  if (!HasEntry(station)) return station.skippedLine != nullptr ? "#station-faulty-line" : "#station-no-entry";
   switch (station.record->StationType) {
     case 1: return "#station-type1";
     case 2: return "#station-type2";
@@ -43,23 +72,35 @@ void AppendElement(std::string& out, std::string_view tag, std::string_view utf8
   out += '>';
 }
 
-// Name and style; the properties that have a value.
+// Name and style; the properties that have a value, as data of the schema
+// that `schemaUrl` names.
 template <std::size_t count>
-void StartPlacemark(std::string& out, std::string_view name, std::string_view style,
+void StartPlacemark(std::string& out, std::string_view name, std::string_view style, std::string_view schemaUrl,
                     const std::array<GeoProperty, count>& properties) {
   out = "<Placemark>";
   AppendElement(out, "name", name);
   AppendElement(out, "styleUrl", style);
-  out += "<ExtendedData>";
+  out += "<ExtendedData><SchemaData schemaUrl=\"";
+  out += schemaUrl;
+  out += "\">";
   for (const GeoProperty& property : properties) {
     if (property.kind == GeoProperty::Kind::Missing) continue;
-    out += "<Data name=\"";
+    out += "<SimpleData name=\"";
     out += property.name;
     out += "\">";
-    AppendElement(out, "value", property.value);
-    out += "</Data>";
+    AppendXmlEscaped(out, property.value);
+    out += "</SimpleData>";
   }
-  out += "</ExtendedData>";
+  out += "</SchemaData></ExtendedData>";
+}
+
+// A line that follows the ground, on a globe too.
+void AppendLineString(std::string& out, const std::array<GeoPosition, 2>& ends) {
+  out += "<LineString><tessellate>1</tessellate><coordinates>";
+  AppendCoordinates(out, ends[0]);
+  out += ' ';
+  AppendCoordinates(out, ends[1]);
+  out += "</coordinates></LineString>";
 }
 
 }  // namespace
@@ -74,13 +115,15 @@ void WriteKml(const NetworkModel& network, std::string_view mapName, const Pictu
                                                                                     : mapName.substr(folderEnd + 1)));
   head += '\n';
   head += kStyles;
+  AppendSchema(head, "station", kStationFields);
+  AppendSchema(head, "link", kLinkFields);
   head += "<Folder><name>Stations</name>\n";
   sink(head);
 
   std::string placemark;
   for (const MapStation& station : network.stations) {
     const StationProperties properties = StationPropertiesOf(station);
-    StartPlacemark(placemark, properties[1].value, StationStyle(station), properties);
+    StartPlacemark(placemark, properties[1].value, StationStyle(station), "#station", properties);
     if (station.position) {
       placemark += "<Point><coordinates>";
       AppendCoordinates(placemark, *station.position);
@@ -93,15 +136,19 @@ void WriteKml(const NetworkModel& network, std::string_view mapName, const Pictu
   for (const MapLink& link : network.links) {
     const LinkProperties properties = LinkPropertiesOf(network, link);
     const std::string name = properties[1].value + " - " + properties[2].value;
-    StartPlacemark(placemark, name, "#link-" + std::string(JudgementName(link.verdict)), properties);
+    StartPlacemark(placemark, name, "#link-" + properties[5].value, "#link", properties);
     const std::optional<GeoPosition>& from = network.stations[link.from].position;
     const std::optional<GeoPosition>& to = network.stations[link.to].position;
     if (from && to) {
-      placemark += "<LineString><coordinates>";
-      AppendCoordinates(placemark, *from);
-      placemark += ' ';
-      AppendCoordinates(placemark, *to);
-      placemark += "</coordinates></LineString>";
+      const LinkPath path = LinkPathOf(*from, *to);
+      if (path.count == 1) {
+        AppendLineString(placemark, path.parts[0]);
+      } else {
+        placemark += "<MultiGeometry>";
+        AppendLineString(placemark, path.parts[0]);
+        AppendLineString(placemark, path.parts[1]);
+        placemark += "</MultiGeometry>";
+      }
     }
     placemark += "</Placemark>\n";
     sink(placemark);

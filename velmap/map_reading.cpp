@@ -44,6 +44,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
       const std::size_t before = reading.faults.size();
       ParseRecord(lines[i], parser, everyLine, errors);
       faulty[i] = reading.faults.size() != before;
+      if (faulty[i]) NoteSkippedLine(reading.facts, errors.CurrentLine, parser.parse, reading.faults.back().message);
     }
   }
 
@@ -60,6 +61,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
     }
     errors.CurrentLine = static_cast<std::int32_t>(i + 1);
     ParseRecord(lines[i], parser, reading.index, errors);
+    NoteSoundLine(reading.facts, errors.CurrentLine, parser.parse);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "error_list.hpp"
 #include "header_block.hpp"
+#include "line_facts.hpp"
 #include "station_index.hpp"
 
 struct MapReading {
@@ -16,6 +17,7 @@ struct MapReading {
   std::size_t skippedLines = 0;      // faulty lines behind the header
   HeaderScan header;
   int openError = 0;  // why the file could not be opened (OpenTextWithReason)
+  LineFacts facts;
 };
 
 // False when the map file cannot be opened for reading.

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "whole_number.hpp"
+#include "xml_text.hpp"
+
 namespace {
 
 // Of the judgements of one pair, the one that the picture shows: a missing
@@ -64,7 +67,7 @@ std::uint64_t RecordKey(const StationRecord* record) { return reinterpret_cast<s
 
 bool HasEntry(const MapStation& station) { return station.record->LineNo != 0; }
 
-NetworkModel BuildNetwork(const StationIndex& index) {
+NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts) {
   NetworkModel network;
   const std::vector<const StationRecord*> ordered = StationsInOrder(index);
   NumberTable numberOf(ordered.size());
@@ -72,7 +75,14 @@ NetworkModel BuildNetwork(const StationIndex& index) {
     numberOf.Emplace(RecordKey(record), network.stations.size());
     MapStation& station = network.stations.emplace_back();
     station.record = record;
-    if (record->LineNo != 0) station.position = LocatorCentre(record->Locator.View());
+    if (record->LineNo == 0) continue;
+    station.position = LocatorCentre(record->Locator.View());
+    if (static_cast<std::size_t>(record->LineNo) < facts.numbersOfLine.size())
+      station.written = facts.numbersOfLine[static_cast<std::size_t>(record->LineNo)];
+  }
+  for (const SkippedLine& skipped : facts.skipped) {
+    const StationRecord* record = FindStation(index, skipped.callsign);
+    if (record != nullptr && record->LineNo == 0) network.stations[numberOf.At(RecordKey(record))].skippedLine = &skipped;
   }
 
   // Each pair's link, by the key of the pair (never 0: the two differ).
@@ -93,6 +103,14 @@ NetworkModel BuildNetwork(const StationIndex& index) {
     }
   }
   return network;
+}
+
+bool ToFaultyLine(const NetworkModel& network, const MapLink& link) {
+  return link.verdict == LinkVerdict::PartnerHasNoEntry && network.stations[link.to].skippedLine != nullptr;
+}
+
+std::string DescribeSkippedLine(const SkippedLine& skipped) {
+  return "line " + FormatNumber(skipped.line) + " left out: " + Utf8FromCodePage(skipped.fault);
 }
 
 NetworkCounts CountNetwork(const NetworkModel& network) {

@@ -4,8 +4,10 @@
 // check judges it.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "line_facts.hpp"
 #include "link_judgement.hpp"
 #include "locator.hpp"
 #include "station_index.hpp"
@@ -13,6 +15,10 @@
 struct MapStation {
   const StationRecord* record = nullptr;
   std::optional<GeoPosition> position;  // none: not placed (no line, or no valid locator)
+  WrittenNumbers written;                // the frequency and radius as its line writes them
+  // For a station without a line: the faulty line of its callsign that was
+  // left out (the last one), if any.
+  const SkippedLine* skippedLine = nullptr;
 };
 
 struct MapLink {
@@ -30,8 +36,18 @@ struct NetworkModel {
 
 bool HasEntry(const MapStation& station);
 
-// A station's links to itself are left out: they are always in order.
-NetworkModel BuildNetwork(const StationIndex& index);
+// A station's links to itself are left out: they are always in order. The
+// stations refer to the index's records and to the facts, which must outlive
+// the model.
+NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts = {});
+
+// A link to a station whose only line was left out as faulty: the partner
+// has a line, but a faulty one, which wants mending rather than a new line.
+bool ToFaultyLine(const NetworkModel& network, const MapLink& link);
+
+// "line 9 left out: Locator too long", for the station's hover text, in
+// UTF-8 (a fault may name the line's own code-page text).
+std::string DescribeSkippedLine(const SkippedLine& skipped);
 
 struct NetworkCounts {
   std::size_t placed = 0;

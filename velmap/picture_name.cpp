@@ -27,5 +27,6 @@ PictureKind PictureKindOf(std::string_view pictureName) {
   if (EndsWithInAnyCase(pictureName, ".dot")) return PictureKind::Dot;
   if (EndsWithInAnyCase(pictureName, ".geojson")) return PictureKind::GeoJson;
   if (EndsWithInAnyCase(pictureName, ".kml")) return PictureKind::Kml;
+  if (EndsWithInAnyCase(pictureName, ".gpkg")) return PictureKind::GeoPackage;
   return PictureKind::Svg;
 }

@@ -12,6 +12,7 @@ enum class PictureKind {
   Dot,      // ".dot": a graph for Graphviz
   GeoJson,  // ".geojson": features for maps and GIS
   Kml,      // ".kml": placemarks for maps and GIS
+  GeoPackage,  // ".gpkg": layers of stations and links for GIS
 };
 
 // The kind that the name's extension asks for, in either case.

@@ -7,6 +7,7 @@
 #include "dot_writer.hpp"
 #include "file_replacement.hpp"
 #include "geojson_writer.hpp"
+#include "gpkg_writer.hpp"
 #include "kml_writer.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
@@ -69,7 +70,7 @@ int RunVelmap(int argc, char** argv) {
   for (const ReportedFault& fault : reading.faults)
     WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
 
-  const NetworkModel network = BuildNetwork(reading.index);
+  const NetworkModel network = BuildNetwork(reading.index, reading.facts);
   SetRunStep("cannot write the picture " + pictureName);
   FileReplacement replacement;
   if (const int error = BeginReplacement(replacement, pictureName))
@@ -81,6 +82,9 @@ int RunVelmap(int argc, char** argv) {
     WriteGeoJson(network, toFile);
   } else if (kind == PictureKind::Kml) {
     WriteKml(network, mapName, toFile);
+  } else if (kind == PictureKind::GeoPackage) {
+    // SQLite writes the file itself, by its name.
+    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {

@@ -3,10 +3,16 @@
 // FeatureCollection of one feature a station, then one a link, each placed
 // station a Point at its square's centre and each link between placed
 // stations a LineString (two, cut at the antimeridian, where the shorter way
-// crosses it), the others without geometry, with their texts intact. The KML is well-formed XML: a folder of one placemark a station and
-// one of one placemark a link, the same geometries, every style they name
-// defined. The DOT parses as Graphviz reads it: one node a station and one
-// edge a link, with the texts of the SVG picture's tooltips.
+// crosses it), the others without geometry, with their texts intact and
+// their numbers of the value the line writes. The KML is well-formed XML: a
+// folder of one placemark a station and one of one placemark a link, the
+// same geometries, every style they name defined. The GeoPackage, read back
+// through SQLite, has its header, one row a station and one a link with the
+// same geometries in the standard's binary form, the same texts and values,
+// and a box in the spatial index around each geometry. The DOT parses as
+// Graphviz reads it: one node a station and one edge a link, with the texts
+// of the SVG picture's tooltips.
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +20,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,9 +30,12 @@
 #include "dot_parser.hpp"
 #include "dot_writer.hpp"
 #include "fuzz_check.hpp"
+#include "fuzz_scratch_folder.hpp"
 #include "geojson_writer.hpp"
+#include "gpkg_writer.hpp"
 #include "json_parser.hpp"
 #include "kml_writer.hpp"
+#include "map_number.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
 #include "picture_layout.hpp"
@@ -81,6 +93,41 @@ void CheckJsonTextOrNull(const JsonValue& object, std::string_view name, const s
     FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
   else
     FUZZ_CHECK(value.kind == JsonValue::Kind::String && value.text == expected);
+}
+
+// The value of the number as the map file writes it, rounded once; none for an empty field.
+std::optional<double> WrittenValue(std::string_view written) {
+  if (written.empty()) return std::nullopt;
+  const std::optional<double> value = MapNumberValue(written);
+  FUZZ_CHECK(value.has_value());  // a sound line's
+  return value;
+}
+
+void CheckJsonNumber(const JsonValue& object, std::string_view name, std::string_view written) {
+  const JsonValue& value = Member(object, name);
+  const std::optional<double> expected = WrittenValue(written);
+  if (!expected)
+    FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
+  else
+    FUZZ_CHECK(value.kind == JsonValue::Kind::Number && value.number == *expected);
+}
+
+// The station's line, or that of its faulty line that was left out; 0 for none.
+std::int32_t LineOf(const MapStation& station) {
+  if (HasEntry(station)) return station.record->LineNo;
+  return station.skippedLine != nullptr ? station.skippedLine->line : 0;
+}
+
+// The judgement as the link check gives it, told apart for a partner whose line was left out.
+std::string ExpectedJudgement(const NetworkModel& network, const MapLink& link) {
+  switch (link.verdict) {
+    case LinkVerdict::Mutual: return "mutual";
+    case LinkVerdict::OneSided: return "one-sided";
+    case LinkVerdict::Mistyped: return "mistyped";
+    case LinkVerdict::PartnerHasNoEntry:
+      return network.stations[link.to].skippedLine != nullptr ? "faulty-line" : "no-entry";
+  }
+  return "";
 }
 
 // [lon, lat], each with at most six decimals and no exponent.
@@ -145,11 +192,17 @@ void CheckGeoJson(const NetworkModel& network, std::string_view text) {
     FUZZ_CHECK(JsonText(properties, "callsign") == Callsign(station));
     CheckJsonTextOrNull(properties, "locator", Utf8Field(station, station.record->Locator.View()));
     CheckJsonTextOrNull(properties, "comment", Utf8Field(station, station.record->Comment));
+    CheckJsonNumber(properties, "frequency", station.written.frequency);
+    CheckJsonNumber(properties, "radius", station.written.radius);
     const JsonValue& line = Member(properties, "line");
-    if (HasEntry(station))
-      FUZZ_CHECK(line.kind == JsonValue::Kind::Number && line.number == station.record->LineNo);
+    if (const std::int32_t number = LineOf(station))
+      FUZZ_CHECK(line.kind == JsonValue::Kind::Number && line.number == number);
     else
       FUZZ_CHECK(line.kind == JsonValue::Kind::Null);
+    if (station.skippedLine != nullptr)
+      CheckJsonTextOrNull(properties, "fault", Utf8FromCodePage(station.skippedLine->fault));
+    else
+      FUZZ_CHECK(Member(properties, "fault").kind == JsonValue::Kind::Null);
   }
   for (std::size_t i = 0; i < network.links.size(); ++i) {
     const MapLink& link = network.links[i];
@@ -169,8 +222,7 @@ void CheckGeoJson(const NetworkModel& network, std::string_view text) {
     FUZZ_CHECK(JsonText(properties, "feature") == "link");
     FUZZ_CHECK(JsonText(properties, "from") == Callsign(from));
     FUZZ_CHECK(JsonText(properties, "to") == Callsign(to));
-    const std::set<std::string> judgements = {"mutual", "one-sided", "mistyped", "no-entry"};
-    FUZZ_CHECK(judgements.contains(JsonText(properties, "judgement")));
+    FUZZ_CHECK(JsonText(properties, "judgement") == ExpectedJudgement(network, link));
   }
 }
 
@@ -195,14 +247,23 @@ void CheckKmlPositions(const XmlElement& geometry, const std::vector<GeoPosition
   FUZZ_CHECK(text.empty());
 }
 
-// The placemark's extended data of that name, or empty.
-std::string KmlData(const XmlElement& placemark, std::string_view name) {
-  for (const XmlElement* data : OnlyChild(placemark, "ExtendedData").Children("Data")) {
-    const std::string* dataName = data->Attribute("name");
-    FUZZ_CHECK(dataName != nullptr);
-    if (*dataName == name) return OnlyChild(*data, "value").text;
+// The placemark's data of that name in the schema that `schemaUrl` names, or empty.
+std::string KmlData(const XmlElement& placemark, std::string_view name, std::string_view schemaUrl) {
+  const XmlElement& data = OnlyChild(OnlyChild(placemark, "ExtendedData"), "SchemaData");
+  const std::string* schema = data.Attribute("schemaUrl");
+  FUZZ_CHECK(schema != nullptr && *schema == schemaUrl);
+  for (const XmlElement* field : data.Children("SimpleData")) {
+    const std::string* fieldName = field->Attribute("name");
+    FUZZ_CHECK(fieldName != nullptr);
+    if (*fieldName == name) return field->text;
   }
   return "";
+}
+
+// One line between the ends, following the ground.
+void CheckKmlLine(const XmlElement& line, GeoPosition from, GeoPosition to) {
+  FUZZ_CHECK(OnlyChild(line, "tessellate").text == "1");
+  CheckKmlPositions(line, {from, to});
 }
 
 void CheckKml(const NetworkModel& network, std::string_view text) {
@@ -229,8 +290,11 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
     const XmlElement& placemark = *stations[i];
     FUZZ_CHECK(OnlyChild(placemark, "name").text == Callsign(station));
     FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
-    FUZZ_CHECK(KmlData(placemark, "comment") == Utf8Field(station, station.record->Comment));
-    FUZZ_CHECK(KmlData(placemark, "locator") == Utf8Field(station, station.record->Locator.View()));
+    FUZZ_CHECK(KmlData(placemark, "comment", "#station") == Utf8Field(station, station.record->Comment));
+    FUZZ_CHECK(KmlData(placemark, "locator", "#station") == Utf8Field(station, station.record->Locator.View()));
+    const std::string frequency = KmlData(placemark, "frequency", "#station");
+    FUZZ_CHECK(frequency.empty() == station.written.frequency.empty());
+    if (!frequency.empty()) FUZZ_CHECK(std::strtod(frequency.c_str(), nullptr) == WrittenValue(station.written.frequency));
     FUZZ_CHECK(placemark.Children("Point").size() == (station.position ? 1u : 0u));
     if (station.position) CheckKmlPositions(OnlyChild(placemark, "Point"), {*station.position});
   }
@@ -240,12 +304,197 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
     const MapStation& to = network.stations[link.to];
     const XmlElement& placemark = *links[i];
     FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
-    FUZZ_CHECK(KmlData(placemark, "from") == Callsign(from));
-    FUZZ_CHECK(KmlData(placemark, "to") == Callsign(to));
+    FUZZ_CHECK(KmlData(placemark, "from", "#link") == Callsign(from));
+    FUZZ_CHECK(KmlData(placemark, "to", "#link") == Callsign(to));
+    FUZZ_CHECK(KmlData(placemark, "judgement", "#link") == ExpectedJudgement(network, link));
     const bool placed = from.position && to.position;
-    FUZZ_CHECK(placemark.Children("LineString").size() == (placed ? 1u : 0u));
-    if (placed) CheckKmlPositions(OnlyChild(placemark, "LineString"), {*from.position, *to.position});
+    const bool cut = placed && std::fabs(to.position->longitude - from.position->longitude) > 180;
+    FUZZ_CHECK(placemark.Children("LineString").size() == (placed && !cut ? 1u : 0u));
+    FUZZ_CHECK(placemark.Children("MultiGeometry").size() == (cut ? 1u : 0u));
+    if (placed && !cut) CheckKmlLine(OnlyChild(placemark, "LineString"), *from.position, *to.position);
+    if (cut) {
+      // As in the GeoJSON: to the cut on the side of `from`, then from the other side.
+      const std::vector<const XmlElement*> parts = OnlyChild(placemark, "MultiGeometry").Children("LineString");
+      FUZZ_CHECK(parts.size() == 2);
+      const std::string_view coordinates = OnlyChild(*parts[0], "coordinates").text;
+      const double latitude = std::strtod(std::string(coordinates.substr(coordinates.rfind(',') + 1)).c_str(), nullptr);
+      const double side = from.position->longitude < 0 ? -180.0 : 180.0;
+      CheckKmlLine(*parts[0], *from.position, {latitude, side});
+      CheckKmlLine(*parts[1], {latitude, -side}, *to.position);
+    }
   }
+}
+
+// Reads a GeoPackage blob's little-endian values in order, never past its end.
+class BlobReader {
+ public:
+  BlobReader(const void* data, int size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+
+  template <typename Value>
+  Value Next() {
+    FUZZ_CHECK(at_ + static_cast<int>(sizeof(Value)) <= size_);
+    Value value;
+    std::memcpy(&value, data_ + at_, sizeof value);
+    at_ += static_cast<int>(sizeof value);
+    return value;
+  }
+  GeoPosition NextPosition() {
+    const double longitude = Next<double>();
+    return {Next<double>(), longitude};
+  }
+  // The byte order mark (little-endian) and the geometry type of a WKB geometry.
+  void ExpectWkb(std::uint32_t type) {
+    FUZZ_CHECK(Next<std::uint8_t>() == 1);
+    FUZZ_CHECK(Next<std::uint32_t>() == type);
+  }
+  bool AtEnd() const { return at_ == size_; }
+
+ private:
+  const unsigned char* data_;
+  int size_;
+  int at_ = 0;
+};
+
+// "GP", version 0, little-endian, the envelope kind, WGS 84.
+void ExpectGeoPackageHeader(BlobReader& blob, int envelopeKind) {
+  FUZZ_CHECK(blob.Next<char>() == 'G' && blob.Next<char>() == 'P');
+  FUZZ_CHECK(blob.Next<std::uint8_t>() == 0);
+  FUZZ_CHECK(blob.Next<std::uint8_t>() == (envelopeKind << 1 | 1));
+  FUZZ_CHECK(blob.Next<std::int32_t>() == 4326);
+}
+
+struct SqliteRows {
+  sqlite3_stmt* statement = nullptr;
+  SqliteRows(sqlite3* database, const char* sql) { FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK); }
+  ~SqliteRows() { sqlite3_finalize(statement); }
+  bool Next() {
+    const int status = sqlite3_step(statement);
+    FUZZ_CHECK(status == SQLITE_ROW || status == SQLITE_DONE);
+    return status == SQLITE_ROW;
+  }
+  bool IsNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text == nullptr ? "" : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  }
+  BlobReader Blob(int column) const {
+    FUZZ_CHECK(sqlite3_column_type(statement, column) == SQLITE_BLOB);
+    return {sqlite3_column_blob(statement, column), sqlite3_column_bytes(statement, column)};
+  }
+};
+
+std::int64_t SingleNumber(sqlite3* database, const char* sql) {
+  SqliteRows rows(database, sql);
+  FUZZ_CHECK(rows.Next());
+  return sqlite3_column_int64(rows.statement, 0);
+}
+
+// A null for an empty field, else the value as the map file writes it.
+void CheckSqliteNumber(const SqliteRows& rows, int column, std::string_view written) {
+  const std::optional<double> expected = WrittenValue(written);
+  FUZZ_CHECK(rows.IsNull(column) == !expected);
+  if (expected) FUZZ_CHECK(sqlite3_column_double(rows.statement, column) == *expected);
+}
+
+// The box of each placed station in the spatial index holds it (the index
+// keeps single precision, rounded outwards).
+void CheckStationBoxes(sqlite3* database, const NetworkModel& network) {
+  SqliteRows boxes(database, "SELECT id, minx, maxx, miny, maxy FROM rtree_stations_geom ORDER BY id");
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    if (!network.stations[i].position) continue;
+    const GeoPosition at = *network.stations[i].position;
+    FUZZ_CHECK(boxes.Next());
+    FUZZ_CHECK(sqlite3_column_int64(boxes.statement, 0) == static_cast<std::int64_t>(i + 1));
+    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 1) <= at.longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 2) >= at.longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 3) <= at.latitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 4) >= at.latitude);
+  }
+  FUZZ_CHECK(!boxes.Next());
+  FUZZ_CHECK(SingleNumber(database, "SELECT COUNT(*) FROM rtree_links_geom") ==
+             static_cast<std::int64_t>(std::count_if(network.links.begin(), network.links.end(), [&](const MapLink& link) {
+               return network.stations[link.from].position && network.stations[link.to].position;
+             })));
+}
+
+void CheckGeoPackageStations(sqlite3* database, const NetworkModel& network) {
+  SqliteRows rows(database, "SELECT geom, callsign, locator, comment, frequency, radius, line, fault FROM stations ORDER BY fid");
+  for (const MapStation& station : network.stations) {
+    FUZZ_CHECK(rows.Next());
+    FUZZ_CHECK(rows.IsNull(0) == !station.position);
+    if (station.position) {
+      BlobReader blob = rows.Blob(0);
+      ExpectGeoPackageHeader(blob, 0);
+      blob.ExpectWkb(1);
+      const GeoPosition at = blob.NextPosition();
+      FUZZ_CHECK(at.longitude == station.position->longitude && at.latitude == station.position->latitude);
+      FUZZ_CHECK(blob.AtEnd());
+    }
+    FUZZ_CHECK(rows.Text(1) == Callsign(station));
+    const std::string locator = Utf8Field(station, station.record->Locator.View());
+    const std::string comment = Utf8Field(station, station.record->Comment);
+    FUZZ_CHECK(rows.IsNull(2) == locator.empty() && rows.Text(2) == locator);
+    FUZZ_CHECK(rows.IsNull(3) == comment.empty() && rows.Text(3) == comment);
+    CheckSqliteNumber(rows, 4, station.written.frequency);
+    CheckSqliteNumber(rows, 5, station.written.radius);
+    const std::int32_t line = LineOf(station);
+    FUZZ_CHECK(rows.IsNull(6) == (line == 0) && sqlite3_column_int64(rows.statement, 6) == line);
+    FUZZ_CHECK(rows.IsNull(7) == (HasEntry(station) || station.skippedLine == nullptr));
+  }
+  FUZZ_CHECK(!rows.Next());
+}
+
+void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
+  SqliteRows rows(database, "SELECT geom, \"from\", \"to\", judgement FROM links ORDER BY fid");
+  for (const MapLink& link : network.links) {
+    FUZZ_CHECK(rows.Next());
+    const MapStation& from = network.stations[link.from];
+    const MapStation& to = network.stations[link.to];
+    FUZZ_CHECK(rows.Text(1) == Callsign(from) && rows.Text(2) == Callsign(to));
+    FUZZ_CHECK(rows.Text(3) == ExpectedJudgement(network, link));
+    FUZZ_CHECK(rows.IsNull(0) == !(from.position && to.position));
+    if (rows.IsNull(0)) continue;
+    BlobReader blob = rows.Blob(0);
+    ExpectGeoPackageHeader(blob, 1);
+    const double minX = blob.Next<double>(), maxX = blob.Next<double>();
+    const double minY = blob.Next<double>(), maxY = blob.Next<double>();
+    blob.ExpectWkb(5);
+    const bool cut = std::fabs(to.position->longitude - from.position->longitude) > 180;
+    FUZZ_CHECK(blob.Next<std::uint32_t>() == (cut ? 2u : 1u));
+    std::vector<GeoPosition> points;
+    for (int part = 0; part < (cut ? 2 : 1); ++part) {
+      blob.ExpectWkb(2);
+      FUZZ_CHECK(blob.Next<std::uint32_t>() == 2);
+      points.push_back(blob.NextPosition());
+      points.push_back(blob.NextPosition());
+    }
+    FUZZ_CHECK(blob.AtEnd());
+    FUZZ_CHECK(points.front().longitude == from.position->longitude && points.front().latitude == from.position->latitude);
+    FUZZ_CHECK(points.back().longitude == to.position->longitude && points.back().latitude == to.position->latitude);
+    if (cut) {
+      const double side = from.position->longitude < 0 ? -180.0 : 180.0;
+      FUZZ_CHECK(points[1].longitude == side && points[2].longitude == -side && points[1].latitude == points[2].latitude);
+    }
+    for (const GeoPosition& point : points) {
+      FUZZ_CHECK(minX <= point.longitude && point.longitude <= maxX);
+      FUZZ_CHECK(minY <= point.latitude && point.latitude <= maxY);
+    }
+  }
+  FUZZ_CHECK(!rows.Next());
+}
+
+void CheckGeoPackage(const NetworkModel& network) {
+  const std::string path = FuzzScratchFolder("velmap-fuzz") + "/net.gpkg";
+  std::ofstream(path, std::ios::trunc).close();  // the empty file that the writer fills
+  FUZZ_CHECK(WriteGeoPackage(network, path));
+  sqlite3* database = nullptr;
+  FUZZ_CHECK(sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+  FUZZ_CHECK(SingleNumber(database, "PRAGMA application_id") == 0x47504B47);
+  FUZZ_CHECK(SingleNumber(database, "PRAGMA user_version") == 10300);
+  CheckGeoPackageStations(database, network);
+  CheckGeoPackageLinks(database, network);
+  CheckStationBoxes(database, network);
+  FUZZ_CHECK(sqlite3_close(database) == SQLITE_OK);
 }
 
 std::string DotLabel(const picture_formats::DotAttributes& attributes, std::string_view name) {
@@ -282,9 +531,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string mapName = MapFileHolding({reinterpret_cast<const char*>(data), size});
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
-  const NetworkModel network = BuildNetwork(reading.index);
+  const NetworkModel network = BuildNetwork(reading.index, reading.facts);
   CheckGeoJson(network, Written([&](const PictureSink& sink) { WriteGeoJson(network, sink); }));
   CheckKml(network, Written([&](const PictureSink& sink) { WriteKml(network, mapName, sink); }));
+  CheckGeoPackage(network);
   CheckDot(network, NetworkDot(network, LayOutPicture(network)));
   return 0;
 }

@@ -52,15 +52,15 @@ if ! grep -q "NEEDED.*\[libasan" <<<"$needed" && grep -q "NEEDED.*\[libstdc++" <
   fail "the programs of a build without sanitizers carry the C++ runtime within them"
 fi
 # A start of velcheck, keldoran or velfix loads the C library alone, with its
-# dynamic loader (velmap, which draws, and velmark-lsp, which works out
-# distances, the maths library too).
+# dynamic loader (velmap, which draws, the maths library and SQLite too, and
+# velmark-lsp, which works out distances, the maths library).
 if ! grep -q "NEEDED.*\[libasan" <<<"$needed"; then
   for program in checker/velcheck sorter/keldoran velfix/velfix; do
     others=$(readelf -d "$build/$program" | grep NEEDED | grep -vE '\[(libc\.so\.6|ld-linux[^]]*)\]' || true)
     [[ -z $others ]] || fail "$program loads more than the C library: $others"
   done
 fi
-for library in libstdc++6:libstdc++.so libgcc-s1:libgcc_s.so; do
+for library in libstdc++6:libstdc++.so libgcc-s1:libgcc_s.so libsqlite3-0:libsqlite3.so; do
   if grep -q "NEEDED.*\[${library#*:}" <<<"$needed"; then
     named "${library%%:*}" || fail "Depends names ${library%%:*}, which the programs load: $depends"
   else

@@ -1,7 +1,9 @@
-// Whole runs of the built velmap that write GeoJSON and KML, read back by the
-// GIS reader ogrinfo (layers, feature counts, geometry types, a square's
-// centre), by node's strict UTF-8 and JSON parsers and by xmllint; faulty
-// lines, exit status and a failed write as for the SVG picture.
+// Whole runs of the built velmap that write GeoJSON, KML and GeoPackages,
+// read back by the GIS reader ogrinfo (layers, feature counts, geometry and
+// field types, a square's centre, the numbers as written, a link over the
+// antimeridian), by node's strict UTF-8 and JSON parsers and by xmllint,
+// and turned into Shapefiles by ogr2ogr; faulty lines, exit status and a
+// failed write as for the SVG picture.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -74,8 +76,9 @@ std::pair<double, double> FirstPoint(const std::string& listing) {
 struct GisCase {
   const char* picture;
   std::string stationLayer, linkLayer;
+  std::string lineGeometry;            // of a link between placed stations
   std::vector<std::string> summaries;  // of ogrinfo -so, each layer's name, geometry and count
-  std::string checker;                 // a stricter reader of the format
+  std::string checker;                 // a stricter reader of the format, where there is one
   std::vector<std::string> checkerArgs;
 };
 
@@ -92,8 +95,10 @@ TEST_P(VelmapGisPicture, OpensInAGisReaderWithEveryStationAndLink) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, kNetworkSummary + c.picture + "\n");
 
-  const RunResult strict = RunTool(RequiredTool(c.checker), c.checkerArgs, dir);
-  EXPECT_EQ(strict.exit_code, 0) << strict.err;
+  if (!c.checker.empty()) {
+    const RunResult strict = RunTool(RequiredTool(c.checker), c.checkerArgs, dir);
+    EXPECT_EQ(strict.exit_code, 0) << strict.err;
+  }
 
   const std::filesystem::path ogrinfo = RequiredTool("ogrinfo");
   const RunResult summary = RunTool(ogrinfo, {"-ro", "-al", "-so", c.picture}, dir);
@@ -111,9 +116,9 @@ TEST_P(VelmapGisPicture, OpensInAGisReaderWithEveryStationAndLink) {
                                            {"QQ1DD", s + ": POINT"},
                                            {"QQ1EE", s + ": none"},
                                            {"QQ9ZZ", s + ": none"},
-                                           {"QQ1AA-QQ1BB", l + ": LINESTRING"},
-                                           {"QQ1AA-QQ1CC", l + ": LINESTRING"},
-                                           {"QQ1AA-QQ1DD", l + ": LINESTRING"},
+                                           {"QQ1AA-QQ1BB", l + ": " + c.lineGeometry},
+                                           {"QQ1AA-QQ1CC", l + ": " + c.lineGeometry},
+                                           {"QQ1AA-QQ1DD", l + ": " + c.lineGeometry},
                                            {"QQ1AA-QQ9ZZ", l + ": none"},
                                            {"QQ1EE-QQ1AA", l + ": none"},
                                        }));
@@ -126,6 +131,12 @@ TEST_P(VelmapGisPicture, OpensInAGisReaderWithEveryStationAndLink) {
   EXPECT_NEAR(latitude, -90 + 14 * 10 + 1 + 1.25 / 60, 1e-6) << station.out;
 }
 
+// The station fields of ogrinfo's summary, each with its type.
+const char* const kTypedStationFields =
+    "type: Integer (0.0)\nfrequency: Real (0.0)\nradius: Real (0.0)\ncomment: String (0.0)\nline: Integer (0.0)\n"
+    "fault: String (0.0)\n";
+const char* const kTypedDistance = "distance_km: Real (0.0)\n";
+
 // Decodes the file as UTF-8, refusing any bad byte, and parses it as JSON.
 const char* const kStrictJson =
     "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync(process.argv[1]));"
@@ -134,12 +145,24 @@ const char* const kStrictJson =
 INSTANTIATE_TEST_SUITE_P(
     Formats, VelmapGisPicture,
     testing::Values(
-        GisCase{"net.geojson", "net", "net", {"Layer name: net\nGeometry: Unknown (any)\nFeature Count: 11\n"},
+        GisCase{"net.geojson", "net", "net", "LINESTRING",
+                // GDAL types a JSON number by the values: the radii are whole.
+                {"Layer name: net\nGeometry: Unknown (any)\nFeature Count: 11\n",
+                 "type: Integer (0.0)\nfrequency: Real (0.0)\nradius: Integer (0.0)\ncomment: String (0.0)\n"
+                 "line: Integer (0.0)\nfault: String (0.0)\n",
+                 kTypedDistance},
                 "node", {"-e", kStrictJson, "net.geojson"}},
-        GisCase{"net.kml", "Stations", "Links",
+        GisCase{"net.kml", "Stations", "Links", "LINESTRING",
                 {"Layer name: Stations\nGeometry: Unknown (any)\nFeature Count: 6\n",
-                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n"},
-                "xmllint", {"--noout", "net.kml"}}));
+                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n", kTypedStationFields,
+                 kTypedDistance},
+                "xmllint", {"--noout", "net.kml"}},
+        // Every link a multi-line, so that the one over the antimeridian fits the layer's type.
+        GisCase{"net.gpkg", "stations", "links", "MULTILINESTRING",
+                {"Layer name: stations\nGeometry: Point\nFeature Count: 6\n",
+                 "Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n", kTypedStationFields,
+                 kTypedDistance},
+                "", {}}));
 
 // A comment of code-page text with what JSON, XML and DOT reserve, a control
 // code and a backslash at its end, read back by each format's real reader.
@@ -178,8 +201,162 @@ INSTANTIATE_TEST_SUITE_P(
                   "net.geojson"},
                  kComment},
         TextCase{"net.kml", "xmllint",
-                 {"--xpath", "string(//*[local-name()='Data'][@name='comment'])", "net.kml"}, kComment + "\n"},
+                 {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"}, kComment + "\n"},
         TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
+
+// A network over the antimeridian (Auckland RF73 to Tonga AH38), numbers
+// that the records round (145.2875 MHz, 12.5 km), and a link to a station
+// whose line was left out as faulty.
+const std::string kWorldNetwork =
+    "QQ1AA,RF73AA,1,145.2875,12.5,(QQ1BB,QQ9ZZ),Auckland\r\n"
+    "QQ1BB,AH38AA,2,+438.1E0,.5,(QQ1AA),Tonga\r\n"
+    "QQ9ZZ,JO31AAA,1, , ,(QQ1AA),\r\n";
+
+// ogrinfo's listing of the feature whose field `name` is `value`, as
+// "field = value" lines and the geometry's text.
+std::string FeatureListing(const std::string& picture, const std::string& layer, const std::string& where,
+                           const ScratchDir& dir) {
+  const RunResult listing = RunTool(RequiredTool("ogrinfo"), {"-ro", "-q", picture, layer, "-where", where}, dir);
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  return listing.out;
+}
+
+// The longitudes of each part of the listing's MULTILINESTRING, in order.
+std::vector<std::vector<double>> PartLongitudes(const std::string& listing) {
+  std::vector<std::vector<double>> parts;
+  const std::size_t start = listing.find("MULTILINESTRING ((");
+  if (start == std::string::npos) return parts;
+  const std::size_t end = listing.find("))", start);
+  std::stringstream text(listing.substr(start + 18, end - start - 18));
+  std::string part;
+  while (std::getline(text, part, ')')) {
+    std::vector<double>& longitudes = parts.emplace_back();
+    std::stringstream points(part.substr(part.find_first_of("-0123456789")));
+    std::string point;
+    while (std::getline(points, point, ',')) longitudes.push_back(std::strtod(point.c_str(), nullptr));
+  }
+  return parts;
+}
+
+struct LayersCase {
+  const char* picture;
+  std::string stationLayer, linkLayer;
+};
+
+void PrintTo(const LayersCase& c, std::ostream* os) { *os << c.picture; }
+
+class VelmapWorldPicture : public testing::TestWithParam<LayersCase> {};
+
+TEST_P(VelmapWorldPicture, KeepsTheFilesNumbersAndGoesTheShortWayOverTheAntimeridian) {
+  const LayersCase& c = GetParam();
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kWorldNetwork);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 1);
+
+  const std::string auckland = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ1AA'", dir);
+  EXPECT_NE(auckland.find("frequency (Real) = 145.2875\n"), std::string::npos) << auckland;
+  EXPECT_NE(auckland.find("radius (Real) = 12.5\n"), std::string::npos) << auckland;
+  const std::string tonga = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ1BB'", dir);
+  EXPECT_NE(tonga.find("frequency (Real) = 438.1\n"), std::string::npos) << tonga;
+  EXPECT_NE(tonga.find("radius (Real) = 0.5\n"), std::string::npos) << tonga;
+
+  // Two parts that meet at 180 degrees east, which is 180 west, not one line over the whole map.
+  const std::string link = FeatureListing(c.picture, c.linkLayer, "\"to\" = 'QQ1BB'", dir);
+  const std::vector<std::vector<double>> parts = PartLongitudes(link);
+  ASSERT_EQ(parts.size(), 2u) << link;
+  ASSERT_EQ(parts[0].size(), 2u) << link;
+  ASSERT_EQ(parts[1].size(), 2u) << link;
+  EXPECT_NEAR(parts[0][0], 174.041667, 1e-6);
+  EXPECT_EQ(parts[0][1], 180);
+  EXPECT_EQ(parts[1][0], -180);
+  EXPECT_NEAR(parts[1][1], -173.958333, 1e-6);
+
+  // The station whose line was skipped names it; the link to it says so.
+  const std::string skipped = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ9ZZ'", dir);
+  EXPECT_NE(skipped.find("line (Integer) = 3\n"), std::string::npos) << skipped;
+  EXPECT_NE(skipped.find("fault (String) = Locator too long\n"), std::string::npos) << skipped;
+  const std::string toSkipped = FeatureListing(c.picture, c.linkLayer, "\"to\" = 'QQ9ZZ'", dir);
+  EXPECT_NE(toSkipped.find("judgement (String) = faulty-line\n"), std::string::npos) << toSkipped;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VelmapWorldPicture,
+                         testing::Values(LayersCase{"net.geojson", "net", "net"},
+                                         LayersCase{"net.kml", "Stations", "Links"},
+                                         LayersCase{"net.gpkg", "stations", "links"}));
+
+// The file's header, its tables and spatial index as the GeoPackage
+// standard has them, read through GDAL's own SQL.
+TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.gpkg"}).exit_code, 0);
+  const std::pair<std::string, std::string> queries[] = {
+      {"PRAGMA application_id", "application_id (Integer) = 1196444487\n"},  // "GPKG"
+      {"PRAGMA user_version", "user_version (Integer) = 10300\n"},           // version 1.3.0
+      {"SELECT HasSpatialIndex('stations','geom') AS s, HasSpatialIndex('links','geom') AS l",
+       "  s (Integer) = 1\n  l (Integer) = 1\n"},
+      // A box for each placed station and each link between placed stations.
+      {"SELECT (SELECT COUNT(*) FROM rtree_stations_geom) || ',' || (SELECT COUNT(*) FROM rtree_links_geom) AS boxes",
+       "boxes (String) = 4,3\n"},
+      {"SELECT COUNT(*) AS boxed FROM rtree_stations_geom r JOIN stations s ON r.id = s.fid "
+       "WHERE r.minx <= ST_MinX(s.geom) AND r.maxx >= ST_MaxX(s.geom) AND r.miny <= ST_MinY(s.geom) "
+       "AND r.maxy >= ST_MaxY(s.geom)",
+       "boxed (Integer) = 4\n"},
+      {"SELECT geometry_type_name || ',' || srs_id AS geometry FROM gpkg_geometry_columns WHERE table_name = 'links'",
+       "geometry (String) = MULTILINESTRING,4326\n"},
+      {"SELECT min_x || ',' || max_y AS bounds FROM gpkg_contents WHERE table_name = 'stations'",
+       "bounds (String) = 6.04166666666667,52.0208333333333\n"},
+  };
+  for (const auto& [query, answer] : queries) {
+    const RunResult read = RunTool(RequiredTool("ogrinfo"), {"-ro", "-q", "net.gpkg", "-sql", query}, dir);
+    EXPECT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_NE(read.out.find(answer), std::string::npos) << query << "\n" << read.out;
+  }
+}
+
+// Shapefiles hold one kind of geometry each: the GeoPackage's layers become
+// one each as they are, the GeoJSON's one layer is split by its `feature`.
+struct ShapefileCase {
+  const char* picture;
+  std::vector<std::vector<std::string>> conversions;  // the arguments of each ogr2ogr run
+};
+
+void PrintTo(const ShapefileCase& c, std::ostream* os) { *os << c.picture; }
+
+class VelmapShapefiles : public testing::TestWithParam<ShapefileCase> {};
+
+TEST_P(VelmapShapefiles, OgrTurnsEachLayerIntoAShapefile) {
+  const ShapefileCase& c = GetParam();
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork + "QQ1FF,RF73AA,1, , ,(QQ1GG),\r\nQQ1GG,AH38AA,1, , ,(QQ1FF),\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 0);
+  const std::filesystem::path ogr2ogr = RequiredTool("ogr2ogr");
+  for (const std::vector<std::string>& conversion : c.conversions) {
+    const RunResult run = RunTool(ogr2ogr, conversion, dir);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
+  // Each file has its own fields only.
+  const std::filesystem::path ogrinfo = RequiredTool("ogrinfo");
+  const RunResult stations = RunTool(ogrinfo, {"-ro", "-so", "shapes", "stations"}, dir);
+  EXPECT_NE(stations.out.find("Geometry: Point\nFeature Count: 8\n"), std::string::npos) << stations.out;
+  EXPECT_NE(stations.out.find("frequency: Real"), std::string::npos) << stations.out;
+  EXPECT_EQ(stations.out.find("judgement:"), std::string::npos) << stations.out;
+  const RunResult links = RunTool(ogrinfo, {"-ro", "-so", "shapes", "links"}, dir);
+  EXPECT_NE(links.out.find("Geometry: Line String\nFeature Count: 6\n"), std::string::npos) << links.out;
+  EXPECT_NE(links.out.find("judgement: String"), std::string::npos) << links.out;
+  EXPECT_EQ(links.out.find("frequency:"), std::string::npos) << links.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VelmapShapefiles,
+    testing::Values(ShapefileCase{"net.gpkg", {{"-f", "ESRI Shapefile", "shapes", "net.gpkg"}}},
+                    ShapefileCase{"net.geojson",
+                                  {{"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "stations", "-where",
+                                    "feature = 'station'", "-select",
+                                    "callsign,locator,type,frequency,radius,comment,line,fault"},
+                                   {"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "links", "-where",
+                                    "feature = 'link'", "-select",
+                                    "from,to,from_mark,to_mark,judgement,distance_km"}}}));
 
 class VelmapGisRun : public testing::TestWithParam<const char*> {};
 
@@ -221,7 +398,7 @@ TEST_P(VelmapGisRun, AFailedWriteLeavesNoPartialPicture) {
   EXPECT_EQ(ListFolder(dir.path()), picture + "\nmap.txt\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VelmapGisRun, testing::Values("map.geojson", "map.kml"),
+INSTANTIATE_TEST_SUITE_P(Formats, VelmapGisRun, testing::Values("map.geojson", "map.kml", "map.gpkg"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(4);
                          });

@@ -34,6 +34,33 @@ TEST_F(MapReadingTest, FaultyLinesAreReportedAndLeftOut) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->LineNo, 3);  // the trimmed '#' line, not the faulty line after it
   EXPECT_EQ(kept->StationType, 3);
+
+  // The faulty lines that name a station, each with its last fault.
+  ASSERT_EQ(reading.facts.skipped.size(), 2u);
+  EXPECT_EQ(reading.facts.skipped[0].callsign, "QQ1BB");
+  EXPECT_EQ(reading.facts.skipped[0].line, 2);
+  EXPECT_EQ(reading.facts.skipped[0].fault, "Comment too long");
+  EXPECT_EQ(reading.facts.skipped[1].callsign, "QQ1CC");
+  EXPECT_EQ(reading.facts.skipped[1].line, 4);
+  EXPECT_EQ(reading.facts.skipped[1].fault, "Wrong type value 4");
+}
+
+TEST_F(MapReadingTest, TheNumbersOfTheSoundLinesAreKeptAsWritten) {
+  WriteFile("map.txt",
+            "qq1aa,JO31AA,1,  145.2875 ,12.5,(),\r\n"
+            "QQ1BB,JO31AB,2,1E$A,12.5km,(),\r\n"
+            "QQ1CC,JO32AA,3, , ,(),\r\n");
+  MapReading reading;
+  ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
+  const std::vector<WrittenNumbers>& numbers = reading.facts.numbersOfLine;
+  ASSERT_EQ(numbers.size(), 4u);
+  EXPECT_EQ(numbers[1].frequency, "145.2875");
+  EXPECT_EQ(numbers[1].radius, "12.5");
+  EXPECT_EQ(numbers[2].frequency, "");  // the faulty line's are not kept
+  EXPECT_EQ(numbers[3].frequency, "");
+  EXPECT_EQ(numbers[3].radius, "");
+  ASSERT_EQ(reading.facts.skipped.size(), 1u);
+  EXPECT_EQ(reading.facts.skipped[0].callsign, "QQ1BB");
 }
 
 // Leaving out the faulty middle line brings two lines of one callsign

@@ -65,4 +65,27 @@ TEST(BuildNetwork, AOneSidedLinkRunsFromTheStationThatListsTheOther) {
   EXPECT_EQ(LinksOf(network), (std::set<LinkSeen>{{"QQ1BB", "QQ1AA", LinkVerdict::OneSided, '&', ' '}}));
 }
 
+// Only a station without any line takes the skipped line of its callsign:
+// one whose later line is sound has an entry, and a station that nobody
+// names is not on the map at all.
+TEST(BuildNetwork, AStationWithoutALineKnowsItsSkippedLine) {
+  StationIndex index;
+  LineFacts facts;
+  ParseSoundLines(index, {"QQ1AA,JO31AA,1, , ,(QQ9ZZ,QQ1BB,QQ8YY),", "QQ1BB,JO31AB,2, , ,(QQ1AA),"}, &facts);
+  facts.skipped = {{"QQ9ZZ", 3, "Invalid Linklist callsign \x94"}, {"QQ1BB", 4, "',' missing"}, {"QQ7XX", 5, "Type value error"}};
+  const NetworkModel network = BuildNetwork(index, facts);
+
+  std::set<std::string> withSkippedLine;
+  for (const MapStation& station : network.stations)
+    if (station.skippedLine != nullptr)
+      withSkippedLine.insert(std::string(station.record->Callsign.View()) + ": " +
+                             DescribeSkippedLine(*station.skippedLine));
+  EXPECT_EQ(withSkippedLine, (std::set<std::string>{"QQ9ZZ: line 3 left out: Invalid Linklist callsign \xC3\xB6"}));
+
+  std::set<std::string> toFaultyLine;
+  for (const MapLink& link : network.links)
+    if (ToFaultyLine(network, link)) toFaultyLine.emplace(network.stations[link.to].record->Callsign.View());
+  EXPECT_EQ(toFaultyLine, (std::set<std::string>{"QQ9ZZ"}));  // not QQ8YY, which has no line at all
+}
+
 }  // namespace

@@ -24,6 +24,7 @@ TEST(PictureKindOf, ByTheEndOfTheNameInEitherCase) {
       {"maps/.dot", PictureKind::Dot},        {"net.geojson", PictureKind::GeoJson},
       {"Net.GeoJSON", PictureKind::GeoJson},  {"net.kml", PictureKind::Kml},
       {"NET.KML", PictureKind::Kml},          {"net.svg", PictureKind::Svg},
+      {"net.gpkg", PictureKind::GeoPackage},  {"NET.GPKG", PictureKind::GeoPackage},
       {"net.dotx", PictureKind::Svg},         {"netdot", PictureKind::Svg},
       {"dot", PictureKind::Svg},              {"net.json", PictureKind::Svg},
       {"net.kmz", PictureKind::Svg},          {"kml", PictureKind::Svg},

@@ -1,13 +1,15 @@
 #pragma once
-// Sound record lines, numbered from 1, parsed into a station index.
+// Sound record lines, numbered from 1, parsed into a station index, their
+// numbers as written kept in the facts where given.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "line_facts.hpp"
 #include "record_parser.hpp"
 
-inline void ParseSoundLines(StationIndex& index, const std::vector<std::string>& lines) {
+inline void ParseSoundLines(StationIndex& index, const std::vector<std::string>& lines, LineFacts* facts = nullptr) {
   ParserState parser;
   std::vector<ReportedFault> faults;
   ErrorList errors;
@@ -15,6 +17,7 @@ inline void ParseSoundLines(StationIndex& index, const std::vector<std::string>&
   for (const std::string& line : lines) {
     ++errors.CurrentLine;
     ParseRecord(line, parser, index, errors);
+    if (facts != nullptr) NoteSoundLine(*facts, errors.CurrentLine, parser.parse);
   }
   for (const ReportedFault& fault : faults) ADD_FAILURE() << fault.line << ": " << fault.message;
 }

@@ -176,6 +176,27 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
   EXPECT_EQ(parse.exit_code, 0) << parse.err;
 }
 
+// A link to a station whose line was left out as faulty is not a missing line.
+TEST(VelmapPicture, ADotGraphTellsAStationWhoseLineWasSkippedApart) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1, , ,(QQ8YY,QQ9ZZ),\r\nQQ9ZZ,JO31AAA,1, , ,(QQ1AA),\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"-o", "net.dot", "map.txt"}).exit_code, 1);
+  Classes styles;
+  for (const std::string& statement : GraphStatements(ReadFileBytes(dir / "net.dot").value_or(""))) {
+    const std::size_t attributes = statement.find(" [");
+    const std::size_t fill = statement.find("fillcolor=");
+    const std::size_t style = fill != std::string::npos ? fill : attributes + 2;
+    styles.emplace(statement.substr(0, attributes), statement.substr(style, statement.find(", tooltip=") - style));
+  }
+  EXPECT_EQ(styles, (Classes{
+                        {"\"QQ1AA\"", "fillcolor=\"#1f5fbf\""},
+                        {"\"QQ8YY\"", "fillcolor=white"},
+                        {"\"QQ9ZZ\"", "fillcolor=\"#c2185b\""},
+                        {"\"QQ1AA\" -- \"QQ8YY\"", "style=dotted, color=gray"},
+                        {"\"QQ1AA\" -- \"QQ9ZZ\"", "style=dotted, color=\"#c2185b\", penwidth=2"},
+                    }));
+}
+
 struct OutcomeCase {
   const char* name;
   std::string mapFile;

@@ -1,0 +1,316 @@
+#include "gpkg_writer.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "geo_features.hpp"
+#include "gpkg_geometry.hpp"
+
+namespace {
+
+// "GPKG", and 1.3.0 as the version.
+constexpr int kApplicationId = 0x47504B47;
+constexpr int kUserVersion = 10300;
+
+// The SRS rows that every GeoPackage holds: WGS 84 and the two undefined systems.
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE gpkg_spatial_ref_sys (
+  srs_name TEXT NOT NULL, srs_id INTEGER PRIMARY KEY, organization TEXT NOT NULL,
+  organization_coordsys_id INTEGER NOT NULL, definition TEXT NOT NULL, description TEXT);
+INSERT INTO gpkg_spatial_ref_sys VALUES
+  ('Undefined cartesian SRS', -1, 'NONE', -1, 'undefined', 'undefined cartesian coordinate reference system'),
+  ('Undefined geographic SRS', 0, 'NONE', 0, 'undefined', 'undefined geographic coordinate reference system'),
+  ('WGS 84 geodetic', 4326, 'EPSG', 4326,
+   'GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AXIS["Latitude",NORTH],AXIS["Longitude",EAST],AUTHORITY["EPSG","4326"]]',
+   'longitude/latitude coordinates in decimal degrees on the WGS 84 spheroid');
+CREATE TABLE gpkg_contents (
+  table_name TEXT NOT NULL PRIMARY KEY, data_type TEXT NOT NULL, identifier TEXT UNIQUE,
+  description TEXT DEFAULT '', last_change DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+  min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE, srs_id INTEGER,
+  CONSTRAINT fk_gc_r_srs_id FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys(srs_id));
+CREATE TABLE gpkg_geometry_columns (
+  table_name TEXT NOT NULL, column_name TEXT NOT NULL, geometry_type_name TEXT NOT NULL,
+  srs_id INTEGER NOT NULL, z TINYINT NOT NULL, m TINYINT NOT NULL,
+  CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),
+  CONSTRAINT uk_gc_table_name UNIQUE (table_name),
+  CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name),
+  CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys (srs_id));
+CREATE TABLE gpkg_extensions (
+  table_name TEXT, column_name TEXT, extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL,
+  CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name));
+)sql";
+
+// The spatial index's triggers, which keep it in step when somebody edits
+// the file with a GeoPackage-aware tool (they call its ST_ functions, which
+// plain SQLite lacks: so they are made after the rows are in).
+constexpr std::string_view kIndexTriggers = R"sql(
+CREATE TRIGGER rtree_{T}_geom_insert AFTER INSERT ON {T}
+  WHEN (new.geom NOT NULL AND NOT ST_IsEmpty(NEW.geom))
+BEGIN
+  INSERT OR REPLACE INTO rtree_{T}_geom VALUES (
+    NEW.fid, ST_MinX(NEW.geom), ST_MaxX(NEW.geom), ST_MinY(NEW.geom), ST_MaxY(NEW.geom));
+END;
+CREATE TRIGGER rtree_{T}_geom_update1 AFTER UPDATE OF geom ON {T}
+  WHEN OLD.fid = NEW.fid AND (NEW.geom NOTNULL AND NOT ST_IsEmpty(NEW.geom))
+BEGIN
+  INSERT OR REPLACE INTO rtree_{T}_geom VALUES (
+    NEW.fid, ST_MinX(NEW.geom), ST_MaxX(NEW.geom), ST_MinY(NEW.geom), ST_MaxY(NEW.geom));
+END;
+CREATE TRIGGER rtree_{T}_geom_update2 AFTER UPDATE OF geom ON {T}
+  WHEN OLD.fid = NEW.fid AND (NEW.geom ISNULL OR ST_IsEmpty(NEW.geom))
+BEGIN
+  DELETE FROM rtree_{T}_geom WHERE id = OLD.fid;
+END;
+CREATE TRIGGER rtree_{T}_geom_update3 AFTER UPDATE ON {T}
+  WHEN OLD.fid != NEW.fid AND (NEW.geom NOTNULL AND NOT ST_IsEmpty(NEW.geom))
+BEGIN
+  DELETE FROM rtree_{T}_geom WHERE id = OLD.fid;
+  INSERT OR REPLACE INTO rtree_{T}_geom VALUES (
+    NEW.fid, ST_MinX(NEW.geom), ST_MaxX(NEW.geom), ST_MinY(NEW.geom), ST_MaxY(NEW.geom));
+END;
+CREATE TRIGGER rtree_{T}_geom_update4 AFTER UPDATE ON {T}
+  WHEN OLD.fid != NEW.fid AND (NEW.geom ISNULL OR ST_IsEmpty(NEW.geom))
+BEGIN
+  DELETE FROM rtree_{T}_geom WHERE id IN (OLD.fid, NEW.fid);
+END;
+CREATE TRIGGER rtree_{T}_geom_delete AFTER DELETE ON {T}
+  WHEN old.geom NOT NULL
+BEGIN
+  DELETE FROM rtree_{T}_geom WHERE id = OLD.fid;
+END;
+)sql";
+
+struct CloseDatabase {
+  void operator()(sqlite3* database) const { sqlite3_close(database); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+bool Execute(sqlite3* database, const std::string& sql) {
+  return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Statement Prepare(sqlite3* database, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
+  return Statement(statement);
+}
+
+// Steps a statement of bound values and makes it ready for the next ones.
+bool Run(sqlite3_stmt* statement) {
+  const bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return done;
+}
+
+// The text with every `{T}` replaced by the table's name.
+std::string ForTable(std::string_view text, std::string_view table) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t placeholder = text.find("{T}", at);
+    out.append(text.substr(at, placeholder - at));
+    if (placeholder == std::string_view::npos) return out;
+    out.append(table);
+    at = placeholder + 3;
+  }
+}
+
+std::string_view SqlType(GeoField::Type type) {
+  switch (type) {
+    case GeoField::Type::Text: return "TEXT";
+    case GeoField::Type::Integer: return "MEDIUMINT";  // 32 bits, as GDAL reads it
+    case GeoField::Type::Real: return "REAL";
+  }
+  return "TEXT";
+}
+
+// The field `feature` (the first) is left out: the layer tells it.
+template <std::size_t count>
+std::string CreateTable(std::string_view table, std::string_view geometryType,
+                        const std::array<GeoField, count>& fields) {
+  std::string sql = "CREATE TABLE \"" + std::string(table) + "\" (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom " +
+                    std::string(geometryType);
+  for (std::size_t i = 1; i < count; ++i)
+    sql += ", \"" + std::string(fields[i].name) + "\" " + std::string(SqlType(fields[i].type));
+  return sql + ");";
+}
+
+// The fid, the geometry and the fields but `feature`.
+std::string InsertRow(std::string_view table, std::size_t fieldCount) {
+  std::string sql = "INSERT INTO \"" + std::string(table) + "\" VALUES (?, ?";
+  for (std::size_t i = 1; i < fieldCount; ++i) sql += ", ?";
+  return sql + ");";
+}
+
+// Binds the properties but `feature` after the fid and geometry.
+template <std::size_t count>
+void BindProperties(sqlite3_stmt* statement, const std::array<GeoProperty, count>& properties,
+                    const std::array<GeoField, count>& fields) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const int at = static_cast<int>(i) + 2;
+    const GeoProperty& property = properties[i];
+    if (property.kind == GeoProperty::Kind::Missing) continue;  // stays null
+    const char* first = property.value.data();
+    const char* last = first + property.value.size();
+    if (fields[i].type == GeoField::Type::Integer) {
+      std::int64_t value = 0;
+      std::from_chars(first, last, value);
+      sqlite3_bind_int64(statement, at, value);
+    } else if (fields[i].type == GeoField::Type::Real) {
+      double value = 0;
+      std::from_chars(first, last, value);
+      sqlite3_bind_double(statement, at, value);
+    } else {
+      sqlite3_bind_text(statement, at, first, static_cast<int>(property.value.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+void BindBlob(sqlite3_stmt* statement, int at, const std::string& blob) {
+  sqlite3_bind_blob(statement, at, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+}
+
+// The layer's entry in the contents, with its bounds where it has any, its
+// geometry column and the extension row of its spatial index.
+bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view geometryType,
+                   const std::optional<GeoEnvelope>& bounds) {
+  const Statement contents = Prepare(
+      database, "INSERT INTO gpkg_contents (table_name, data_type, identifier, min_x, min_y, max_x, max_y, srs_id) "
+                "VALUES (?1, 'features', ?1, ?2, ?3, ?4, ?5, 4326);");
+  const Statement column =
+      Prepare(database, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, 4326, 0, 0);");
+  const Statement extension =
+      Prepare(database, "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index', "
+                        "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only');");
+  if (!contents || !column || !extension) return false;
+  sqlite3_bind_text(contents.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (bounds) {
+    sqlite3_bind_double(contents.get(), 2, bounds->minX);
+    sqlite3_bind_double(contents.get(), 3, bounds->minY);
+    sqlite3_bind_double(contents.get(), 4, bounds->maxX);
+    sqlite3_bind_double(contents.get(), 5, bounds->maxY);
+  }
+  sqlite3_bind_text(column.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(column.get(), 2, geometryType.data(), static_cast<int>(geometryType.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(extension.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  return Run(contents.get()) && Run(column.get()) && Run(extension.get());
+}
+
+// A layer's rows and their boxes in the spatial index, fid by fid from 1.
+class LayerWriter {
+ public:
+  LayerWriter(sqlite3* database, std::string_view table, std::size_t fieldCount)
+      : row_(Prepare(database, InsertRow(table, fieldCount))),
+        box_(Prepare(database, "INSERT INTO \"rtree_" + std::string(table) + "_geom\" VALUES (?, ?, ?, ?, ?);")) {}
+
+  bool Ready() const { return row_ && box_; }
+  sqlite3_stmt* Row() const { return row_.get(); }
+
+  // The row whose fields are bound, with the next fid and the geometry, where it has one.
+  bool Add(const std::string* blob, const GeoEnvelope& envelope) {
+    ++fid_;
+    sqlite3_bind_int64(row_.get(), 1, fid_);
+    if (blob == nullptr) return Run(row_.get());
+    BindBlob(row_.get(), 2, *blob);
+    if (!Run(row_.get())) return false;
+    sqlite3_bind_int64(box_.get(), 1, fid_);
+    sqlite3_bind_double(box_.get(), 2, envelope.minX);
+    sqlite3_bind_double(box_.get(), 3, envelope.maxX);
+    sqlite3_bind_double(box_.get(), 4, envelope.minY);
+    sqlite3_bind_double(box_.get(), 5, envelope.maxY);
+    Widen(envelope);
+    return Run(box_.get());
+  }
+
+  const std::optional<GeoEnvelope>& Bounds() const { return bounds_; }
+
+ private:
+  void Widen(const GeoEnvelope& envelope) {
+    if (!bounds_) {
+      bounds_ = envelope;
+      return;
+    }
+    bounds_->minX = std::min(bounds_->minX, envelope.minX);
+    bounds_->maxX = std::max(bounds_->maxX, envelope.maxX);
+    bounds_->minY = std::min(bounds_->minY, envelope.minY);
+    bounds_->maxY = std::max(bounds_->maxY, envelope.maxY);
+  }
+
+  Statement row_, box_;
+  std::int64_t fid_ = 0;
+  std::optional<GeoEnvelope> bounds_;
+};
+
+bool WriteStations(sqlite3* database, const NetworkModel& network) {
+  LayerWriter layer(database, "stations", kStationFields.size());
+  if (!layer.Ready()) return false;
+  for (const MapStation& station : network.stations) {
+    BindProperties(layer.Row(), StationPropertiesOf(station), kStationFields);
+    bool added = false;
+    if (station.position) {
+      const GeoPosition at = *station.position;
+      const std::string blob = GeoPackagePoint(at);
+      added = layer.Add(&blob, {at.longitude, at.longitude, at.latitude, at.latitude});
+    } else {
+      added = layer.Add(nullptr, {});
+    }
+    if (!added) return false;
+  }
+  return RegisterLayer(database, "stations", "POINT", layer.Bounds());
+}
+
+bool WriteLinks(sqlite3* database, const NetworkModel& network) {
+  LayerWriter layer(database, "links", kLinkFields.size());
+  if (!layer.Ready()) return false;
+  for (const MapLink& link : network.links) {
+    BindProperties(layer.Row(), LinkPropertiesOf(network, link), kLinkFields);
+    const std::optional<GeoPosition>& from = network.stations[link.from].position;
+    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    bool added = false;
+    if (from && to) {
+      const LinkPath path = LinkPathOf(*from, *to);
+      const std::string blob = GeoPackageLines(path);
+      added = layer.Add(&blob, EnvelopeOf(path));
+    } else {
+      added = layer.Add(nullptr, {});
+    }
+    if (!added) return false;
+  }
+  return RegisterLayer(database, "links", "MULTILINESTRING", layer.Bounds());
+}
+
+}  // namespace
+
+bool WriteGeoPackage(const NetworkModel& network, const std::string& path) {
+  sqlite3* opened = nullptr;
+  const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+  Database database(opened);
+  if (status != SQLITE_OK) return false;
+  // The file is new and takes its place only when complete, and the caller
+  // syncs it: SQLite needs neither a journal nor syncs of its own.
+  const std::string settings = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
+                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
+                               " PRAGMA locking_mode = EXCLUSIVE;";
+  const bool written =
+      Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
+         Execute(database.get(), std::string(kSchema)) &&
+         Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
+         Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
+         Execute(database.get(), "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
+                                 "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
+         WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
+         Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
+         Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
+  return sqlite3_close(database.release()) == SQLITE_OK && written;
+}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 
@@ -76,46 +76,4 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
     first = last;
   }
   return spread;
-}
-
-SquareClusters ClusterSquares(const MapFrame& frame, const std::vector<SquareStation>& stations,
-                              const std::vector<PlanePoint>& dots, double spacing) {
-  SquareClusters result;
-  result.clusterOf.assign(stations.size(), -1);
-  struct Square {
-    std::vector<std::size_t> members;
-  };
-  std::unordered_map<std::int64_t, Square> squares;
-  std::vector<std::int64_t> keys;
-  for (std::size_t i = 0; i < stations.size(); ++i) {
-    const auto column = static_cast<std::int64_t>(std::floor((stations[i].centre.longitude + 180) / 2));
-    const auto row = static_cast<std::int64_t>(std::floor((stations[i].centre.latitude + 90) / 1));
-    const std::int64_t key = column * 1000 + row;
-    auto [found, added] = squares.try_emplace(key);
-    if (added) keys.push_back(key);
-    found->second.members.push_back(i);
-  }
-  std::sort(keys.begin(), keys.end());
-  // A square's area in pixels at the opening view, 2 by 1 degrees.
-  const double area = 2 * frame.longitudeScale * frame.pixelsPerDegree * frame.pixelsPerDegree;
-  for (const std::int64_t key : keys) {
-    const Square& square = squares[key];
-    const double openZoom = std::sqrt(static_cast<double>(square.members.size()) * spacing * spacing / area);
-    if (openZoom <= 1) continue;
-    SquareCluster cluster;
-    const auto column = static_cast<int>(key / 1000), row = static_cast<int>(key % 1000);
-    cluster.name = {static_cast<char>('A' + column / 10), static_cast<char>('A' + row / 10),
-                    static_cast<char>('0' + column % 10), static_cast<char>('0' + row % 10)};
-    for (std::size_t i : square.members) {
-      cluster.centre.x += dots[i].x;
-      cluster.centre.y += dots[i].y;
-      result.clusterOf[i] = static_cast<int>(result.clusters.size());
-    }
-    cluster.count = square.members.size();
-    cluster.centre.x /= static_cast<double>(cluster.count);
-    cluster.centre.y /= static_cast<double>(cluster.count);
-    cluster.openZoom = openZoom;
-    result.clusters.push_back(cluster);
-  }
-  return result;
 }

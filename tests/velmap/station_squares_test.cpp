@@ -44,23 +44,4 @@ TEST(SpreadInSquares, StationsOfOneSquareGetTilesApartInsideIt) {
   }
 }
 
-TEST(ClusterSquares, OnlyCrowdedSquaresBecomeOneMarkerWithTheirCount) {
-  const MapFrame frame = EuropeFrame();
-  std::vector<SquareStation> stations;
-  for (int i = 0; i < 60; ++i) stations.push_back(At(i % 2 ? "JO31AB" : "JO31XX"));
-  stations.push_back(At("KO85AA"));
-  const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
-  const double spacing = 12;
-  const SquareClusters squares = ClusterSquares(frame, stations, spread.dots, spacing);
-  ASSERT_EQ(squares.clusters.size(), 1u);
-  const SquareCluster& cluster = squares.clusters[0];
-  EXPECT_EQ(cluster.name, "JO31");
-  EXPECT_EQ(cluster.count, 60u);
-  // At its opening zoom the square has room for every station's spacing.
-  const double area = 2 * frame.longitudeScale * frame.pixelsPerDegree * frame.pixelsPerDegree;
-  EXPECT_NEAR(cluster.openZoom * cluster.openZoom * area, 60 * spacing * spacing, 1e-6);
-  for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ(squares.clusterOf[i], 0);
-  EXPECT_EQ(squares.clusterOf[60], -1);
-}
-
 }  // namespace

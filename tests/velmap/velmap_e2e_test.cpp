@@ -97,16 +97,18 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
   EXPECT_EQ(lint.exit_code, 0) << lint.err;
 
+  // QQ1AA and QQ1BB lie too close for two dots at the opening view: one
+  // marker stands for both, at QQ1AA's place, since its links are faulty.
   EXPECT_EQ(StationsOf(svg), (Classes{
-                                 {"st-QQ1AA", "station t1"},
-                                 {"st-QQ1BB", "station t2"},
                                  {"st-QQ1CC", "station t3"},
                                  {"st-QQ1DD", "station t2"},
                                  {"st-QQ1EE", "station unplaced t1"},
                                  {"st-QQ9ZZ", "station unplaced no-entry"},
                              }));
+  EXPECT_EQ(Occurrences(svg, "<g class=\"cluster faulty\""), 1u);
+  EXPECT_NE(svg.find("<title>2 stations (zoom in to see them)</title>"), std::string::npos);
+  // Every faulty link shows; the mutual one lies inside the marker.
   EXPECT_EQ(LinksOf(svg), (Classes{
-                              {"QQ1AA QQ1BB", "link mutual mark-hash lt1 lt2"},
                               {"QQ1AA QQ1CC", "link one-sided lt1 lt3"},
                               {"QQ1AA QQ1DD", "link mistyped lt1 lt2"},
                               {"QQ1AA QQ9ZZ", "link no-entry-link lt1"},
@@ -114,14 +116,15 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
                           }));
   // Only the one-sided links carry the arrow.
   EXPECT_EQ(Occurrences(svg, "marker-end="), 2u);
-  // Hover texts: the station's fields and the link's distance.
-  EXPECT_NE(svg.find("<title>QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill &amp; &lt;top&gt;\nline 1"
-                     "</title>"),
-            std::string::npos);
+  // Hover texts: the station's fields and the link's distance, in the
+  // opening view and in the script's data for every station and link.
   EXPECT_NE(svg.find("<title>QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\n111 km</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
+  EXPECT_NE(svg.find(R"("QQ1AA\u000alocator JO31AA\u000atype 1\u000a145.500 MHz\u000aradius 20 km\u000aHill \u0026 \u003ctop\u003e\u000aline 1")"),
+            std::string::npos);
+  EXPECT_NE(svg.find(R"("QQ1AA – QQ1BB\u000aQQ1AA: mark #, QQ1BB: mark #\u000amutual)"), std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 

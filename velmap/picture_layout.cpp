@@ -198,7 +198,7 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
     points[k].labelWidth = LabelWidth(network.stations[onMap[k]].record->Callsign.View());
     widest = std::max(widest, points[k].labelWidth);
   }
-  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2, kDotRadius + 1};
+  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2};
   const SpreadDots spread = SpreadInSquares(layout.frame, squareStations, tile);
   const int top = kLevelsBelowOpening + static_cast<int>(std::ceil(std::log2(std::max(spread.zoomNeeded, 4.0)) - 1e-9));
   // Zooming past the top level only moves the stations, which then all stand alone, further apart.

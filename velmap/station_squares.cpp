@@ -71,7 +71,7 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
     for (std::size_t k = 0; k < count; ++k) {
       const double column = static_cast<double>(k % columns), row = static_cast<double>(k / columns);
       spread.dots[order[first + k]] = {northWest.x + (column + 0.5) * tileWidth,
-                                       northWest.y + row * tileHeight + tile.dotOffset / zoom};
+                                       northWest.y + (row + 0.5) * tileHeight};
     }
     first = last;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // Where the stations' dots go inside their locator squares. A locator names
 // a square, not a point: stations of the same square share its centre, so
-// each gets a tile of its own in the square, a dot at the tile's top and room
-// below for its label. Zoomed in so far that the
-// tiles are as large as a label, every callsign of the square fits.
+// each gets a tile of its own, the tiles spread evenly about the centre and a
+// dot in the middle of each (a station alone in its square sits at its
+// centre). Zoomed in so far that the tiles are as large as a label with its
+// dot, every callsign of the square fits.
 #include <cstddef>
 #include <vector>
 
@@ -16,7 +17,6 @@ struct SquareStation {
 
 struct TileSize {
   double width = 0, height = 0;  // in screen pixels: a label's box with its dot above
-  double dotOffset = 0;          // from the tile's top to the dot, in screen pixels
 };
 
 struct SpreadDots {

@@ -332,14 +332,33 @@ const std::string_view kSvgScript = R"js(
         }
       }
     }
-    function line(a, b, attributes, inside) {
-      var ax = sx(px[seed[a]]), ay = sy(py[seed[a]]), bx = sx(px[seed[b]]), by = sy(py[seed[b]]);
-      if (Math.max(ax, bx) < area.x || Math.min(ax, bx) > area.x + area.w || Math.max(ay, by) < area.y ||
-          Math.min(ay, by) > area.y + area.h)
-        return null;
-      attributes.x1 = ax.toFixed(1); attributes.y1 = ay.toFixed(1);
-      attributes.x2 = bx.toFixed(1); attributes.y2 = by.toFixed(1);
-      return make('line', attributes, inside);
+    // A line between two nodes, the short way: across the antimeridian when
+    // that is shorter, as two lines out of the world's sides; an arrow's tip
+    // stops short of its dot.
+    function line(a, b, attributes, inside, title_) {
+      var ax = px[seed[a]], ay = py[seed[a]], bx = px[seed[b]], by = py[seed[b]];
+      var parts = [[ax, ay, bx, by]];
+      if (Math.abs(bx - ax) > D.worldWidth / 2) {
+        var shift = bx > ax ? -D.worldWidth : D.worldWidth;
+        parts = [[ax, ay, bx + shift, by], [ax - shift, ay, bx, by]];
+      }
+      var drawn = 0;
+      for (var k = 0; k < parts.length; k++) {
+        var p = parts[k], x1 = sx(p[0]), y1 = sy(p[1]), x2 = sx(p[2]), y2 = sy(p[3]);
+        if (Math.max(x1, x2) < area.x || Math.min(x1, x2) > area.x + area.w || Math.max(y1, y2) < area.y ||
+            Math.min(y1, y2) > area.y + area.h)
+          continue;
+        var last = k === parts.length - 1, own = {};
+        for (var key in attributes) if (key !== 'marker-end' || last) own[key] = attributes[key];
+        if (own['marker-end']) {
+          var length = Math.hypot(x2 - x1, y2 - y1), shortening = Math.min(D.dotRadius + 1, length / 4);
+          if (length > 0) { x2 -= (x2 - x1) * shortening / length; y2 -= (y2 - y1) * shortening / length; }
+        }
+        own.x1 = x1.toFixed(1); own.y1 = y1.toFixed(1); own.x2 = x2.toFixed(1); own.y2 = y2.toFixed(1);
+        title(make('line', own, inside), title_);
+        drawn++;
+      }
+      return drawn;
     }
     function drawLink(link) {
       if (!typeShown(from[link]) || !typeShown(to[link])) return;
@@ -348,14 +367,12 @@ const std::string_view kSvgScript = R"js(
       var attributes = { 'class': D.linkClasses[D.lc[link]] + (hotLinks.has(link) ? ' hot' : ''),
                          'data-ends': D.call[from[link]] + ' ' + D.call[to[link]] };
       if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
-      var element = line(a, b, attributes, lines);
-      if (element) title(element, D.ld[link]);
+      line(a, b, attributes, lines, D.ld[link]);
     }
     for (var k = 0; k < data.bundles.length; k++) {
       var bundle = data.bundles[k];
-      var element = line(bundle[0], bundle[1], { 'class': 'bundle',
-                         'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(bundle[2])).toFixed(1) }, lines);
-      if (element) title(element, bundle[2] + ' links');
+      line(bundle[0], bundle[1], { 'class': 'bundle',
+           'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(bundle[2])).toFixed(1) }, lines, bundle[2] + ' links');
     }
     for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
     hotLinks.forEach(drawLink);

@@ -132,35 +132,51 @@ PlanePoint ShownAt(const PictureLayout& layout, std::size_t station, int level) 
   return layout.places[layout.pointStation[node.seed]].dot;
 }
 
+// The ends of a link's lines on the map: one line, or two when the link's
+// shorter way crosses the antimeridian (out at one side of the world, in at
+// the other).
+std::vector<std::pair<PlanePoint, PlanePoint>> ShortWay(const PictureLayout& layout, PlanePoint from, PlanePoint to) {
+  const double world = WorldWidth(layout.frame);
+  if (std::abs(to.x - from.x) <= world / 2) return {{from, to}};
+  const double shift = to.x > from.x ? -world : world;
+  return {{from, {to.x + shift, to.y}}, {{from.x - shift, from.y}, to}};
+}
+
 void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayout& layout, const MapLink& link,
                 int level) {
-  PlanePoint from = ShownAt(layout, link.from, level);
-  PlanePoint to = ShownAt(layout, link.to, level);
+  const PlanePoint from = ShownAt(layout, link.from, level);
+  const PlanePoint to = ShownAt(layout, link.to, level);
   const bool arrow = link.verdict == LinkVerdict::OneSided;
-  if (arrow) {
-    // The arrow's tip ends near the edge of the dot it points to.
-    const double length = std::hypot(to.x - from.x, to.y - from.y);
-    const double shortening = std::min(kDotRadius + 1, length / 4);
-    if (length > 0) {
-      to.x -= (to.x - from.x) * shortening / length;
-      to.y -= (to.y - from.y) * shortening / length;
+  const bool toThePanel = ToThePanel(layout, link);
+  const auto way = toThePanel ? std::vector{std::pair{from, to}} : ShortWay(layout, from, to);
+  for (std::size_t part = 0; part < way.size(); ++part) {
+    auto [start, end] = way[part];
+    const bool tip = arrow && part + 1 == way.size();
+    if (tip) {
+      // The arrow's tip ends near the edge of the dot it points to.
+      const double length = std::hypot(end.x - start.x, end.y - start.y);
+      const double shortening = std::min(kDotRadius + 1, length / 4);
+      if (length > 0) {
+        end.x -= (end.x - start.x) * shortening / length;
+        end.y -= (end.y - start.y) * shortening / length;
+      }
     }
+    svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
+           std::string(network.stations[link.from].record->Callsign.View()) + " " +
+           std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(start.x) + "\" y1=\"" +
+           Px(start.y) + "\" x2=\"" + Px(end.x) + "\" y2=\"" + Px(end.y) + "\"";
+    if (toThePanel) {
+      // The script moves the map's end of the line with the map.
+      for (const auto& [station, number] : {std::pair{link.from, "1"}, std::pair{link.to, "2"}})
+        if (layout.places[station].onMap)
+          svg += std::string(" data-map-end=\"") + number + "\" data-point=\"" +
+                 FormatNumber(static_cast<std::int64_t>(layout.places[station].point)) + "\"";
+    }
+    if (tip) svg += " marker-end=\"url(#arrow)\"";
+    svg += ">";
+    AppendTitle(svg, DescribeLink(network, link));
+    svg += "</line>\n";
   }
-  svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
-         std::string(network.stations[link.from].record->Callsign.View()) + " " +
-         std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(from.x) + "\" y1=\"" +
-         Px(from.y) + "\" x2=\"" + Px(to.x) + "\" y2=\"" + Px(to.y) + "\"";
-  if (ToThePanel(layout, link)) {
-    // The script moves the map's end of the line with the map.
-    for (const auto& [end, number] : {std::pair{link.from, "1"}, std::pair{link.to, "2"}})
-      if (layout.places[end].onMap)
-        svg += std::string(" data-map-end=\"") + number + "\" data-point=\"" +
-               FormatNumber(static_cast<std::int64_t>(layout.places[end].point)) + "\"";
-  }
-  if (arrow) svg += " marker-end=\"url(#arrow)\"";
-  svg += ">";
-  AppendTitle(svg, DescribeLink(network, link));
-  svg += "</line>\n";
 }
 
 // A marker's count as it fits into the marker: in full below 1,000, else in
@@ -208,12 +224,13 @@ void AppendOpeningMap(std::string& svg, const NetworkModel& network, const Pictu
   }
   for (const auto& [ends, count] : bundles) {
     if (count < 2) continue;
-    const PlanePoint from = placeOf(ends.first).dot, to = placeOf(ends.second).dot;
-    svg += "<line class=\"bundle\" x1=\"" + Px(from.x) + "\" y1=\"" + Px(from.y) + "\" x2=\"" + Px(to.x) +
-           "\" y2=\"" + Px(to.y) + "\" stroke-width=\"" +
-           Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(count)))) + "\">";
-    AppendTitle(svg, FormatNumber(static_cast<std::int64_t>(count)) + " links");
-    svg += "</line>\n";
+    for (const auto& [from, to] : ShortWay(layout, placeOf(ends.first).dot, placeOf(ends.second).dot)) {
+      svg += "<line class=\"bundle\" x1=\"" + Px(from.x) + "\" y1=\"" + Px(from.y) + "\" x2=\"" + Px(to.x) +
+             "\" y2=\"" + Px(to.y) + "\" stroke-width=\"" +
+             Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(count)))) + "\">";
+      AppendTitle(svg, FormatNumber(static_cast<std::int64_t>(count)) + " links");
+      svg += "</line>\n";
+    }
   }
   svg += "</g>\n<g class=\"markers\">\n";
   for (const std::uint32_t node : shown) {
@@ -424,6 +441,7 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.Number("labelBaseline", kLabelBaseline);
   data.Number("sideLeft", layout.legend.x);
   data.Number("sideTop", layout.legend.y);
+  data.Number("worldWidth", WorldWidth(frame));
   data.Number("frameLeft", frame.left);
   data.Number("frameTop", frame.top);
   data.Number("frameWidth", frame.width);

@@ -545,6 +545,11 @@ async function runTests(opts, scratch, browser, errors) {
                             'QQ1BB,JO62AA,1, , ,(QQ1AA),\'";}</title>\r\n');
   const hostilePicture = path.join(scratch, 'hostile.svg');
   draw(opts.velmap, hostile, hostilePicture);
+  const antimeridian = path.join(scratch, 'antimeridian.txt');
+  fs.writeFileSync(antimeridian, 'QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n' +
+                                 'QQ3CC,JO31AA,1, , ,(),far away\r\n');
+  const antimeridianPicture = path.join(scratch, 'antimeridian.svg');
+  draw(opts.velmap, antimeridian, antimeridianPicture);
 
   {
     const { page } = await open(browser, example, errors);
@@ -565,6 +570,26 @@ async function runTests(opts, scratch, browser, errors) {
       pwned: typeof window.pwned, comment: window.velmapData.desc[0].split('\n')[5] }));
     assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
                      'hostile texts: a comment reached the page as markup');
+    await page.close();
+  }
+  {
+    // Auckland to Tonga: two short lines out of the world's sides, at every zoom.
+    const { page } = await open(browser, antimeridianPicture, errors);
+    for (const zoom of [1, 8]) {
+      if (zoom > 1) {
+        await page.evaluate(() => {
+          const p = window.velmapView.screenOf('QQ1AA');
+          window.velmapView.zoomAt(p.x, p.y, 8);
+        });
+      }
+      await settled(page);
+      const lines = await page.evaluate(() => [...document.querySelectorAll('#live .link')].map((line) => ({
+        ends: line.getAttribute('data-ends'), width: Math.abs(line.x2.baseVal.value - line.x1.baseVal.value) })));
+      const z = (await page.evaluate(() => window.velmapView.state())).zoom;
+      const total = lines.reduce((sum, line) => sum + line.width, 0);
+      assert.ok(lines.length >= 1 && lines.length <= 2 && lines.every((line) => line.ends === 'QQ1AA QQ2BB') &&
+                total < 60 * z, `antimeridian, zoom ${zoom}: the link goes the long way (${JSON.stringify(lines)})`);
+    }
     await page.close();
   }
   {

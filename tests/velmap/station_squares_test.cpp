@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr TileSize kTile{60, 26, 5};
+constexpr TileSize kTile{60, 26};
 
 MapFrame EuropeFrame() {
   return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720);
@@ -42,6 +42,25 @@ TEST(SpreadInSquares, StationsOfOneSquareGetTilesApartInsideIt) {
     }
     EXPECT_LT(spread.dots[count].y, corner.y) << "JO31AC lies north of JO31AB";
   }
+}
+
+// A station alone in its field, square or subsquare sits at its centre, as
+// the GIS outputs place it; stations sharing one are spread about the centre.
+TEST(SpreadInSquares, StationsSitAboutTheirAreasCentre) {
+  const MapFrame frame = EuropeFrame();
+  for (const char* locator : {"JO", "JO62", "JO62AB"})
+    for (const std::size_t count : {1u, 4u}) {
+      const std::vector<SquareStation> stations(count, At(locator));
+      const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
+      PlanePoint mean;
+      for (const PlanePoint& dot : spread.dots) {
+        mean.x += dot.x / static_cast<double>(count);
+        mean.y += dot.y / static_cast<double>(count);
+      }
+      const PlanePoint centre = Project(frame, *LocatorCentre(locator));
+      EXPECT_NEAR(mean.x, centre.x, 1e-6) << locator << " x" << count;
+      EXPECT_NEAR(mean.y, centre.y, 1e-6) << locator << " x" << count;
+    }
 }
 
 }  // namespace

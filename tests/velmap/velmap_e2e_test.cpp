@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +127,27 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
             std::string::npos);
   EXPECT_NE(svg.find(R"("QQ1AA – QQ1BB\u000aQQ1AA: mark #, QQ1BB: mark #\u000amutual)"), std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
+}
+
+// A link from Auckland to Tonga goes the short way, across the antimeridian:
+// as two short lines out of the world's two sides, not one across the map.
+TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt",
+                 "QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
+                 "QQ3CC,JO31AA,1, , ,(),far away\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 0);
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+  std::vector<double> widths;
+  const std::string start = "<line class=\"link mutual";
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    EXPECT_EQ(Attribute(svg, at, "data-ends"), "QQ1AA QQ2BB");
+    widths.push_back(std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  // The two squares lie some 12 degrees apart; the map is 380 degrees wide.
+  EXPECT_LT(widths[0] + widths[1], 60) << widths[0] << " + " << widths[1];
+  EXPECT_GT(widths[0] + widths[1], 20) << widths[0] << " + " << widths[1];
 }
 
 TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {

@@ -178,7 +178,14 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
-  layout.panel = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
+  // The list of faulty links below the legend shows a few rows and scrolls.
+  constexpr std::size_t kFaultRowsShown = 8;
+  std::size_t faulty = 0;
+  for (const MapLink& link : network.links) faulty += IsFaulty(link) ? 1 : 0;
+  layout.faults = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
+  layout.faultRows = std::min(faulty, kFaultRowsShown);
+  const double faultsHeight = faulty == 0 ? 0 : (static_cast<double>(layout.faultRows) + 2) * kPanelRowHeight;
+  layout.panel = {sideLeft, layout.faults.y + faultsHeight};
 
   double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());

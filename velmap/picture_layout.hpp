@@ -52,6 +52,8 @@ struct PictureLayout {
   MarkerLevels markers;
   double maxZoom = 1;    // the largest, past the level at which every station of a square has room for its label
   PlanePoint legend;     // the top-left corner of the legend
+  PlanePoint faults;     // the top-left corner of the faulty links' heading, when there are any
+  std::size_t faultRows = 0;  // of the list of faulty links that show at once
   PlanePoint panel;      // the top-left corner of the side panel's heading
 };
 

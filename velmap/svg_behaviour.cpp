@@ -58,8 +58,20 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .focus .station, .focus .coverage circle, .focus .cluster { opacity: 0.3; }
 .focus .link.hot, .focus .station.hot, .focus .coverage circle.hot, .focus .cluster.hot { opacity: 1; }
 .focus .link.hot { stroke-width: 3; }
-.legend-type { cursor: pointer; }
-.legend-type.off { opacity: 0.35; }
+.legend-type, .legend-link { cursor: pointer; }
+.legend-type.off, .legend-link.off { opacity: 0.35; }
+.control:focus, .legend-type:focus, .legend-link:focus { outline: none; }
+.control:focus rect { stroke: #1f5fbf; stroke-width: 2.5; }
+.legend-type:focus text, .legend-link:focus text { text-decoration: underline; }
+.hide-mark-none .link.mark-none, .hide-mark-excl .link.mark-excl, .hide-mark-hash .link.mark-hash,
+.hide-mark-dollar .link.mark-dollar, .hide-mark-percent .link.mark-percent, .hide-mark-amp .link.mark-amp,
+.hide-mark-at .link.mark-at, .hide-one-sided .link.one-sided, .hide-mistyped .link.mistyped,
+.hide-no-entry-link .link.no-entry-link { display: none; }
+#faults { height: 100%; overflow-y: auto; font: 11px 'DejaVu Sans', Verdana, sans-serif; }
+.fault { display: block; box-sizing: border-box; width: 100%; height: 16px; padding: 0 2px; border: none; background: none;
+         font: inherit; color: #8a1c1c; text-align: left; white-space: nowrap; overflow: hidden; text-overflow: ellipsis;
+         cursor: pointer; }
+.fault:hover, .fault:focus { background: #fdecea; }
 .hide-t1 .t1, .hide-t1 .lt1, .hide-t2 .t2, .hide-t2 .lt2, .hide-t3 .t3, .hide-t3 .lt3 { display: none; }
 )css";
 
@@ -455,6 +467,15 @@ const std::string_view kSvgScript = R"js(
     kept = point;
     redraw();
   }
+  // A link in view with both its ends, its first station lit.
+  function showLink(link) {
+    var a = from[link], b = to[link];
+    var fit = Math.min(area.w / (Math.abs(px[a] - px[b]) + 1e-9), area.h / (Math.abs(py[a] - py[b]) + 1e-9)) * 0.6;
+    centreOn((px[a] + px[b]) / 2, (py[a] + py[b]) / 2, Math.max(Math.min(fit, maxZoom), Math.pow(2, low[a] - below) * 1.0001));
+    kept = a;
+    moved = true;
+    redraw();
+  }
   // The stations whose locator begins with the text, all in view.
   function showLocator(text) {
     var wanted = '\nlocator ' + text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
@@ -556,6 +577,13 @@ const std::string_view kSvgScript = R"js(
   });
   document.addEventListener('keydown', function (event) {
     if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
+    // The keyboard presses the buttons and switches it has reached with Tab.
+    var focused = event.target && event.target.closest && event.target.closest('.control, .legend-type, .legend-link');
+    if (focused && (event.key === 'Enter' || event.key === ' ')) {
+      event.preventDefault();
+      focused.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      return;
+    }
     var c = middle(), step = Math.min(area.w, area.h) / 8;
     switch (event.key) {
       case '+': case '=': zoomAt(c[0], c[1], 2); break;
@@ -599,6 +627,19 @@ const std::string_view kSvgScript = R"js(
       var node = +marker.getAttribute('data-node'), s = seed[node];
       var x = sx(px[s]), y = sy(py[s]);
       zoomAt(x, y, Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
+      return;
+    }
+    var judgement = closest(event.target, '.legend-link');
+    if (judgement) {
+      var name = judgement.getAttribute('data-link');
+      judgement.classList.toggle('off');
+      root.classList.toggle('hide-' + name);
+      return;
+    }
+    var fault = closest(event.target, '.fault');
+    if (fault) {
+      if (fault.hasAttribute('data-link')) showLink(+fault.getAttribute('data-link'));
+      else if (fault.hasAttribute('data-point')) focusOn(+fault.getAttribute('data-point'));
       return;
     }
     var type = closest(event.target, '.legend-type');

@@ -309,7 +309,7 @@ void AppendControls(std::string& svg, const PictureLayout& layout) {
                                           std::tuple{"out", "\xe2\x88\x92", "zoom out (-, shift double-click)"},
                                           std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"},
                                           std::tuple{"side", "\xe2\x98\xb0", "legend and faults"}}) {
-    svg += std::string("<g class=\"control\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
+    svg += std::string("<g class=\"control\" tabindex=\"0\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
            Px(x) + "\" y=\"" + Px(y) + "\" width=\"24\" height=\"24\" rx=\"4\"/>";
     AppendText(svg, {x + 12, y + 17}, "", sign);
     svg += "</g>\n";
@@ -327,18 +327,20 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   for (int type = 1; type <= 3; ++type) {
     next();
     const std::string number = FormatNumber(type);
-    svg += "<g class=\"legend-type\" data-type=\"" + number + "\"><circle class=\"t" + number + "-swatch\" cx=\"" +
+    svg += "<g class=\"legend-type\" data-type=\"" + number + "\" tabindex=\"0\"><circle class=\"t" + number + "-swatch\" cx=\"" +
            Px(x + kDotRadius) + "\" cy=\"" + Px(y - 4) + "\" r=\"" + Px(kDotRadius) + "\"/>";
     svg += "<text x=\"" + Px(x + 14) + "\" y=\"" + Px(y) + "\">type " + number + "</text></g>\n";
   }
   next();
   next();
-  AppendText(svg, {x, y}, "legend-heading", "Links");
+  AppendText(svg, {x, y}, "legend-heading", "Links (click to hide)");
   const auto sample = [&](const std::string& cssClass, std::string_view text) {
     next();
-    svg += "<line class=\"link-sample " + cssClass + "\" x1=\"" + Px(x) + "\" y1=\"" + Px(y - 4) + "\" x2=\"" +
-           Px(x + 28) + "\" y2=\"" + Px(y - 4) + "\" style=\"fill:none;stroke-width:2\"/>";
+    svg += "<g class=\"legend-link\" data-link=\"" + cssClass + "\" tabindex=\"0\"><line class=\"link-sample " +
+           cssClass + "\" x1=\"" + Px(x) + "\" y1=\"" + Px(y - 4) + "\" x2=\"" + Px(x + 28) + "\" y2=\"" + Px(y - 4) +
+           "\" style=\"fill:none;stroke-width:2\"/>";
     AppendText(svg, {x + 36, y}, "", text);
+    svg += "</g>\n";
   };
   for (char mark : kMarks) sample(MarkClass(mark), "mutual, " + MarkName(mark));
   sample("one-sided", "one-sided (arrow: no link back)");
@@ -346,6 +348,41 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   sample("no-entry-link", "to a station without a line");
   svg += "</g>\n";
   AppendText(svg, {layout.panel.x, layout.panel.y + 11}, "panel-heading", "Not placed");
+}
+
+// The faulty links as a list of buttons (HTML inside the picture, so that it
+// scrolls and the keyboard reaches it), each a click away from its place.
+void AppendFaultList(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
+  if (layout.faultRows == 0) return;
+  std::vector<const MapLink*> faulty;
+  for (const MapLink& link : network.links)
+    if (link.verdict != LinkVerdict::Mutual) faulty.push_back(&link);
+  AppendText(svg, {layout.faults.x, layout.faults.y + 11}, "panel-heading",
+             "Faulty links (" + FormatNumber(static_cast<std::int64_t>(faulty.size())) + ")");
+  svg += "<foreignObject id=\"fault-box\" x=\"" + Px(layout.faults.x) + "\" y=\"" +
+         Px(layout.faults.y + kPanelRowHeight) + "\" width=\"250\" height=\"" +
+         Px(static_cast<double>(layout.faultRows) * kPanelRowHeight + 4) +
+         "\"><div xmlns=\"http://www.w3.org/1999/xhtml\" id=\"faults\">";
+  std::uint32_t onMap = 0;  // the link's number among those on the map, as the script's data counts them
+  for (const MapLink& link : network.links) {
+    const bool shown = !ToThePanel(layout, link);
+    if (link.verdict != LinkVerdict::Mutual) {
+      const std::string text = DescribeLink(network, link);
+      const std::size_t first = text.find('\n'), second = text.find('\n', first + 1);
+      const std::size_t third = text.find('\n', second + 1);
+      svg += "<button type=\"button\" class=\"fault\"";
+      if (shown) {
+        svg += " data-link=\"" + FormatNumber(static_cast<std::int64_t>(onMap)) + "\"";
+      } else {
+        const std::size_t end = layout.places[link.from].onMap ? link.from : link.to;
+        if (layout.places[end].onMap)
+          svg += " data-point=\"" + FormatNumber(static_cast<std::int64_t>(layout.places[end].point)) + "\"";
+      }
+      svg += ">" + Escaped(text.substr(0, first) + ": " + text.substr(second + 1, third - second - 1)) + "</button>";
+    }
+    onMap += shown ? 1 : 0;
+  }
+  svg += "</div></foreignObject>\n";
 }
 
 // The data the script draws the map from, as a script of its own: JSON with
@@ -538,6 +575,7 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
     if (!layout.places[i].onMap) AppendStation(svg, network.stations[i], layout.places[i]);
   svg += "</g>\n";
   AppendLegend(svg, layout);
+  AppendFaultList(svg, network, layout);
   svg += "</g>\n";
   svg += "<script><![CDATA[";
   AppendScriptData(svg, network, layout, opening);

@@ -399,6 +399,69 @@ async function checkFaultyLinks(page, where) {
   return missing.seen;
 }
 
+// Tab reaches the search field, the buttons, the legend's switches and the
+// fault list; Enter presses what it reached; a notch of the wheel zooms 1.5 to 2 times.
+async function checkKeyboard(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const opening = (await page.evaluate(() => window.velmapView.state())).zoom;
+  const reached = [];
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      if (e.classList.contains('fault')) return 'fault';
+      return e.id || e.getAttribute('data-act') || e.getAttribute('data-type') || e.getAttribute('data-link');
+    }));
+  }
+  assert.equal(reached[0], 'search', `${where}: Tab first reached ${reached[0]}`);
+  assert.deepEqual(reached.slice(1, 4), ['in', 'out', 'whole'], `${where}: Tab then reached ${reached.slice(1, 4)}`);
+  assert.ok(reached.includes('one-sided') && reached.includes('2'), `${where}: Tab missed the legend's switches`);
+  assert.ok(reached.includes('fault'), `${where}: Tab missed the fault list: ${reached}`);
+  await page.evaluate(() => document.querySelector('.control[data-act="in"]').focus());
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const pressed = (await page.evaluate(() => window.velmapView.state())).zoom;
+  assert.ok(Math.abs(pressed / opening - 2) < 1e-9, `${where}: Enter on the + button zoomed ${pressed / opening} times`);
+  const map = (await collectBoxes(page)).map;
+  await wheelAt(page, { x: (map.left + map.right) / 2, y: (map.top + map.bottom) / 2 }, -100);
+  const notch = (await page.evaluate(() => window.velmapView.state())).zoom / pressed;
+  assert.ok(notch >= 1.5 && notch <= 2, `${where}: a notch of the wheel zoomed ${notch} times`);
+  await page.close();
+}
+
+// A click on a fault of the list brings its link into view, its station lit;
+// the legend's switch of a judgement hides its links.
+async function checkFaultList(page, where) {
+  await page.keyboard.press('0');
+  const fault = await page.evaluate(() => {
+    const button = document.querySelector('.fault[data-link]');
+    const k = +button.getAttribute('data-link'), d = window.velmapData;
+    button.scrollIntoView();
+    const r = button.getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, from: d.call[d.from[k]], to: d.call[d.to[k]] };
+  });
+  await page.mouse.click(fault.x, fault.y);
+  await settled(page);
+  const shown = await page.evaluate((ends) => ({
+    focus: window.velmapView.state().focus,
+    lines: [...document.querySelectorAll(`#live .link[data-ends="${ends}"]`)].filter((l) => l.getClientRects().length).length,
+  }), `${fault.from} ${fault.to}`);
+  assert.equal(shown.focus, fault.from, `${where}: the fault list did not light ${fault.from}`);
+  assert.ok(shown.lines > 0, `${where}: the fault list did not show the link ${fault.from} ${fault.to}`);
+  const count = () => page.evaluate(() => [...document.querySelectorAll('#live .link.one-sided')]
+    .filter((l) => l.getClientRects().length).length);
+  const toggle = () => page.evaluate(() => document.querySelector('.legend-link[data-link="one-sided"]')
+    .dispatchEvent(new MouseEvent('click', { bubbles: true })));
+  const before = await count();
+  await toggle();
+  await settled(page);
+  assert.equal(await count(), 0, `${where}: the switch did not hide the one-sided links`);
+  await toggle();
+  await settled(page);
+  assert.equal(await count(), before, `${where}: the one-sided links did not come back`);
+  await page.keyboard.press('Escape');
+}
+
 // A world-spread network at the opening view and at web-map zooms 2 to 12
 // over its busiest place: nothing overlaps, faulty links show.
 async function checkWorldZooms(page, where) {
@@ -615,6 +678,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkWorldZooms(page, 'world');
     await goTo(page, '#map=3/20/0');
     await checkLegendSwitch(page, 2, 'world');
+    await checkFaultList(page, 'world');
     const call = await page.evaluate(() => window.velmapData.call[4321]);
     await checkSearch(page, call, 'world');
     await page.close();
@@ -624,6 +688,7 @@ async function runTests(opts, scratch, browser, errors) {
     assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
     await opened.close();
     await checkViewFragment(browser, worldPicture, errors, 'world');
+    await checkKeyboard(browser, worldPicture, errors, 'world');
     await checkInjection(browser, worldPicture, errors, 'world');
     await checkPhone(browser, worldPicture, errors, 'world on a phone');
   }

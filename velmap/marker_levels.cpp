@@ -7,16 +7,23 @@
 
 namespace {
 
-PlanePoint At(const std::vector<MarkedPoint>& points, std::uint32_t point, double zoom) {
-  return {points[point].dot.x * zoom, points[point].dot.y * zoom};
+// The points in order of priority, each known by its rank in it: the work
+// walks them in that order, so their data lies side by side.
+struct Ranked {
+  std::vector<PlanePoint> dot;
+  std::vector<double> labelWidth;
+};
+
+PlanePoint At(const Ranked& points, std::uint32_t rank, double zoom) {
+  return {points.dot[rank].x * zoom, points.dot[rank].y * zoom};
 }
 
 // Takes the nodes of the level above, `shown`, in their order, and returns
 // those of `level`: each free node takes in the free nodes near it.
-std::vector<std::uint32_t> MergeLevel(MarkerLevels& levels, const std::vector<MarkedPoint>& points,
+std::vector<std::uint32_t> MergeLevel(MarkerLevels& levels, const Ranked& points,
                                       const std::vector<std::uint32_t>& shown, int level, PointGrid& grid) {
   const double zoom = LevelZoom(level);
-  grid.Start(kMarkerSpacing, shown.size());
+  grid.Start(3 * kMarkerSpacing, shown.size());
   for (std::uint32_t k = 0; k < shown.size(); ++k) grid.Add(k, At(points, levels.nodes[shown[k]].seed, zoom));
   std::vector<bool> taken(shown.size(), false);
   std::vector<std::uint32_t> next;
@@ -58,11 +65,11 @@ std::vector<std::uint32_t> MergeLevel(MarkerLevels& levels, const std::vector<Ma
 
 // Of the callsigns shown at the level above, `candidates` in order of
 // priority, those that still fit at `level` among its nodes `shown`.
-void PlaceLabels(MarkerLevels& levels, const std::vector<MarkedPoint>& points, const std::vector<std::uint32_t>& shown,
+void PlaceLabels(MarkerLevels& levels, const Ranked& points, const std::vector<std::uint32_t>& shown,
                  std::vector<std::uint32_t>& candidates, int level, LabelBox box, PointGrid& nodeGrid,
                  PointGrid& labelGrid, double widest) {
   const double zoom = LevelZoom(level);
-  nodeGrid.Start(kMarkerSpacing, shown.size());
+  nodeGrid.Start(3 * kMarkerSpacing, shown.size());
   for (const std::uint32_t node : shown) nodeGrid.Add(node, At(points, levels.nodes[node].seed, zoom));
   struct Box {
     double left, top, right, bottom;
@@ -73,7 +80,7 @@ void PlaceLabels(MarkerLevels& levels, const std::vector<MarkedPoint>& points, c
   for (const std::uint32_t point : candidates) {
     if (levels.nodes[point].low > level) continue;  // inside a marker here
     const PlanePoint dot = At(points, point, zoom);
-    const Box label{dot.x - points[point].labelWidth / 2, dot.y + box.gap, dot.x + points[point].labelWidth / 2,
+    const Box label{dot.x - points.labelWidth[point] / 2, dot.y + box.gap, dot.x + points.labelWidth[point] / 2,
                     dot.y + box.gap + box.height};
     bool free = true;
     nodeGrid.VisitNear(label.left - kMarkerRadius, label.top - kMarkerRadius, label.right + kMarkerRadius,
@@ -109,22 +116,48 @@ double LevelZoom(int level) { return std::ldexp(1.0, level - kLevelsBelowOpening
 
 MarkerLevels BuildMarkerLevels(const std::vector<MarkedPoint>& points, const std::vector<std::uint32_t>& priority,
                                int top, LabelBox box) {
+  // The levels are made over the points' ranks, then told by the points' own numbers.
+  const auto count = static_cast<std::uint32_t>(points.size());
+  Ranked ranked;
+  ranked.dot.resize(count);
+  ranked.labelWidth.resize(count);
+  double widest = 1;
+  for (std::uint32_t rank = 0; rank < count; ++rank) {
+    ranked.dot[rank] = points[priority[rank]].dot;
+    ranked.labelWidth[rank] = points[priority[rank]].labelWidth;
+    widest = std::max(widest, ranked.labelWidth[rank]);
+  }
   MarkerLevels levels;
   levels.top = top;
-  levels.nodes.resize(points.size());
-  levels.labelLevel.assign(points.size(), kNoLevel);
-  double widest = 1;
-  for (std::uint32_t k = 0; k < points.size(); ++k) {
-    levels.nodes[k].seed = k;
-    levels.nodes[k].low = levels.nodes[k].high = static_cast<std::uint8_t>(top);
-    widest = std::max(widest, points[k].labelWidth);
+  levels.nodes.resize(count);
+  levels.labelLevel.assign(count, kNoLevel);
+  for (std::uint32_t rank = 0; rank < count; ++rank) {
+    levels.nodes[rank].seed = rank;
+    levels.nodes[rank].low = levels.nodes[rank].high = static_cast<std::uint8_t>(top);
   }
   PointGrid nodeGrid, labelGrid;
-  std::vector<std::uint32_t> shown = priority, candidates = priority;
-  PlaceLabels(levels, points, shown, candidates, top, box, nodeGrid, labelGrid, widest);
+  std::vector<std::uint32_t> shown(count);
+  for (std::uint32_t rank = 0; rank < count; ++rank) shown[rank] = rank;
+  std::vector<std::uint32_t> candidates = shown;
+  PlaceLabels(levels, ranked, shown, candidates, top, box, nodeGrid, labelGrid, widest);
   for (int level = top - 1; level >= 0; --level) {
-    shown = MergeLevel(levels, points, shown, level, nodeGrid);
-    PlaceLabels(levels, points, shown, candidates, level, box, nodeGrid, labelGrid, widest);
+    shown = MergeLevel(levels, ranked, shown, level, nodeGrid);
+    PlaceLabels(levels, ranked, shown, candidates, level, box, nodeGrid, labelGrid, widest);
   }
-  return levels;
+
+  // From ranks to the points' numbers: a station's node is its point's.
+  const auto own = [&priority, count](std::uint32_t node) { return node < count ? priority[node] : node; };
+  MarkerLevels told;
+  told.top = top;
+  told.nodes = levels.nodes;
+  told.labelLevel.resize(count);
+  for (std::uint32_t rank = 0; rank < count; ++rank) {
+    told.nodes[priority[rank]] = levels.nodes[rank];
+    told.labelLevel[priority[rank]] = levels.labelLevel[rank];
+  }
+  for (MarkerNode& node : told.nodes) {
+    node.seed = priority[node.seed];
+    if (node.parent >= 0) node.parent = static_cast<std::int32_t>(own(static_cast<std::uint32_t>(node.parent)));
+  }
+  return told;
 }

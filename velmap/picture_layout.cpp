@@ -212,17 +212,13 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
   layout.maxZoom = 4 * LevelZoom(top);
 
   // Stations with a faulty link come first, so that they stay in sight as
-  // the markers' places, then those with the most links; the callsign order
-  // settles the rest.
-  std::vector<std::size_t> linkCount(network.stations.size()), faultyLinks(network.stations.size());
-  for (const MapLink& link : network.links) {
-    ++linkCount[link.from];
-    ++linkCount[link.to];
-    if (IsFaulty(link)) {
-      ++faultyLinks[link.from];
-      ++faultyLinks[link.to];
-    }
-  }
+  // the markers' places and keep their callsigns; the rest follow a curve
+  // through the map that keeps neighbours together (the bits of the two
+  // coordinates interleaved), so that the work on the levels walks the map
+  // from place to place instead of jumping about it.
+  std::vector<bool> faultyEnd(network.stations.size(), false);
+  for (const MapLink& link : network.links)
+    if (IsFaulty(link)) faultyEnd[link.from] = faultyEnd[link.to] = true;
   std::vector<std::uint32_t> priority(onMap.size());
   for (std::size_t k = 0; k < onMap.size(); ++k) {
     StationPlace& place = layout.places[onMap[k]];
@@ -236,11 +232,17 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
     points[k].dot = place.dot;
     priority[k] = static_cast<std::uint32_t>(k);
   }
-  std::stable_sort(priority.begin(), priority.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const std::size_t stationA = onMap[a], stationB = onMap[b];
-    if ((faultyLinks[stationA] > 0) != (faultyLinks[stationB] > 0)) return faultyLinks[stationA] > 0;
-    return linkCount[stationA] > linkCount[stationB];
-  });
+  std::vector<std::uint64_t> order(onMap.size());
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    const auto cell = [](double pixels) {
+      return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0));
+    };
+    std::uint64_t code = 0;
+    const std::uint64_t x = cell(points[k].dot.x), y = cell(points[k].dot.y);
+    for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
+    order[k] = (faultyEnd[onMap[k]] ? 0 : std::uint64_t{1} << 40) | code;
+  }
+  std::stable_sort(priority.begin(), priority.end(), [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
   layout.markers = BuildMarkerLevels(points, priority, top, {kDotRadius + 1, kLabelGap, kLabelHeight});
 
   layout.width = sideLeft + kSideWidth + kMargin;
@@ -253,6 +255,16 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
 int LevelAtZoom(const PictureLayout& layout, double zoom) {
   const int level = static_cast<int>(std::floor(std::log2(zoom) + 1e-9)) + kLevelsBelowOpening;
   return std::clamp(level, 0, layout.markers.top);
+}
+
+std::vector<std::uint32_t> NodesAtLevel(const PictureLayout& layout, int level) {
+  // A marker comes after the nodes it takes in, so its own node is known first.
+  const std::vector<MarkerNode>& nodes = layout.markers.nodes;
+  std::vector<std::uint32_t> shown(nodes.size());
+  for (std::size_t node = nodes.size(); node-- > 0;)
+    shown[node] = nodes[node].low <= level ? static_cast<std::uint32_t>(node)
+                                           : shown[static_cast<std::size_t>(nodes[node].parent)];
+  return shown;
 }
 
 std::uint32_t NodeAtLevel(const PictureLayout& layout, std::uint32_t point, int level) {

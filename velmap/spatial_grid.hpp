@@ -40,8 +40,11 @@ class PointGrid {
   static std::uint64_t Key(std::int64_t column, std::int64_t row) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32) | static_cast<std::uint32_t>(row);
   }
+  // Both halves of the key, column and row, reach every bit of the slot.
   std::size_t Hash(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask_;
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
   }
   std::int32_t First(std::uint64_t key) const;
 

@@ -32,10 +32,11 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
   // The stations of one square, in their given order.
   std::vector<std::size_t> order(stations.size());
   std::iota(order.begin(), order.end(), 0);
-  const auto key = [&stations](std::size_t i) {
-    return std::tuple(stations[i].locatorLength, Rounded(stations[i].centre.latitude),
-                      Rounded(stations[i].centre.longitude));
-  };
+  using Key = std::tuple<std::size_t, std::int64_t, std::int64_t>;
+  std::vector<Key> keys(stations.size());
+  for (std::size_t i = 0; i < stations.size(); ++i)
+    keys[i] = {stations[i].locatorLength, Rounded(stations[i].centre.latitude), Rounded(stations[i].centre.longitude)};
+  const auto key = [&keys](std::size_t i) -> const Key& { return keys[i]; };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
 
   for (std::size_t first = 0; first < order.size();) {

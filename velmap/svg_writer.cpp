@@ -125,11 +125,10 @@ void AppendStation(std::string& svg, const MapStation& station, const StationPla
 
 // Where a station shows at the opening view: at its own dot, or at that of
 // the marker it is part of.
-PlanePoint ShownAt(const PictureLayout& layout, std::size_t station, int level) {
+PlanePoint ShownAt(const PictureLayout& layout, const std::vector<std::uint32_t>& shownNode, std::size_t station) {
   const StationPlace& place = layout.places[station];
   if (!place.onMap) return place.dot;
-  const MarkerNode& node = layout.markers.nodes[NodeAtLevel(layout, place.point, level)];
-  return layout.places[layout.pointStation[node.seed]].dot;
+  return layout.places[layout.pointStation[layout.markers.nodes[shownNode[place.point]].seed]].dot;
 }
 
 // The ends of a link's lines on the map: one line, or two when the link's
@@ -143,9 +142,9 @@ std::vector<std::pair<PlanePoint, PlanePoint>> ShortWay(const PictureLayout& lay
 }
 
 void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayout& layout, const MapLink& link,
-                int level) {
-  const PlanePoint from = ShownAt(layout, link.from, level);
-  const PlanePoint to = ShownAt(layout, link.to, level);
+                const std::vector<std::uint32_t>& shownNode) {
+  const PlanePoint from = ShownAt(layout, shownNode, link.from);
+  const PlanePoint to = ShownAt(layout, shownNode, link.to);
   const bool arrow = link.verdict == LinkVerdict::OneSided;
   const bool toThePanel = ToThePanel(layout, link);
   const auto way = toThePanel ? std::vector{std::pair{from, to}} : ShortWay(layout, from, to);
@@ -190,7 +189,8 @@ std::string CountText(std::uint32_t count) {
 // The map as the opening view shows it: the nodes of its level, the links
 // between them (each link between two dots, every faulty link, and the
 // bundles of two links or more to a marker), and the coverage circles.
-void AppendOpeningMap(std::string& svg, const NetworkModel& network, const PictureLayout& layout, int level) {
+void AppendOpeningMap(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                      const std::vector<std::uint32_t>& shownNode, int level) {
   const MarkerLevels& markers = layout.markers;
   std::vector<std::uint32_t> shown;
   for (std::uint32_t node = 0; node < markers.nodes.size(); ++node)
@@ -211,12 +211,12 @@ void AppendOpeningMap(std::string& svg, const NetworkModel& network, const Pictu
   std::vector<bool> faultyEnd(markers.nodes.size(), false);
   for (const MapLink& link : network.links) {
     if (ToThePanel(layout, link)) continue;
-    std::uint32_t a = NodeAtLevel(layout, layout.places[link.from].point, level);
-    std::uint32_t b = NodeAtLevel(layout, layout.places[link.to].point, level);
+    std::uint32_t a = shownNode[layout.places[link.from].point];
+    std::uint32_t b = shownNode[layout.places[link.to].point];
     if (link.verdict != LinkVerdict::Mutual) faultyEnd[a] = faultyEnd[b] = true;
     if (a == b) continue;
     if (link.verdict != LinkVerdict::Mutual || (markers.nodes[a].count == 1 && markers.nodes[b].count == 1)) {
-      AppendLink(svg, network, layout, link, level);
+      AppendLink(svg, network, layout, link, shownNode);
       continue;
     }
     if (a > b) std::swap(a, b);
@@ -525,6 +525,8 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   const MapFrame& frame = layout.frame;
   const int opening = LevelAtZoom(layout, 1);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // About what the script's data takes, so that the text is not copied as it grows.
+  svg.reserve(64 * 1024 + 250 * layout.pointStation.size() + 120 * network.links.size());
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
          width + " " + height + "\">\n";
   // The heading names the file without its folders, which mean nothing to
@@ -559,11 +561,12 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   svg += "<g id=\"view\">\n";
   AppendGrid(svg, layout);
   svg += "</g>\n<g id=\"live\">\n";
-  AppendOpeningMap(svg, network, layout, opening);
+  const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);
+  AppendOpeningMap(svg, network, layout, shownNode, opening);
   svg += "</g>\n</g>\n";
   svg += "<g class=\"links panel-links\" clip-path=\"url(#side-area)\">\n";
   for (const MapLink& link : network.links)
-    if (ToThePanel(layout, link)) AppendLink(svg, network, layout, link, opening);
+    if (ToThePanel(layout, link)) AppendLink(svg, network, layout, link, shownNode);
   svg += "</g>\n";
   AppendOpeningLabels(svg, network, layout, opening);
   // The side column: the script moves it as the window's size asks, over the

@@ -10,6 +10,13 @@
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
 //   node velmap_browser_test.js --open-time PICTURE.svg [PICTURE.svg ...]
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --screenshots FOLDER
+//   node velmap_browser_test.js --benchmark PICTURE.svg [PICTURE.svg ...]
+//
+// --benchmark opens each picture in a 1400x1000 window and prints, on one
+// line a picture, the time to the first frame the script has drawn, the
+// median and the slowest of 40 wheel steps (from the event to the frame that
+// shows it, over the busiest place, 20 in and 20 out), the script's heap and
+// the memory of all the browser's processes.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -32,6 +39,7 @@ function options(argv) {
   for (let i = 0; i < argv.length; i++) {
     const name = argv[i].replace(/^--/, '');
     if (name === 'open-time') found.openTime = true;
+    else if (name === 'benchmark') found.benchmark = true;
     else if (argv[i].startsWith('--')) found[name] = argv[++i];
     else found.pictures.push(argv[i]);
   }
@@ -705,6 +713,50 @@ async function timeOpening(pictures, browser, errors) {
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
+// The resident memory of a process and all its descendants, in MB.
+function treeMegabytes(pid) {
+  const rows = execSync('ps -e -o pid=,ppid=,rss=', { encoding: 'utf8' }).trim().split('\n')
+    .map((line) => line.trim().split(/\s+/).map(Number));
+  const inTree = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [child, parent] of rows)
+      if (inTree.has(parent) && !inTree.has(child)) { inTree.add(child); grew = true; }
+  }
+  return rows.filter(([p]) => inTree.has(p)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+}
+
+async function benchmark(pictures, browser, errors) {
+  for (const picture of pictures) {
+    const { page, seconds } = await open(browser, path.resolve(picture), errors);
+    const place = await busiestPlace(page);
+    await goTo(page, `#map=4/${place.lat}/${place.lon}`);
+    const steps = await page.evaluate(async () => {
+      const root = document.documentElement, area = document.querySelector('.sea').getBoundingClientRect();
+      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+      const times = [];
+      for (let i = 0; i < 40; i++) {
+        const started = performance.now();
+        root.dispatchEvent(new WheelEvent('wheel', { deltaY: i < 20 ? -100 : 100, bubbles: true, cancelable: true,
+          clientX: (area.left + area.right) / 2, clientY: (area.top + area.bottom) / 2 }));
+        await frame();
+        await frame();
+        times.push(performance.now() - started);
+      }
+      return times.sort((a, b) => a - b);
+    });
+    const session = await page.target().createCDPSession();
+    await session.send('Performance.enable');
+    const metrics = (await session.send('Performance.getMetrics')).metrics;
+    const heap = metrics.find((metric) => metric.name === 'JSHeapUsedSize').value / 1048576;
+    const memory = treeMegabytes(browser.process().pid);
+    console.log(`${picture}: open ${seconds.toFixed(2)} s, wheel step median ${steps[20].toFixed(1)} ms ` +
+                `(slowest ${steps[39].toFixed(1)} ms), script heap ${heap.toFixed(0)} MB, browser ${memory.toFixed(0)} MB`);
+    await page.close();
+  }
+  assert.deepEqual(errors, [], 'the pages reported script errors');
+}
+
 // The opening view and a zoomed view of a 10,000-station map.
 async function takeScreenshots(opts, scratch, browser, errors) {
   const map = path.join(scratch, 'stations10000.txt');
@@ -733,6 +785,7 @@ async function main() {
   const browser = await launch(puppeteer, scratch);
   try {
     if (opts.openTime) await timeOpening(opts.pictures, browser, errors);
+    else if (opts.benchmark) await benchmark(opts.pictures, browser, errors);
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
     else await runTests(opts, scratch, browser, errors);
   } finally {

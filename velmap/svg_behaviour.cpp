@@ -80,7 +80,7 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 // markers) of the level that the zoom shows, the links between them, and the
 // callsigns of that level whose box lies inside the map. What a level shows
 // (its nodes, their counts by station type, its links and bundles) is worked
-// out once, when the view first reaches it, for the few levels last used.
+// out once, when the view first reaches it, for the levels last used.
 //
 // Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
 // a double-click zooms in (with Shift out), the buttons and the keys + - 0
@@ -148,7 +148,8 @@ const std::string_view kSvgScript = R"js(
   var z = 1, tx = 0, ty = 0, area = { x: frame.x, y: frame.y, w: frame.w, h: frame.h }, narrow = false;
   var kept = -1, hovered = -1, moved = false;
 
-  var levels = [];
+  // The levels last used are kept: as many as fit in some 200 MB of arrays.
+  var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (16 * nodeCount + 8 * linkCount + 1))));
   function levelOf(zoom) { return Math.max(0, Math.min(top, Math.floor(Math.log2(zoom) + 1e-9) + below)); }
   function levelData(level) {
     for (var k = 0; k < levels.length; k++) if (levels[k].level === level) return levels[k];
@@ -175,7 +176,7 @@ const std::string_view kSvgScript = R"js(
       if (count >= 2) data.bundles.push([Math.floor(key / nodeCount), key % nodeCount, count]);
     });
     levels.unshift(data);
-    if (levels.length > 3) levels.pop();
+    if (levels.length > keptLevels) levels.pop();
     return data;
   }
 

@@ -16,7 +16,7 @@
 // line a picture, the time to the first frame the script has drawn, the
 // median and the slowest of 40 wheel steps (from the event to the frame that
 // shows it, over the busiest place, 20 in and 20 out), the script's heap and
-// the memory of all the browser's processes.
+// the memory of the page's renderer and of all the browser's processes.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -713,17 +713,22 @@ async function timeOpening(pictures, browser, errors) {
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
-// The resident memory of a process and all its descendants, in MB.
+// The resident memory of the renderers among a process's descendants (the
+// page's own processes), and of all of them, in MB.
 function treeMegabytes(pid) {
-  const rows = execSync('ps -e -o pid=,ppid=,rss=', { encoding: 'utf8' }).trim().split('\n')
-    .map((line) => line.trim().split(/\s+/).map(Number));
+  const rows = execSync('ps -e -o pid=,ppid=,rss=,args=', { encoding: 'utf8' }).trim().split('\n').map((line) => {
+    const [, child, parent, rss, args] = /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/.exec(line);
+    return { child: +child, parent: +parent, rss: +rss, renderer: args.includes('--type=renderer') };
+  });
   const inTree = new Set([pid]);
   for (let grew = true; grew;) {
     grew = false;
-    for (const [child, parent] of rows)
-      if (inTree.has(parent) && !inTree.has(child)) { inTree.add(child); grew = true; }
+    for (const row of rows)
+      if (inTree.has(row.parent) && !inTree.has(row.child)) { inTree.add(row.child); grew = true; }
   }
-  return rows.filter(([p]) => inTree.has(p)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+  const mine = rows.filter((row) => inTree.has(row.child));
+  const sum = (list) => list.reduce((total, row) => total + row.rss, 0) / 1024;
+  return { renderer: sum(mine.filter((row) => row.renderer)), all: sum(mine) };
 }
 
 async function benchmark(pictures, browser, errors) {
@@ -751,27 +756,27 @@ async function benchmark(pictures, browser, errors) {
     const heap = metrics.find((metric) => metric.name === 'JSHeapUsedSize').value / 1048576;
     const memory = treeMegabytes(browser.process().pid);
     console.log(`${picture}: open ${seconds.toFixed(2)} s, wheel step median ${steps[20].toFixed(1)} ms ` +
-                `(slowest ${steps[39].toFixed(1)} ms), script heap ${heap.toFixed(0)} MB, browser ${memory.toFixed(0)} MB`);
+                `(slowest ${steps[39].toFixed(1)} ms), script heap ${heap.toFixed(0)} MB, ` +
+                `renderer ${memory.renderer.toFixed(0)} MB, browser in all ${memory.all.toFixed(0)} MB`);
     await page.close();
   }
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
-// The opening view and a zoomed view of a 10,000-station map.
+// The opening view of a world-spread 10,000-station map, and the same map
+// zoomed in over its busiest place.
 async function takeScreenshots(opts, scratch, browser, errors) {
-  const map = path.join(scratch, 'stations10000.txt');
-  execFileSync(opts['make-map'], ['10000', map]);
-  const picture = path.join(scratch, 'stations10000.svg');
+  const map = path.join(scratch, 'world10000.txt');
+  execFileSync(opts['make-map'], ['10000', map, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
+  const picture = path.join(scratch, 'world10000.svg');
   draw(opts.velmap, map, picture);
   const { page } = await open(browser, picture, errors, { width: 1400, height: 900 });
   fs.mkdirSync(opts.screenshots, { recursive: true });
-  const opening = path.join(opts.screenshots, 'velmap-10000-opening.png');
+  const opening = path.join(opts.screenshots, 'velmap-world-opening.png');
   await page.screenshot({ path: opening });
-  const area = (await collectBoxes(page)).map;
-  await page.evaluate((x, y) => window.velmapView.zoomAt(x, y, 12), (area.left + area.right) / 2 + 60,
-                      (area.top + area.bottom) / 2 - 40);
-  await settled(page);
-  const zoomed = path.join(opts.screenshots, 'velmap-10000-zoomed.png');
+  const place = await busiestPlace(page);
+  await goTo(page, `#map=8/${place.lat}/${place.lon}`);
+  const zoomed = path.join(opts.screenshots, 'velmap-world-zoomed.png');
   await page.screenshot({ path: zoomed });
   console.log(opening + '\n' + zoomed);
   assert.deepEqual(errors, [], 'the page reported script errors');

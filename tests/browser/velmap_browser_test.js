@@ -775,7 +775,7 @@ async function takeScreenshots(opts, scratch, browser, errors) {
   const opening = path.join(opts.screenshots, 'velmap-world-opening.png');
   await page.screenshot({ path: opening });
   const place = await busiestPlace(page);
-  await goTo(page, `#map=8/${place.lat}/${place.lon}`);
+  await goTo(page, `#map=11/${place.lat}/${place.lon}`);
   const zoomed = path.join(opts.screenshots, 'velmap-world-zoomed.png');
   await page.screenshot({ path: zoomed });
   console.log(opening + '\n' + zoomed);

@@ -58,6 +58,10 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .focus .station, .focus .coverage circle, .focus .cluster { opacity: 0.3; }
 .focus .link.hot, .focus .station.hot, .focus .coverage circle.hot, .focus .cluster.hot { opacity: 1; }
 .focus .link.hot { stroke-width: 3; }
+#scale path { fill: none; stroke: #334; stroke-width: 1.5; }
+#scale text, #pointer-place { font-size: 11px; fill: #334; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
+#pointer-place { text-anchor: end; pointer-events: none; }
+#scale { pointer-events: none; }
 .legend-type, .legend-link { cursor: pointer; }
 .legend-type.off, .legend-link.off { opacity: 0.35; }
 .control:focus, .legend-type:focus, .legend-link:focus { outline: none; }
@@ -195,6 +199,41 @@ const std::string_view kSvgScript = R"js(
   function sx(x) { return tx + z * x; }
   function sy(y) { return ty + z * y; }
 
+  // The scale bar at the map's bottom left, and the place under the pointer
+  // (its locator and coordinates) at its bottom right.
+  var mapGroup = sea.parentNode;
+  var scale = make('g', { id: 'scale' });
+  var scaleBar = make('path', { d: '' }, scale), scaleText = make('text', {}, scale);
+  var pointerPlace = make('text', { id: 'pointer-place' });
+  root.insertBefore(scale, mapGroup.nextSibling);
+  root.insertBefore(pointerPlace, scale.nextSibling);
+  var kmPerDegree = 111.19492664455873;
+  function drawScale() {
+    var c = middle(), lat = north - ((c[1] - ty) / z - frame.y) / perDegree;
+    var kmPerPixel = kmPerDegree * Math.cos(Math.max(-89, Math.min(89, lat)) * Math.PI / 180) /
+                     (z * lonScale * perDegree);
+    var most = 120 * kmPerPixel, length = Math.pow(10, Math.floor(Math.log10(most)));
+    if (length * 5 <= most) length *= 5; else if (length * 2 <= most) length *= 2;
+    var pixels = length / kmPerPixel, x = area.x + 10, y = area.y + area.h - 10;
+    scaleBar.setAttribute('d', 'M' + x + ' ' + (y - 5) + 'V' + y + 'H' + (x + pixels).toFixed(1) + 'V' + (y - 5));
+    scaleText.setAttribute('x', x + 4);
+    scaleText.setAttribute('y', y - 4);
+    scaleText.textContent = length >= 1 ? length + ' km' : Math.round(length * 1000) + ' m';
+    scale.setAttribute('data-km-per-pixel', kmPerPixel);
+  }
+  // A grid locator of 6 characters and the coordinates of a point of the picture.
+  function placeAt(x, y) {
+    var lon = west + ((x - tx) / z - frame.x) / (lonScale * perDegree), lat = north - ((y - ty) / z - frame.y) / perDegree;
+    if (lat < -90 || lat >= 90) return '';
+    lon = ((lon + 180) % 360 + 360) % 360 - 180;
+    var east = lon + 180, up = lat + 90, A = 65, a = 97;
+    var locator = String.fromCharCode(A + Math.floor(east / 20), A + Math.floor(up / 10)) +
+                  Math.floor(east % 20 / 2) + Math.floor(up % 10) +
+                  String.fromCharCode(a + Math.floor(east % 2 * 12), a + Math.floor(up % 1 * 24));
+    return locator + '  ' + Math.abs(lat).toFixed(3) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' +
+           Math.abs(lon).toFixed(3) + '\u00b0' + (lon < 0 ? 'W' : 'E');
+  }
+
   // The window's size decides where everything goes: the map fills what the
   // header and the side column leave.
   var sideShift = { x: 0, y: 0 };
@@ -232,6 +271,8 @@ const std::string_view kSvgScript = R"js(
     sideClip.setAttribute('x', area.x); sideClip.setAttribute('y', area.y);
     sideClip.setAttribute('width', W - area.x); sideClip.setAttribute('height', H - area.y);
     background.setAttribute('width', W); background.setAttribute('height', H);
+    pointerPlace.setAttribute('x', area.x + area.w - 8);
+    pointerPlace.setAttribute('y', area.y + area.h - 8);
   }
 
   function fitZoom() { return Math.min(area.w / frame.w, area.h / frame.h); }
@@ -394,6 +435,7 @@ const std::string_view kSvgScript = R"js(
     labelLayer.textContent = '';
     labelLayer.appendChild(labels);
     movePanelLinks(data);
+    drawScale();
     if (moved) {
       moved = false;
       writeFragment('#' + mapFragment());
@@ -549,6 +591,8 @@ const std::string_view kSvgScript = R"js(
     if (pointerList().length === 1) dragged = false;
   });
   root.addEventListener('pointermove', function (event) {
+    var here = pointOf(event);
+    pointerPlace.textContent = inArea(here) ? placeAt(here[0], here[1]) : '';
     var before = pointers[event.pointerId];
     if (!before) return;
     var p = pointOf(event);

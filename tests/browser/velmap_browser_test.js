@@ -470,6 +470,38 @@ async function checkFaultList(page, where) {
   await page.keyboard.press('Escape');
 }
 
+// The place under the pointer names a station's locator where its dot is,
+// and the scale bar agrees with the great-circle lengths of the links.
+async function checkScaleAndPlace(page, where) {
+  await page.keyboard.press('0');
+  await settled(page);
+  const station = await page.evaluate(() => {
+    const d = window.velmapData, i = d.desc.findIndex((desc) => /\nlocator \w{6}\n/.test(desc));
+    return { call: d.call[i], locator: /\nlocator (\w{6})\n/.exec(d.desc[i])[1] };
+  });
+  const dot = await dotOf(page, station.call);
+  await page.mouse.move(dot.x, dot.y);
+  const place = await page.evaluate(() => document.getElementById('pointer-place').textContent);
+  assert.ok(place.toUpperCase().startsWith(station.locator.toUpperCase()),
+            `${where}: at ${station.call} (${station.locator}) the pointer shows ${place}`);
+  const checked = await page.evaluate(() => {
+    const d = window.velmapData, scale = document.getElementById('scale');
+    const kmPerPixel = +scale.getAttribute('data-km-per-pixel'), text = scale.querySelector('text').textContent;
+    const results = [];
+    for (let k = 0; k < d.from.length; k++) {
+      const km = +(/\n(\d+) km$/.exec(d.ld[k]) || [0, 0])[1];
+      if (km < 40) continue;
+      const a = window.velmapView.screenOf(d.call[d.from[k]]), b = window.velmapView.screenOf(d.call[d.to[k]]);
+      results.push(Math.hypot(a.x - b.x, a.y - b.y) * kmPerPixel / km);
+    }
+    return { text, ratios: results };
+  });
+  assert.match(checked.text, /^[125]0* k?m$/, `${where}: the scale bar reads ${checked.text}`);
+  assert.ok(checked.ratios.length > 0, `${where}: no link of 40 km or more`);
+  for (const ratio of checked.ratios)
+    assert.ok(ratio > 0.8 && ratio < 1.2, `${where}: the scale bar is off by a factor of ${ratio} for a link`);
+}
+
 // A world-spread network at the opening view and at web-map zooms 2 to 12
 // over its busiest place: nothing overlaps, faulty links show.
 async function checkWorldZooms(page, where) {
@@ -632,6 +664,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkLegendSwitch(page, 2, 'example');
     await checkControls(page, 'example');
     await checkFillsTheWindow(page, 'example');
+    await checkScaleAndPlace(page, 'example');
     await page.close();
   }
   {

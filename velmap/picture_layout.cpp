@@ -173,6 +173,7 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
     layout.pointStation.push_back(i);
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
+  layout.baseMap = LayOutBaseMap(layout.frame);
   LayOutGrids(layout);
   LayOutSubsquares(layout, squareStations);
 

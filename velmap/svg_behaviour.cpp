@@ -9,7 +9,9 @@ const std::string_view kSvgStyle = R"css(
 svg { touch-action: none; }
 text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #222; }
 .background { fill: #ffffff; }
-.sea { fill: #f6f8fb; stroke: #b8c2cc; stroke-width: 1; }
+.sea { fill: #dce8f2; stroke: #b8c2cc; stroke-width: 1; }
+.land { fill: #f5f2e9; stroke: #9fb3c4; stroke-width: 0.7; }
+.borders { fill: none; stroke: #c9bfa8; stroke-width: 0.6; }
 .grid path { fill: none; stroke: #d5dde5; stroke-width: 0.8; }
 .grid text { font-size: 9px; fill: #9aa7b4; }
 #view .grid text { font-size: calc(9px / var(--z, 1)); }
@@ -331,7 +333,10 @@ const std::string_view kSvgScript = R"js(
     view.setAttribute('transform', 'translate(' + tx + ' ' + ty + ') scale(' + z + ')');
     view.style.setProperty('--z', z);
     var grids = view.querySelectorAll('.zoomed');
-    for (var i = 0; i < grids.length; i++) grids[i].classList.toggle('closed', z < +grids[i].getAttribute('data-open'));
+    for (var i = 0; i < grids.length; i++) {
+      var close = grids[i].getAttribute('data-close');
+      grids[i].classList.toggle('closed', z < +grids[i].getAttribute('data-open') || (close !== null && z >= +close));
+    }
 
     var focus = focusPoint(), hotNodes = new Set(), hotLinks = new Set();
     root.classList.toggle('focus', focus >= 0);

@@ -69,6 +69,42 @@ std::string ZoomText(double zoom) {
   return {digits, result.ptr};
 }
 
+// Lines as a path's data: each line's points, closed when they are a ring.
+void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>& lines, bool closed) {
+  for (const std::vector<PlanePoint>& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      svg += i == 0 ? 'M' : 'L';
+      svg += Px(line[i].x);
+      svg += ' ';
+      svg += Px(line[i].y);
+    }
+    if (closed) svg += 'Z';
+  }
+}
+
+// The land (its outline the coast) and the borders, each scale shown over
+// its range of zooms.
+void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
+  svg += "<g class=\"base-map\">\n";
+  for (const BaseMapLevel& level : layout.baseMap) {
+    const bool fromOpening = level.fromZoom <= 1 && level.toZoom > 1;
+    svg += "<g class=\"zoomed" + std::string(fromOpening ? "" : " closed") + "\" data-open=\"" +
+           ZoomText(level.fromZoom) + "\"";
+    if (std::isfinite(level.toZoom)) svg += " data-close=\"" + ZoomText(level.toZoom) + "\"";
+    // A path a ring, so that the browser leaves out those outside the view.
+    svg += ">";
+    for (const std::vector<PlanePoint>& ring : level.land) {
+      svg += "<path class=\"land\" d=\"";
+      AppendPathData(svg, {ring}, true);
+      svg += "\"/>";
+    }
+    svg += "<path class=\"borders\" d=\"";
+    AppendPathData(svg, level.borders, false);
+    svg += "\"/></g>\n";
+  }
+  svg += "</g>\n";
+}
+
 // Each size of square as one path of its lines, and its names.
 void AppendGrid(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"grid\">\n";
@@ -559,6 +595,7 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   svg += "<g clip-path=\"url(#map-area)\">\n<rect class=\"sea\" x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) +
          "\" width=\"" + Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/>\n";
   svg += "<g id=\"view\">\n";
+  AppendBaseMap(svg, layout);
   AppendGrid(svg, layout);
   svg += "</g>\n<g id=\"live\">\n";
   const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);

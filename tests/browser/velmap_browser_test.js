@@ -502,6 +502,34 @@ async function checkScaleAndPlace(page, where) {
     assert.ok(ratio > 0.8 && ratio < 1.2, `${where}: the scale bar is off by a factor of ${ratio} for a link`);
 }
 
+// Land and sea differ where they should: at the opening view (the coarse
+// scale) and at web zoom 6 (the fine one) over a coast.
+async function checkLandAndSea(page, where) {
+  const cases = [{ hash: '', land: [48.14, 11.58], sea: [35, -40] },
+                 { hash: '#map=6/43.3/4.5', land: [44.5, 4], sea: [42, 5] }];
+  for (const c of cases) {
+    if (c.hash) await goTo(page, c.hash);
+    else { await page.keyboard.press('0'); await settled(page); }
+    const found = await page.evaluate((c) => {
+      const d = window.velmapData, state = window.velmapView.state();
+      const screen = ([lat, lon]) => {
+        const x = d.frameLeft + (lon - d.frameDegrees[0] / 1e6) * d.frameScale[0] / 1e9 * d.frameScale[1] / 1e9;
+        const y = d.frameTop + (d.frameDegrees[1] / 1e6 - lat) * d.frameScale[1] / 1e9;
+        return [state.x + state.zoom * x, state.y + state.zoom * y];
+      };
+      const what = (at) => {
+        const [x, y] = screen(at);
+        const land = document.elementsFromPoint(x, y).find((e) => e.classList.contains('land'));
+        const sea = document.querySelector('.sea');
+        return { land: !!land, fill: getComputedStyle(land || sea).fill };
+      };
+      return { land: what(c.land), sea: what(c.sea) };
+    }, c);
+    assert.ok(found.land.land && !found.sea.land && found.land.fill !== found.sea.fill,
+              `${where}${c.hash || ', opening view'}: land and sea do not differ: ${JSON.stringify(found)}`);
+  }
+}
+
 // A world-spread network at the opening view and at web-map zooms 2 to 12
 // over its busiest place: nothing overlaps, faulty links show.
 async function checkWorldZooms(page, where) {
@@ -717,6 +745,7 @@ async function runTests(opts, scratch, browser, errors) {
     const { page, seconds } = await open(browser, worldPicture, errors);
     console.log(`10000 stations over the world: opened in ${seconds.toFixed(2)} s`);
     await checkWorldZooms(page, 'world');
+    await checkLandAndSea(page, 'world');
     await goTo(page, '#map=3/20/0');
     await checkLegendSwitch(page, 2, 'world');
     await checkFaultList(page, 'world');

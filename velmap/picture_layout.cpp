@@ -161,7 +161,7 @@ void LayOutGrids(PictureLayout& layout) {
 
 }  // namespace
 
-PictureLayout LayOutPicture(const NetworkModel& network) {
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLines) {
   PictureLayout layout;
   std::vector<GeoPosition> positions;
   std::vector<SquareStation> squareStations;
@@ -179,9 +179,9 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
-  // The list of faulty links below the legend shows a few rows and scrolls.
+  // The list of faults below the legend shows a few rows and scrolls.
   constexpr std::size_t kFaultRowsShown = 8;
-  std::size_t faulty = 0;
+  std::size_t faulty = skippedLines;
   for (const MapLink& link : network.links) faulty += IsFaulty(link) ? 1 : 0;
   layout.faults = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
   layout.faultRows = std::min(faulty, kFaultRowsShown);
@@ -243,7 +243,8 @@ PictureLayout LayOutPicture(const NetworkModel& network) {
     for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
     order[k] = (faultyEnd[onMap[k]] ? 0 : std::uint64_t{1} << 40) | code;
   }
-  std::stable_sort(priority.begin(), priority.end(), [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
+  std::stable_sort(priority.begin(), priority.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
   layout.markers = BuildMarkerLevels(points, priority, top, {kDotRadius + 1, kLabelGap, kLabelHeight});
 
   layout.width = sideLeft + kSideWidth + kMargin;

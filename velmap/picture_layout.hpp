@@ -54,12 +54,13 @@ struct PictureLayout {
   MarkerLevels markers;
   double maxZoom = 1;    // the largest, past the level at which every station of a square has room for its label
   PlanePoint legend;     // the top-left corner of the legend
-  PlanePoint faults;     // the top-left corner of the faulty links' heading, when there are any
-  std::size_t faultRows = 0;  // of the list of faulty links that show at once
+  PlanePoint faults;     // the top-left corner of the faults' heading, when there are any
+  std::size_t faultRows = 0;  // of the list of faults (skipped lines, faulty links) that show at once
   PlanePoint panel;      // the top-left corner of the side panel's heading
 };
 
-PictureLayout LayOutPicture(const NetworkModel& network);
+// `skippedLines`: the faulty lines of the map file, listed with the faulty links.
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLines = 0);
 
 // The width of a callsign's label box, in pixels at every zoom.
 double LabelWidth(std::string_view callsign);

@@ -78,6 +78,7 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
          font: inherit; color: #8a1c1c; text-align: left; white-space: nowrap; overflow: hidden; text-overflow: ellipsis;
          cursor: pointer; }
 .fault:hover, .fault:focus { background: #fdecea; }
+.skipped { height: 16px; padding: 0 2px; color: #555; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
 .hide-t1 .t1, .hide-t1 .lt1, .hide-t2 .t2, .hide-t2 .lt2, .hide-t3 .t3, .hide-t3 .lt3 { display: none; }
 )css";
 

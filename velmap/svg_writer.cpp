@@ -386,19 +386,25 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   AppendText(svg, {layout.panel.x, layout.panel.y + 11}, "panel-heading", "Not placed");
 }
 
-// The faulty links as a list of buttons (HTML inside the picture, so that it
-// scrolls and the keyboard reaches it), each a click away from its place.
-void AppendFaultList(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
+// The faults as a list (HTML inside the picture, so that it scrolls and the
+// keyboard reaches it): the skipped lines with velcheck's messages, then the
+// faulty links, each a button that brings it into view.
+void AppendFaultList(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                     const std::vector<ReportedFault>& skipped) {
   if (layout.faultRows == 0) return;
-  std::vector<const MapLink*> faulty;
-  for (const MapLink& link : network.links)
-    if (link.verdict != LinkVerdict::Mutual) faulty.push_back(&link);
+  std::size_t faulty = 0;
+  for (const MapLink& link : network.links) faulty += link.verdict != LinkVerdict::Mutual ? 1 : 0;
   AppendText(svg, {layout.faults.x, layout.faults.y + 11}, "panel-heading",
-             "Faulty links (" + FormatNumber(static_cast<std::int64_t>(faulty.size())) + ")");
+             "Faults: " + FormatNumber(static_cast<std::int64_t>(skipped.size())) +
+                 (skipped.size() == 1 ? " line skipped, " : " lines skipped, ") +
+                 FormatNumber(static_cast<std::int64_t>(faulty)) + (faulty == 1 ? " faulty link" : " faulty links"));
   svg += "<foreignObject id=\"fault-box\" x=\"" + Px(layout.faults.x) + "\" y=\"" +
          Px(layout.faults.y + kPanelRowHeight) + "\" width=\"250\" height=\"" +
          Px(static_cast<double>(layout.faultRows) * kPanelRowHeight + 4) +
          "\"><div xmlns=\"http://www.w3.org/1999/xhtml\" id=\"faults\">";
+  for (const ReportedFault& fault : skipped)
+    svg += "<div class=\"skipped\">" +
+           Escaped("line " + FormatNumber(fault.line) + ": " + Utf8FromCodePage(fault.message)) + "</div>";
   std::uint32_t onMap = 0;  // the link's number among those on the map, as the script's data counts them
   for (const MapLink& link : network.links) {
     const bool shown = !ToThePanel(layout, link);
@@ -554,7 +560,8 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
 
 }  // namespace
 
-std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName) {
+std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName,
+                       const std::vector<ReportedFault>& skipped) {
   const NetworkCounts counts = CountNetwork(network);
   const std::string width = Px(layout.width);
   const std::string height = Px(layout.height);
@@ -615,7 +622,7 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
     if (!layout.places[i].onMap) AppendStation(svg, network.stations[i], layout.places[i]);
   svg += "</g>\n";
   AppendLegend(svg, layout);
-  AppendFaultList(svg, network, layout);
+  AppendFaultList(svg, network, layout, skipped);
   svg += "</g>\n";
   svg += "<script><![CDATA[";
   AppendScriptData(svg, network, layout, opening);

@@ -78,7 +78,7 @@ int RunVelmap(int argc, char** argv) {
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {
-    toFile(NetworkSvg(network, LayOutPicture(network), mapName));
+    toFile(NetworkSvg(network, LayOutPicture(network, reading.faults.size()), mapName, reading.faults));
   }
   CommitReplacement(replacement);
 

@@ -693,6 +693,9 @@ async function runTests(opts, scratch, browser, errors) {
     await checkControls(page, 'example');
     await checkFillsTheWindow(page, 'example');
     await checkScaleAndPlace(page, 'example');
+    const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
+    assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
+              `example: the fault list shows the skipped lines ${skipped}`);
     await page.close();
   }
   {

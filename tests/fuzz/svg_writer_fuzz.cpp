@@ -3,8 +3,8 @@
 // by name. The picture is well-formed XML; its opening view holds one element
 // for each node of its level (a station's dot or a marker), every faulty link
 // between two of them, and the stations of the side panel; no more callsigns
-// than the level shows; and the script's data holds no character that could
-// end the script.
+// than the level shows; one row for each skipped line; and the script's data
+// holds no character that could end the script.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
   const NetworkModel network = BuildNetwork(reading.index);
-  const PictureLayout layout = LayOutPicture(network);
-  const std::string svg = NetworkSvg(network, layout, mapName);
+  const PictureLayout layout = LayOutPicture(network, reading.faults.size());
+  const std::string svg = NetworkSvg(network, layout, mapName, reading.faults);
 
-  std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0;
+  std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, skippedRows = 0;
   bool inLabels = false;
   const std::optional<XmlElement> root = picture_formats::ParseXml(svg);
   FUZZ_CHECK(root.has_value());
@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.name == "g" && HasClass(element, "cluster")) ++markers;
     if (element.name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
     if (element.name == "text" && inLabels) ++labels;
+    if (element.name == "div" && HasClass(element, "skipped")) ++skippedRows;
   });
 
   const int opening = LevelAtZoom(layout, 1);
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(faultyLinks == faulty);
   FUZZ_CHECK(labels <= labelled);
+  FUZZ_CHECK(skippedRows == reading.faults.size());
   const std::size_t script = svg.find("var velmapData = {");
   FUZZ_CHECK(script != std::string::npos);
   const std::size_t dataEnd = svg.find("};\n", script);

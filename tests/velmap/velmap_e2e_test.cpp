@@ -150,6 +150,21 @@ TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
   EXPECT_GT(widths[0] + widths[1], 20) << widths[0] << " + " << widths[1];
 }
 
+// The skipped lines are listed with velcheck's messages, the map file's
+// characters among them as valid XML.
+TEST(VelmapPicture, ListsTheSkippedLinesAmongTheFaults) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork + "QQ2AA,JO31AAXX,1, , ,(),\r\nQ\x01<&,JO31AA,1, , ,(),\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 1);
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
+  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_NE(svg.find("Faults: 2 lines skipped, 4 faulty links"), std::string::npos);
+  EXPECT_NE(svg.find("<div class=\"skipped\">line 6: Locator too long</div>"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "<div class=\"skipped\">line 7: "), 1u);
+  EXPECT_EQ(Occurrences(svg, "<button type=\"button\" class=\"fault\""), 4u);
+}
+
 TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);

@@ -103,7 +103,7 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 // input's value or a text node.
 const std::string_view kSvgScript = R"js(
 (function () {
-  var D = window.velmapData;
+  var D = window.velmapData = JSON.parse(document.getElementById('velmap-data').textContent);
   var svgNS = 'http://www.w3.org/2000/svg';
   var root = document.documentElement;
   var view = document.getElementById('view');
@@ -136,6 +136,13 @@ const std::string_view kSvgScript = R"js(
   for (var i = 0; i < linkCount; i++) {
     faulty[i] = D.faulty.charCodeAt(i) - 48; arrowed[i] = D.arrow.charCodeAt(i) - 48;
   }
+  // The hover texts, each read from its joined string when it is needed.
+  function Texts(joined) {
+    var ends = [];
+    for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends.push(at);
+    this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
+  }
+  var stationText = new Texts(D.desc), linkText = new Texts(D.ld);
   // Each point's links, for the highlight.
   var linkStart = new Int32Array(m + 1), linkList = new Int32Array(2 * linkCount);
   for (var i = 0; i < linkCount; i++) { linkStart[from[i] + 1]++; linkStart[to[i] + 1]++; }
@@ -378,7 +385,7 @@ const std::string_view kSvgScript = R"js(
       }
       var cls = D.stationClasses[D.sc[s]];
       var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
-      title(g, D.desc[s]);
+      title(g, stationText.get(s));
       make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
       if (cover[s] > 0)
         make('circle', { 'class': cls + hot, cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: (cover[s] * z).toFixed(1) },
@@ -427,7 +434,7 @@ const std::string_view kSvgScript = R"js(
       var attributes = { 'class': D.linkClasses[D.lc[link]] + (hotLinks.has(link) ? ' hot' : ''),
                          'data-ends': D.call[from[link]] + ' ' + D.call[to[link]] };
       if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
-      line(a, b, attributes, lines, D.ld[link]);
+      line(a, b, attributes, lines, linkText.get(link));
     }
     for (var k = 0; k < data.bundles.length; k++) {
       var bundle = data.bundles[k];
@@ -529,7 +536,7 @@ const std::string_view kSvgScript = R"js(
   function showLocator(text) {
     var wanted = '\nlocator ' + text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
     for (var i = 0; i < m; i++) {
-      if (D.desc[i].toUpperCase().indexOf(wanted) < 0) continue;
+      if (stationText.get(i).toUpperCase().indexOf(wanted) < 0) continue;
       x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
     }
     if (x0 > x1) return false;
@@ -725,6 +732,8 @@ const std::string_view kSvgScript = R"js(
       var s = seed[levelData(levelOf(z)).anc[point]], matrix = root.getScreenCTM();
       return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
     },
+    stationText: function (point) { return stationText.get(point); },
+    linkText: function (link) { return linkText.get(link); },
     pictureOf: function (call) { var point = pointOfCall(call); return point < 0 ? null : { x: px[point], y: py[point] }; }
   };
   layOut();

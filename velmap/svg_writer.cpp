@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "json_text.hpp"
 #include "picture_texts.hpp"
 #include "svg_behaviour.hpp"
 #include "whole_number.hpp"
@@ -427,12 +426,13 @@ void AppendFaultList(std::string& svg, const NetworkModel& network, const Pictur
   svg += "</div></foreignObject>\n";
 }
 
-// The data the script draws the map from, as a script of its own: JSON with
-// '<', '>' and '&' written as escapes, so that no text of the map file can
-// end the script or the CDATA section around it.
+// The data the script draws the map from, as JSON (which a browser reads far
+// faster than a script's literal of the same size), with '<', '>' and '&'
+// written as escapes, so that no text of the map file can end the element or
+// the CDATA section around it.
 class ScriptData {
  public:
-  explicit ScriptData(std::string& out) : out_(out) { out_ += "var velmapData = {"; }
+  explicit ScriptData(std::string& out) : out_(out) { out_ += "{"; }
   void Number(std::string_view key, double value) {
     Key(key);
     out_ += Px(value);
@@ -463,6 +463,20 @@ class ScriptData {
     }
     out_ += ']';
   }
+  // Long texts as one string, each ended by U+007F (which no text holds: the
+  // code page's control codes and 127 come out as their glyphs): the script
+  // reads one only when it needs it, instead of making a million strings as
+  // it starts.
+  template <typename Values, typename Each>
+  void Joined(std::string_view key, const Values& values, Each each) {
+    Key(key);
+    std::string joined;
+    for (const auto& value : values) {
+      joined += each(value);
+      joined += '\x7f';
+    }
+    String(joined);
+  }
   // One character a value, as a string.
   template <typename Values, typename Each>
   void Characters(std::string_view key, const Values& values, Each each) {
@@ -471,7 +485,7 @@ class ScriptData {
     for (const auto& value : values) out_ += each(value);
     out_ += '"';
   }
-  void End() { out_ += "};\n"; }
+  void End() { out_ += "}"; }
 
  private:
   void Key(std::string_view key) {
@@ -480,15 +494,32 @@ class ScriptData {
     out_ += key;
     out_ += "\":";
   }
+  // JSON's escapes, a line feed as \n (the hover texts hold many), and '<',
+  // '>' and '&' as \u escapes.
   void String(std::string_view utf8) {
-    std::string json;
-    AppendJsonString(json, utf8);
-    for (const char c : json) {
-      if (c == '<') out_ += "\\u003c";
-      else if (c == '>') out_ += "\\u003e";
-      else if (c == '&') out_ += "\\u0026";
-      else out_ += c;
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    for (const char c : utf8) {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '<': case '>': case '&':
+          out_ += "\\u00";
+          out_ += kHex[static_cast<unsigned char>(c) >> 4];
+          out_ += kHex[c & 0xF];
+          break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            out_ += "\\u00";
+            out_ += kHex[static_cast<unsigned char>(c) >> 4];
+            out_ += kHex[c & 0xF];
+          } else {
+            out_ += c;
+          }
+      }
     }
+    out_ += '"';
   }
   std::string& out_;
 };
@@ -538,7 +569,7 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.Numbers("sc", points, [&](std::size_t s) { return ClassNumber(stationClasses, TypeClass(network.stations[s])); });
   data.Strings("stationClasses", stationClasses, [](const std::string& name) { return name; });
   data.Strings("call", points, [&](std::size_t s) { return Utf8FromCodePage(network.stations[s].record->Callsign.View()); });
-  data.Strings("desc", points, [&](std::size_t s) { return DescribeStation(network.stations[s]); });
+  data.Joined("desc", points, [&](std::size_t s) { return DescribeStation(network.stations[s]); });
   data.Characters("label", markers.labelLevel, [](std::uint8_t level) { return LevelCharacter(level); });
   data.Numbers("parent", markers.nodes, [](const MarkerNode& node) { return node.parent; });
   data.Characters("low", markers.nodes, [](const MarkerNode& node) { return LevelCharacter(node.low); });
@@ -554,7 +585,7 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.Strings("linkClasses", linkClasses, [](const std::string& name) { return name; });
   data.Characters("faulty", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::Mutual ? '0' : '1'; });
   data.Characters("arrow", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::OneSided ? '1' : '0'; });
-  data.Strings("ld", onMap, [&](const MapLink* link) { return DescribeLink(network, *link); });
+  data.Joined("ld", onMap, [&](const MapLink* link) { return DescribeLink(network, *link); });
   data.End();
 }
 
@@ -624,7 +655,7 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   AppendLegend(svg, layout);
   AppendFaultList(svg, network, layout, skipped);
   svg += "</g>\n";
-  svg += "<script><![CDATA[";
+  svg += "<script type=\"application/json\" id=\"velmap-data\"><![CDATA[";
   AppendScriptData(svg, network, layout, opening);
   svg += "]]></script>\n<script><![CDATA[" + std::string(kSvgScript) + "]]></script>\n</svg>\n";
   return svg;

@@ -187,7 +187,8 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
 async function checkOneSquare(page, where) {
   const square = await page.evaluate(() => {
     const data = window.velmapData, bySquare = {};
-    data.desc.forEach((desc, i) => {
+    data.x.forEach((x, i) => {
+      const desc = window.velmapView.stationText(i);
       const locator = /\nlocator (\w{6})\n/.exec(desc);
       if (locator) (bySquare[locator[1].toUpperCase()] = bySquare[locator[1].toUpperCase()] || []).push(i);
     });
@@ -370,7 +371,8 @@ function draw(velmap, map, picture) {
 function busiestPlace(page) {
   return page.evaluate(() => {
     const counts = {};
-    for (const desc of window.velmapData.desc) {
+    for (let i = 0; i < window.velmapData.x.length; i++) {
+      const desc = window.velmapView.stationText(i);
       const locator = /\nlocator (\w{4})/.exec(desc);
       if (locator) counts[locator[1].toUpperCase()] = (counts[locator[1].toUpperCase()] || 0) + 1;
     }
@@ -476,8 +478,9 @@ async function checkScaleAndPlace(page, where) {
   await page.keyboard.press('0');
   await settled(page);
   const station = await page.evaluate(() => {
-    const d = window.velmapData, i = d.desc.findIndex((desc) => /\nlocator \w{6}\n/.test(desc));
-    return { call: d.call[i], locator: /\nlocator (\w{6})\n/.exec(d.desc[i])[1] };
+    const d = window.velmapData, text = window.velmapView.stationText;
+    const i = d.call.findIndex((call, i) => /\nlocator \w{6}\n/.test(text(i)));
+    return { call: d.call[i], locator: /\nlocator (\w{6})\n/.exec(text(i))[1] };
   });
   const dot = await dotOf(page, station.call);
   await page.mouse.move(dot.x, dot.y);
@@ -489,7 +492,7 @@ async function checkScaleAndPlace(page, where) {
     const kmPerPixel = +scale.getAttribute('data-km-per-pixel'), text = scale.querySelector('text').textContent;
     const results = [];
     for (let k = 0; k < d.from.length; k++) {
-      const km = +(/\n(\d+) km$/.exec(d.ld[k]) || [0, 0])[1];
+      const km = +(/\n(\d+) km$/.exec(window.velmapView.linkText(k)) || [0, 0])[1];
       if (km < 40) continue;
       const a = window.velmapView.screenOf(d.call[d.from[k]]), b = window.velmapView.screenOf(d.call[d.to[k]]);
       results.push(Math.hypot(a.x - b.x, a.y - b.y) * kmPerPixel / km);
@@ -702,7 +705,7 @@ async function runTests(opts, scratch, browser, errors) {
     const { page } = await open(browser, hostilePicture, errors);
     const texts = await page.evaluate(() => ({
       images: document.getElementsByTagName('img').length + document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
-      pwned: typeof window.pwned, comment: window.velmapData.desc[0].split('\n')[5] }));
+      pwned: typeof window.pwned, comment: window.velmapView.stationText(0).split('\n')[5] }));
     assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
                      'hostile texts: a comment reached the page as markup');
     await page.close();

@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(faultyLinks == faulty);
   FUZZ_CHECK(labels <= labelled);
   FUZZ_CHECK(skippedRows == reading.faults.size());
-  const std::size_t script = svg.find("var velmapData = {");
+  const std::size_t script = svg.find("<script type=\"application/json\" id=\"velmap-data\"><![CDATA[{");
   FUZZ_CHECK(script != std::string::npos);
-  const std::size_t dataEnd = svg.find("};\n", script);
+  const std::size_t dataEnd = svg.find("}]]></script>", script);
   FUZZ_CHECK(dataEnd != std::string::npos);
-  FUZZ_CHECK(svg.find_first_of("<>&", script) > dataEnd);
+  FUZZ_CHECK(svg.find_first_of("<>&", svg.find("[CDATA[", script)) > dataEnd);
   return 0;
 }

@@ -123,9 +123,10 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
-  EXPECT_NE(svg.find(R"("QQ1AA\u000alocator JO31AA\u000atype 1\u000a145.500 MHz\u000aradius 20 km\u000aHill \u0026 \u003ctop\u003e\u000aline 1")"),
+  EXPECT_NE(svg.find(R"("QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill \u0026 \u003ctop\u003e\nline 1)"
+                     "\x7f"),
             std::string::npos);
-  EXPECT_NE(svg.find(R"("QQ1AA – QQ1BB\u000aQQ1AA: mark #, QQ1BB: mark #\u000amutual)"), std::string::npos);
+  EXPECT_NE(svg.find(R"(QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual)"), std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 

@@ -269,8 +269,3 @@ std::vector<std::uint32_t> NodesAtLevel(const PictureLayout& layout, int level) 
   return shown;
 }
 
-std::uint32_t NodeAtLevel(const PictureLayout& layout, std::uint32_t point, int level) {
-  std::uint32_t node = point;
-  while (layout.markers.nodes[node].low > level) node = static_cast<std::uint32_t>(layout.markers.nodes[node].parent);
-  return node;
-}

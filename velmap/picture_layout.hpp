@@ -68,10 +68,7 @@ double LabelWidth(std::string_view callsign);
 // The level of the marker levels that a zoom of the opening view shows.
 int LevelAtZoom(const PictureLayout& layout, double zoom);
 
-// The node of the marker levels that shows a station at `level`: its own, or
-// the marker it is part of there.
-std::uint32_t NodeAtLevel(const PictureLayout& layout, std::uint32_t point, int level);
-
-// The same for every node at once (a node shown at the level is its own),
-// in time that grows with the nodes only.
+// For every node of the marker levels, the node that shows it at `level`:
+// its own when it is shown there, else the marker it is part of; in time
+// that grows with the nodes only.
 std::vector<std::uint32_t> NodesAtLevel(const PictureLayout& layout, int level);

@@ -85,12 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(stations == alone + counts.notPlaced);
   FUZZ_CHECK(markers == merged);
   std::size_t faulty = 0;
+  const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);
   for (const MapLink& link : network.links) {
     if (link.verdict == LinkVerdict::Mutual) continue;
     const StationPlace& from = layout.places[link.from];
     const StationPlace& to = layout.places[link.to];
     if (!from.onMap || !to.onMap ||
-        NodeAtLevel(layout, from.point, opening) != NodeAtLevel(layout, to.point, opening))
+        shownNode[from.point] != shownNode[to.point])
       ++faulty;
   }
   FUZZ_CHECK(faultyLinks == faulty);

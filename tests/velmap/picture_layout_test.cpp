@@ -58,17 +58,18 @@ TEST_F(CrowdedSquare, ItsStationsShowAsMarkersUntilZoomedIn) {
   }
   EXPECT_GE(markersInSquare, 1u);
   EXPECT_LE(markersInSquare, 4u);
+  const std::vector<std::uint32_t> atOpening = NodesAtLevel(layout, opening);
+  const std::vector<std::uint32_t> atTop = NodesAtLevel(layout, layout.markers.top);
   for (const std::string call : {"FA1", "FB1"}) {
     const StationPlace& place = layout.places[Station(call)];
-    EXPECT_EQ(NodeAtLevel(layout, place.point, opening), place.point) << call;
+    EXPECT_EQ(atOpening[place.point], place.point) << call;
     EXPECT_LE(layout.markers.labelLevel[place.point], opening) << call;
   }
-  const int top = layout.markers.top;
   for (const std::string call : {"QA00", "QA30", "QA59"}) {
     const StationPlace& place = layout.places[Station(call)];
-    EXPECT_NE(NodeAtLevel(layout, place.point, opening), place.point) << call;
-    EXPECT_EQ(NodeAtLevel(layout, place.point, top), place.point) << call;
-    EXPECT_LE(layout.markers.labelLevel[place.point], top) << call;
+    EXPECT_NE(atOpening[place.point], place.point) << call;
+    EXPECT_EQ(atTop[place.point], place.point) << call;
+    EXPECT_LE(layout.markers.labelLevel[place.point], layout.markers.top) << call;
   }
 }
 
@@ -79,7 +80,7 @@ TEST_F(CrowdedSquare, FaultyLinksEndsStayTheMarkersPlaces) {
   const std::uint32_t from = layout.places[Station("QA02")].point, to = layout.places[Station("QA03")].point;
   for (int level = 0; level <= layout.markers.top; ++level)
     for (const std::uint32_t end : {from, to}) {
-      const std::uint32_t seed = layout.markers.nodes[NodeAtLevel(layout, end, level)].seed;
+      const std::uint32_t seed = layout.markers.nodes[NodesAtLevel(layout, level)[end]].seed;
       EXPECT_TRUE(seed == from || seed == to) << "level " << level;
     }
 }

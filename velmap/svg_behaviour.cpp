@@ -175,20 +175,26 @@ const std::string_view kSvgScript = R"js(
     for (var k = 0; k < nodes.length; k++) slot[nodes[k]] = k;
     var counts = new Uint32Array(nodes.length * 4), faultyEnd = new Uint8Array(nodes.length);
     for (var s = 0; s < m; s++) counts[slot[anc[s]] * 4 + typeOf[s]]++;
-    var single = [], bundles = new Map();
+    // The links between two dots, and every faulty link, one by one; the
+    // other sound links as bundles between their ends' nodes, found by
+    // sorting the pairs' keys.
+    var single = new Int32Array(linkCount), singles = 0;
+    var keys = new Float64Array(linkCount), pairs = 0;
     for (var i = 0; i < linkCount; i++) {
       var a = anc[from[i]], b = anc[to[i]];
       if (faulty[i]) { faultyEnd[slot[a]] = 1; faultyEnd[slot[b]] = 1; }
       if (a === b) continue;
-      if (faulty[i] || (a < m && b < m)) { single.push(i); continue; }
-      var key = a < b ? a * nodeCount + b : b * nodeCount + a;
-      bundles.set(key, (bundles.get(key) || 0) + 1);
+      if (faulty[i] || (a < m && b < m)) single[singles++] = i;
+      else keys[pairs++] = a < b ? a * nodeCount + b : b * nodeCount + a;
     }
+    keys = keys.subarray(0, pairs).sort();
     var data = { level: level, anc: anc, nodes: nodes, slot: slot, counts: counts, faultyEnd: faultyEnd,
-                 single: Int32Array.from(single), bundles: [] };
-    bundles.forEach(function (count, key) {
-      if (count >= 2) data.bundles.push([Math.floor(key / nodeCount), key % nodeCount, count]);
-    });
+                 single: single.slice(0, singles), bundles: [] };
+    for (var first = 0, last; first < pairs; first = last) {
+      for (last = first + 1; last < pairs && keys[last] === keys[first]; last++) {}
+      if (last - first >= 2)
+        data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
+    }
     levels.unshift(data);
     if (levels.length > keptLevels) levels.pop();
     return data;

@@ -647,6 +647,16 @@ async function checkPhone(browser, file, errors, where) {
   const after = await page.evaluate(() => window.velmapView.state());
   assert.ok(Math.abs(after.x - before.x - 60) < 2 && Math.abs(after.y - before.y - 40) < 2,
             `${where}: one finger did not pan the map`);
+  // Two fingers moving apart from 100 to 200 pixels zoom in twice as far.
+  const session = await page.target().createCDPSession();
+  const touch = (type, points) => session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await touch('touchStart', [[145, 450], [245, 450]]);
+  for (const spread of [60, 80, 100]) await touch('touchMove', [[195 - spread, 450], [195 + spread, 450]]);
+  await touch('touchEnd', []);
+  await settled(page);
+  const pinched = await page.evaluate(() => window.velmapView.state());
+  assert.ok(Math.abs(pinched.zoom / after.zoom - 2) < 0.05, `${where}: a pinch zoomed ${pinched.zoom / after.zoom} times`);
   await page.close();
 }
 

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
-extern const std::string_view kNaturalEarthText;
+// The converted data, embedded at build time in pieces.
+extern const std::string_view kNaturalEarthText[];
+extern const std::size_t kNaturalEarthText_COUNT;
 
 namespace {
 
@@ -47,7 +50,9 @@ std::vector<GeoPosition> ReadPoints(std::string_view values) {
 
 std::vector<BaseMapScale> ReadNaturalEarth() {
   std::vector<BaseMapScale> scales;
-  std::string_view text = kNaturalEarthText;
+  std::string whole;
+  for (std::size_t piece = 0; piece < kNaturalEarthText_COUNT; ++piece) whole += kNaturalEarthText[piece];
+  std::string_view text = whole;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     const std::string_view line = text.substr(0, end);

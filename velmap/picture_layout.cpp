@@ -173,7 +173,6 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
     layout.pointStation.push_back(i);
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
-  layout.baseMap = LayOutBaseMap(layout.frame);
   LayOutGrids(layout);
   LayOutSubsquares(layout, squareStations);
 

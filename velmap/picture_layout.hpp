@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base_map.hpp"
 #include "map_projection.hpp"
 #include "marker_levels.hpp"
 #include "network_model.hpp"
@@ -49,7 +48,6 @@ struct PictureLayout {
   MapFrame frame;
   std::vector<StationPlace> places;  // one per station of the network
   std::vector<GridLevel> grid;  // the coarsest first
-  std::vector<BaseMapLevel> baseMap;  // the land and borders under it, the coarsest first
   std::vector<std::size_t> pointStation;  // of each point of the marker levels: its station
   MarkerLevels markers;
   double maxZoom = 1;    // the largest, past the level at which every station of a square has room for its label

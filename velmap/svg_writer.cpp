@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base_map.hpp"
 #include "picture_texts.hpp"
 #include "svg_behaviour.hpp"
 #include "whole_number.hpp"
@@ -85,7 +86,7 @@ void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>
 // its range of zooms.
 void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"base-map\">\n";
-  for (const BaseMapLevel& level : layout.baseMap) {
+  for (const BaseMapLevel& level : LayOutBaseMap(layout.frame)) {
     const bool fromOpening = level.fromZoom <= 1 && level.toZoom > 1;
     svg += "<g class=\"zoomed" + std::string(fromOpening ? "" : " closed") + "\" data-open=\"" +
            ZoomText(level.fromZoom) + "\"";

@@ -283,6 +283,9 @@ async function checkHighlight(page, call, where) {
   assert.ok(lit.own > 0, `${where}: ${call} has no links to light`);
   assert.equal(lit.ownHot, lit.own, `${where}: not every link of ${call} is lit`);
   assert.equal(lit.otherHot, 0, `${where}: links of other stations are lit`);
+  // Past the double-click time, so that the second click is not a double-click
+  // (which zooms in, and may bring another station under the pointer).
+  await new Promise((done) => setTimeout(done, 700));
   await page.mouse.click(dot.x, dot.y);
   await settled(page);
   assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('focus'))),

@@ -2,21 +2,27 @@
 // timing the tools on large inputs.
 //
 //   make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]
-//                 [--one-sided K]
+//                 [--one-sided K] [--world ZONES]
 //
 // LINES station lines follow N free-text header lines; every line ends with
 // CR LF. Callsigns are distinct, every link is listed at both ends with the
 // same link-type mark, and no line exceeds 255 characters, so a file without
 // a header passes the checker without a fault. With --one-sided, K links at
 // random lose the entry at one of their ends (fewer when the file has fewer
-// links), for the checker to report and velfix to repair. The same arguments
-// always give the same file.
+// links), for the checker to report and velfix to repair. With --world, the
+// stations spread over the world as real networks do: clustered about the
+// cities of a tz database zone table (zone1970.tab), a few cities holding
+// most of them, each station linked to stations of its own city. The same
+// arguments always give the same file.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,10 +143,11 @@ struct Links {
   std::vector<std::uint8_t> count;
 };
 
-// Each station wants 0 to 5 links; the wishes are paired at random. A pair
-// that would link a station to itself or repeat a link is dropped, so no
-// station gets more links than it wanted. Both ends get the same mark.
-Links MakeLinks(Random& random, std::uint32_t stations) {
+// Each station wants 0 to 5 links; the wishes are paired at random, within
+// the station's city when `cityOf` gives one. A pair that would link a
+// station to itself or repeat a link is dropped, so no station gets more
+// links than it wanted. Both ends get the same mark.
+Links MakeLinks(Random& random, std::uint32_t stations, const std::vector<std::uint32_t>& cityOf) {
   static constexpr std::array<std::uint32_t, kMaxLinks + 1> kWishPercent = {10, 20, 25, 20, 15, 10};
   std::vector<std::uint32_t> wishes;
   wishes.reserve(static_cast<std::size_t>(stations) * 3);
@@ -152,6 +159,9 @@ Links MakeLinks(Random& random, std::uint32_t stations) {
   }
   for (std::size_t i = wishes.size(); i > 1; --i)
     std::swap(wishes[i - 1], wishes[random.Below(static_cast<std::uint32_t>(i))]);
+  if (!cityOf.empty())
+    std::stable_sort(wishes.begin(), wishes.end(),
+                     [&cityOf](std::uint32_t a, std::uint32_t b) { return cityOf[a] < cityOf[b]; });
 
   Links links;
   links.partner.assign(static_cast<std::size_t>(stations) * kMaxLinks, 0);
@@ -205,6 +215,83 @@ void AppendNumber(std::string& out, std::uint32_t value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
+}
+
+struct City {
+  double latitude, longitude;
+};
+
+// The cities of a zone table: its second column, ±DDMM±DDDMM or
+// ±DDMMSS±DDDMMSS.
+std::vector<City> ReadCities(const std::string& name) {
+  std::ifstream file(name);
+  if (!file) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  std::vector<City> cities;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string codes, coordinates;
+    fields >> codes >> coordinates;
+    const std::size_t split = coordinates.find_first_of("+-", 1);
+    if (split == std::string::npos) continue;
+    const auto degrees = [](const std::string& text, std::size_t degreeDigits) {
+      const double sign = text[0] == '-' ? -1 : 1;
+      const double whole = std::stod(text.substr(1, degreeDigits));
+      const double minutes = std::stod(text.substr(1 + degreeDigits, 2));
+      const double seconds = text.size() > 3 + degreeDigits ? std::stod(text.substr(3 + degreeDigits, 2)) : 0;
+      return sign * (whole + minutes / 60 + seconds / 3600);
+    };
+    cities.push_back({degrees(coordinates.substr(0, split), 2), degrees(coordinates.substr(split), 3)});
+  }
+  if (cities.empty()) {
+    std::fprintf(stderr, "make_map_file: no cities in %s\n", name.c_str());
+    std::exit(1);
+  }
+  return cities;
+}
+
+// Each station's city: the cities in an order of their own, the k-th drawn
+// about as often as 1/k, so that a few hold most of the stations.
+std::vector<std::uint32_t> ChooseCities(std::uint64_t seed, std::uint32_t stations, std::size_t cities) {
+  std::vector<double> weight(cities);
+  double total = 0;
+  for (std::size_t k = 0; k < cities; ++k) total = weight[k] = total + 1.0 / static_cast<double>(k + 1);
+  std::vector<std::uint32_t> rank(cities);
+  for (std::uint32_t k = 0; k < cities; ++k) rank[k] = k;
+  Random order(seed ^ 0x636974696573ULL);
+  for (std::size_t i = rank.size(); i > 1; --i) std::swap(rank[i - 1], rank[order.Below(static_cast<std::uint32_t>(i))]);
+  std::vector<std::uint32_t> cityOf(stations);
+  for (std::uint32_t s = 0; s < stations; ++s) {
+    Random random(seed ^ (0x5eed0000ULL + s));
+    const double roll = static_cast<double>(random.Next() >> 11) / 9007199254740992.0 * total;
+    const auto k = static_cast<std::size_t>(std::lower_bound(weight.begin(), weight.end(), roll) - weight.begin());
+    cityOf[s] = rank[std::min(k, cities - 1)];
+  }
+  return cityOf;
+}
+
+// A 6-character locator some tens of kilometres about the city.
+void AppendCityLocator(std::string& out, Random& random, const City& city) {
+  const auto spread = [&random] {
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) sum += random.Below(1 << 20) / static_cast<double>(1 << 20) - 0.5;
+    return sum;
+  };
+  const double latitude = std::clamp(city.latitude + 0.5 * spread(), -89.99, 89.99);
+  double longitude = city.longitude + 0.7 * spread();
+  if (longitude >= 180) longitude -= 360;
+  if (longitude < -180) longitude += 360;
+  const double east = longitude + 180, north = latitude + 90;
+  out.push_back(static_cast<char>('A' + static_cast<int>(east / 20)));
+  out.push_back(static_cast<char>('A' + static_cast<int>(north / 10)));
+  out.push_back(static_cast<char>('0' + static_cast<int>(std::fmod(east, 20) / 2)));
+  out.push_back(static_cast<char>('0' + static_cast<int>(std::fmod(north, 10))));
+  out.push_back(static_cast<char>('A' + static_cast<int>(std::fmod(east, 2) * 12)));
+  out.push_back(static_cast<char>('A' + static_cast<int>(std::fmod(north, 1) * 24)));
 }
 
 void AppendLocator(std::string& out, Random& random) {
@@ -264,11 +351,14 @@ void AppendComment(std::string& out, Random& random) {
 // station reads the same whatever the order of the file: the shuffled and
 // reversed files hold exactly the lines of the sorted one.
 void AppendStation(std::string& out, std::uint64_t seed, const std::vector<PackedCall>& calls, const Links& links,
-                   std::uint32_t s) {
+                   const std::vector<City>& cities, const std::vector<std::uint32_t>& cityOf, std::uint32_t s) {
   Random random(Random(seed + s).Next());
   AppendUnpacked(out, calls[s], false);
   out.push_back(',');
-  AppendLocator(out, random);
+  if (cityOf.empty())
+    AppendLocator(out, random);
+  else
+    AppendCityLocator(out, random, cities[cityOf[s]]);
   out.push_back(',');
   AppendNumber(out, 1 + random.Below(3));
   out.push_back(',');
@@ -307,15 +397,17 @@ struct Options {
   Order order = Order::Sorted;
   std::uint64_t seed = 1;
   std::uint64_t oneSided = 0;
+  std::string zones;  // the zone table of --world, or empty
 };
 
 [[noreturn]] void Usage(std::string_view problem) {
   std::fprintf(stderr, "make_map_file: %.*s\n", static_cast<int>(problem.size()), problem.data());
   std::fprintf(stderr,
                "usage: make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]\n"
-               "                     [--one-sided K]\n"
+               "                     [--one-sided K] [--world ZONES]\n"
                "  LINES station lines after N header lines (default 0); order defaults to sorted;\n"
-               "  K links made one-sided (default 0)\n");
+               "  K links made one-sided (default 0); ZONES a zone table such as\n"
+               "  /usr/share/zoneinfo/zone1970.tab, whose cities the stations cluster about\n");
   std::exit(2);
 }
 
@@ -341,6 +433,8 @@ Options ParseOptions(int argc, char** argv) {
         options.seed = ParseCount(value, "--seed");
       } else if (arg == "--one-sided") {
         options.oneSided = ParseCount(value, "--one-sided");
+      } else if (arg == "--world") {
+        options.zones = value;
       } else if (arg == "--order") {
         if (value == "sorted")
           options.order = Order::Sorted;
@@ -371,7 +465,10 @@ int main(int argc, char** argv) {
   const auto stations = static_cast<std::uint32_t>(options.stations);
   Random random(options.seed);
   const std::vector<PackedCall> calls = MakeCallsigns(random, stations);
-  Links links = MakeLinks(random, stations);
+  const std::vector<City> cities = options.zones.empty() ? std::vector<City>{} : ReadCities(options.zones);
+  const std::vector<std::uint32_t> cityOf =
+      cities.empty() ? std::vector<std::uint32_t>{} : ChooseCities(options.seed, stations, cities.size());
+  Links links = MakeLinks(random, stations, cityOf);
   const std::uint64_t lineSeed = random.Next();
   // A generator of its own, so that the file without one-sided links stays
   // the same.
@@ -415,7 +512,7 @@ int main(int argc, char** argv) {
   }
   for (const std::uint32_t s : order) {
     const std::size_t start = out.size();
-    AppendStation(out, lineSeed, calls, links, s);
+    AppendStation(out, lineSeed, calls, links, cities, cityOf, s);
     endLine(start);
     ok = ok && flush(false);
   }

@@ -62,6 +62,8 @@ if [[ "${1:-}" == --tests || "${1:-}" == --browser ]]; then
   command -v chromium >/dev/null || packages+=(chromium)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
+  # The world-spread test maps place their stations about the tz database's cities.
+  [[ -f /usr/share/zoneinfo/zone1970.tab ]] || packages+=(tzdata)
 fi
 
 if ((${#packages[@]} > 0)); then

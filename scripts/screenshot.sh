@@ -2,8 +2,9 @@
 # Photographs velmap's pictures the way a browser shows them, with headless
 # Chromium (installed when missing, with puppeteer-core for --large).
 # Usage: scripts/screenshot.sh [OUTPUT.png]   the example (default build/velmark-browser.png)
-#        scripts/screenshot.sh --large FOLDER  a 10,000-station map: FOLDER/velmap-10000-opening.png
-#                                              and FOLDER/velmap-10000-zoomed.png
+#        scripts/screenshot.sh --large FOLDER  a world-spread 10,000-station map:
+#                                              FOLDER/velmap-world-opening.png and
+#                                              FOLDER/velmap-world-zoomed.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/ensure_tools.sh" --browser

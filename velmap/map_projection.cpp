@@ -58,6 +58,8 @@ PlanePoint Project(const MapFrame& frame, GeoPosition position) {
           frame.top + (frame.north - position.latitude) * frame.pixelsPerDegree};
 }
 
+double WorldWidth(const MapFrame& frame) { return 360 * frame.longitudeScale * frame.pixelsPerDegree; }
+
 double KilometresToPixels(const MapFrame& frame, double kilometres) {
   const double kilometresPerDegree = kEarthRadiusKm * std::numbers::pi / 180.0;
   return kilometres / kilometresPerDegree * frame.pixelsPerDegree;

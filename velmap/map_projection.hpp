@@ -26,5 +26,8 @@ MapFrame FitFrame(const std::vector<GeoPosition>& positions, double left, double
 
 PlanePoint Project(const MapFrame& frame, GeoPosition position);
 
+// The width of the whole world, 360 degrees of longitude, in pixels of the map.
+double WorldWidth(const MapFrame& frame);
+
 // A length on the ground as pixels of the map, measured north-south.
 double KilometresToPixels(const MapFrame& frame, double kilometres);

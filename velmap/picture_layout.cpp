@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <tuple>
-#include <unordered_map>
 
-#include "label_zoom.hpp"
-#include "whole_number.hpp"
+#include "station_squares.hpp"
 
 namespace {
 
@@ -56,12 +53,6 @@ double LabelWidth(std::string_view callsign) {
   double ems = 0;
   for (const char c : callsign) ems += (c >= 'A' && c <= 'Z' ? kCapitals[c - 'A'] : 700) / 1000.0;
   return ems * kFontSize * kRoom + kPadding;
-}
-
-double ClusterRadius(const PictureLayout& layout) {
-  const MapFrame& frame = layout.frame;
-  const double side = std::min(2 * frame.longitudeScale * frame.pixelsPerDegree, frame.pixelsPerDegree);
-  return std::clamp(0.46 * side, 6.0, 14.0);
 }
 
 namespace {
@@ -168,62 +159,18 @@ void LayOutGrids(PictureLayout& layout) {
     layout.grid.push_back(LayOutGrid(frame, kSquares, squareZoom));
 }
 
-// One line for all mutual links between two ends, either a crowded square
-// or a station outside those, while one of the two squares is closed: for
-// the pairs of two links and more, the strongest first.
-void LayOutSquareLinks(const NetworkModel& network, PictureLayout& layout) {
-  // An end: a cluster's index, or the number of clusters plus the station's.
-  const auto endOf = [&layout](std::size_t station) {
-    const int cluster = layout.places[station].cluster;
-    return cluster >= 0 ? static_cast<std::size_t>(cluster) : layout.clusters.size() + station;
-  };
-  std::unordered_map<std::uint64_t, std::size_t> linkOfPair;
-  for (const MapLink& link : network.links) {
-    if (IsFaulty(link)) continue;
-    std::size_t a = endOf(link.from), b = endOf(link.to);
-    if (a == b || (a >= layout.clusters.size() && b >= layout.clusters.size())) continue;
-    if (a > b) std::swap(a, b);
-    const auto [found, added] =
-        linkOfPair.emplace((static_cast<std::uint64_t>(a) << 32) | b, layout.squareLinks.size());
-    if (added) {
-      SquareLink line;
-      for (const auto& [end, at, name] : {std::tuple{a, &line.from, &line.fromName}, std::tuple{b, &line.to, &line.toName}}) {
-        if (end < layout.clusters.size()) {
-          *at = layout.clusters[end].centre;
-          *name = layout.clusters[end].name;
-        } else {
-          const std::size_t station = end - layout.clusters.size();
-          *at = layout.places[station].dot;
-          *name = std::string(network.stations[station].record->Callsign.View());
-        }
-      }
-      line.openZoom = LinkOpenZoom(layout, link);
-      layout.squareLinks.push_back(line);
-    }
-    ++layout.squareLinks[found->second].count;
-  }
-  // Single links between far squares say little and would cover the map
-  // with a web: only the strongest bundles stay.
-  constexpr std::size_t kMostSquareLinks = 2000;
-  std::erase_if(layout.squareLinks, [](const SquareLink& line) { return line.count < 2; });
-  std::stable_sort(layout.squareLinks.begin(), layout.squareLinks.end(),
-                   [](const SquareLink& a, const SquareLink& b) { return a.count > b.count; });
-  if (layout.squareLinks.size() > kMostSquareLinks) layout.squareLinks.resize(kMostSquareLinks);
-}
-
 }  // namespace
 
-PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStationsDrawn) {
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLines) {
   PictureLayout layout;
   std::vector<GeoPosition> positions;
   std::vector<SquareStation> squareStations;
-  std::vector<std::size_t> onMap;  // the placed stations' indices
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
     const MapStation& station = network.stations[i];
     if (!station.position) continue;
     positions.push_back(*station.position);
     squareStations.push_back({*station.position, station.record->Locator.length});
-    onMap.push_back(i);
+    layout.pointStation.push_back(i);
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
   LayOutGrids(layout);
@@ -231,7 +178,14 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStation
 
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
-  layout.panel = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
+  // The list of faults below the legend shows a few rows and scrolls.
+  constexpr std::size_t kFaultRowsShown = 8;
+  std::size_t faulty = skippedLines;
+  for (const MapLink& link : network.links) faulty += IsFaulty(link) ? 1 : 0;
+  layout.faults = {sideLeft, layout.frame.top + (kLegendRows + 1) * kPanelRowHeight};
+  layout.faultRows = std::min(faulty, kFaultRowsShown);
+  const double faultsHeight = faulty == 0 ? 0 : (static_cast<double>(layout.faultRows) + 2) * kPanelRowHeight;
+  layout.panel = {sideLeft, layout.faults.y + faultsHeight};
 
   double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());
@@ -244,66 +198,53 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStation
     panelRow += 1;
   }
 
-  std::vector<double> widths(onMap.size());
+  const std::vector<std::size_t>& onMap = layout.pointStation;
+  std::vector<MarkedPoint> points(onMap.size());
   double widest = 0;
   for (std::size_t k = 0; k < onMap.size(); ++k) {
-    widths[k] = LabelWidth(network.stations[onMap[k]].record->Callsign.View());
-    widest = std::max(widest, widths[k]);
+    points[k].labelWidth = LabelWidth(network.stations[onMap[k]].record->Callsign.View());
+    widest = std::max(widest, points[k].labelWidth);
   }
-  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2, kDotRadius + 1};
+  const TileSize tile{widest + 4, kDotRadius + 1 + kLabelGap + kLabelHeight + 2};
   const SpreadDots spread = SpreadInSquares(layout.frame, squareStations, tile);
-  SquareClusters squares = ClusterSquares(layout.frame, squareStations, spread.dots, 3 * kDotRadius);
-  layout.clusters = std::move(squares.clusters);
-  layout.maxZoom = std::max(spread.zoomNeeded, 4.0);
-  for (const SquareCluster& cluster : layout.clusters) layout.maxZoom = std::max(layout.maxZoom, cluster.openZoom * 2);
+  const int top = kLevelsBelowOpening + static_cast<int>(std::ceil(std::log2(std::max(spread.zoomNeeded, 4.0)) - 1e-9));
+  // Zooming past the top level only moves the stations, which then all stand alone, further apart.
+  layout.maxZoom = 4 * LevelZoom(top);
 
-  // Labels of stations with a faulty link come first, then those with the
-  // most links; the callsign order settles the rest.
-  std::vector<std::size_t> linkCount(network.stations.size()), faultyLinks(network.stations.size());
-  for (const MapLink& link : network.links) {
-    ++linkCount[link.from];
-    ++linkCount[link.to];
-    if (IsFaulty(link)) {
-      ++faultyLinks[link.from];
-      ++faultyLinks[link.to];
-    }
-  }
-  std::vector<ZoomLabel> labels(onMap.size());
-  std::vector<std::size_t> priority(onMap.size());
+  // Stations with a faulty link come first, so that they stay in sight as
+  // the markers' places and keep their callsigns; the rest follow a curve
+  // through the map that keeps neighbours together (the bits of the two
+  // coordinates interleaved), so that the work on the levels walks the map
+  // from place to place instead of jumping about it.
+  std::vector<bool> faultyEnd(network.stations.size(), false);
+  for (const MapLink& link : network.links)
+    if (IsFaulty(link)) faultyEnd[link.from] = faultyEnd[link.to] = true;
+  std::vector<std::uint32_t> priority(onMap.size());
   for (std::size_t k = 0; k < onMap.size(); ++k) {
     StationPlace& place = layout.places[onMap[k]];
     place.onMap = true;
-    place.dot = spread.dots[k];
-    place.cluster = squares.clusterOf[k];
+    place.point = static_cast<std::uint32_t>(k);
+    // On the grid of the coordinates the script is given, so that the
+    // script's dots keep apart exactly as the levels were made.
+    place.dot = {std::round(spread.dots[k].x * kDotsPerPixel) / kDotsPerPixel,
+                 std::round(spread.dots[k].y * kDotsPerPixel) / kDotsPerPixel};
     place.coverageRadius = KilometresToPixels(layout.frame, network.stations[onMap[k]].record->Radius);
-    const double fromZoom = place.cluster < 0 ? 1 : layout.clusters[static_cast<std::size_t>(place.cluster)].openZoom;
-    labels[k] = {place.dot, widths[k], fromZoom};
-    priority[k] = k;
+    points[k].dot = place.dot;
+    priority[k] = static_cast<std::uint32_t>(k);
   }
-  std::stable_sort(priority.begin(), priority.end(), [&](std::size_t a, std::size_t b) {
-    const std::size_t stationA = onMap[a], stationB = onMap[b];
-    if ((faultyLinks[stationA] > 0) != (faultyLinks[stationB] > 0)) return faultyLinks[stationA] > 0;
-    return linkCount[stationA] > linkCount[stationB];
-  });
-  const std::vector<double> zooms =
-      LabelZooms(labels, priority, {kLabelHeight, kLabelGap}, layout.maxZoom);
-  for (std::size_t k = 0; k < onMap.size(); ++k) layout.places[onMap[k]].labelZoom = zooms[k];
-
-  if (onMap.size() > mostStationsDrawn) {
-    // The crowded squares never open; the ends of faulty links show at every zoom.
-    for (SquareCluster& cluster : layout.clusters) cluster.openZoom = kNeverShown;
-    for (std::size_t k = 0; k < onMap.size(); ++k) {
-      StationPlace& place = layout.places[onMap[k]];
-      if (place.cluster < 0) continue;
-      if (faultyLinks[onMap[k]] > 0) {
-        place.cluster = -1;
-      } else {
-        place.drawn = false;
-        ++layout.stationsNotDrawn;
-      }
-    }
+  std::vector<std::uint64_t> order(onMap.size());
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    const auto cell = [](double pixels) {
+      return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0));
+    };
+    std::uint64_t code = 0;
+    const std::uint64_t x = cell(points[k].dot.x), y = cell(points[k].dot.y);
+    for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
+    order[k] = (faultyEnd[onMap[k]] ? 0 : std::uint64_t{1} << 40) | code;
   }
-  LayOutSquareLinks(network, layout);
+  std::stable_sort(priority.begin(), priority.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
+  layout.markers = BuildMarkerLevels(points, priority, top, {kDotRadius + 1, kLabelGap, kLabelHeight});
 
   layout.width = sideLeft + kSideWidth + kMargin;
   layout.height = std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRow * kPanelRowHeight) + kMargin;
@@ -312,24 +253,18 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t mostStation
   return layout;
 }
 
-bool LinkDrawn(const PictureLayout& layout, const MapLink& link) {
-  return IsFaulty(link) || (layout.places[link.from].drawn && layout.places[link.to].drawn);
+int LevelAtZoom(const PictureLayout& layout, double zoom) {
+  const int level = static_cast<int>(std::floor(std::log2(zoom) + 1e-9)) + kLevelsBelowOpening;
+  return std::clamp(level, 0, layout.markers.top);
 }
 
-double LinkOpenZoom(const PictureLayout& layout, const MapLink& link) {
-  if (IsFaulty(link)) return 1;
-  double zoom = 1;
-  for (const std::size_t end : {link.from, link.to}) {
-    const int cluster = layout.places[end].cluster;
-    if (cluster >= 0) zoom = std::max(zoom, layout.clusters[static_cast<std::size_t>(cluster)].openZoom);
-  }
-  return zoom;
+std::vector<std::uint32_t> NodesAtLevel(const PictureLayout& layout, int level) {
+  // A marker comes after the nodes it takes in, so its own node is known first.
+  const std::vector<MarkerNode>& nodes = layout.markers.nodes;
+  std::vector<std::uint32_t> shown(nodes.size());
+  for (std::size_t node = nodes.size(); node-- > 0;)
+    shown[node] = nodes[node].low <= level ? static_cast<std::uint32_t>(node)
+                                           : shown[static_cast<std::size_t>(nodes[node].parent)];
+  return shown;
 }
 
-std::string AggregationNote(const NetworkModel& network, const PictureLayout& layout) {
-  if (layout.stationsNotDrawn == 0) return "";
-  std::size_t linksLeftOut = 0;
-  for (const MapLink& link : network.links) linksLeftOut += LinkDrawn(layout, link) ? 0 : 1;
-  return "; " + FormatNumber(static_cast<std::int64_t>(layout.stationsNotDrawn)) + " stations and " +
-         FormatNumber(static_cast<std::int64_t>(linksLeftOut)) + " links shown only as square counts";
-}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 
@@ -32,10 +32,11 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
   // The stations of one square, in their given order.
   std::vector<std::size_t> order(stations.size());
   std::iota(order.begin(), order.end(), 0);
-  const auto key = [&stations](std::size_t i) {
-    return std::tuple(stations[i].locatorLength, Rounded(stations[i].centre.latitude),
-                      Rounded(stations[i].centre.longitude));
-  };
+  using Key = std::tuple<std::size_t, std::int64_t, std::int64_t>;
+  std::vector<Key> keys(stations.size());
+  for (std::size_t i = 0; i < stations.size(); ++i)
+    keys[i] = {stations[i].locatorLength, Rounded(stations[i].centre.latitude), Rounded(stations[i].centre.longitude)};
+  const auto key = [&keys](std::size_t i) -> const Key& { return keys[i]; };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
 
   for (std::size_t first = 0; first < order.size();) {
@@ -71,51 +72,9 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
     for (std::size_t k = 0; k < count; ++k) {
       const double column = static_cast<double>(k % columns), row = static_cast<double>(k / columns);
       spread.dots[order[first + k]] = {northWest.x + (column + 0.5) * tileWidth,
-                                       northWest.y + row * tileHeight + tile.dotOffset / zoom};
+                                       northWest.y + (row + 0.5) * tileHeight};
     }
     first = last;
   }
   return spread;
-}
-
-SquareClusters ClusterSquares(const MapFrame& frame, const std::vector<SquareStation>& stations,
-                              const std::vector<PlanePoint>& dots, double spacing) {
-  SquareClusters result;
-  result.clusterOf.assign(stations.size(), -1);
-  struct Square {
-    std::vector<std::size_t> members;
-  };
-  std::unordered_map<std::int64_t, Square> squares;
-  std::vector<std::int64_t> keys;
-  for (std::size_t i = 0; i < stations.size(); ++i) {
-    const auto column = static_cast<std::int64_t>(std::floor((stations[i].centre.longitude + 180) / 2));
-    const auto row = static_cast<std::int64_t>(std::floor((stations[i].centre.latitude + 90) / 1));
-    const std::int64_t key = column * 1000 + row;
-    auto [found, added] = squares.try_emplace(key);
-    if (added) keys.push_back(key);
-    found->second.members.push_back(i);
-  }
-  std::sort(keys.begin(), keys.end());
-  // A square's area in pixels at the opening view, 2 by 1 degrees.
-  const double area = 2 * frame.longitudeScale * frame.pixelsPerDegree * frame.pixelsPerDegree;
-  for (const std::int64_t key : keys) {
-    const Square& square = squares[key];
-    const double openZoom = std::sqrt(static_cast<double>(square.members.size()) * spacing * spacing / area);
-    if (openZoom <= 1) continue;
-    SquareCluster cluster;
-    const auto column = static_cast<int>(key / 1000), row = static_cast<int>(key % 1000);
-    cluster.name = {static_cast<char>('A' + column / 10), static_cast<char>('A' + row / 10),
-                    static_cast<char>('0' + column % 10), static_cast<char>('0' + row % 10)};
-    for (std::size_t i : square.members) {
-      cluster.centre.x += dots[i].x;
-      cluster.centre.y += dots[i].y;
-      result.clusterOf[i] = static_cast<int>(result.clusters.size());
-    }
-    cluster.count = square.members.size();
-    cluster.centre.x /= static_cast<double>(cluster.count);
-    cluster.centre.y /= static_cast<double>(cluster.count);
-    cluster.openZoom = openZoom;
-    result.clusters.push_back(cluster);
-  }
-  return result;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The picture's style sheet and its small script: the map pans and zooms,
-// the callsigns and the crowded squares' stations show as the zoom allows;
-// pointing at a station (or clicking it, to keep it) shows its links and dims
-// the rest; clicking a station type in the legend hides or shows that type.
-// Without the script the picture shows the whole map at its opening view.
+// The picture's style sheet and its script: the map fills the window, pans
+// and zooms, and shows at each zoom the markers, dots, links and callsigns of
+// its level that lie in view; pointing at a station (or clicking it, to keep
+// it) shows its links and dims the rest; the legend hides or shows a station
+// type or a kind of link; the search field and the URL's fragment bring a
+// station or a view into sight. Without the script the picture shows the
+// whole map at its opening view.
 #include <string_view>
 
 extern const std::string_view kSvgStyle;

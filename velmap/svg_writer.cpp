@@ -3,10 +3,11 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
-#include "label_zoom.hpp"
+#include "base_map.hpp"
 #include "picture_texts.hpp"
 #include "svg_behaviour.hpp"
 #include "whole_number.hpp"
@@ -51,18 +52,6 @@ std::string Escaped(std::string_view utf8) {
   return out;
 }
 
-// The crowded squares' markers keep their size on the screen at every zoom,
-// their count's font as large as the longest count allows.
-std::string ClusterStyle(const PictureLayout& layout) {
-  std::size_t digits = 1;
-  for (const SquareCluster& cluster : layout.clusters)
-    digits = std::max(digits, FormatNumber(static_cast<std::int64_t>(cluster.count)).size());
-  const double radius = ClusterRadius(layout);
-  const double font = std::min(11.0, 1.7 * radius / (0.64 * static_cast<double>(digits)));
-  return "#view .cluster circle { r: calc(" + Px(radius) + "px / var(--z, 1)); }\n#view .cluster text { font-size: calc(" +
-         Px(font) + "px / var(--z, 1)); }\n.cluster text { font-size: " + Px(font) + "px; }\n";
-}
-
 void AppendTitle(std::string& svg, std::string_view utf8) { svg += "<title>" + Escaped(utf8) + "</title>"; }
 
 void AppendText(std::string& svg, PlanePoint at, std::string_view cssClass, std::string_view utf8) {
@@ -71,30 +60,49 @@ void AppendText(std::string& svg, PlanePoint at, std::string_view cssClass, std:
   svg += " x=\"" + Px(at.x) + "\" y=\"" + Px(at.y) + "\">" + Escaped(utf8) + "</text>\n";
 }
 
-// The zoom from which a label or a square's stations show, rounded up so that
-// the browser never shows them earlier than the layout allows; "never" for a
-// square that is drawn only as its marker.
+// The zoom from which a grid level shows, rounded up so that the browser
+// never shows it earlier than the layout allows.
 std::string ZoomText(double zoom) {
-  if (zoom == kNeverShown) return "never";
   char digits[32];
   const auto result =
       std::to_chars(digits, digits + sizeof digits, std::ceil(zoom * 100) / 100, std::chars_format::fixed, 2);
   return {digits, result.ptr};
 }
 
-// The map's layers are split by square: what shows from the opening view on
-// (group 0), and one group per crowded square (group c + 1), hidden until the
-// zoom reaches the square's opening zoom.
-template <typename AppendOne>
-void AppendBySquare(std::string& svg, const PictureLayout& layout, const std::vector<std::vector<std::size_t>>& groups,
-                    AppendOne appendOne) {
-  for (std::size_t group = 0; group < groups.size(); ++group) {
-    if (groups[group].empty()) continue;
-    if (group > 0)
-      svg += "<g class=\"zoomed closed\" data-open=\"" + ZoomText(layout.clusters[group - 1].openZoom) + "\">\n";
-    for (std::size_t item : groups[group]) appendOne(item);
-    if (group > 0) svg += "</g>\n";
+// Lines as a path's data: each line's points, closed when they are a ring.
+void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>& lines, bool closed) {
+  for (const std::vector<PlanePoint>& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      svg += i == 0 ? 'M' : 'L';
+      svg += Px(line[i].x);
+      svg += ' ';
+      svg += Px(line[i].y);
+    }
+    if (closed) svg += 'Z';
   }
+}
+
+// The land (its outline the coast) and the borders, each scale shown over
+// its range of zooms.
+void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
+  svg += "<g class=\"base-map\">\n";
+  for (const BaseMapLevel& level : LayOutBaseMap(layout.frame)) {
+    const bool fromOpening = level.fromZoom <= 1 && level.toZoom > 1;
+    svg += "<g class=\"zoomed" + std::string(fromOpening ? "" : " closed") + "\" data-open=\"" +
+           ZoomText(level.fromZoom) + "\"";
+    if (std::isfinite(level.toZoom)) svg += " data-close=\"" + ZoomText(level.toZoom) + "\"";
+    // A path a ring, so that the browser leaves out those outside the view.
+    svg += ">";
+    for (const std::vector<PlanePoint>& ring : level.land) {
+      svg += "<path class=\"land\" d=\"";
+      AppendPathData(svg, {ring}, true);
+      svg += "\"/>";
+    }
+    svg += "<path class=\"borders\" d=\"";
+    AppendPathData(svg, level.borders, false);
+    svg += "\"/></g>\n";
+  }
+  svg += "</g>\n";
 }
 
 // Each size of square as one path of its lines, and its names.
@@ -122,50 +130,8 @@ void AppendGrid(std::string& svg, const PictureLayout& layout) {
   svg += "</g>\n";
 }
 
-std::vector<std::vector<std::size_t>> StationsBySquare(const PictureLayout& layout) {
-  std::vector<std::vector<std::size_t>> groups(layout.clusters.size() + 1);
-  for (std::size_t i = 0; i < layout.places.size(); ++i)
-    if (layout.places[i].onMap && layout.places[i].drawn)
-      groups[static_cast<std::size_t>(layout.places[i].cluster + 1)].push_back(i);
-  return groups;
-}
-
 bool ToThePanel(const PictureLayout& layout, const MapLink& link) {
   return !layout.places[link.from].onMap || !layout.places[link.to].onMap;
-}
-
-// A link goes with the end whose square opens later; a faulty one shows
-// always. Links to the side panel are drawn apart.
-std::vector<std::vector<std::size_t>> LinksBySquare(const NetworkModel& network, const PictureLayout& layout) {
-  std::vector<std::vector<std::size_t>> groups(layout.clusters.size() + 1);
-  for (std::size_t i = 0; i < network.links.size(); ++i) {
-    const MapLink& link = network.links[i];
-    if (!LinkDrawn(layout, link) || ToThePanel(layout, link)) continue;
-    std::size_t group = 0;
-    if (link.verdict == LinkVerdict::Mutual) {
-      for (const std::size_t end : {link.from, link.to}) {
-        const int cluster = layout.places[end].cluster;
-        if (cluster >= 0 && (group == 0 || layout.clusters[static_cast<std::size_t>(cluster)].openZoom >
-                                               layout.clusters[group - 1].openZoom))
-          group = static_cast<std::size_t>(cluster) + 1;
-      }
-    }
-    groups[group].push_back(i);
-  }
-  return groups;
-}
-
-void AppendCoverage(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
-                    const std::vector<std::vector<std::size_t>>& stationGroups) {
-  svg += "<g class=\"coverage\">\n";
-  AppendBySquare(svg, layout, stationGroups, [&](std::size_t i) {
-    const StationPlace& place = layout.places[i];
-    if (place.coverageRadius <= 0) return;
-    svg += "<circle class=\"" + TypeClass(network.stations[i]) + "\" data-call=\"" +
-           std::string(network.stations[i].record->Callsign.View()) + "\" cx=\"" + Px(place.dot.x) + "\" cy=\"" +
-           Px(place.dot.y) + "\" r=\"" + Px(place.coverageRadius) + "\"/>\n";
-  });
-  svg += "</g>\n";
 }
 
 // The class of a link element: "link", then its judgement (and for a mutual
@@ -191,54 +157,133 @@ std::string LinkClass(const NetworkModel& network, const MapLink& link) {
   return cssClass;
 }
 
-void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayout& layout, const MapLink& link) {
-  PlanePoint from = layout.places[link.from].dot;
-  PlanePoint to = layout.places[link.to].dot;
-  const bool arrow = link.verdict == LinkVerdict::OneSided;
-  if (arrow) {
-    // The arrow's tip ends near the edge of the dot it points to.
-    const double length = std::hypot(to.x - from.x, to.y - from.y);
-    const double shortening = std::min(kDotRadius + 1, length / 4);
-    if (length > 0) {
-      to.x -= (to.x - from.x) * shortening / length;
-      to.y -= (to.y - from.y) * shortening / length;
-    }
-  }
-  svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
-         std::string(network.stations[link.from].record->Callsign.View()) + " " +
-         std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(from.x) + "\" y1=\"" +
-         Px(from.y) + "\" x2=\"" + Px(to.x) + "\" y2=\"" + Px(to.y) + "\"";
-  if (ToThePanel(layout, link)) {
-    // The script moves the map's end of the line with the map.
-    if (layout.places[link.from].onMap) svg += " data-map-end=\"1\"";
-    if (layout.places[link.to].onMap) svg += " data-map-end=\"2\"";
-    if (arrow) svg += " marker-end=\"url(#arrow-fixed)\"";
-  } else if (arrow) {
-    svg += " marker-end=\"url(#arrow)\"";
-  }
-  svg += ">";
-  AppendTitle(svg, DescribeLink(network, link));
-  svg += "</line>\n";
+void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place);
+
+// Where a station shows at the opening view: at its own dot, or at that of
+// the marker it is part of.
+PlanePoint ShownAt(const PictureLayout& layout, const std::vector<std::uint32_t>& shownNode, std::size_t station) {
+  const StationPlace& place = layout.places[station];
+  if (!place.onMap) return place.dot;
+  return layout.places[layout.pointStation[layout.markers.nodes[shownNode[place.point]].seed]].dot;
 }
 
-void AppendClusters(std::string& svg, const PictureLayout& layout) {
-  svg += "<g class=\"clusters\">\n";
-  for (const SquareLink& line : layout.squareLinks) {
-    const std::string count = FormatNumber(static_cast<std::int64_t>(line.count));
-    svg += "<line class=\"cluster square-link\" data-open=\"" + ZoomText(line.openZoom) + "\" x1=\"" +
-           Px(line.from.x) + "\" y1=\"" + Px(line.from.y) + "\" x2=\"" + Px(line.to.x) + "\" y2=\"" + Px(line.to.y) +
-           "\" stroke-width=\"" + Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(line.count)))) + "\">";
-    AppendTitle(svg, line.fromName + " – " + line.toName + ": " + count + (line.count == 1 ? " link" : " links"));
+// The ends of a link's lines on the map: one line, or two when the link's
+// shorter way crosses the antimeridian (out at one side of the world, in at
+// the other).
+std::vector<std::pair<PlanePoint, PlanePoint>> ShortWay(const PictureLayout& layout, PlanePoint from, PlanePoint to) {
+  const double world = WorldWidth(layout.frame);
+  if (std::abs(to.x - from.x) <= world / 2) return {{from, to}};
+  const double shift = to.x > from.x ? -world : world;
+  return {{from, {to.x + shift, to.y}}, {{from.x - shift, from.y}, to}};
+}
+
+void AppendLink(std::string& svg, const NetworkModel& network, const PictureLayout& layout, const MapLink& link,
+                const std::vector<std::uint32_t>& shownNode) {
+  const PlanePoint from = ShownAt(layout, shownNode, link.from);
+  const PlanePoint to = ShownAt(layout, shownNode, link.to);
+  const bool arrow = link.verdict == LinkVerdict::OneSided;
+  const bool toThePanel = ToThePanel(layout, link);
+  const auto way = toThePanel ? std::vector{std::pair{from, to}} : ShortWay(layout, from, to);
+  for (std::size_t part = 0; part < way.size(); ++part) {
+    auto [start, end] = way[part];
+    const bool tip = arrow && part + 1 == way.size();
+    if (tip) {
+      // The arrow's tip ends near the edge of the dot it points to.
+      const double length = std::hypot(end.x - start.x, end.y - start.y);
+      const double shortening = std::min(kDotRadius + 1, length / 4);
+      if (length > 0) {
+        end.x -= (end.x - start.x) * shortening / length;
+        end.y -= (end.y - start.y) * shortening / length;
+      }
+    }
+    svg += "<line class=\"" + LinkClass(network, link) + "\" data-ends=\"" +
+           std::string(network.stations[link.from].record->Callsign.View()) + " " +
+           std::string(network.stations[link.to].record->Callsign.View()) + "\" x1=\"" + Px(start.x) + "\" y1=\"" +
+           Px(start.y) + "\" x2=\"" + Px(end.x) + "\" y2=\"" + Px(end.y) + "\"";
+    if (toThePanel) {
+      // The script moves the map's end of the line with the map.
+      for (const auto& [station, number] : {std::pair{link.from, "1"}, std::pair{link.to, "2"}})
+        if (layout.places[station].onMap)
+          svg += std::string(" data-map-end=\"") + number + "\" data-point=\"" +
+                 FormatNumber(static_cast<std::int64_t>(layout.places[station].point)) + "\"";
+    }
+    if (tip) svg += " marker-end=\"url(#arrow)\"";
+    svg += ">";
+    AppendTitle(svg, DescribeLink(network, link));
     svg += "</line>\n";
   }
-  for (const SquareCluster& cluster : layout.clusters) {
-    const std::string count = FormatNumber(static_cast<std::int64_t>(cluster.count));
-    svg += "<g class=\"cluster\" data-open=\"" + ZoomText(cluster.openZoom) + "\"><title>" + cluster.name + ": " +
-           count + " stations (zoom in to see them)</title><circle cx=\"" + Px(cluster.centre.x) + "\" cy=\"" +
-           Px(cluster.centre.y) + "\" r=\"" + Px(ClusterRadius(layout)) + "\"/>";
-    AppendText(svg, cluster.centre, "", count);
+}
+
+// A marker's count as it fits into the marker: in full below 1,000, else in
+// thousands (as "1.2k" below 10,000).
+std::string CountText(std::uint32_t count) {
+  if (count < 1000) return FormatNumber(count);
+  if (count < 10000) return FormatNumber(count / 1000) + "." + FormatNumber(count / 100 % 10) + "k";
+  return FormatNumber(count / 1000) + "k";
+}
+
+// The map as the opening view shows it: the nodes of its level, the links
+// between them (each link between two dots, every faulty link, and the
+// bundles of two links or more to a marker), and the coverage circles.
+void AppendOpeningMap(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                      const std::vector<std::uint32_t>& shownNode, int level) {
+  const MarkerLevels& markers = layout.markers;
+  std::vector<std::uint32_t> shown;
+  for (std::uint32_t node = 0; node < markers.nodes.size(); ++node)
+    if (markers.nodes[node].low <= level && markers.nodes[node].high >= level) shown.push_back(node);
+  const auto placeOf = [&](std::uint32_t node) { return layout.places[layout.pointStation[markers.nodes[node].seed]]; };
+
+  svg += "<g class=\"coverage\">\n";
+  for (const std::uint32_t node : shown) {
+    if (markers.nodes[node].count > 1) continue;
+    const std::size_t station = layout.pointStation[node];
+    if (layout.places[station].coverageRadius <= 0) continue;
+    svg += "<circle class=\"" + TypeClass(network.stations[station]) + "\" cx=\"" + Px(layout.places[station].dot.x) +
+           "\" cy=\"" + Px(layout.places[station].dot.y) + "\" r=\"" + Px(layout.places[station].coverageRadius) +
+           "\"/>\n";
+  }
+  svg += "</g>\n<g class=\"links\">\n";
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> bundles;
+  std::vector<bool> faultyEnd(markers.nodes.size(), false);
+  for (const MapLink& link : network.links) {
+    if (ToThePanel(layout, link)) continue;
+    std::uint32_t a = shownNode[layout.places[link.from].point];
+    std::uint32_t b = shownNode[layout.places[link.to].point];
+    if (link.verdict != LinkVerdict::Mutual) faultyEnd[a] = faultyEnd[b] = true;
+    if (a == b) continue;
+    if (link.verdict != LinkVerdict::Mutual || (markers.nodes[a].count == 1 && markers.nodes[b].count == 1)) {
+      AppendLink(svg, network, layout, link, shownNode);
+      continue;
+    }
+    if (a > b) std::swap(a, b);
+    ++bundles[{a, b}];
+  }
+  for (const auto& [ends, count] : bundles) {
+    if (count < 2) continue;
+    for (const auto& [from, to] : ShortWay(layout, placeOf(ends.first).dot, placeOf(ends.second).dot)) {
+      svg += "<line class=\"bundle\" x1=\"" + Px(from.x) + "\" y1=\"" + Px(from.y) + "\" x2=\"" + Px(to.x) +
+             "\" y2=\"" + Px(to.y) + "\" stroke-width=\"" +
+             Px(std::min(4.0, 0.8 + 0.5 * std::log2(static_cast<double>(count)))) + "\">";
+      AppendTitle(svg, FormatNumber(static_cast<std::int64_t>(count)) + " links");
+      svg += "</line>\n";
+    }
+  }
+  svg += "</g>\n<g class=\"markers\">\n";
+  for (const std::uint32_t node : shown) {
+    const MarkerNode& marker = markers.nodes[node];
+    if (marker.count == 1) continue;
+    const PlanePoint at = placeOf(node).dot;
+    svg += "<g class=\"cluster" + std::string(faultyEnd[node] ? " faulty" : "") + "\" data-node=\"" +
+           FormatNumber(static_cast<std::int64_t>(node)) + "\"><title>" + FormatNumber(marker.count) +
+           " stations (zoom in to see them)</title><circle cx=\"" + Px(at.x) + "\" cy=\"" + Px(at.y) + "\" r=\"" +
+           Px(kMarkerRadius) + "\"/>";
+    AppendText(svg, at, "", CountText(marker.count));
     svg += "</g>\n";
   }
+  svg += "</g>\n<g class=\"stations\">\n";
+  for (const std::uint32_t node : shown)
+    if (markers.nodes[node].count == 1)
+      AppendStation(svg, network.stations[layout.pointStation[node]], layout.places[layout.pointStation[node]]);
   svg += "</g>\n";
 }
 
@@ -249,12 +294,11 @@ std::string NotPlacedReason(const MapStation& station) {
   return "locator " + Utf8FromCodePage(station.record->Locator.View()) + " not valid";
 }
 
-void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place, double labelWidth) {
+void AppendStation(std::string& svg, const MapStation& station, const StationPlace& place) {
   const std::string callsign(station.record->Callsign.View());
   svg += "<g class=\"station " + std::string(place.onMap ? "" : "unplaced ") + TypeClass(station) + "\" id=\"st-" +
          callsign + "\"";
-  if (place.onMap && place.labelZoom != kNeverShown)
-    svg += " data-z=\"" + ZoomText(place.labelZoom) + "\" data-w=\"" + Px(labelWidth) + "\"";
+  if (place.onMap) svg += " data-i=\"" + FormatNumber(static_cast<std::int64_t>(place.point)) + "\"";
   svg += ">";
   AppendTitle(svg, DescribeStation(station));
   svg += "<circle cx=\"" + Px(place.dot.x) + "\" cy=\"" + Px(place.dot.y) + "\" r=\"" + Px(kDotRadius) + "\"/>";
@@ -264,36 +308,44 @@ void AppendStation(std::string& svg, const MapStation& station, const StationPla
   svg += "</g>\n";
 }
 
-// The callsigns shown at the opening view: those whose zoom is 1, outside the
-// crowded squares and inside the map. The script redraws them as the view
-// changes; without it they are what the picture shows.
-void AppendOpeningLabels(std::string& svg, const NetworkModel& network, const PictureLayout& layout) {
+// The callsigns shown at the opening view: those of its level whose box lies
+// inside the map. The script redraws them as the view changes; without it
+// they are what the picture shows.
+void AppendOpeningLabels(std::string& svg, const NetworkModel& network, const PictureLayout& layout, int level) {
   const MapFrame& frame = layout.frame;
-  svg += "<g id=\"labels\" data-gap=\"" + Px(kLabelGap) + "\" data-height=\"" + Px(kLabelHeight) +
-         "\" data-baseline=\"" + Px(kLabelBaseline) + "\">\n";
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const StationPlace& place = layout.places[i];
-    if (!place.onMap || !place.drawn || place.cluster >= 0 || place.labelZoom > 1) continue;
-    const double width = LabelWidth(network.stations[i].record->Callsign.View());
-    const double top = place.dot.y + kLabelGap;
-    if (place.dot.x - width / 2 < frame.left || place.dot.x + width / 2 > frame.left + frame.width ||
-        top < frame.top || top + kLabelHeight > frame.top + frame.height)
+  svg += "<g id=\"labels\">\n";
+  for (std::uint32_t point = 0; point < layout.pointStation.size(); ++point) {
+    if (layout.markers.labelLevel[point] > level) continue;
+    const std::size_t station = layout.pointStation[point];
+    const PlanePoint dot = layout.places[station].dot;
+    const double width = LabelWidth(network.stations[station].record->Callsign.View());
+    const double top = dot.y + kLabelGap;
+    if (dot.x - width / 2 < frame.left || dot.x + width / 2 > frame.left + frame.width || top < frame.top ||
+        top + kLabelHeight > frame.top + frame.height)
       continue;
-    AppendText(svg, {place.dot.x, top + kLabelBaseline}, TypeClass(network.stations[i]),
-               network.stations[i].record->Callsign.View());
+    AppendText(svg, {dot.x, top + kLabelBaseline}, TypeClass(network.stations[station]),
+               network.stations[station].record->Callsign.View());
   }
   svg += "</g>\n";
 }
 
+// The search field (HTML inside the picture) and the buttons, above the map
+// at its right end.
 void AppendControls(std::string& svg, const PictureLayout& layout) {
   const MapFrame& frame = layout.frame;
   double x = frame.left + frame.width - 3 * 28 + 4;
   const double y = frame.top - 32;
+  svg += "<foreignObject id=\"search-box\" x=\"" + Px(x - 196) + "\" y=\"" + Px(y) +
+         "\" width=\"188\" height=\"28\"><form xmlns=\"http://www.w3.org/1999/xhtml\" id=\"search-form\">"
+         "<input type=\"search\" id=\"search\" list=\"search-matches\" placeholder=\"callsign or locator\" "
+         "aria-label=\"find a callsign or locator\" autocomplete=\"off\"/><datalist id=\"search-matches\"/>"
+         "</form></foreignObject>\n";
   svg += "<g id=\"controls\">\n";
   for (const auto& [action, sign, hint] : {std::tuple{"in", "+", "zoom in (+, wheel, double-click)"},
                                           std::tuple{"out", "\xe2\x88\x92", "zoom out (-, shift double-click)"},
-                                          std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"}}) {
-    svg += std::string("<g class=\"control\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
+                                          std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"},
+                                          std::tuple{"side", "\xe2\x98\xb0", "legend and faults"}}) {
+    svg += std::string("<g class=\"control\" tabindex=\"0\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
            Px(x) + "\" y=\"" + Px(y) + "\" width=\"24\" height=\"24\" rx=\"4\"/>";
     AppendText(svg, {x + 12, y + 17}, "", sign);
     svg += "</g>\n";
@@ -311,18 +363,20 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   for (int type = 1; type <= 3; ++type) {
     next();
     const std::string number = FormatNumber(type);
-    svg += "<g class=\"legend-type\" data-type=\"" + number + "\"><circle class=\"t" + number + "-swatch\" cx=\"" +
+    svg += "<g class=\"legend-type\" data-type=\"" + number + "\" tabindex=\"0\"><circle class=\"t" + number + "-swatch\" cx=\"" +
            Px(x + kDotRadius) + "\" cy=\"" + Px(y - 4) + "\" r=\"" + Px(kDotRadius) + "\"/>";
     svg += "<text x=\"" + Px(x + 14) + "\" y=\"" + Px(y) + "\">type " + number + "</text></g>\n";
   }
   next();
   next();
-  AppendText(svg, {x, y}, "legend-heading", "Links");
+  AppendText(svg, {x, y}, "legend-heading", "Links (click to hide)");
   const auto sample = [&](const std::string& cssClass, std::string_view text) {
     next();
-    svg += "<line class=\"link-sample " + cssClass + "\" x1=\"" + Px(x) + "\" y1=\"" + Px(y - 4) + "\" x2=\"" +
-           Px(x + 28) + "\" y2=\"" + Px(y - 4) + "\" style=\"fill:none;stroke-width:2\"/>";
+    svg += "<g class=\"legend-link\" data-link=\"" + cssClass + "\" tabindex=\"0\"><line class=\"link-sample " +
+           cssClass + "\" x1=\"" + Px(x) + "\" y1=\"" + Px(y - 4) + "\" x2=\"" + Px(x + 28) + "\" y2=\"" + Px(y - 4) +
+           "\" style=\"fill:none;stroke-width:2\"/>";
     AppendText(svg, {x + 36, y}, "", text);
+    svg += "</g>\n";
   };
   for (char mark : kMarks) sample(MarkClass(mark), "mutual, " + MarkName(mark));
   sample("one-sided", "one-sided (arrow: no link back)");
@@ -332,14 +386,222 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   AppendText(svg, {layout.panel.x, layout.panel.y + 11}, "panel-heading", "Not placed");
 }
 
+// The faults as a list (HTML inside the picture, so that it scrolls and the
+// keyboard reaches it): the skipped lines with velcheck's messages, then the
+// faulty links, each a button that brings it into view.
+void AppendFaultList(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                     const std::vector<ReportedFault>& skipped) {
+  if (layout.faultRows == 0) return;
+  std::size_t faulty = 0;
+  for (const MapLink& link : network.links) faulty += link.verdict != LinkVerdict::Mutual ? 1 : 0;
+  AppendText(svg, {layout.faults.x, layout.faults.y + 11}, "panel-heading",
+             "Faults: " + FormatNumber(static_cast<std::int64_t>(skipped.size())) +
+                 (skipped.size() == 1 ? " line skipped, " : " lines skipped, ") +
+                 FormatNumber(static_cast<std::int64_t>(faulty)) + (faulty == 1 ? " faulty link" : " faulty links"));
+  svg += "<foreignObject id=\"fault-box\" x=\"" + Px(layout.faults.x) + "\" y=\"" +
+         Px(layout.faults.y + kPanelRowHeight) + "\" width=\"250\" height=\"" +
+         Px(static_cast<double>(layout.faultRows) * kPanelRowHeight + 4) +
+         "\"><div xmlns=\"http://www.w3.org/1999/xhtml\" id=\"faults\">";
+  for (const ReportedFault& fault : skipped)
+    svg += "<div class=\"skipped\">" +
+           Escaped("line " + FormatNumber(fault.line) + ": " + Utf8FromCodePage(fault.message)) + "</div>";
+  std::uint32_t onMap = 0;  // the link's number among those on the map, as the script's data counts them
+  for (const MapLink& link : network.links) {
+    const bool shown = !ToThePanel(layout, link);
+    if (link.verdict != LinkVerdict::Mutual) {
+      const std::string text = DescribeLink(network, link);
+      const std::size_t first = text.find('\n'), second = text.find('\n', first + 1);
+      const std::size_t third = text.find('\n', second + 1);
+      svg += "<button type=\"button\" class=\"fault\"";
+      if (shown) {
+        svg += " data-link=\"" + FormatNumber(static_cast<std::int64_t>(onMap)) + "\"";
+      } else {
+        const std::size_t end = layout.places[link.from].onMap ? link.from : link.to;
+        if (layout.places[end].onMap)
+          svg += " data-point=\"" + FormatNumber(static_cast<std::int64_t>(layout.places[end].point)) + "\"";
+      }
+      svg += ">" + Escaped(text.substr(0, first) + ": " + text.substr(second + 1, third - second - 1)) + "</button>";
+    }
+    onMap += shown ? 1 : 0;
+  }
+  svg += "</div></foreignObject>\n";
+}
+
+// The data the script draws the map from, as JSON (which a browser reads far
+// faster than a script's literal of the same size), with '<', '>' and '&'
+// written as escapes, so that no text of the map file can end the element or
+// the CDATA section around it.
+class ScriptData {
+ public:
+  explicit ScriptData(std::string& out) : out_(out) { out_ += "{"; }
+  void Number(std::string_view key, double value) {
+    Key(key);
+    out_ += Px(value);
+  }
+  template <typename Values, typename Each>
+  void Numbers(std::string_view key, const Values& values, Each each) {
+    Key(key);
+    out_ += '[';
+    bool first = true;
+    char digits[32];
+    for (const auto& value : values) {
+      if (!first) out_ += ',';
+      first = false;
+      const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(each(value)));
+      out_.append(digits, result.ptr);
+    }
+    out_ += ']';
+  }
+  template <typename Values, typename Each>
+  void Strings(std::string_view key, const Values& values, Each each) {
+    Key(key);
+    out_ += '[';
+    bool first = true;
+    for (const auto& value : values) {
+      if (!first) out_ += ',';
+      first = false;
+      String(each(value));
+    }
+    out_ += ']';
+  }
+  // Long texts as one string, each ended by U+007F (which no text holds: the
+  // code page's control codes and 127 come out as their glyphs): the script
+  // reads one only when it needs it, instead of making a million strings as
+  // it starts.
+  template <typename Values, typename Each>
+  void Joined(std::string_view key, const Values& values, Each each) {
+    Key(key);
+    std::string joined;
+    for (const auto& value : values) {
+      joined += each(value);
+      joined += '\x7f';
+    }
+    String(joined);
+  }
+  // One character a value, as a string.
+  template <typename Values, typename Each>
+  void Characters(std::string_view key, const Values& values, Each each) {
+    Key(key);
+    out_ += '"';
+    for (const auto& value : values) out_ += each(value);
+    out_ += '"';
+  }
+  void End() { out_ += "}"; }
+
+ private:
+  void Key(std::string_view key) {
+    if (out_.back() != '{') out_ += ',';
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+  }
+  // JSON's escapes, a line feed as \n (the hover texts hold many), and '<',
+  // '>' and '&' as \u escapes.
+  void String(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    for (const char c : utf8) {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '<': case '>': case '&':
+          out_ += "\\u00";
+          out_ += kHex[static_cast<unsigned char>(c) >> 4];
+          out_ += kHex[c & 0xF];
+          break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            out_ += "\\u00";
+            out_ += kHex[static_cast<unsigned char>(c) >> 4];
+            out_ += kHex[c & 0xF];
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+  }
+  std::string& out_;
+};
+
+// A level as one character of a string: '0' and up, '~' for none.
+char LevelCharacter(int level) { return level == kNoLevel ? '~' : static_cast<char>('0' + level); }
+
+// The names of the classes in `names`, each given by its number in `table`.
+std::uint32_t ClassNumber(std::vector<std::string>& table, const std::string& name) {
+  const auto found = std::find(table.begin(), table.end(), name);
+  if (found != table.end()) return static_cast<std::uint32_t>(found - table.begin());
+  table.push_back(name);
+  return static_cast<std::uint32_t>(table.size() - 1);
+}
+
+void AppendScriptData(std::string& svg, const NetworkModel& network, const PictureLayout& layout, int opening) {
+  ScriptData data(svg);
+  const MapFrame& frame = layout.frame;
+  const MarkerLevels& markers = layout.markers;
+  const auto tenths = [](double value) { return std::llround(value * 10); };
+  data.Number("opening", opening);
+  data.Number("top", markers.top);
+  data.Number("maxZoom", layout.maxZoom);
+  data.Number("levelsBelow", kLevelsBelowOpening);
+  data.Number("markerRadius", kMarkerRadius);
+  data.Number("dotRadius", kDotRadius);
+  data.Number("labelGap", kLabelGap);
+  data.Number("labelHeight", kLabelHeight);
+  data.Number("labelBaseline", kLabelBaseline);
+  data.Number("sideLeft", layout.legend.x);
+  data.Number("sideTop", layout.legend.y);
+  data.Number("worldWidth", WorldWidth(frame));
+  data.Number("frameLeft", frame.left);
+  data.Number("frameTop", frame.top);
+  data.Number("frameWidth", frame.width);
+  data.Number("frameHeight", frame.height);
+  data.Numbers("frameDegrees", std::vector<double>{frame.west, frame.north}, [](double v) { return std::llround(v * 1e6); });
+  data.Numbers("frameScale", std::vector<double>{frame.longitudeScale, frame.pixelsPerDegree},
+               [](double v) { return std::llround(v * 1e9); });
+  const std::vector<std::size_t>& points = layout.pointStation;
+  data.Number("dotsPerPixel", kDotsPerPixel);
+  data.Numbers("x", points, [&](std::size_t s) { return std::llround(layout.places[s].dot.x * kDotsPerPixel); });
+  data.Numbers("y", points, [&](std::size_t s) { return std::llround(layout.places[s].dot.y * kDotsPerPixel); });
+  data.Numbers("w", points, [&](std::size_t s) { return tenths(LabelWidth(network.stations[s].record->Callsign.View())); });
+  data.Numbers("cover", points, [&](std::size_t s) { return tenths(layout.places[s].coverageRadius); });
+  std::vector<std::string> stationClasses;
+  data.Numbers("sc", points, [&](std::size_t s) { return ClassNumber(stationClasses, TypeClass(network.stations[s])); });
+  data.Strings("stationClasses", stationClasses, [](const std::string& name) { return name; });
+  data.Strings("call", points, [&](std::size_t s) { return Utf8FromCodePage(network.stations[s].record->Callsign.View()); });
+  data.Joined("desc", points, [&](std::size_t s) { return DescribeStation(network.stations[s]); });
+  data.Characters("label", markers.labelLevel, [](std::uint8_t level) { return LevelCharacter(level); });
+  data.Numbers("parent", markers.nodes, [](const MarkerNode& node) { return node.parent; });
+  data.Characters("low", markers.nodes, [](const MarkerNode& node) { return LevelCharacter(node.low); });
+  data.Characters("high", markers.nodes, [](const MarkerNode& node) { return LevelCharacter(node.high); });
+  data.Numbers("seed", markers.nodes, [](const MarkerNode& node) { return node.seed; });
+  std::vector<const MapLink*> onMap;
+  for (const MapLink& link : network.links)
+    if (!ToThePanel(layout, link)) onMap.push_back(&link);
+  data.Numbers("from", onMap, [&](const MapLink* link) { return layout.places[link->from].point; });
+  data.Numbers("to", onMap, [&](const MapLink* link) { return layout.places[link->to].point; });
+  std::vector<std::string> linkClasses;
+  data.Numbers("lc", onMap, [&](const MapLink* link) { return ClassNumber(linkClasses, LinkClass(network, *link)); });
+  data.Strings("linkClasses", linkClasses, [](const std::string& name) { return name; });
+  data.Characters("faulty", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::Mutual ? '0' : '1'; });
+  data.Characters("arrow", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::OneSided ? '1' : '0'; });
+  data.Joined("ld", onMap, [&](const MapLink* link) { return DescribeLink(network, *link); });
+  data.End();
+}
+
 }  // namespace
 
-std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName) {
+std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName,
+                       const std::vector<ReportedFault>& skipped) {
   const NetworkCounts counts = CountNetwork(network);
   const std::string width = Px(layout.width);
   const std::string height = Px(layout.height);
   const MapFrame& frame = layout.frame;
+  const int opening = LevelAtZoom(layout, 1);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // About what the script's data takes, so that the text is not copied as it grows.
+  svg.reserve(64 * 1024 + 250 * layout.pointStation.size() + 120 * network.links.size());
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
          width + " " + height + "\">\n";
   // The heading names the file without its folders, which mean nothing to
@@ -348,7 +610,7 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   const std::string heading =
       "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
   AppendTitle(svg, heading);
-  svg += "\n<style>" + std::string(kSvgStyle) + ClusterStyle(layout);
+  svg += "\n<style>" + std::string(kSvgStyle);
   // Many sound links would hide the map and the faulty ones under a web.
   if (network.links.size() > kManyLinks) svg += ".link.mutual { stroke-width: 0.8; stroke-opacity: 0.35; }\n";
   svg += "</style>\n";
@@ -357,12 +619,8 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   // The lines to the side panel run over the map and the side, never the title.
   svg += "<clipPath id=\"side-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
          Px(layout.width - frame.left) + "\" height=\"" + Px(layout.height - frame.top) + "\"/></clipPath>";
-  // The map's arrow is resized by the script as the map zooms; the arrows of
-  // the lines to the side panel keep their size.
-  for (const std::string_view id : {"arrow", "arrow-fixed"})
-    svg += "<marker id=\"" + std::string(id) +
-           "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
-           "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
+  svg += "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
+         "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
   svg += "</defs>\n";
   svg += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\"/>\n";
   AppendText(svg, {frame.left, frame.top - 22}, "heading", heading);
@@ -375,31 +633,31 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   AppendControls(svg, layout);
   svg += "<g clip-path=\"url(#map-area)\">\n<rect class=\"sea\" x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) +
          "\" width=\"" + Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/>\n";
-  svg += "<g id=\"view\" data-max-zoom=\"" + ZoomText(layout.maxZoom) + "\">\n";
+  svg += "<g id=\"view\">\n";
+  AppendBaseMap(svg, layout);
   AppendGrid(svg, layout);
-  const std::vector<std::vector<std::size_t>> stationGroups = StationsBySquare(layout);
-  AppendCoverage(svg, network, layout, stationGroups);
-  svg += "<g class=\"links\">\n";
-  AppendBySquare(svg, layout, LinksBySquare(network, layout),
-                 [&](std::size_t i) { AppendLink(svg, network, layout, network.links[i]); });
-  svg += "</g>\n";
-  AppendClusters(svg, layout);
-  svg += "<g class=\"stations\">\n";
-  AppendBySquare(svg, layout, stationGroups, [&](std::size_t i) {
-    AppendStation(svg, network.stations[i], layout.places[i],
-                  LabelWidth(network.stations[i].record->Callsign.View()));
-  });
-  svg += "</g>\n</g>\n</g>\n";
+  svg += "</g>\n<g id=\"live\">\n";
+  const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);
+  AppendOpeningMap(svg, network, layout, shownNode, opening);
+  svg += "</g>\n</g>\n";
   svg += "<g class=\"links panel-links\" clip-path=\"url(#side-area)\">\n";
   for (const MapLink& link : network.links)
-    if (LinkDrawn(layout, link) && ToThePanel(layout, link)) AppendLink(svg, network, layout, link);
+    if (ToThePanel(layout, link)) AppendLink(svg, network, layout, link, shownNode);
   svg += "</g>\n";
-  AppendOpeningLabels(svg, network, layout);
-  svg += "<g class=\"stations panel\">\n";
+  AppendOpeningLabels(svg, network, layout, opening);
+  // The side column: the script moves it as the window's size asks, over the
+  // map on a narrow screen.
+  svg += "<g id=\"side\"><rect id=\"side-backdrop\" x=\"" + Px(layout.legend.x - 10) + "\" y=\"" +
+         Px(layout.legend.y - 10) + "\" width=\"" + Px(layout.width - layout.legend.x) + "\" height=\"" +
+         Px(layout.height - layout.legend.y) + "\"/>\n<g class=\"stations panel\">\n";
   for (std::size_t i = 0; i < network.stations.size(); ++i)
-    if (!layout.places[i].onMap) AppendStation(svg, network.stations[i], layout.places[i], 0);
+    if (!layout.places[i].onMap) AppendStation(svg, network.stations[i], layout.places[i]);
   svg += "</g>\n";
   AppendLegend(svg, layout);
-  svg += "<script><![CDATA[" + std::string(kSvgScript) + "]]></script>\n</svg>\n";
+  AppendFaultList(svg, network, layout, skipped);
+  svg += "</g>\n";
+  svg += "<script type=\"application/json\" id=\"velmap-data\"><![CDATA[";
+  AppendScriptData(svg, network, layout, opening);
+  svg += "]]></script>\n<script><![CDATA[" + std::string(kSvgScript) + "]]></script>\n</svg>\n";
   return svg;
 }

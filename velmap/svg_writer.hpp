@@ -2,9 +2,13 @@
 // The network as a self-contained SVG file.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "error_list.hpp"
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 
 // `mapName` is the map file's name; the heading shows it without its folders.
-std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName);
+// `skipped` are the map file's faulty lines, listed with the faulty links.
+std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName,
+                       const std::vector<ReportedFault>& skipped = {});

@@ -31,13 +31,12 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& note,
-                    const std::string& pictureName) {
+std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& pictureName) {
   return Count(counts.placed, "station", "stations") + " drawn, " + FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) +
          " not placed, " + Count(counts.links, "link", "links") + " drawn (" +
          FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
          FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
-         Count(skippedLines, "line", "lines") + " skipped" + note + ": " + pictureName;
+         Count(skippedLines, "line", "lines") + " skipped: " + pictureName;
 }
 
 }  // namespace
@@ -77,7 +76,6 @@ int RunVelmap(int argc, char** argv) {
     return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
   const PictureSink toFile = [&replacement](std::string_view part) { WriteText(replacement.writer, part); };
   const PictureKind kind = PictureKindOf(pictureName);
-  std::string aggregationNote;  // the SVG says what it shows only as counts
   if (kind == PictureKind::GeoJson) {
     WriteGeoJson(network, toFile);
   } else if (kind == PictureKind::Kml) {
@@ -88,12 +86,10 @@ int RunVelmap(int argc, char** argv) {
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {
-    const PictureLayout layout = LayOutPicture(network);
-    toFile(NetworkSvg(network, layout, mapName));
-    aggregationNote = AggregationNote(network, layout);
+    toFile(NetworkSvg(network, LayOutPicture(network, reading.faults.size()), mapName, reading.faults));
   }
   CommitReplacement(replacement);
 
-  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, aggregationNote, pictureName));
+  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));
   return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

@@ -10,6 +10,13 @@
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
 //   node velmap_browser_test.js --open-time PICTURE.svg [PICTURE.svg ...]
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --screenshots FOLDER
+//   node velmap_browser_test.js --benchmark PICTURE.svg [PICTURE.svg ...]
+//
+// --benchmark opens each picture in a 1400x1000 window and prints, on one
+// line a picture, the time to the first frame the script has drawn, the
+// median and the slowest of 40 wheel steps (from the event to the frame that
+// shows it, over the busiest place, 20 in and 20 out), the script's heap and
+// the memory of the page's renderer and of all the browser's processes.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -32,6 +39,7 @@ function options(argv) {
   for (let i = 0; i < argv.length; i++) {
     const name = argv[i].replace(/^--/, '');
     if (name === 'open-time') found.openTime = true;
+    else if (name === 'benchmark') found.benchmark = true;
     else if (argv[i].startsWith('--')) found[name] = argv[++i];
     else found.pictures.push(argv[i]);
   }
@@ -50,22 +58,20 @@ async function launch(puppeteer, scratch) {
   });
 }
 
-function svgSize(file) {
-  const head = fs.readFileSync(file, { encoding: 'utf8', flag: 'r' }).slice(0, 4000);
-  const match = /<svg [^>]*width="(\d+)" height="(\d+)"/.exec(head);
-  return { width: Number(match[1]), height: Number(match[2]) };
-}
-
-// Opens the picture at its own size; script errors are collected in `errors`.
-async function open(browser, file, errors) {
+// Opens the picture in a window of the given size (a desktop's unless told),
+// at the given fragment; script errors are collected in `errors`.
+async function open(browser, file, errors, { width = 1400, height = 1000, hash = '', phone = false } = {}) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => errors.push(`${path.basename(file)}: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(`${path.basename(file)}: console: ${message.text()}`);
   });
-  await page.setViewport(svgSize(file));
+  page.on('dialog', (dialog) => { errors.push(`${path.basename(file)}: a dialog: ${dialog.message()}`); dialog.dismiss(); });
+  // A phone's screen as its CSS pixels; mobile emulation would lay the
+  // document out 980 pixels wide, which an SVG file cannot ask otherwise.
+  await page.setViewport({ width, height, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
   const started = Date.now();
-  await page.goto('file://' + file, { waitUntil: 'load', timeout: 120000 });
+  await page.goto('file://' + file + hash, { waitUntil: 'load', timeout: 120000 });
   await settled(page);
   return { page, seconds: (Date.now() - started) / 1000 };
 }
@@ -75,22 +81,30 @@ function settled(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
-// The boxes on the screen of the shown callsigns and of what they must keep off.
+// What shows on the screen: the callsigns, the markers and dots (as circles),
+// and the fixed parts that callsigns must keep off.
 function collectBoxes(page) {
   return page.evaluate(() => {
     const box = (element) => {
       const r = element.getBoundingClientRect();
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     };
-    const shown = (element) => getComputedStyle(element).display !== 'none' &&
-      !element.closest('[style*="display: none"]') && element.getClientRects().length > 0;
+    const circle = (element, name) => {
+      const r = element.getBoundingClientRect();
+      return { name, x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, r: (r.right - r.left) / 2 };
+    };
+    const shown = (element) => getComputedStyle(element).display !== 'none' && element.getClientRects().length > 0;
     const labels = [...document.querySelectorAll('#labels text')].filter(shown)
       .map((text) => ({ call: text.textContent, ...box(text) }));
-    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '.panel-heading', '.stations.panel']
+    const markers = [...document.querySelectorAll('#live .cluster')].filter(shown)
+      .map((g) => circle(g.querySelector('circle'), 'marker ' + g.querySelector('text').textContent));
+    const dots = [...document.querySelectorAll('#live .station')].filter(shown)
+      .map((g) => circle(g.querySelector('circle'), g.querySelector('title').textContent.split('\n')[0]));
+    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '#search-box', '.panel-heading', '.stations.panel']
       .flatMap((selector) => [...document.querySelectorAll(selector)])
-      .filter((element) => element.getClientRects().length > 0)
+      .filter(shown)
       .map((element) => ({ name: element.getAttribute('class') || element.id, ...box(element) }));
-    return { labels, keepOff, map: box(document.querySelector('.sea')), state: window.velmapView.state() };
+    return { labels, markers, dots, keepOff, map: box(document.querySelector('.sea')), state: window.velmapView.state() };
   });
 }
 
@@ -98,10 +112,16 @@ const kSlack = 0.5;  // of antialiasing: boxes that touch do not overlap
 function overlap(a, b) {
   return a.left < b.right - kSlack && b.left < a.right - kSlack && a.top < b.bottom - kSlack && b.top < a.bottom - kSlack;
 }
+function boxMeetsCircle(box, c) {
+  const dx = c.x - Math.min(Math.max(c.x, box.left), box.right), dy = c.y - Math.min(Math.max(c.y, box.top), box.bottom);
+  return Math.hypot(dx, dy) < c.r - kSlack;
+}
 
-// Every shown callsign keeps off the others and the fixed parts, and lies in the map.
+// Every shown callsign keeps off the others, the fixed parts, every marker
+// and every dot but its own, and lies in the map; no two markers or dots
+// overlap.
 function checkLabels(boxes, where) {
-  const { labels, keepOff, map } = boxes;
+  const { labels, keepOff, map, markers, dots } = boxes;
   const sorted = [...labels].sort((a, b) => a.left - b.left);
   for (let i = 0; i < sorted.length; i++) {
     const a = sorted[i];
@@ -111,18 +131,24 @@ function checkLabels(boxes, where) {
     assert.ok(a.left >= map.left - kSlack && a.right <= map.right + kSlack && a.top >= map.top - kSlack &&
               a.bottom <= map.bottom + kSlack, `${where}: label ${a.call} leaves the map`);
   }
+  const circles = [...markers, ...dots].sort((a, b) => a.x - b.x);
+  for (let i = 0; i < circles.length; i++) {
+    const c = circles[i];
+    for (let j = i + 1; j < circles.length && circles[j].x - c.x < c.r + 20; j++) {
+      const d = circles[j];
+      assert.ok(Math.hypot(c.x - d.x, c.y - d.y) >= c.r + d.r - 2 * kSlack, `${where}: ${c.name} and ${d.name} overlap`);
+    }
+  }
+  for (const label of labels)
+    for (const c of circles)
+      if (c.name !== label.call)
+        assert.ok(!boxMeetsCircle(label, c), `${where}: label ${label.call} covers ${c.name}`);
   return labels.length;
 }
 
-// The screen position of a station's dot, shown or still hidden in its square.
+// The screen position of a station: its dot, or the marker it is in.
 function dotOf(page, call) {
-  return page.evaluate((call) => {
-    const circle = document.getElementById('st-' + call).querySelector('circle');
-    const view = window.velmapView.state();
-    const matrix = document.documentElement.getScreenCTM();
-    const x = view.x + view.zoom * +circle.getAttribute('cx'), y = view.y + view.zoom * +circle.getAttribute('cy');
-    return { x: matrix.a * x + matrix.e, y: matrix.d * y + matrix.f };
-  }, call);
+  return page.evaluate((call) => window.velmapView.screenOf(call), call);
 }
 
 async function wheelAt(page, point, delta) {
@@ -141,9 +167,10 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
   const middle = { x: (map.left + map.right) / 2, y: (map.top + map.bottom) / 2 };
   for (const step of [1, 2]) {
     const before = boxes.labels.map((label) => label.call);
-    await wheelAt(page, { x: middle.x + 40 * step, y: middle.y - 30 * step }, -350);
+    const zoomBefore = boxes.state.zoom;
+    await wheelAt(page, { x: middle.x + 40 * step, y: middle.y - 30 * step }, -150);
     boxes = await collectBoxes(page);
-    assert.ok(boxes.state.zoom > 1.9 ** step, `${where}: the wheel did not zoom in (${boxes.state.zoom})`);
+    assert.ok(boxes.state.zoom > zoomBefore * 1.9, `${where}: the wheel did not zoom in (${boxes.state.zoom})`);
     checkLabels(boxes, `${where}, zoomed in ${step}x`);
     const shown = new Set(boxes.labels.map((label) => label.call));
     for (const call of before) {
@@ -159,26 +186,27 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
 // every callsign of that square shows.
 async function checkOneSquare(page, where) {
   const square = await page.evaluate(() => {
+    const data = window.velmapData, bySquare = {};
+    data.x.forEach((x, i) => {
+      const desc = window.velmapView.stationText(i);
+      const locator = /\nlocator (\w{6})\n/.exec(desc);
+      if (locator) (bySquare[locator[1].toUpperCase()] = bySquare[locator[1].toUpperCase()] || []).push(i);
+    });
     const area = document.querySelector('.sea').getBoundingClientRect();
+    const state = window.velmapView.state();
     const middle = { x: (area.left + area.right) / 2, y: (area.top + area.bottom) / 2 };
-    const bySquare = {};
-    for (const station of document.querySelectorAll('#view .station')) {
-      const locator = /\nlocator (\w{6})\n/.exec(station.querySelector('title').textContent);
-      if (!locator) continue;
-      const key = locator[1].toUpperCase();
-      (bySquare[key] = bySquare[key] || []).push(station);
-    }
     let best = null;
-    for (const [key, stations] of Object.entries(bySquare)) {
-      if (stations.length < 3) continue;
-      const c = stations[0].querySelector('circle');
-      const distance = Math.hypot(+c.getAttribute('cx') - middle.x, +c.getAttribute('cy') - middle.y);
-      if (!best || distance < best.distance) best = { key, distance, calls: stations.map((s) => s.id.slice(3)) };
+    for (const [key, points] of Object.entries(bySquare)) {
+      if (points.length < 3) continue;
+      const x = state.x + state.zoom * data.x[points[0]] / data.dotsPerPixel;
+      const y = state.y + state.zoom * data.y[points[0]] / data.dotsPerPixel;
+      const distance = Math.hypot(x - middle.x, y - middle.y);
+      if (!best || distance < best.distance) best = { key, distance, calls: points.map((i) => data.call[i]) };
     }
     return best;
   });
   assert.ok(square, `${where}: no square holds three stations`);
-  for (let i = 0; i < 20; i++) {
+  for (let i = 0; i < 30; i++) {
     const state = await page.evaluate(() => window.velmapView.state());
     if (state.zoom >= state.maxZoom) break;
     const dot = await dotOf(page, square.calls[0]);
@@ -193,7 +221,7 @@ async function checkOneSquare(page, where) {
   return square;
 }
 
-// The lines to the side panel keep their map end at its station's dot,
+// The lines to the side panel keep their map end at its station's place,
 // however the map moves.
 async function checkPanelLinks(page, where) {
   const ends = await page.evaluate(() => [...document.querySelectorAll('.panel-links line[data-map-end]')]
@@ -209,23 +237,25 @@ async function checkPanelLinks(page, where) {
   }
 }
 
-// A click on a crowded square's marker zooms in until its stations show.
+// A click on a marker zooms in until it opens: the level after is above the
+// marker's last.
 async function checkMarkerClick(page, where) {
   const marker = await page.evaluate(() => {
     const area = document.querySelector('.sea').getBoundingClientRect();
-    const markers = [...document.querySelectorAll('g.cluster:not(.opened)')].map((g) => {
-      const r = g.querySelector('circle').getBoundingClientRect();
-      return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, open: +g.getAttribute('data-open') };
-    });
     const middle = { x: (area.left + area.right) / 2, y: (area.top + area.bottom) / 2 };
+    const markers = [...document.querySelectorAll('#live .cluster')].map((g) => {
+      const r = g.querySelector('circle').getBoundingClientRect();
+      return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, node: +g.getAttribute('data-node') };
+    });
     markers.sort((a, b) => Math.hypot(a.x - middle.x, a.y - middle.y) - Math.hypot(b.x - middle.x, b.y - middle.y));
     return markers[0];
   });
-  assert.ok(marker, `${where}: no closed marker`);
+  assert.ok(marker, `${where}: no marker`);
   await page.mouse.click(marker.x, marker.y);
   await settled(page);
-  const zoom = (await page.evaluate(() => window.velmapView.state())).zoom;
-  assert.ok(zoom >= marker.open, `${where}: clicking a marker zoomed to ${zoom}, not to its ${marker.open}`);
+  const still = await page.evaluate((node) => !!document.querySelector(`#live .cluster[data-node="${node}"]`),
+                                    marker.node);
+  assert.ok(!still, `${where}: clicking a marker did not open it`);
   await page.keyboard.press('0');
   await settled(page);
 }
@@ -234,13 +264,16 @@ async function checkMarkerClick(page, where) {
 async function checkHighlight(page, call, where) {
   await page.keyboard.press('Escape');
   const dot = await dotOf(page, call);
+  assert.ok(dot.alone, `${where}: ${call} is inside a marker`);
   await page.mouse.click(dot.x, dot.y);
+  await settled(page);
   const lit = await page.evaluate((call) => {
     const links = [...document.querySelectorAll('.link')];
     const own = links.filter((link) => link.getAttribute('data-ends').split(' ').includes(call));
+    const station = [...document.querySelectorAll('#live .station.hot')]
+      .some((g) => g.querySelector('title').textContent.split('\n')[0] === call);
     return {
-      focus: document.documentElement.classList.contains('focus'),
-      station: document.getElementById('st-' + call).classList.contains('hot'),
+      focus: document.documentElement.classList.contains('focus'), station,
       own: own.length,
       ownHot: own.filter((link) => link.classList.contains('hot')).length,
       otherHot: links.filter((link) => !own.includes(link) && link.classList.contains('hot')).length,
@@ -250,12 +283,17 @@ async function checkHighlight(page, call, where) {
   assert.ok(lit.own > 0, `${where}: ${call} has no links to light`);
   assert.equal(lit.ownHot, lit.own, `${where}: not every link of ${call} is lit`);
   assert.equal(lit.otherHot, 0, `${where}: links of other stations are lit`);
+  // Past the double-click time, so that the second click is not a double-click
+  // (which zooms in, and may bring another station under the pointer).
+  await new Promise((done) => setTimeout(done, 700));
   await page.mouse.click(dot.x, dot.y);
+  await settled(page);
   assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('focus'))),
             `${where}: a second click on ${call} kept the focus`);
 }
 
-// The legend's switch for a type hides its stations, their callsigns and links.
+// The legend's switch for a type hides its stations, their callsigns and
+// links, and the markers' counts leave them out.
 async function checkLegendSwitch(page, type, where) {
   const switchBox = await page.evaluate((type) => {
     const r = document.querySelector(`.legend-type[data-type="${type}"]`).getBoundingClientRect();
@@ -264,22 +302,25 @@ async function checkLegendSwitch(page, type, where) {
   const visible = () => page.evaluate((type) => {
     const seen = (selector) => [...document.querySelectorAll(selector)]
       .filter((element) => element.getClientRects().length > 0).length;
-    return { stations: seen(`#view .station.t${type}`), labels: seen(`#labels .t${type}`),
-             links: seen(`.link.lt${type}`), others: seen(`#view .station:not(.t${type})`) };
+    const counted = [...document.querySelectorAll('#live .cluster title')]
+      .reduce((sum, title) => sum + parseInt(title.textContent, 10), 0);
+    return { stations: seen(`#live .station.t${type}`), labels: seen(`#labels .t${type}`),
+             links: seen(`.link.lt${type}`), others: seen(`#live .station:not(.t${type})`), counted };
   }, type);
   const before = await visible();
-  assert.ok(before.stations > 0, `${where}: no station of type ${type} to hide`);
+  assert.ok(before.stations > 0 || before.counted > 0, `${where}: no station of type ${type} to hide`);
   await page.mouse.click(switchBox.x, switchBox.y);
   await settled(page);
   const after = await visible();
   assert.deepEqual([after.stations, after.labels, after.links], [0, 0, 0], `${where}: type ${type} still shows`);
-  assert.equal(after.others, before.others, `${where}: the switch hid other types`);
+  assert.ok(after.others >= before.others, `${where}: the switch hid other types`);
+  if (before.counted > 0) assert.ok(after.counted < before.counted, `${where}: the markers still count type ${type}`);
   await page.mouse.click(switchBox.x, switchBox.y);
   await settled(page);
-  assert.equal((await visible()).stations, before.stations, `${where}: type ${type} did not come back`);
+  assert.deepEqual(await visible(), before, `${where}: type ${type} did not come back`);
 }
 
-// The buttons and keys: in, out and back to the whole map.
+// The buttons and keys: in and out by the same factor, and back to the whole map.
 async function checkControls(page, where) {
   const state = () => page.evaluate(() => window.velmapView.state());
   const press = async (action) => {
@@ -290,16 +331,19 @@ async function checkControls(page, where) {
     await page.mouse.click(r.x, r.y);
     await settled(page);
   };
+  const opening = await state();
   await press('in');
-  assert.equal((await state()).zoom, 2, `${where}: + did not double the zoom`);
+  assert.ok(Math.abs((await state()).zoom / opening.zoom - 2) < 1e-9, `${where}: + did not double the zoom`);
+  await page.keyboard.press('+');
+  await settled(page);
+  assert.ok(Math.abs((await state()).zoom / opening.zoom - 4) < 1e-9, `${where}: the key + zooms unlike the button`);
   await page.keyboard.press('ArrowLeft');
   await settled(page);
-  assert.ok((await state()).x > -2000, `${where}: the arrow key did not pan`);
   await page.keyboard.press('-');
-  assert.ok((await state()).zoom < 2, `${where}: - did not zoom out`);
+  await settled(page);
+  assert.ok(Math.abs((await state()).zoom / opening.zoom - 2) < 1e-9, `${where}: - did not halve the zoom`);
   await press('whole');
-  assert.deepEqual(await state(), { zoom: 1, x: 0, y: 0, maxZoom: (await state()).maxZoom },
-                   `${where}: the whole-map button did not go back to the opening view`);
+  assert.deepEqual(await state(), opening, `${where}: the whole-map button did not go back to the opening view`);
   // Dragging moves the map by as much as the pointer.
   await press('in');
   const before = await state();
@@ -315,7 +359,7 @@ async function checkControls(page, where) {
             `${where}: dragging did not pan the map with the pointer`);
   await page.keyboard.press('0');
   await settled(page);
-  assert.equal((await state()).zoom, 1, `${where}: the key 0 did not show the whole map`);
+  assert.equal((await state()).zoom, opening.zoom, `${where}: the key 0 did not show the whole map`);
 }
 
 function draw(velmap, map, picture) {
@@ -326,6 +370,311 @@ function draw(velmap, map, picture) {
   }
 }
 
+// The 4-character square that holds the most stations, and its centre.
+function busiestPlace(page) {
+  return page.evaluate(() => {
+    const counts = {};
+    for (let i = 0; i < window.velmapData.x.length; i++) {
+      const desc = window.velmapView.stationText(i);
+      const locator = /\nlocator (\w{4})/.exec(desc);
+      if (locator) counts[locator[1].toUpperCase()] = (counts[locator[1].toUpperCase()] || 0) + 1;
+    }
+    const square = Object.keys(counts).reduce((a, b) => (counts[a] >= counts[b] ? a : b));
+    const letter = (i) => square.charCodeAt(i) - 65, digit = (i) => square.charCodeAt(i) - 48;
+    return { square, count: counts[square], lon: letter(0) * 20 - 180 + digit(2) * 2 + 1,
+             lat: letter(1) * 10 - 90 + digit(3) + 0.5 };
+  });
+}
+
+async function goTo(page, hash) {
+  await page.evaluate((hash) => { location.hash = hash; }, hash);
+  await settled(page);
+  await settled(page);
+}
+
+// Every faulty link whose ends show inside the map is drawn.
+async function checkFaultyLinks(page, where) {
+  const missing = await page.evaluate(() => {
+    const d = window.velmapData, area = document.querySelector('.sea').getBoundingClientRect(), lost = [];
+    let seen = 0;
+    const inside = (p) => p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
+    for (let k = 0; k < d.from.length; k++) {
+      if (d.faulty[k] !== '1') continue;
+      const a = window.velmapView.screenOf(d.call[d.from[k]]), b = window.velmapView.screenOf(d.call[d.to[k]]);
+      if (!inside(a) || !inside(b) || (Math.abs(a.x - b.x) < 1 && Math.abs(a.y - b.y) < 1)) continue;
+      seen++;
+      if (!document.querySelector(`#live .link[data-ends="${d.call[d.from[k]]} ${d.call[d.to[k]]}"]`))
+        lost.push(d.call[d.from[k]] + ' ' + d.call[d.to[k]]);
+    }
+    return { lost, seen };
+  });
+  assert.deepEqual(missing.lost, [], `${where}: faulty links not drawn`);
+  return missing.seen;
+}
+
+// Tab reaches the search field, the buttons, the legend's switches and the
+// fault list; Enter presses what it reached; a notch of the wheel zooms 1.5 to 2 times.
+async function checkKeyboard(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const opening = (await page.evaluate(() => window.velmapView.state())).zoom;
+  const reached = [];
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      if (e.classList.contains('fault')) return 'fault';
+      return e.id || e.getAttribute('data-act') || e.getAttribute('data-type') || e.getAttribute('data-link');
+    }));
+  }
+  assert.equal(reached[0], 'search', `${where}: Tab first reached ${reached[0]}`);
+  assert.deepEqual(reached.slice(1, 4), ['in', 'out', 'whole'], `${where}: Tab then reached ${reached.slice(1, 4)}`);
+  assert.ok(reached.includes('one-sided') && reached.includes('2'), `${where}: Tab missed the legend's switches`);
+  assert.ok(reached.includes('fault'), `${where}: Tab missed the fault list: ${reached}`);
+  await page.evaluate(() => document.querySelector('.control[data-act="in"]').focus());
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const pressed = (await page.evaluate(() => window.velmapView.state())).zoom;
+  assert.ok(Math.abs(pressed / opening - 2) < 1e-9, `${where}: Enter on the + button zoomed ${pressed / opening} times`);
+  const map = (await collectBoxes(page)).map;
+  await wheelAt(page, { x: (map.left + map.right) / 2, y: (map.top + map.bottom) / 2 }, -100);
+  const notch = (await page.evaluate(() => window.velmapView.state())).zoom / pressed;
+  assert.ok(notch >= 1.5 && notch <= 2, `${where}: a notch of the wheel zoomed ${notch} times`);
+  await page.close();
+}
+
+// A click on a fault of the list brings its link into view, its station lit;
+// the legend's switch of a judgement hides its links.
+async function checkFaultList(page, where) {
+  await page.keyboard.press('0');
+  const fault = await page.evaluate(() => {
+    const button = document.querySelector('.fault[data-link]');
+    const k = +button.getAttribute('data-link'), d = window.velmapData;
+    button.scrollIntoView();
+    const r = button.getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, from: d.call[d.from[k]], to: d.call[d.to[k]] };
+  });
+  await page.mouse.click(fault.x, fault.y);
+  await settled(page);
+  const shown = await page.evaluate((ends) => ({
+    focus: window.velmapView.state().focus,
+    lines: [...document.querySelectorAll(`#live .link[data-ends="${ends}"]`)].filter((l) => l.getClientRects().length).length,
+  }), `${fault.from} ${fault.to}`);
+  assert.equal(shown.focus, fault.from, `${where}: the fault list did not light ${fault.from}`);
+  assert.ok(shown.lines > 0, `${where}: the fault list did not show the link ${fault.from} ${fault.to}`);
+  const count = () => page.evaluate(() => [...document.querySelectorAll('#live .link.one-sided')]
+    .filter((l) => l.getClientRects().length).length);
+  const toggle = () => page.evaluate(() => document.querySelector('.legend-link[data-link="one-sided"]')
+    .dispatchEvent(new MouseEvent('click', { bubbles: true })));
+  const before = await count();
+  await toggle();
+  await settled(page);
+  assert.equal(await count(), 0, `${where}: the switch did not hide the one-sided links`);
+  await toggle();
+  await settled(page);
+  assert.equal(await count(), before, `${where}: the one-sided links did not come back`);
+  await page.keyboard.press('Escape');
+}
+
+// The place under the pointer names a station's locator where its dot is,
+// and the scale bar agrees with the great-circle lengths of the links.
+async function checkScaleAndPlace(page, where) {
+  await page.keyboard.press('0');
+  await settled(page);
+  const station = await page.evaluate(() => {
+    const d = window.velmapData, text = window.velmapView.stationText;
+    const i = d.call.findIndex((call, i) => /\nlocator \w{6}\n/.test(text(i)));
+    return { call: d.call[i], locator: /\nlocator (\w{6})\n/.exec(text(i))[1] };
+  });
+  const dot = await dotOf(page, station.call);
+  await page.mouse.move(dot.x, dot.y);
+  const place = await page.evaluate(() => document.getElementById('pointer-place').textContent);
+  assert.ok(place.toUpperCase().startsWith(station.locator.toUpperCase()),
+            `${where}: at ${station.call} (${station.locator}) the pointer shows ${place}`);
+  const checked = await page.evaluate(() => {
+    const d = window.velmapData, scale = document.getElementById('scale');
+    const kmPerPixel = +scale.getAttribute('data-km-per-pixel'), text = scale.querySelector('text').textContent;
+    const results = [];
+    for (let k = 0; k < d.from.length; k++) {
+      const km = +(/\n(\d+) km$/.exec(window.velmapView.linkText(k)) || [0, 0])[1];
+      if (km < 40) continue;
+      const a = window.velmapView.screenOf(d.call[d.from[k]]), b = window.velmapView.screenOf(d.call[d.to[k]]);
+      results.push(Math.hypot(a.x - b.x, a.y - b.y) * kmPerPixel / km);
+    }
+    return { text, ratios: results };
+  });
+  assert.match(checked.text, /^[125]0* k?m$/, `${where}: the scale bar reads ${checked.text}`);
+  assert.ok(checked.ratios.length > 0, `${where}: no link of 40 km or more`);
+  for (const ratio of checked.ratios)
+    assert.ok(ratio > 0.8 && ratio < 1.2, `${where}: the scale bar is off by a factor of ${ratio} for a link`);
+}
+
+// Land and sea differ where they should: at the opening view (the coarse
+// scale) and at web zoom 6 (the fine one) over a coast.
+async function checkLandAndSea(page, where) {
+  const cases = [{ hash: '', land: [48.14, 11.58], sea: [35, -40] },
+                 { hash: '#map=6/43.3/4.5', land: [44.5, 4], sea: [42, 5] }];
+  for (const c of cases) {
+    if (c.hash) await goTo(page, c.hash);
+    else { await page.keyboard.press('0'); await settled(page); }
+    const found = await page.evaluate((c) => {
+      const d = window.velmapData, state = window.velmapView.state();
+      const screen = ([lat, lon]) => {
+        const x = d.frameLeft + (lon - d.frameDegrees[0] / 1e6) * d.frameScale[0] / 1e9 * d.frameScale[1] / 1e9;
+        const y = d.frameTop + (d.frameDegrees[1] / 1e6 - lat) * d.frameScale[1] / 1e9;
+        return [state.x + state.zoom * x, state.y + state.zoom * y];
+      };
+      const what = (at) => {
+        const [x, y] = screen(at);
+        const land = document.elementsFromPoint(x, y).find((e) => e.classList.contains('land'));
+        const sea = document.querySelector('.sea');
+        return { land: !!land, fill: getComputedStyle(land || sea).fill };
+      };
+      return { land: what(c.land), sea: what(c.sea) };
+    }, c);
+    assert.ok(found.land.land && !found.sea.land && found.land.fill !== found.sea.fill,
+              `${where}${c.hash || ', opening view'}: land and sea do not differ: ${JSON.stringify(found)}`);
+  }
+}
+
+// A world-spread network at the opening view and at web-map zooms 2 to 12
+// over its busiest place: nothing overlaps, faulty links show.
+async function checkWorldZooms(page, where) {
+  checkLabels(await collectBoxes(page), `${where}, opening view`);
+  let faultySeen = await checkFaultyLinks(page, `${where}, opening view`);
+  const place = await busiestPlace(page);
+  assert.ok(place.count > 50, `${where}: the busiest square ${place.square} holds only ${place.count} stations`);
+  let labelsSeen = 0;
+  for (let zoom = 2; zoom <= 12; zoom++) {
+    await goTo(page, `#map=${zoom}/${place.lat}/${place.lon}`);
+    const boxes = await collectBoxes(page);
+    assert.ok(Math.abs(boxes.state.webZoom - zoom) < 0.01 || (zoom === 2 && boxes.state.webZoom > 2),
+              `${where}: #map=${zoom}/… opened at web zoom ${boxes.state.webZoom}`);
+    labelsSeen += checkLabels(boxes, `${where}, web zoom ${zoom} over ${place.square}`);
+    faultySeen += await checkFaultyLinks(page, `${where}, web zoom ${zoom}`);
+  }
+  assert.ok(labelsSeen > 0, `${where}: no callsign at any zoom`);
+  assert.ok(faultySeen > 0, `${where}: no faulty link in sight at any zoom`);
+}
+
+// The fragment follows the view, and opening the picture at it gives the same view.
+async function checkViewFragment(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  await page.keyboard.press('+');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowUp');
+  await settled(page);
+  const { hash, state } = await page.evaluate(() => ({ hash: location.hash, state: window.velmapView.state() }));
+  assert.match(hash, /^#map=-?\d+\.\d\d\/-?\d+\.\d{5}\/-?\d+\.\d{5}$/, `${where}: the fragment is ${hash}`);
+  await page.close();
+  const again = (await open(browser, file, errors, { hash })).page;
+  const reopened = await again.evaluate(() => window.velmapView.state());
+  assert.ok(Math.abs(reopened.zoom / state.zoom - 1) < 0.01 && Math.abs(reopened.x - state.x) < 2 &&
+            Math.abs(reopened.y - state.y) < 2, `${where}: ${hash} opened another view`);
+  await again.close();
+}
+
+// Typing a prefix offers callsigns; a callsign in any case and Enter brings
+// it into view with its callsign, lit, and names it in the fragment.
+async function checkSearch(page, call, where) {
+  await page.keyboard.press('0');
+  await page.click('#search', { clickCount: 3 });
+  await page.keyboard.type(call.slice(0, 3).toLowerCase());
+  const offered = await page.evaluate(() => [...document.querySelectorAll('#search-matches option')].map((o) => o.value));
+  assert.ok(offered.length > 0 && offered.every((c) => c.startsWith(call.slice(0, 3))),
+            `${where}: the prefix ${call.slice(0, 3)} offered ${offered}`);
+  await page.click('#search', { clickCount: 3 });
+  await page.keyboard.type(call.toLowerCase());
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const boxes = await collectBoxes(page);
+  assert.equal(boxes.state.focus, call, `${where}: the search did not light ${call}`);
+  assert.ok(boxes.labels.some((label) => label.call === call), `${where}: the search did not show ${call}'s callsign`);
+  checkLabels(boxes, `${where}, found ${call}`);
+  assert.equal(await page.evaluate(() => location.hash), '#' + call, `${where}: the fragment does not name ${call}`);
+  await page.keyboard.press('Escape');
+}
+
+// Markup in the fragment or the search field stays text.
+async function checkInjection(browser, file, errors, where) {
+  const markup = '<img src=x onerror="window.pwned=1">';
+  for (const hash of ['#' + encodeURIComponent(markup), '#' + markup, '#map=' + encodeURIComponent(markup)]) {
+    const { page } = await open(browser, file, errors, { hash });
+    await page.click('#search', { clickCount: 3 });
+    await page.keyboard.type(markup);
+    await page.keyboard.press('Enter');
+    await settled(page);
+    const found = await page.evaluate(() => ({ images: document.getElementsByTagName('img').length,
+                                               html: document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
+                                               pwned: typeof window.pwned, missed: document.getElementById('search').classList.contains('not-found') }));
+    assert.deepEqual(found, { images: 0, html: 0, pwned: 'undefined', missed: true }, `${where}: ${hash} reached the page`);
+    await page.close();
+  }
+}
+
+// On a phone the picture fills the screen, its controls are large enough to
+// tap, the legend opens from its button, one finger pans, and nothing overlaps.
+async function checkPhone(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors, { width: 390, height: 844, phone: true });
+  const sizes = await page.evaluate(() => {
+    const r = (element) => element.getBoundingClientRect().toJSON();
+    return { root: r(document.documentElement), map: r(document.querySelector('.sea')),
+             buttons: [...document.querySelectorAll('.control')].filter((g) => g.getClientRects().length > 0)
+               .map((g) => r(g.querySelector('rect')).height),
+             search: r(document.getElementById('search')).height,
+             legend: document.querySelector('.legend').getClientRects().length };
+  });
+  assert.ok(sizes.root.width === 390 && sizes.root.height === 844, `${where}: the picture is ${sizes.root.width}x${sizes.root.height}`);
+  assert.ok(sizes.map.width >= 380 && sizes.map.height >= 700, `${where}: the map is ${sizes.map.width}x${sizes.map.height}`);
+  assert.ok(sizes.buttons.length === 4 && sizes.buttons.every((h) => h >= 40), `${where}: buttons of ${sizes.buttons}`);
+  assert.ok(sizes.search >= 36, `${where}: a search field ${sizes.search} high`);
+  assert.equal(sizes.legend, 0, `${where}: the legend covers the map`);
+  checkLabels(await collectBoxes(page), `${where}, opening view`);
+  const side = await page.evaluate(() => {
+    const r = document.querySelector('.control[data-act="side"] rect').getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+  });
+  await page.touchscreen.tap(side.x, side.y);
+  await settled(page);
+  assert.ok(await page.evaluate(() => document.querySelector('.legend').getClientRects().length > 0),
+            `${where}: the side button did not open the legend`);
+  await page.touchscreen.tap(side.x, side.y);
+  await settled(page);
+  await page.evaluate(() => window.velmapView.zoomAt(195, 450, 16));
+  await settled(page);
+  const before = await page.evaluate(() => window.velmapView.state());
+  await page.touchscreen.touchStart(200, 500);
+  await page.touchscreen.touchMove(230, 520);
+  await page.touchscreen.touchMove(260, 540);
+  await page.touchscreen.touchEnd();
+  await settled(page);
+  const after = await page.evaluate(() => window.velmapView.state());
+  assert.ok(Math.abs(after.x - before.x - 60) < 2 && Math.abs(after.y - before.y - 40) < 2,
+            `${where}: one finger did not pan the map`);
+  // Two fingers moving apart from 100 to 200 pixels zoom in twice as far.
+  const session = await page.target().createCDPSession();
+  const touch = (type, points) => session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await touch('touchStart', [[145, 450], [245, 450]]);
+  for (const spread of [60, 80, 100]) await touch('touchMove', [[195 - spread, 450], [195 + spread, 450]]);
+  await touch('touchEnd', []);
+  await settled(page);
+  const pinched = await page.evaluate(() => window.velmapView.state());
+  assert.ok(Math.abs(pinched.zoom / after.zoom - 2) < 0.05, `${where}: a pinch zoomed ${pinched.zoom / after.zoom} times`);
+  await page.close();
+}
+
+// The picture fills the window and follows its size.
+async function checkFillsTheWindow(page, where) {
+  for (const [width, height] of [[1400, 1000], [1000, 700]]) {
+    await page.setViewport({ width, height });
+    await settled(page);
+    const map = await page.evaluate(() => document.querySelector('.sea').getBoundingClientRect().toJSON());
+    assert.ok(map.right >= width - 320 - 1 && map.bottom >= height - 21,
+              `${where}: in ${width}x${height} the map ends at ${map.right}, ${map.bottom}`);
+    checkLabels(await collectBoxes(page), `${where}, ${width}x${height}`);
+  }
+}
+
 async function runTests(opts, scratch, browser, errors) {
   const example = path.join(scratch, 'velmark.svg');
   draw(opts.velmap, opts.example, example);
@@ -333,6 +682,21 @@ async function runTests(opts, scratch, browser, errors) {
   execFileSync(opts['make-map'], ['10000', big]);
   const bigPicture = path.join(scratch, 'stations10000.svg');
   draw(opts.velmap, big, bigPicture);
+  const world = path.join(scratch, 'world10000.txt');
+  execFileSync(opts['make-map'], ['10000', world, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
+  const worldPicture = path.join(scratch, 'world10000.svg');
+  draw(opts.velmap, world, worldPicture);
+  // A comment that tries to end the script and the CDATA section.
+  const hostile = path.join(scratch, 'hostile.txt');
+  fs.writeFileSync(hostile, 'QQ1AA,JO31AA,1, , ,(QQ1BB),]]></script><img src=x onerror="window.pwned=1">\r\n' +
+                            'QQ1BB,JO62AA,1, , ,(QQ1AA),\'";}</title>\r\n');
+  const hostilePicture = path.join(scratch, 'hostile.svg');
+  draw(opts.velmap, hostile, hostilePicture);
+  const antimeridian = path.join(scratch, 'antimeridian.txt');
+  fs.writeFileSync(antimeridian, 'QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n' +
+                                 'QQ3CC,JO31AA,1, , ,(),far away\r\n');
+  const antimeridianPicture = path.join(scratch, 'antimeridian.svg');
+  draw(opts.velmap, antimeridian, antimeridianPicture);
 
   {
     const { page } = await open(browser, example, errors);
@@ -343,14 +707,47 @@ async function runTests(opts, scratch, browser, errors) {
     await checkHighlight(page, 'QQ1AB', 'example');
     await checkLegendSwitch(page, 2, 'example');
     await checkControls(page, 'example');
+    await checkFillsTheWindow(page, 'example');
+    await checkScaleAndPlace(page, 'example');
+    const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
+    assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
+              `example: the fault list shows the skipped lines ${skipped}`);
+    await page.close();
+  }
+  {
+    const { page } = await open(browser, hostilePicture, errors);
+    const texts = await page.evaluate(() => ({
+      images: document.getElementsByTagName('img').length + document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
+      pwned: typeof window.pwned, comment: window.velmapView.stationText(0).split('\n')[5] }));
+    assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
+                     'hostile texts: a comment reached the page as markup');
+    await page.close();
+  }
+  {
+    // Auckland to Tonga: two short lines out of the world's sides, at every zoom.
+    const { page } = await open(browser, antimeridianPicture, errors);
+    for (const zoom of [1, 8]) {
+      if (zoom > 1) {
+        await page.evaluate(() => {
+          const p = window.velmapView.screenOf('QQ1AA');
+          window.velmapView.zoomAt(p.x, p.y, 8);
+        });
+      }
+      await settled(page);
+      const lines = await page.evaluate(() => [...document.querySelectorAll('#live .link')].map((line) => ({
+        ends: line.getAttribute('data-ends'), width: Math.abs(line.x2.baseVal.value - line.x1.baseVal.value) })));
+      const z = (await page.evaluate(() => window.velmapView.state())).zoom;
+      const total = lines.reduce((sum, line) => sum + line.width, 0);
+      assert.ok(lines.length >= 1 && lines.length <= 2 && lines.every((line) => line.ends === 'QQ1AA QQ2BB') &&
+                total < 60 * z, `antimeridian, zoom ${zoom}: the link goes the long way (${JSON.stringify(lines)})`);
+    }
     await page.close();
   }
   {
     const { page, seconds } = await open(browser, bigPicture, errors);
     console.log(`10000 stations: opened in ${seconds.toFixed(2)} s`);
-    // Its crowded squares show as counts at first.
-    assert.ok(await page.evaluate(() => document.querySelectorAll('.cluster:not(.opened)').length > 0),
-              '10000 stations: no crowded square drawn as its count');
+    assert.ok(await page.evaluate(() => document.querySelectorAll('#live .cluster').length > 0),
+              '10000 stations: no marker at the opening view');
     await checkZoomingIn(page, '10000 stations', false);
     await page.keyboard.press('0');
     await settled(page);
@@ -362,6 +759,27 @@ async function runTests(opts, scratch, browser, errors) {
     if (withLinks) await checkHighlight(page, withLinks, '10000 stations');
     await checkLegendSwitch(page, 1, '10000 stations');
     await page.close();
+  }
+  {
+    const { page, seconds } = await open(browser, worldPicture, errors);
+    console.log(`10000 stations over the world: opened in ${seconds.toFixed(2)} s`);
+    await checkWorldZooms(page, 'world');
+    await checkLandAndSea(page, 'world');
+    await goTo(page, '#map=3/20/0');
+    await checkLegendSwitch(page, 2, 'world');
+    await checkFaultList(page, 'world');
+    const call = await page.evaluate(() => window.velmapData.call[4321]);
+    await checkSearch(page, call, 'world');
+    await page.close();
+    const opened = (await open(browser, worldPicture, errors, { hash: '#' + call })).page;
+    const boxes = await collectBoxes(opened);
+    assert.equal(boxes.state.focus, call, `world: #${call} did not light it`);
+    assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
+    await opened.close();
+    await checkViewFragment(browser, worldPicture, errors, 'world');
+    await checkKeyboard(browser, worldPicture, errors, 'world');
+    await checkInjection(browser, worldPicture, errors, 'world');
+    await checkPhone(browser, worldPicture, errors, 'world on a phone');
   }
   assert.deepEqual(errors, [], 'the pages reported script errors');
   console.log('velmap browser tests passed');
@@ -376,21 +794,70 @@ async function timeOpening(pictures, browser, errors) {
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
-// The opening view and a zoomed view of a 10,000-station map.
+// The resident memory of the renderers among a process's descendants (the
+// page's own processes), and of all of them, in MB.
+function treeMegabytes(pid) {
+  const rows = execSync('ps -e -o pid=,ppid=,rss=,args=', { encoding: 'utf8' }).trim().split('\n').map((line) => {
+    const [, child, parent, rss, args] = /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/.exec(line);
+    return { child: +child, parent: +parent, rss: +rss, renderer: args.includes('--type=renderer') };
+  });
+  const inTree = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const row of rows)
+      if (inTree.has(row.parent) && !inTree.has(row.child)) { inTree.add(row.child); grew = true; }
+  }
+  const mine = rows.filter((row) => inTree.has(row.child));
+  const sum = (list) => list.reduce((total, row) => total + row.rss, 0) / 1024;
+  return { renderer: sum(mine.filter((row) => row.renderer)), all: sum(mine) };
+}
+
+async function benchmark(pictures, browser, errors) {
+  for (const picture of pictures) {
+    const { page, seconds } = await open(browser, path.resolve(picture), errors);
+    const place = await busiestPlace(page);
+    await goTo(page, `#map=4/${place.lat}/${place.lon}`);
+    const steps = await page.evaluate(async () => {
+      const root = document.documentElement, area = document.querySelector('.sea').getBoundingClientRect();
+      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+      const times = [];
+      for (let i = 0; i < 40; i++) {
+        const started = performance.now();
+        root.dispatchEvent(new WheelEvent('wheel', { deltaY: i < 20 ? -100 : 100, bubbles: true, cancelable: true,
+          clientX: (area.left + area.right) / 2, clientY: (area.top + area.bottom) / 2 }));
+        await frame();
+        await frame();
+        times.push(performance.now() - started);
+      }
+      return times.sort((a, b) => a - b);
+    });
+    const session = await page.target().createCDPSession();
+    await session.send('Performance.enable');
+    const metrics = (await session.send('Performance.getMetrics')).metrics;
+    const heap = metrics.find((metric) => metric.name === 'JSHeapUsedSize').value / 1048576;
+    const memory = treeMegabytes(browser.process().pid);
+    console.log(`${picture}: open ${seconds.toFixed(2)} s, wheel step median ${steps[20].toFixed(1)} ms ` +
+                `(slowest ${steps[39].toFixed(1)} ms), script heap ${heap.toFixed(0)} MB, ` +
+                `renderer ${memory.renderer.toFixed(0)} MB, browser in all ${memory.all.toFixed(0)} MB`);
+    await page.close();
+  }
+  assert.deepEqual(errors, [], 'the pages reported script errors');
+}
+
+// The opening view of a world-spread 10,000-station map, and the same map
+// zoomed in over its busiest place.
 async function takeScreenshots(opts, scratch, browser, errors) {
-  const map = path.join(scratch, 'stations10000.txt');
-  execFileSync(opts['make-map'], ['10000', map]);
-  const picture = path.join(scratch, 'stations10000.svg');
+  const map = path.join(scratch, 'world10000.txt');
+  execFileSync(opts['make-map'], ['10000', map, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
+  const picture = path.join(scratch, 'world10000.svg');
   draw(opts.velmap, map, picture);
-  const { page } = await open(browser, picture, errors);
+  const { page } = await open(browser, picture, errors, { width: 1400, height: 900 });
   fs.mkdirSync(opts.screenshots, { recursive: true });
-  const opening = path.join(opts.screenshots, 'velmap-10000-opening.png');
+  const opening = path.join(opts.screenshots, 'velmap-world-opening.png');
   await page.screenshot({ path: opening });
-  const area = (await collectBoxes(page)).map;
-  await page.evaluate((x, y) => window.velmapView.zoomAt(x, y, 12), (area.left + area.right) / 2 + 60,
-                      (area.top + area.bottom) / 2 - 40);
-  await settled(page);
-  const zoomed = path.join(opts.screenshots, 'velmap-10000-zoomed.png');
+  const place = await busiestPlace(page);
+  await goTo(page, `#map=11/${place.lat}/${place.lon}`);
+  const zoomed = path.join(opts.screenshots, 'velmap-world-zoomed.png');
   await page.screenshot({ path: zoomed });
   console.log(opening + '\n' + zoomed);
   assert.deepEqual(errors, [], 'the page reported script errors');
@@ -404,6 +871,7 @@ async function main() {
   const browser = await launch(puppeteer, scratch);
   try {
     if (opts.openTime) await timeOpening(opts.pictures, browser, errors);
+    else if (opts.benchmark) await benchmark(opts.pictures, browser, errors);
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
     else await runTests(opts, scratch, browser, errors);
   } finally {

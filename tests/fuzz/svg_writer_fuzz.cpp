@@ -1,16 +1,14 @@
 // The SVG picture of an arbitrary map file. The file lives in a scratch
 // folder on a memory file system (/dev/shm, else /tmp), since velmap reads it
-// by name. The picture is well-formed XML; it holds one station element for
-// each station drawn (on the map, unless only its square's count shows, or in
-// the side panel) and one link element for each link drawn, faulty links
-// always among them; every callsign shown at the opening view belongs to a
-// drawn station outside the crowded squares, and every label's zoom lies
-// between 1 and the largest zoom.
+// by name. The picture is well-formed XML; its opening view holds one element
+// for each node of its level (a station's dot or a marker), every faulty link
+// between two of them, and the stations of the side panel; no more callsigns
+// than the level shows; one row for each skipped line; and the script's data
+// holds no character that could end the script.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -61,43 +59,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
   const NetworkModel network = BuildNetwork(reading.index);
-  const PictureLayout layout = LayOutPicture(network);
-  const std::string svg = NetworkSvg(network, layout, mapName);
+  const PictureLayout layout = LayOutPicture(network, reading.faults.size());
+  const std::string svg = NetworkSvg(network, layout, mapName, reading.faults);
 
-  std::size_t stations = 0, links = 0, faultyLinks = 0, labels = 0;
-  std::set<std::string, std::less<>> openingCalls;
+  std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, skippedRows = 0;
   bool inLabels = false;
   const std::optional<XmlElement> root = picture_formats::ParseXml(svg);
   FUZZ_CHECK(root.has_value());
   VisitInOrder(*root, [&](const XmlElement& element) {
     if (element.name == "g") inLabels = AttributeText(element, "id") == "labels";
-    if (element.name == "g" && HasClass(element, "station")) {
-      ++stations;
-      const std::string_view zoom = AttributeText(element, "data-z");
-      if (!zoom.empty()) {
-        const double value = std::strtod(std::string(zoom).c_str(), nullptr);
-        FUZZ_CHECK(value >= 1 && value <= layout.maxZoom + 0.01);
-      }
-    }
-    if (element.name == "line" && HasClass(element, "link")) {
-      ++links;
-      if (!HasClass(element, "mutual")) ++faultyLinks;
-    }
+    if (element.name == "g" && HasClass(element, "station")) ++stations;
+    if (element.name == "g" && HasClass(element, "cluster")) ++markers;
+    if (element.name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
     if (element.name == "text" && inLabels) ++labels;
+    if (element.name == "div" && HasClass(element, "skipped")) ++skippedRows;
   });
 
+  const int opening = LevelAtZoom(layout, 1);
+  std::size_t alone = 0, merged = 0, labelled = 0;
+  for (const MarkerNode& node : layout.markers.nodes)
+    if (node.low <= opening && opening <= node.high) ++(node.count > 1 ? merged : alone);
+  for (std::uint32_t point = 0; point < layout.pointStation.size(); ++point)
+    labelled += layout.markers.labelLevel[point] <= opening ? 1 : 0;
   const NetworkCounts counts = CountNetwork(network);
-  FUZZ_CHECK(stations == counts.placed - layout.stationsNotDrawn + counts.notPlaced);
-  std::size_t linksDrawn = 0, faulty = 0;
+  FUZZ_CHECK(stations == alone + counts.notPlaced);
+  FUZZ_CHECK(markers == merged);
+  std::size_t faulty = 0;
+  const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);
   for (const MapLink& link : network.links) {
-    linksDrawn += LinkDrawn(layout, link) ? 1 : 0;
-    faulty += link.verdict == LinkVerdict::Mutual ? 0 : 1;
+    if (link.verdict == LinkVerdict::Mutual) continue;
+    const StationPlace& from = layout.places[link.from];
+    const StationPlace& to = layout.places[link.to];
+    if (!from.onMap || !to.onMap ||
+        shownNode[from.point] != shownNode[to.point])
+      ++faulty;
   }
-  FUZZ_CHECK(links == linksDrawn);
   FUZZ_CHECK(faultyLinks == faulty);
-  std::size_t openingLabels = 0;
-  for (const StationPlace& place : layout.places)
-    openingLabels += place.onMap && place.drawn && place.cluster < 0 && place.labelZoom <= 1 ? 1 : 0;
-  FUZZ_CHECK(labels <= openingLabels);
+  FUZZ_CHECK(labels <= labelled);
+  FUZZ_CHECK(skippedRows == reading.faults.size());
+  const std::size_t script = svg.find("<script type=\"application/json\" id=\"velmap-data\"><![CDATA[{");
+  FUZZ_CHECK(script != std::string::npos);
+  const std::size_t dataEnd = svg.find("}]]></script>", script);
+  FUZZ_CHECK(dataEnd != std::string::npos);
+  FUZZ_CHECK(svg.find_first_of("<>&", svg.find("[CDATA[", script)) > dataEnd);
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "label_zoom.hpp"
 #include "sound_lines.hpp"
 
 namespace {
@@ -45,43 +44,56 @@ class CrowdedSquare : public testing::Test {
   NetworkModel network;
 };
 
-TEST_F(CrowdedSquare, ItsStationsOpenFromItsZoomWithTheirLabels) {
+// At the opening view the crowded square is a marker or a few, the far
+// stations stand alone with their callsigns, and at the largest zoom every
+// station stands alone.
+TEST_F(CrowdedSquare, ItsStationsShowAsMarkersUntilZoomedIn) {
   const PictureLayout layout = LayOutPicture(network);
-  ASSERT_EQ(layout.clusters.size(), 1u);
-  const SquareCluster& cluster = layout.clusters[0];
-  EXPECT_EQ(cluster.name, "JO31");
-  EXPECT_EQ(cluster.count, 60u);
-  EXPECT_GT(cluster.openZoom, 1);
-  EXPECT_GE(layout.maxZoom, cluster.openZoom);
+  const int opening = LevelAtZoom(layout, 1);
+  EXPECT_EQ(opening, kLevelsBelowOpening);
+  std::size_t markersInSquare = 0;
+  for (std::uint32_t node = 0; node < layout.markers.nodes.size(); ++node) {
+    const MarkerNode& marker = layout.markers.nodes[node];
+    if (marker.low <= opening && opening <= marker.high && marker.count > 1) ++markersInSquare;
+  }
+  EXPECT_GE(markersInSquare, 1u);
+  EXPECT_LE(markersInSquare, 4u);
+  const std::vector<std::uint32_t> atOpening = NodesAtLevel(layout, opening);
+  const std::vector<std::uint32_t> atTop = NodesAtLevel(layout, layout.markers.top);
+  for (const std::string call : {"FA1", "FB1"}) {
+    const StationPlace& place = layout.places[Station(call)];
+    EXPECT_EQ(atOpening[place.point], place.point) << call;
+    EXPECT_LE(layout.markers.labelLevel[place.point], opening) << call;
+  }
   for (const std::string call : {"QA00", "QA30", "QA59"}) {
     const StationPlace& place = layout.places[Station(call)];
-    EXPECT_TRUE(place.drawn) << call;
-    EXPECT_EQ(place.cluster, 0) << call;
-    EXPECT_GE(place.labelZoom, cluster.openZoom) << call;
-    EXPECT_LE(place.labelZoom, layout.maxZoom) << call;
+    EXPECT_NE(atOpening[place.point], place.point) << call;
+    EXPECT_EQ(atTop[place.point], place.point) << call;
+    EXPECT_LE(layout.markers.labelLevel[place.point], layout.markers.top) << call;
   }
-  EXPECT_EQ(layout.places[Station("FA1")].cluster, -1);
-  EXPECT_EQ(layout.places[Station("FA1")].labelZoom, 1);
-  EXPECT_EQ(LinkOpenZoom(layout, Link("QA00")), cluster.openZoom);
-  EXPECT_EQ(LinkOpenZoom(layout, Link("QA02")), 1) << "a faulty link shows at every zoom";
-  EXPECT_EQ(AggregationNote(network, layout), "");
 }
 
-// Past the limit the crowded square's stations are only counted, except the
-// ends of a faulty link, and so are the sound links that end in it.
-TEST_F(CrowdedSquare, PastTheLimitOnlyItsCountShowsButFaultyLinksStay) {
-  const PictureLayout layout = LayOutPicture(network, 10);
-  ASSERT_EQ(layout.clusters.size(), 1u);
-  EXPECT_EQ(layout.clusters[0].openZoom, kNeverShown);
-  EXPECT_FALSE(layout.places[Station("QA00")].drawn);
-  EXPECT_TRUE(layout.places[Station("QA02")].drawn);
-  EXPECT_TRUE(layout.places[Station("QA03")].drawn);
-  EXPECT_TRUE(layout.places[Station("FA1")].drawn);
-  EXPECT_FALSE(LinkDrawn(layout, Link("QA00")));
-  EXPECT_FALSE(LinkDrawn(layout, Link("FA1")));
-  EXPECT_TRUE(LinkDrawn(layout, Link("QA02")));
-  EXPECT_EQ(layout.stationsNotDrawn, 58u);
-  EXPECT_EQ(AggregationNote(network, layout), "; 58 stations and 2 links shown only as square counts");
+// The ends of the one-sided link are the places of the markers that hold
+// them, at every level, so the faulty link stays in sight.
+TEST_F(CrowdedSquare, FaultyLinksEndsStayTheMarkersPlaces) {
+  const PictureLayout layout = LayOutPicture(network);
+  const std::uint32_t from = layout.places[Station("QA02")].point, to = layout.places[Station("QA03")].point;
+  for (int level = 0; level <= layout.markers.top; ++level)
+    for (const std::uint32_t end : {from, to}) {
+      const std::uint32_t seed = layout.markers.nodes[NodesAtLevel(layout, level)[end]].seed;
+      EXPECT_TRUE(seed == from || seed == to) << "level " << level;
+    }
+}
+
+TEST_F(CrowdedSquare, AZoomShowsTheLevelBelowIt) {
+  const PictureLayout layout = LayOutPicture(network);
+  const int top = layout.markers.top;
+  const struct {
+    double zoom;
+    int level;
+  } cases[] = {{1, kLevelsBelowOpening}, {1.99, kLevelsBelowOpening}, {2, kLevelsBelowOpening + 1},
+               {0.125, 0}, {0.01, 0}, {layout.maxZoom, top}, {layout.maxZoom * 8, top}};
+  for (const auto& c : cases) EXPECT_EQ(LevelAtZoom(layout, c.zoom), c.level) << c.zoom;
 }
 
 }  // namespace

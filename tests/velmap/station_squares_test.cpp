@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr TileSize kTile{60, 26, 5};
+constexpr TileSize kTile{60, 26};
 
 MapFrame EuropeFrame() {
   return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720);
@@ -44,23 +44,23 @@ TEST(SpreadInSquares, StationsOfOneSquareGetTilesApartInsideIt) {
   }
 }
 
-TEST(ClusterSquares, OnlyCrowdedSquaresBecomeOneMarkerWithTheirCount) {
+// A station alone in its field, square or subsquare sits at its centre, as
+// the GIS outputs place it; stations sharing one are spread about the centre.
+TEST(SpreadInSquares, StationsSitAboutTheirAreasCentre) {
   const MapFrame frame = EuropeFrame();
-  std::vector<SquareStation> stations;
-  for (int i = 0; i < 60; ++i) stations.push_back(At(i % 2 ? "JO31AB" : "JO31XX"));
-  stations.push_back(At("KO85AA"));
-  const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
-  const double spacing = 12;
-  const SquareClusters squares = ClusterSquares(frame, stations, spread.dots, spacing);
-  ASSERT_EQ(squares.clusters.size(), 1u);
-  const SquareCluster& cluster = squares.clusters[0];
-  EXPECT_EQ(cluster.name, "JO31");
-  EXPECT_EQ(cluster.count, 60u);
-  // At its opening zoom the square has room for every station's spacing.
-  const double area = 2 * frame.longitudeScale * frame.pixelsPerDegree * frame.pixelsPerDegree;
-  EXPECT_NEAR(cluster.openZoom * cluster.openZoom * area, 60 * spacing * spacing, 1e-6);
-  for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ(squares.clusterOf[i], 0);
-  EXPECT_EQ(squares.clusterOf[60], -1);
+  for (const char* locator : {"JO", "JO62", "JO62AB"})
+    for (const std::size_t count : {1u, 4u}) {
+      const std::vector<SquareStation> stations(count, At(locator));
+      const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
+      PlanePoint mean;
+      for (const PlanePoint& dot : spread.dots) {
+        mean.x += dot.x / static_cast<double>(count);
+        mean.y += dot.y / static_cast<double>(count);
+      }
+      const PlanePoint centre = Project(frame, *LocatorCentre(locator));
+      EXPECT_NEAR(mean.x, centre.x, 1e-6) << locator << " x" << count;
+      EXPECT_NEAR(mean.y, centre.y, 1e-6) << locator << " x" << count;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -98,16 +99,18 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
   EXPECT_EQ(lint.exit_code, 0) << lint.err;
 
+  // QQ1AA and QQ1BB lie too close for two dots at the opening view: one
+  // marker stands for both, at QQ1AA's place, since its links are faulty.
   EXPECT_EQ(StationsOf(svg), (Classes{
-                                 {"st-QQ1AA", "station t1"},
-                                 {"st-QQ1BB", "station t2"},
                                  {"st-QQ1CC", "station t3"},
                                  {"st-QQ1DD", "station t2"},
                                  {"st-QQ1EE", "station unplaced t1"},
                                  {"st-QQ9ZZ", "station unplaced no-entry"},
                              }));
+  EXPECT_EQ(Occurrences(svg, "<g class=\"cluster faulty\""), 1u);
+  EXPECT_NE(svg.find("<title>2 stations (zoom in to see them)</title>"), std::string::npos);
+  // Every faulty link shows; the mutual one lies inside the marker.
   EXPECT_EQ(LinksOf(svg), (Classes{
-                              {"QQ1AA QQ1BB", "link mutual mark-hash lt1 lt2"},
                               {"QQ1AA QQ1CC", "link one-sided lt1 lt3"},
                               {"QQ1AA QQ1DD", "link mistyped lt1 lt2"},
                               {"QQ1AA QQ9ZZ", "link no-entry-link lt1"},
@@ -115,15 +118,53 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
                           }));
   // Only the one-sided links carry the arrow.
   EXPECT_EQ(Occurrences(svg, "marker-end="), 2u);
-  // Hover texts: the station's fields and the link's distance.
-  EXPECT_NE(svg.find("<title>QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill &amp; &lt;top&gt;\nline 1"
-                     "</title>"),
-            std::string::npos);
+  // Hover texts: the station's fields and the link's distance, in the
+  // opening view and in the script's data for every station and link.
   EXPECT_NE(svg.find("<title>QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\n111 km</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
+  EXPECT_NE(svg.find(R"("QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill \u0026 \u003ctop\u003e\nline 1)"
+                     "\x7f"),
+            std::string::npos);
+  EXPECT_NE(svg.find(R"(QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual)"), std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
+}
+
+// A link from Auckland to Tonga goes the short way, across the antimeridian:
+// as two short lines out of the world's two sides, not one across the map.
+TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt",
+                 "QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
+                 "QQ3CC,JO31AA,1, , ,(),far away\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 0);
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+  std::vector<double> widths;
+  const std::string start = "<line class=\"link mutual";
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    EXPECT_EQ(Attribute(svg, at, "data-ends"), "QQ1AA QQ2BB");
+    widths.push_back(std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  // The two squares lie some 12 degrees apart; the map is 380 degrees wide.
+  EXPECT_LT(widths[0] + widths[1], 60) << widths[0] << " + " << widths[1];
+  EXPECT_GT(widths[0] + widths[1], 20) << widths[0] << " + " << widths[1];
+}
+
+// The skipped lines are listed with velcheck's messages, the map file's
+// characters among them as valid XML.
+TEST(VelmapPicture, ListsTheSkippedLinesAmongTheFaults) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork + "QQ2AA,JO31AAXX,1, , ,(),\r\nQ\x01<&,JO31AA,1, , ,(),\r\n");
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 1);
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
+  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_NE(svg.find("Faults: 2 lines skipped, 4 faulty links"), std::string::npos);
+  EXPECT_NE(svg.find("<div class=\"skipped\">line 6: Locator too long</div>"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "<div class=\"skipped\">line 7: "), 1u);
+  EXPECT_EQ(Occurrences(svg, "<button type=\"button\" class=\"fault\""), 4u);
 }
 
 TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {

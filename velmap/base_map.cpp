@@ -1,0 +1,134 @@
+#include "base_map.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+// The converted data, embedded at build time in pieces.
+extern const std::string_view kNaturalEarthText[];
+extern const std::size_t kNaturalEarthText_COUNT;
+
+namespace {
+
+// The web-map zoom (the world 256 * 2^zoom pixels wide) up to which the
+// coarser scale serves.
+constexpr double kCoarseUpToWebZoom = 4.5;
+// Points are kept this far apart, in screen pixels, at the zoom
+// from which their scale shows.
+constexpr double kLeastStep = 0.5;
+
+std::vector<GeoPosition> ReadPoints(std::string_view values) {
+  std::vector<GeoPosition> points;
+  long x = 0, y = 0;
+  bool haveX = false;
+  long first = 0;
+  std::size_t count = 0;
+  const char* at = values.data();
+  const char* end = values.data() + values.size();
+  while (at < end) {
+    while (at < end && *at == ' ') ++at;
+    long value = 0;
+    const auto result = std::from_chars(at, end, value);
+    if (result.ec != std::errc{}) break;
+    at = result.ptr;
+    if (!haveX) {
+      first = value;
+      haveX = true;
+      continue;
+    }
+    x = count == 0 ? first : x + first;
+    y = count == 0 ? value : y + value;
+    ++count;
+    haveX = false;
+    points.push_back({static_cast<double>(y) / 100, static_cast<double>(x) / 100});
+  }
+  return points;
+}
+
+std::vector<BaseMapScale> ReadNaturalEarth() {
+  std::vector<BaseMapScale> scales;
+  std::string whole;
+  for (std::size_t piece = 0; piece < kNaturalEarthText_COUNT; ++piece) whole += kNaturalEarthText[piece];
+  std::string_view text = whole;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.starts_with("scale ")) {
+      scales.emplace_back();
+      std::from_chars(line.data() + 6, line.data() + line.size(), scales.back().scale);
+    } else if (!scales.empty() && line.starts_with("land ")) {
+      scales.back().land.push_back(ReadPoints(line.substr(5)));
+    } else if (!scales.empty() && line.starts_with("border ")) {
+      scales.back().borders.push_back(ReadPoints(line.substr(7)));
+    }
+  }
+  return scales;
+}
+
+struct Box {
+  double left, top, right, bottom;
+};
+
+std::vector<PlanePoint> Placed(const MapFrame& frame, const std::vector<GeoPosition>& points, Box box, double step) {
+  std::vector<PlanePoint> placed;
+  for (const GeoPosition& point : points) {
+    PlanePoint p = Project(frame, point);
+    p.x = std::clamp(p.x, box.left, box.right);
+    p.y = std::clamp(p.y, box.top, box.bottom);
+    if (!placed.empty() && std::abs(p.x - placed.back().x) < step && std::abs(p.y - placed.back().y) < step) continue;
+    placed.push_back(p);
+  }
+  return placed;
+}
+
+void AddLevel(std::vector<BaseMapLevel>& levels, const MapFrame& frame, const BaseMapScale& scale, double fromZoom,
+              double toZoom) {
+  // The frame widened by its own size on each side: the view never shows more.
+  const Box box{frame.left - frame.width, frame.top - frame.height, frame.left + 2 * frame.width,
+                frame.top + 2 * frame.height};
+  const double step = kLeastStep / std::max(fromZoom, 1.0);
+  BaseMapLevel level;
+  level.fromZoom = fromZoom;
+  level.toZoom = toZoom;
+  for (const auto& ring : scale.land) {
+    std::vector<PlanePoint> placed = Placed(frame, ring, box, step);
+    const auto [left, right] = std::minmax_element(placed.begin(), placed.end(),
+                                                   [](PlanePoint a, PlanePoint b) { return a.x < b.x; });
+    const auto [top, bottom] = std::minmax_element(placed.begin(), placed.end(),
+                                                   [](PlanePoint a, PlanePoint b) { return a.y < b.y; });
+    // A ring that lies wholly on one edge of the box is outside the view.
+    if (placed.size() >= 3 && right->x - left->x > step && bottom->y - top->y > step)
+      level.land.push_back(std::move(placed));
+  }
+  for (const auto& line : scale.borders) {
+    bool inside = false;
+    for (const GeoPosition& point : line) {
+      const PlanePoint p = Project(frame, point);
+      inside = inside || (p.x > box.left && p.x < box.right && p.y > box.top && p.y < box.bottom);
+    }
+    if (inside) level.borders.push_back(Placed(frame, line, box, step));
+  }
+  levels.push_back(std::move(level));
+}
+
+}  // namespace
+
+const std::vector<BaseMapScale>& NaturalEarth() {
+  static const std::vector<BaseMapScale> scales = ReadNaturalEarth();
+  return scales;
+}
+
+std::vector<BaseMapLevel> LayOutBaseMap(const MapFrame& frame) {
+  const std::vector<BaseMapScale>& scales = NaturalEarth();
+  std::vector<BaseMapLevel> levels;
+  if (scales.size() < 2) return levels;
+  const double switchZoom = 256 * std::exp2(kCoarseUpToWebZoom) / WorldWidth(frame);
+  constexpr double kNoEnd = std::numeric_limits<double>::infinity();
+  if (switchZoom > 0.125) AddLevel(levels, frame, scales.front(), 0, switchZoom);
+  AddLevel(levels, frame, scales.back(), switchZoom > 0.125 ? switchZoom : 0, kNoEnd);
+  return levels;
+}

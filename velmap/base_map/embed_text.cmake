@@ -1,0 +1,17 @@
+# Writes the text of INPUT into OUTPUT as C++ pieces of text, NAME[] (string
+# views) and NAME_COUNT, each piece a literal small enough for any compiler.
+file(READ "${INPUT}" text)
+string(LENGTH "${text}" length)
+set(code "// Made from ${INPUT} at build time; do not edit.\n#include <cstddef>\n#include <string_view>\n\n")
+string(APPEND code "extern const std::string_view ${NAME}[];\nextern const std::size_t ${NAME}_COUNT;\n")
+string(APPEND code "const std::string_view ${NAME}[] = {\n")
+set(at 0)
+set(count 0)
+while(at LESS length)
+  string(SUBSTRING "${text}" ${at} 30000 piece)
+  string(APPEND code "R\"velmap(${piece})velmap\",\n")
+  math(EXPR at "${at} + 30000")
+  math(EXPR count "${count} + 1")
+endwhile()
+string(APPEND code "};\nconst std::size_t ${NAME}_COUNT = ${count};\n")
+file(WRITE "${OUTPUT}" "${code}")

@@ -29,6 +29,8 @@ std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("
 std::string DescribeStation(const MapStation& station) {
   const StationRecord& record = *station.record;
   std::string text = Callsign(station);
+  // A station whose line was skipped has a line to mend, not one to add.
+  if (station.skippedLine != nullptr) return text + "\n" + DescribeSkippedLine(*station.skippedLine);
   if (!HasEntry(station)) return text + "\nno entry: named in link lists only";
   const std::string locator = Utf8FromCodePage(record.Locator.View());
   if (locator.empty())
@@ -70,7 +72,8 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
       break;
     case LinkVerdict::PartnerHasNoEntry:
       text += "\n";
-      text += Callsign(to) + " has no line of its own";
+      text += to.skippedLine != nullptr ? Callsign(to) + "'s " + DescribeSkippedLine(*to.skippedLine)
+                                        : Callsign(to) + " has no line of its own";
       break;
   }
   if (from.position && to.position) {

@@ -56,6 +56,7 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .one-sided { stroke: #d62728; stroke-dasharray: 6 4; stroke-width: 2.2; }
 .mistyped { stroke: #ff8c00; stroke-width: 2.4; }
 .no-entry-link { stroke: #999999; stroke-dasharray: 2 3; }
+.faulty-line-link { stroke: #c2185b; stroke-dasharray: 5 2; }
 .focus .link, .focus .bundle { opacity: 0.12; }
 .focus .station, .focus .coverage circle, .focus .cluster { opacity: 0.3; }
 .focus .link.hot, .focus .station.hot, .focus .coverage circle.hot, .focus .cluster.hot { opacity: 1; }
@@ -72,7 +73,7 @@ text { font-family: 'DejaVu Sans', Verdana, sans-serif; font-size: 11px; fill: #
 .hide-mark-none .link.mark-none, .hide-mark-excl .link.mark-excl, .hide-mark-hash .link.mark-hash,
 .hide-mark-dollar .link.mark-dollar, .hide-mark-percent .link.mark-percent, .hide-mark-amp .link.mark-amp,
 .hide-mark-at .link.mark-at, .hide-one-sided .link.one-sided, .hide-mistyped .link.mistyped,
-.hide-no-entry-link .link.no-entry-link { display: none; }
+.hide-no-entry-link .link.no-entry-link, .hide-faulty-line-link .link.faulty-line-link { display: none; }
 #faults { height: 100%; overflow-y: auto; font: 11px 'DejaVu Sans', Verdana, sans-serif; }
 .fault { display: block; box-sizing: border-box; width: 100%; height: 16px; padding: 0 2px; border: none; background: none;
          font: inherit; color: #8a1c1c; text-align: left; white-space: nowrap; overflow: hidden; text-overflow: ellipsis;

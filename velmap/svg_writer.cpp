@@ -142,7 +142,9 @@ std::string LinkClass(const NetworkModel& network, const MapLink& link) {
     case LinkVerdict::Mutual: cssClass += "mutual " + MarkClass(link.fromMark); break;
     case LinkVerdict::OneSided: cssClass += "one-sided"; break;
     case LinkVerdict::Mistyped: cssClass += "mistyped"; break;
-    case LinkVerdict::PartnerHasNoEntry: cssClass += "no-entry-link"; break;
+    case LinkVerdict::PartnerHasNoEntry:
+      cssClass += ToFaultyLine(network, link) ? "faulty-line-link" : "no-entry-link";
+      break;
   }
   // The types of the two ends, each once, so that hiding a type hides its links.
   std::string fromType;
@@ -289,6 +291,7 @@ void AppendOpeningMap(std::string& svg, const NetworkModel& network, const Pictu
 
 // The side panel's note after a callsign: why the station is not on the map.
 std::string NotPlacedReason(const MapStation& station) {
+  if (station.skippedLine != nullptr) return "line " + FormatNumber(station.skippedLine->line) + " faulty";
   if (!HasEntry(station)) return "no entry";
   if (station.record->Locator.length == 0) return "no locator";
   return "locator " + Utf8FromCodePage(station.record->Locator.View()) + " not valid";
@@ -382,6 +385,7 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   sample("one-sided", "one-sided (arrow: no link back)");
   sample("mistyped", "marks differ at the two ends");
   sample("no-entry-link", "to a station without a line");
+  sample("faulty-line-link", "to a station whose line is faulty");
   svg += "</g>\n";
   AppendText(svg, {layout.panel.x, layout.panel.y + 11}, "panel-heading", "Not placed");
 }

@@ -131,6 +131,26 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 
+// A station whose line was skipped as faulty has a line to mend, not one to
+// add: its link, its hover text and its note in the side panel say so.
+TEST(VelmapPicture, ALinkToASkippedLineIsNoLinkToAStationWithoutALine) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt",
+                 "QQ1AA,JO31AA,1, , ,(QQ2BB%,QQ9ZZ),x\r\nQQ2BB,JO31CDX,1, , ,(QQ1AA%),faulty locator\r\n");
+  const RunResult run = RunVelmap(dir, {"map.txt"});
+  EXPECT_EQ(run.err, "map.txt:2: Locator too long\n");
+  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
+  EXPECT_EQ(LinksOf(svg), (Classes{
+                              {"QQ1AA QQ2BB", "link faulty-line-link lt1"},
+                              {"QQ1AA QQ9ZZ", "link no-entry-link lt1"},
+                          }));
+  EXPECT_NE(svg.find("<title>QQ2BB\nline 2 left out: Locator too long</title>"), std::string::npos);
+  EXPECT_NE(svg.find("QQ1AA → QQ2BB\nQQ1AA: mark %\nQQ2BB's line 2 left out: Locator too long\n"), std::string::npos);
+  EXPECT_NE(svg.find(">QQ2BB  line 2 faulty</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>QQ9ZZ\nno entry: named in link lists only</title>"), std::string::npos);
+  EXPECT_NE(svg.find("data-link=\"faulty-line-link\""), std::string::npos);  // its own legend switch
+}
+
 // A link from Auckland to Tonga goes the short way, across the antimeridian:
 // as two short lines out of the world's two sides, not one across the map.
 TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {

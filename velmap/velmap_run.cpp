@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_names.hpp"
 #include "dot_writer.hpp"
 #include "file_replacement.hpp"
 #include "geojson_writer.hpp"
@@ -71,10 +72,17 @@ int RunVelmap(int argc, char** argv) {
 
   const NetworkModel network = BuildNetwork(reading.index);
   SetRunStep("cannot write the picture " + pictureName);
+  // A picture named by a descriptor (/dev/stdout) or that is no regular file
+  // (a pipe, a terminal) is written through: replacing /dev/stdout would
+  // replace the file that standard output was redirected to.
+  const bool through = IsWrittenThrough(pictureName);
   FileReplacement replacement;
-  if (const int error = BeginReplacement(replacement, pictureName))
+  TextWriter throughWriter;
+  if (const int error = through ? OpenTextWritingThrough(throughWriter, pictureName)
+                                : BeginReplacement(replacement, pictureName))
     return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
-  const PictureSink toFile = [&replacement](std::string_view part) { WriteText(replacement.writer, part); };
+  TextWriter& writer = through ? throughWriter : replacement.writer;
+  const PictureSink toFile = [&writer](std::string_view part) { WriteText(writer, part); };
   const PictureKind kind = PictureKindOf(pictureName);
   std::string aggregationNote;  // the SVG says what it shows only as counts
   if (kind == PictureKind::GeoJson) {
@@ -88,8 +96,16 @@ int RunVelmap(int argc, char** argv) {
     toFile(NetworkSvg(network, layout, mapName));
     aggregationNote = AggregationNote(network, layout);
   }
-  CommitReplacement(replacement);
+  if (through)
+    CloseText(throughWriter);
+  else
+    CommitReplacement(replacement);
 
-  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, aggregationNote, pictureName));
+  // Standard output that carries the picture carries nothing else.
+  const std::string summary = Summary(CountNetwork(network), reading.skippedLines, aggregationNote, pictureName);
+  if (through && NamesStandardOutput(pictureName))
+    WriteErrorLine(summary);
+  else
+    WriteOutLine(summary);
   return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

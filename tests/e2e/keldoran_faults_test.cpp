@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceFaultCase{"OverlongCallsignCutTo30", Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}), {},
                         "Zu langes Rufzeichen \"abcdefghijklmnopqrstuvwxyz0123\" in Zeile 1!"},
         // A line longer than 255 characters, wherever it stands.
-        SourceFaultCase{"OverlongBodyLine", Lines({"aa", "b" + std::string(255, ' ')}), {},
+        SourceFaultCase{"OverlongBodyLine", Lines({"aa", std::string("b").append(255, ' ')}), {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
         SourceFaultCase{"OverlongLineWithoutLetters", Lines({"aa", "bb", std::string(300, '-')}), {},
                         "Zeile 3 ist laenger als 255 Zeichen!"},

@@ -240,7 +240,8 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
 // when there is a repair, and leaves the file alone when velfix fails.
 TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
   ScratchDir dir;
-  const std::string example = "\"$VELFIX\" map.txt > fix.diff; test -s fix.diff && patch -p0 < fix.diff";
+  const std::string example =
+      "\"$VELFIX\" map.txt > fix.diff; test $? -lt 2 && test -s fix.diff && patch -p0 < fix.diff";
   struct Case {
     const char* name;
     bool mapExists;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "descriptor_names.hpp"
 #include "dos_path.hpp"
 #include "interrupt_cleanup.hpp"
 #include "program_exit.hpp"
@@ -152,6 +153,10 @@ std::string KeptName(FileReplacement& replacement) {
 
 int BeginReplacement(FileReplacement& replacement, std::string_view dosName, LinkAtTarget link) {
   replacement = FileReplacement{};
+  // A descriptor's name (/dev/stdout) leads on to the file that the
+  // descriptor is open on, a log that output is appended to, say: replacing
+  // that file is never what was asked for.
+  if (DescriptorNamed(dosName) >= 0) return EINVAL;
   const std::string path = ResolveDosName(dosName);
   struct stat target;
   bool created = false;

@@ -36,8 +36,8 @@ struct FileReplacement {
 
 // 0, or the system's error number when the target cannot be opened for
 // writing (a folder, a read-only file, a missing folder), is no regular file
-// (EINVAL, ENXIO for a FIFO without a reader) or its folder takes no
-// temporary file.
+// or names a descriptor (EINVAL, ENXIO for a FIFO without a reader) or its
+// folder takes no temporary file.
 int BeginReplacement(FileReplacement& replacement, std::string_view dosName,
                      LinkAtTarget link = LinkAtTarget::Follow);
 

@@ -107,7 +107,10 @@ std::size_t LinesOn(std::string_view file, std::size_t at, std::size_t count, st
 std::string UnifiedDiff(std::string_view name, std::string_view file, const std::vector<ByteChange>& changes) {
   if (changes.empty()) return {};
   const std::vector<ChangedLine> lines = ChangedLines(file, changes);
-  std::string diff = "--- " + std::string(name) + "\n+++ " + std::string(name) + "\n";
+  // patch ends a name at its first blank unless a tab ends it (as diff's
+  // date follows one): so a name with a blank gets a tab behind it.
+  const std::string shown = std::string(name) + (name.find(' ') == std::string_view::npos ? "" : "\t");
+  std::string diff = "--- " + shown + "\n+++ " + shown + "\n";
   for (std::size_t first = 0; first < lines.size();) {
     // The hunk takes every changed line that is at most twice the context
     // behind the one before it.

@@ -21,7 +21,7 @@ struct ByteChange {
   std::string Replacement;
 };
 
-// "--- NAME", "+++ NAME", then hunks "@@ -a,b +c,d @@" with three lines of
+// "--- NAME", "+++ NAME" (a tab behind a NAME with a blank), then hunks "@@ -a,b +c,d @@" with three lines of
 // context, two hunks merged when their context would meet; a last line
 // without a line feed is followed by "\ No newline at end of file". Empty
 // without changes.

@@ -20,7 +20,7 @@ const char* const kVelfixHelp =
     "Options:\n"
     "      --write            save the repaired map file in its place\n"
     "  -o, --output OUT       write the repaired map file to OUT\n"
-    "      --check            print only the summary; exit 1 when a repair would be made\n"
+    "      --check            print only the summary; exit status as above\n"
     "      --drop-one-sided   drop a one-sided link instead of adding it back\n"
     "      --drop-missing     drop the links to stations that have no line\n"
     "      --header N         the first N lines are the header\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_names.hpp"
 #include "dot_writer.hpp"
 #include "file_replacement.hpp"
 #include "geojson_writer.hpp"
@@ -71,11 +72,21 @@ int RunVelmap(int argc, char** argv) {
 
   const NetworkModel network = BuildNetwork(reading.index, reading.facts);
   SetRunStep("cannot write the picture " + pictureName);
-  FileReplacement replacement;
-  if (const int error = BeginReplacement(replacement, pictureName))
-    return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
-  const PictureSink toFile = [&replacement](std::string_view part) { WriteText(replacement.writer, part); };
+  // A picture named by a descriptor (/dev/stdout) or that is no regular file
+  // (a pipe, a terminal) is written through: replacing /dev/stdout would
+  // replace the file that standard output was redirected to.
+  const bool through = IsWrittenThrough(pictureName);
   const PictureKind kind = PictureKindOf(pictureName);
+  // SQLite opens, reads back and syncs the file it writes.
+  if (through && kind == PictureKind::GeoPackage)
+    return RefuseRun("cannot write the picture " + pictureName + ": a GeoPackage needs a regular file");
+  FileReplacement replacement;
+  TextWriter throughWriter;
+  if (const int error = through ? OpenTextWritingThrough(throughWriter, pictureName)
+                                : BeginReplacement(replacement, pictureName))
+    return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
+  TextWriter& writer = through ? throughWriter : replacement.writer;
+  const PictureSink toFile = [&writer](std::string_view part) { WriteText(writer, part); };
   if (kind == PictureKind::GeoJson) {
     WriteGeoJson(network, toFile);
   } else if (kind == PictureKind::Kml) {
@@ -88,8 +99,16 @@ int RunVelmap(int argc, char** argv) {
   } else {
     toFile(NetworkSvg(network, LayOutPicture(network, reading.faults.size()), mapName, reading.faults));
   }
-  CommitReplacement(replacement);
+  if (through)
+    CloseText(throughWriter);
+  else
+    CommitReplacement(replacement);
 
-  WriteOutLine(Summary(CountNetwork(network), reading.skippedLines, pictureName));
+  // Standard output that carries the picture carries nothing else.
+  const std::string summary = Summary(CountNetwork(network), reading.skippedLines, pictureName);
+  if (through && NamesStandardOutput(pictureName))
+    WriteErrorLine(summary);
+  else
+    WriteOutLine(summary);
   return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

@@ -5,10 +5,12 @@
 // bits, and a target that is a symbolic link.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceFaultCase{"OverlongCallsignCutTo30", Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}), {},
                         "Zu langes Rufzeichen \"abcdefghijklmnopqrstuvwxyz0123\" in Zeile 1!"},
         // A line longer than 255 characters, wherever it stands.
-        SourceFaultCase{"OverlongBodyLine", Lines({"aa", "b" + std::string(255, ' ')}), {},
+        SourceFaultCase{"OverlongBodyLine", Lines({"aa", std::string("b").append(255, ' ')}), {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
         SourceFaultCase{"OverlongLineWithoutLetters", Lines({"aa", "bb", std::string(300, '-')}), {},
                         "Zeile 3 ist laenger als 255 Zeichen!"},
@@ -171,6 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
                        "J\n",
                        {kBannerLine + kUnchanged + kSaveAnyway + "J\n"}}),
     [](const testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+// A target named by a descriptor (/dev/stdout, with standard output appended
+// to a log) is refused like one that cannot be opened: replacing it would
+// replace the log. The log keeps what it held, the console's lines behind it.
+TEST(FailedSave, ATargetNamingADescriptorReplacesNothing) {
+  ScratchDir dir;
+  const std::string map = FallingMap(3);
+  MakeEntries(dir, {{"map", map}, {"log", "earlier\n"}});
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
+
+  const RunResult run = RunKeldoran(dir.path(), {"map", "/dev/stdout"}, "",
+                                    [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); });
+
+  EXPECT_EQ(run.exit_code, 0) << "signal " << run.term_signal;
+  const std::string log = test_support::ReadFileBytes(dir / "log").value_or("");
+  EXPECT_TRUE(log.starts_with("earlier\n" + kBannerLine)) << log;
+  EXPECT_NE(log.find("Kann ZielDatei \"/dev/stdout\" nicht oeffnen!\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with(kAborted)) << log;
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(test_support::ReadFileBytes(dir / "map"), map);
+  EXPECT_EQ(test_support::ListFolder(dir.path()), "log\nmap\n");
+}
 
 // The file's permission bits.
 unsigned ModeOf(const std::filesystem::path& file) {

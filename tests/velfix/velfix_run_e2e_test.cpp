@@ -204,24 +204,35 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
 TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
   ScratchDir dir;
   fs::create_directory(dir / "sub");
-  for (const char* name : {"map.txt", "MAP.TXT", "./map.txt", "sub/../map.txt", "sub/..//./map.txt"}) {
-    SCOPED_TRACE(name);
-    WriteFileBytes(dir / "map.txt", kOneSided);
-    const RunResult shown = RunVelfix(dir, {name});
+  struct Case {
+    const char* argument;
+    const char* file;
+    const char* header;  // patch takes a name with a blank up to a tab
+  };
+  for (const Case& c : {Case{"map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
+                        Case{"MAP.TXT", "map.txt", "--- map.txt\n+++ map.txt\n"},
+                        Case{"./map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
+                        Case{"sub/../map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
+                        Case{"sub/..//./map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
+                        Case{"sub/../my map.txt", "my map.txt", "--- my map.txt\t\n+++ my map.txt\t\n"}}) {
+    SCOPED_TRACE(c.argument);
+    const fs::path map = dir / c.file;
+    WriteFileBytes(map, kOneSided);
+    const RunResult shown = RunVelfix(dir, {c.argument});
     EXPECT_EQ(shown.exit_code, 1);
-    EXPECT_EQ(shown.out.find("--- map.txt\n+++ map.txt\n@@ "), 0u) << shown.out;
-    EXPECT_EQ(shown.err, std::string(name) + ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+    EXPECT_EQ(shown.out.find(std::string(c.header) + "@@ "), 0u) << shown.out;
+    EXPECT_EQ(shown.err, std::string(c.argument) + ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
                          "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: " + std::string(name) + " not changed\n"
+                         "left, 0 repairs refused by the line limit: " + std::string(c.argument) + " not changed\n"
                          "velcheck counts the same 1 link fault\n");
     WriteFileBytes(dir / "fix.diff", shown.out);
     const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.path());
     EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
-    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
-    WriteFileBytes(dir / "map.txt", kOneSided);
+    EXPECT_EQ(ReadFileBytes(map), kRepaired);
+    WriteFileBytes(map, kOneSided);
     const RunResult applied = RunTool("git", {"apply", "-p0", "fix.diff"}, dir.path());
     EXPECT_EQ(applied.exit_code, 0) << applied.out << applied.err;
-    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
+    EXPECT_EQ(ReadFileBytes(map), kRepaired);
   }
 }
 
@@ -229,7 +240,8 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
 // when there is a repair, and leaves the file alone when velfix fails.
 TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
   ScratchDir dir;
-  const std::string example = "\"$VELFIX\" map.txt > fix.diff; test -s fix.diff && patch -p0 < fix.diff";
+  const std::string example =
+      "\"$VELFIX\" map.txt > fix.diff; test $? -lt 2 && test -s fix.diff && patch -p0 < fix.diff";
   struct Case {
     const char* name;
     bool mapExists;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -379,6 +380,57 @@ TEST(VelmapRun, AFailedStandardOutputEndsWithItsReason) {
     EXPECT_TRUE(run.err.ends_with(std::string("velmap: cannot write standard output: ") + output.reason + "\n"))
         << output.name << ": " << run.err;
   }
+}
+
+// A picture named /dev/stdout goes through standard output, whatever that
+// is open on: a pipe takes it, and a log that it is appended to keeps what
+// it held and stays the same file. The summary goes to standard error then.
+TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 0);
+  const std::string picture = ReadFileBytes(dir / "map.svg").value_or("");
+  std::filesystem::remove(dir / "map.svg");
+  WriteFileBytes(dir / "log", "earlier\n");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
+  struct Case {
+    const char* name;
+    void (*setup)();
+    std::string out;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"a pipe", nullptr, picture, "earlier\n"},
+      {"a log appended to", [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); }, "",
+       "earlier\n" + picture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunVelmap(dir, {"-o", "/dev/stdout", "map.txt"}, c.setup);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, kNetworkSummary + "/dev/stdout\n");
+    // Compared whole, shown by size: a picture is long.
+    EXPECT_TRUE(run.out == c.out) << run.out.size() << " bytes on standard output, not " << c.out.size();
+    const std::string log = ReadFileBytes(dir / "log").value_or("");
+    EXPECT_TRUE(log == c.log) << log.size() << " bytes in the log, not " << c.log.size();
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ListFolder(dir.path()), "log\nmap.txt\n");
+}
+
+// SQLite reads back and syncs the file it writes, which a pipe is not: the
+// run is refused before anything is opened, so no reader is waited for.
+TEST(VelmapRun, AGeoPackageIsNotWrittenThroughAPipe) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  ASSERT_EQ(::mkfifo((dir / "net.gpkg").c_str(), 0600), 0);
+  const RunResult run = RunVelmap(dir, {"map.txt", "net.gpkg"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "velmap: cannot write the picture net.gpkg: a GeoPackage needs a regular file\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "net.gpkg"));
 }
 
 TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {

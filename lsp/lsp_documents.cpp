@@ -1,5 +1,7 @@
 #include "lsp_documents.hpp"
 
+#include <algorithm>
+
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"
 #include "map_text_sort.hpp"
@@ -23,6 +25,13 @@ std::u32string TextOf(const nlohmann::json& change) {
   return DecodedUtf8(text.get_ref<const std::string&>());
 }
 
+// The map file's line (not the editor's: a bare line feed ends no line) that holds the byte.
+std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
+  const auto after = std::upper_bound(findings.Lines.begin(), findings.Lines.end(), offset,
+                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
+  return static_cast<std::size_t>(after - findings.Lines.begin()) - 1;
+}
+
 }  // namespace
 
 MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document) {
@@ -37,8 +46,11 @@ MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& documen
 
 nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& document, const MapAnalysis& analysis,
                               const MapFinding& finding, PositionEncoding encoding) {
+  const auto location = [&](const MapSpan& span) {
+    return nlohmann::json{{"uri", uri}, {"range", RangeJson(document.Text, span.Start, span.End, encoding)}};
+  };
   nlohmann::json diagnostic = {
-      {"range", RangeJson(document.Text, finding.Span.Start, finding.Span.End, encoding)},
+      {"range", RangeJson(document.Text, finding.Shown.Start, finding.Shown.End, encoding)},
       {"severity", 1},
       {"source", "velmark"},
       {"code", CodeOf(finding.Kind)},
@@ -46,12 +58,12 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   };
   const std::string refusal = RefusalOf(analysis.Text(), analysis.Findings, finding);
   if (!refusal.empty()) diagnostic["message"] = finding.Message + " (" + refusal + ")";
-  if (finding.Related) {
-    diagnostic["relatedInformation"] = nlohmann::json::array(
-        {{{"location",
-           {{"uri", uri}, {"range", RangeJson(document.Text, finding.Related->Start, finding.Related->End, encoding)}}},
-          {"message", finding.RelatedMessage}}});
-  }
+  nlohmann::json related = nlohmann::json::array();
+  if (finding.Related) related.push_back({{"location", location(*finding.Related)}, {"message", finding.RelatedMessage}});
+  if (finding.Shown.Start != finding.Span.Start)
+    related.push_back({{"location", location(finding.Span)},
+                       {"message", "the entry, on line " + std::to_string(MapLineOf(analysis.Findings, finding.Span.Start) + 1)}});
+  if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
 

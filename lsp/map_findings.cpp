@@ -72,6 +72,7 @@ class FaultFinder {
         const bool doubleEntry = &report == &reports.front() && reports.size() > (parse.Faulty ? 1u : 0u);
         finding.Kind = doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record;
         finding.Span = SpanOf(text_, doubleEntry ? parse.Callsign : parse.FaultSpan);
+        finding.Shown = finding.Span;
       }
     }
   }
@@ -163,6 +164,13 @@ class FaultFinder {
         MapFinding finding;
         finding.Line = place.Line;
         finding.Span = place.Entry->Span;
+        finding.Shown = finding.Span;
+        // velcheck reports a station's link faults on its last line.
+        const StationLine& reported = findings_.Stations[lines.back()];
+        if (judgement.Verdict != LinkVerdict::PartnerHasNoEntry && reported.Line != place.Line) {
+          finding.Line = reported.Line;
+          finding.Shown = reported.CallsignSpan;
+        }
         switch (judgement.Verdict) {
           case LinkVerdict::OneSided:
             finding.Kind = FindingKind::OneSided;

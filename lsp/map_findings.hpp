@@ -24,8 +24,11 @@ enum class FindingKind { Record, DoubleEntry, OneSided, Mistyped, NoEntry };
 
 struct MapFinding {
   FindingKind Kind = FindingKind::Record;
-  std::size_t Line = 0;  // counted from 0
-  MapSpan Span;
+  std::size_t Line = 0;  // velcheck's line, counted from 0 (a link fault: its station's last sound line)
+  MapSpan Span;          // the field at fault, or the link's entry
+  // What the editor marks: Span, unless the entry stands on another line of
+  // its station than velcheck's, where it is the callsign of velcheck's line.
+  MapSpan Shown;
   std::string Message;
   std::optional<MapSpan> Related;  // the partner's line or entry, or the faulty line of a station
   std::string RelatedMessage;

@@ -34,13 +34,13 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 }  // namespace
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document) {
+MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail) {
   MapAnalysis analysis;
   analysis.Map = MapBytesOf(document.Text.Characters);
   analysis.CodePage = ReadAsCodePage(document.Text.Characters);
   analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
   analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
-  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines);
+  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines, detail);
   return analysis;
 }
 
@@ -68,7 +68,7 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
 }
 
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
-  const MapAnalysis analysis = AnalyseDocument(server, document);
+  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::Faults);
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const MapFinding& finding : analysis.Findings.Findings)
     diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link_judgement.hpp"
+#include "parallel_work.hpp"
 #include "text_lines.hpp"
 
 struct MapSpan {
@@ -61,11 +62,14 @@ struct StationLine {
 struct MapFindings {
   std::vector<LineSpan> Lines;  // every line of the text
   std::vector<MapFinding> Findings;  // in line order
-  std::vector<StationLine> Stations;  // in line order
+  std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
 };
 
+// What is wanted besides the faults: the station lines serve navigation alone.
+enum class MapDetail { Faults, WithStations };
+
 // `text` is the map text before its first character 26.
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines);
+MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

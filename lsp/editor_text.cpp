@@ -86,7 +86,21 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
   const std::size_t end = IndexOf(text, to, encoding);
   if (start > end) return false;
   text.Characters.replace(start, end - start, replacement);
-  FindLineStarts(text);
+  // A line start depends on the two characters before it, so those up to
+  // the replaced ones and those two past them stay, the latter shifted.
+  std::vector<std::size_t>& starts = text.LineStarts;
+  const auto firstChanged = std::lower_bound(starts.begin(), starts.end(), std::max<std::size_t>(start, 1));
+  const auto firstKept = std::lower_bound(firstChanged, starts.end(), end + 2);
+  std::vector<std::size_t> after(firstKept, starts.end());
+  starts.erase(firstChanged, starts.end());
+  const std::size_t limit = start + replacement.size() + 2;  // where the kept starts begin now
+  const std::u32string& characters = text.Characters;
+  for (std::size_t at = start == 0 ? 0 : start - 1; at < characters.size() && at + 1 < limit; ++at) {
+    if (!EndsLine(characters[at])) continue;
+    if (characters[at] == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') ++at;
+    if (at + 1 < limit) starts.push_back(at + 1);
+  }
+  for (const std::size_t kept : after) starts.push_back(kept + replacement.size() - (end - start));
   return true;
 }
 

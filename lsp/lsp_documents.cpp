@@ -93,10 +93,15 @@ void DidChange(LspServer& server, const nlohmann::json& params) {
     LogLine("didChange for a document that is not open, ignored: " + uri);
     return;
   }
-  // The changes apply to a copy, so that one that does not fit changes nothing.
-  OpenDocument changed = found->second;
   const nlohmann::json& changes = Member(params, "contentChanges");
   if (!changes.is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
+  // Several changes apply to a copy, so that one that does not fit changes
+  // nothing; a single one, which changes nothing when it does not fit,
+  // applies in place (a copy of a large text would cost more than its judgement).
+  OpenDocument copy;
+  if (changes.size() > 1) copy = found->second;
+  OpenDocument& changed = changes.size() > 1 ? copy : found->second;
   for (const nlohmann::json& change : changes) {
     if (!change.contains("range")) {
       SetEditorText(changed.Text, TextOf(change));
@@ -107,9 +112,8 @@ void DidChange(LspServer& server, const nlohmann::json& params) {
                       TextOf(change), server.Encoding))
       throw RequestError(RpcErrors::InvalidParams, "a change's range ends before it starts");
   }
-  const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
   if (version.is_number_integer()) changed.Version = version.get<std::int64_t>();
-  found->second = std::move(changed);
+  if (&changed == &copy) found->second = std::move(copy);
   PublishDiagnostics(server, uri, found->second);
 }
 

@@ -22,10 +22,10 @@ std::string LineText(std::size_t line) { return "line " + FormatNumber(static_ca
 class FaultFinder {
  public:
   FaultFinder(std::string_view text, std::size_t headerLines, MapFindings& findings) : text_(text), findings_(findings) {
-    findings_.Lines = SplitLines(WorkPlan{}, text_);
+    const WorkPlan plan = MachineWorkPlan();
+    findings_.Lines = SplitLines(plan, text_);
     header_ = std::min(headerLines, findings_.Lines.size());
     body_ = text_.substr(header_ < findings_.Lines.size() ? findings_.Lines[header_].Start : text_.size());
-    const WorkPlan plan = MachineWorkPlan();
     records_ = ReadMapRecords(plan, body_);
     odd_ = FindOddLinks(plan, records_, stations_);
     parse_.LinkTexts = &entryTexts_;

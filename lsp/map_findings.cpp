@@ -101,18 +101,17 @@ class FaultFinder {
       const bool twoReports = at + 1 < faults.size() && faults[at + 1].line == faults[at].line;
       const bool doubleEntry = twoReports || !records_.Faulty[line];
       const RecordParse& parse = Read(line);
-      MapFinding& finding = findings_.Findings.emplace_back();
-      finding.Line = header_ + line;
-      finding.Message = faults[at].message;
-      finding.Kind = doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record;
-      finding.Span = SpanOf(text_, doubleEntry ? parse.Callsign : parse.FaultSpan);
-      finding.Shown = finding.Span;
+      const auto add = [&](FindingKind kind, std::string_view span) {
+        MapFinding& finding = findings_.Findings.emplace_back();
+        finding.Line = header_ + line;
+        finding.Message = faults[at].message;
+        finding.Kind = kind;
+        finding.Span = finding.Shown = SpanOf(text_, span);
+      };
+      add(doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record, doubleEntry ? parse.Callsign : parse.FaultSpan);
       if (twoReports) {
         ++at;
-        MapFinding& fault = findings_.Findings.emplace_back();
-        fault.Line = finding.Line;
-        fault.Message = faults[at].message;
-        fault.Span = fault.Shown = SpanOf(text_, parse.FaultSpan);
+        add(FindingKind::Record, parse.FaultSpan);
       }
     }
   }

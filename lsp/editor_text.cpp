@@ -1,8 +1,10 @@
 #include "editor_text.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "code_page_437.hpp"
+#include "parallel_work.hpp"
 
 namespace {
 
@@ -86,7 +88,21 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
   const std::size_t end = IndexOf(text, to, encoding);
   if (start > end) return false;
   text.Characters.replace(start, end - start, replacement);
-  FindLineStarts(text);
+  // A line start depends on the two characters before it, so those up to
+  // the replaced ones and those two past them stay, the latter shifted.
+  std::vector<std::size_t>& starts = text.LineStarts;
+  const auto firstChanged = std::lower_bound(starts.begin(), starts.end(), std::max<std::size_t>(start, 1));
+  const auto firstKept = std::lower_bound(firstChanged, starts.end(), end + 2);
+  std::vector<std::size_t> after(firstKept, starts.end());
+  starts.erase(firstChanged, starts.end());
+  const std::size_t limit = start + replacement.size() + 2;  // where the kept starts begin now
+  const std::u32string& characters = text.Characters;
+  for (std::size_t at = start == 0 ? 0 : start - 1; at < characters.size() && at + 1 < limit; ++at) {
+    if (!EndsLine(characters[at])) continue;
+    if (characters[at] == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') ++at;
+    if (at + 1 < limit) starts.push_back(at + 1);
+  }
+  for (const std::size_t kept : after) starts.push_back(kept + replacement.size() - (end - start));
   return true;
 }
 
@@ -111,26 +127,44 @@ TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncod
   return position;
 }
 
+// Both read every character of the document after each change, so the
+// workers share them.
 bool ReadAsCodePage(std::u32string_view characters) {
-  return std::any_of(characters.begin(), characters.end(),
-                     [](char32_t c) { return c > 0xFF && UpperCodeOf(c).has_value(); });
+  std::atomic<bool> found = false;
+  ForEachBlock(MachineWorkPlan(), characters.size(), [&](const WorkBlock& block) {
+    if (found.load(std::memory_order_relaxed)) return;
+    if (std::any_of(characters.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+                    characters.begin() + static_cast<std::ptrdiff_t>(block.End),
+                    [](char32_t c) { return c > 0xFF && UpperCodeOf(c).has_value(); }))
+      found.store(true, std::memory_order_relaxed);
+  });
+  return found.load();
 }
 
 MapTextBytes MapBytesOf(std::u32string_view characters) {
   const bool codePage = ReadAsCodePage(characters);
   MapTextBytes map;
   map.Bytes.resize(characters.size());
-  for (std::size_t at = 0; at < characters.size(); ++at) {
-    const char32_t c = characters[at];
-    std::optional<char> byte;
-    if (c < 0x80 || (!codePage && c <= 0xFF)) {
-      byte = static_cast<char>(c);
-    } else if (codePage) {
-      byte = UpperCodeOf(c);
+  const WorkPlan plan = MachineWorkPlan();
+  std::vector<std::optional<std::size_t>> unmapped(BlockCount(plan, characters.size()));  // the first of each block
+  ForEachBlock(plan, characters.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) {
+      const char32_t c = characters[at];
+      std::optional<char> byte;
+      if (c < 0x80 || (!codePage && c <= 0xFF)) {
+        byte = static_cast<char>(c);
+      } else if (codePage) {
+        byte = UpperCodeOf(c);
+      }
+      if (!byte && !unmapped[block.Index]) unmapped[block.Index] = at;
+      map.Bytes[at] = byte.value_or('?');
     }
-    if (!byte && !map.Unmapped) map.Unmapped = at;
-    map.Bytes[at] = byte.value_or('?');
-  }
+  });
+  for (const std::optional<std::size_t>& first : unmapped)
+    if (first) {
+      map.Unmapped = first;
+      break;
+    }
   return map;
 }
 

@@ -50,11 +50,12 @@ nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params) {
   const nlohmann::json noContext = nlohmann::json::object();
   const nlohmann::json& given = context != params.end() && context->is_object() ? *context : noContext;
 
-  const MapAnalysis analysis = AnalyseDocument(server, document);
+  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::Faults);
   nlohmann::json actions = nlohmann::json::array();
   if (Wanted(given, "quickfix")) {
     for (const MapFinding& finding : analysis.Findings.Findings) {
-      if (finding.Span.End < from || finding.Span.Start > to) continue;
+      const auto touched = [&](const MapSpan& span) { return span.End >= from && span.Start <= to; };
+      if (!touched(finding.Span) && !touched(finding.Shown)) continue;
       for (const MapRepair& repair : RepairsOf(analysis.Text(), analysis.Findings, finding)) {
         const auto edit = WorkspaceEdit(uri, document, analysis, repair.Edits, server.Encoding);
         if (!edit) continue;

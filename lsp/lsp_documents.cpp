@@ -1,5 +1,7 @@
 #include "lsp_documents.hpp"
 
+#include <algorithm>
+
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"
 #include "map_text_sort.hpp"
@@ -23,22 +25,32 @@ std::u32string TextOf(const nlohmann::json& change) {
   return DecodedUtf8(text.get_ref<const std::string&>());
 }
 
+// The map file's line (not the editor's: a bare line feed ends no line) that holds the byte.
+std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
+  const auto after = std::upper_bound(findings.Lines.begin(), findings.Lines.end(), offset,
+                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
+  return static_cast<std::size_t>(after - findings.Lines.begin()) - 1;
+}
+
 }  // namespace
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document) {
+MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail) {
   MapAnalysis analysis;
   analysis.Map = MapBytesOf(document.Text.Characters);
   analysis.CodePage = ReadAsCodePage(document.Text.Characters);
   analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
   analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
-  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines);
+  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines, detail);
   return analysis;
 }
 
 nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& document, const MapAnalysis& analysis,
                               const MapFinding& finding, PositionEncoding encoding) {
+  const auto location = [&](const MapSpan& span) {
+    return nlohmann::json{{"uri", uri}, {"range", RangeJson(document.Text, span.Start, span.End, encoding)}};
+  };
   nlohmann::json diagnostic = {
-      {"range", RangeJson(document.Text, finding.Span.Start, finding.Span.End, encoding)},
+      {"range", RangeJson(document.Text, finding.Shown.Start, finding.Shown.End, encoding)},
       {"severity", 1},
       {"source", "velmark"},
       {"code", CodeOf(finding.Kind)},
@@ -46,17 +58,17 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   };
   const std::string refusal = RefusalOf(analysis.Text(), analysis.Findings, finding);
   if (!refusal.empty()) diagnostic["message"] = finding.Message + " (" + refusal + ")";
-  if (finding.Related) {
-    diagnostic["relatedInformation"] = nlohmann::json::array(
-        {{{"location",
-           {{"uri", uri}, {"range", RangeJson(document.Text, finding.Related->Start, finding.Related->End, encoding)}}},
-          {"message", finding.RelatedMessage}}});
-  }
+  nlohmann::json related = nlohmann::json::array();
+  if (finding.Related) related.push_back({{"location", location(*finding.Related)}, {"message", finding.RelatedMessage}});
+  if (finding.Shown.Start != finding.Span.Start)
+    related.push_back({{"location", location(finding.Span)},
+                       {"message", "the entry, on line " + std::to_string(MapLineOf(analysis.Findings, finding.Span.Start) + 1)}});
+  if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
 
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
-  const MapAnalysis analysis = AnalyseDocument(server, document);
+  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::Faults);
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const MapFinding& finding : analysis.Findings.Findings)
     diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));
@@ -81,10 +93,15 @@ void DidChange(LspServer& server, const nlohmann::json& params) {
     LogLine("didChange for a document that is not open, ignored: " + uri);
     return;
   }
-  // The changes apply to a copy, so that one that does not fit changes nothing.
-  OpenDocument changed = found->second;
   const nlohmann::json& changes = Member(params, "contentChanges");
   if (!changes.is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
+  // Several changes apply to a copy, so that one that does not fit changes
+  // nothing; a single one, which changes nothing when it does not fit,
+  // applies in place (a copy of a large text would cost more than its judgement).
+  OpenDocument copy;
+  if (changes.size() > 1) copy = found->second;
+  OpenDocument& changed = changes.size() > 1 ? copy : found->second;
   for (const nlohmann::json& change : changes) {
     if (!change.contains("range")) {
       SetEditorText(changed.Text, TextOf(change));
@@ -95,9 +112,8 @@ void DidChange(LspServer& server, const nlohmann::json& params) {
                       TextOf(change), server.Encoding))
       throw RequestError(RpcErrors::InvalidParams, "a change's range ends before it starts");
   }
-  const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
   if (version.is_number_integer()) changed.Version = version.get<std::int64_t>();
-  found->second = std::move(changed);
+  if (&changed == &copy) found->second = std::move(copy);
   PublishDiagnostics(server, uri, found->second);
 }
 

@@ -21,7 +21,7 @@ struct MapAnalysis {
   std::string_view Text() const { return std::string_view(Map.Bytes).substr(0, TextLength); }
 };
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document);
+MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail);
 
 void DidOpen(LspServer& server, const nlohmann::json& params);
 void DidChange(LspServer& server, const nlohmann::json& params);

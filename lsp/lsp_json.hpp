@@ -18,6 +18,7 @@ inline constexpr int InvalidParams = -32602;
 inline constexpr int InternalError = -32603;
 inline constexpr int ServerNotInitialized = -32002;
 inline constexpr int RequestFailed = -32803;
+inline constexpr int RequestCancelled = -32800;
 }  // namespace RpcErrors
 
 // Thrown by a request's handler: the error the request is answered with.

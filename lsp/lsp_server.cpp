@@ -1,6 +1,7 @@
 #include "lsp_server.hpp"
 
 #include <new>
+#include <optional>
 
 #include "header_setting.hpp"
 #include "lsp_code_actions.hpp"
@@ -93,6 +94,11 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
 }
 
 void TakeNotification(LspServer& server, const std::string& method, const nlohmann::json& params) {
+  if (method == "$/cancelRequest") {
+    // Its request is answered by now: a cancellation not used up is dropped.
+    if (params.is_object() && params.contains("id")) server.Cancelled.erase(params["id"].dump());
+    return;
+  }
   if (method == "exit") {
     server.Ended = true;
     server.ExitCode = server.State == LspServer::Stage::ShutDown ? 0 : 1;
@@ -159,6 +165,10 @@ void TakeMessage(LspServer& server, const nlohmann::json& message) {
     }
     return;
   }
+  if (server.Cancelled.erase(id->dump()) > 0) {
+    SendError(server, *id, RpcErrors::RequestCancelled, "the request was cancelled");
+    return;
+  }
   try {
     SendResult(server, *id, AnswerRequest(server, name, params));
   } catch (const RequestError& error) {
@@ -171,6 +181,23 @@ void TakeMessage(LspServer& server, const nlohmann::json& message) {
     LogLine(name + ": " + error.what());
     SendError(server, *id, RpcErrors::InternalError, error.what());
   }
+}
+
+// The id that a cancellation names, when the frame is one; a large message
+// is passed over unparsed.
+std::optional<std::string> CancelledId(const Frame& frame) {
+  constexpr std::size_t kLongestCancellation = 512;
+  if (frame.What != Frame::Kind::Message || frame.Body.size() > kLongestCancellation ||
+      frame.Body.find("$/cancelRequest") == std::string::npos)
+    return std::nullopt;
+  const nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
+  if (!message.is_object()) return std::nullopt;
+  const auto method = message.find("method");
+  const auto params = message.find("params");
+  if (method == message.end() || *method != "$/cancelRequest" || params == message.end() || !params->is_object() ||
+      !params->contains("id"))
+    return std::nullopt;
+  return (*params)["id"].dump();
 }
 
 }  // namespace
@@ -194,6 +221,16 @@ void HandleFrame(LspServer& server, const Frame& frame) {
   TakeMessage(server, message);
 }
 
+void HandleFrames(LspServer& server, const std::vector<Frame>& frames, const std::function<void()>& flush) {
+  for (const Frame& frame : frames)
+    if (const std::optional<std::string> id = CancelledId(frame)) server.Cancelled.insert(*id);
+  for (const Frame& frame : frames) {
+    if (server.Ended) break;
+    HandleFrame(server, frame);
+    flush();
+  }
+}
+
 int RunLspServer(LspServer& server, std::size_t messageLimit) {
   FrameReader reader;
   reader.Limit = messageLimit;
@@ -205,14 +242,13 @@ int RunLspServer(LspServer& server, std::size_t messageLimit) {
       return server.State == LspServer::Stage::ShutDown ? 0 : 1;
     }
     FeedBytes(reader, std::string_view(bytes).substr(0, got));
-    while (!server.Ended) {
-      const std::optional<Frame> frame = NextFrame(reader);
-      if (!frame) break;
-      HandleFrame(server, *frame);
+    std::vector<Frame> frames;
+    while (std::optional<Frame> frame = NextFrame(reader)) frames.push_back(std::move(*frame));
+    HandleFrames(server, frames, [&] {
       for (const std::string& body : server.Outgoing) WriteOut(FramedMessage(body));
       server.Outgoing.clear();
       FlushOut();
-    }
+    });
   }
   return server.ExitCode;
 }

@@ -3,6 +3,8 @@
 // state is in server_state.hpp; RunLspServer drives it over standard
 // input and output, and tests drive it message by message.
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "message_framing.hpp"
 #include "server_state.hpp"
@@ -10,6 +12,13 @@
 // Handles one frame, which may put messages into server.Outgoing and end the
 // server (server.Ended, with its exit code).
 void HandleFrame(LspServer& server, const Frame& frame);
+
+// Handles frames that arrived together in turn, each as HandleFrame does,
+// and calls `flush` after each to send what it put into server.Outgoing. A
+// request whose cancellation stands among the frames behind it, which the
+// client sent while the server was busy, is answered as cancelled, not
+// worked on.
+void HandleFrames(LspServer& server, const std::vector<Frame>& frames, const std::function<void()>& flush);
 
 inline constexpr std::size_t kDefaultMessageLimit = std::size_t{256} << 20;
 

@@ -1,14 +1,10 @@
 #include "map_findings.hpp"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 #include "error_list.hpp"
-#include "link_judgement.hpp"
-#include "record_line.hpp"
-#include "record_parser.hpp"
-#include "station_index.hpp"
+#include "odd_links.hpp"
 #include "upcase.hpp"
 #include "whole_number.hpp"
 
@@ -21,203 +17,197 @@ MapSpan SpanOf(std::string_view text, std::string_view part) {
 
 std::string LineText(std::size_t line) { return "line " + FormatNumber(static_cast<std::int64_t>(line + 1)); }
 
-// Where an entry of the index stands in the text.
-struct EntryPlace {
-  std::size_t Line;
-  MapEntry* Entry;
-};
-
+// The findings of the body, the lines behind the header block, from the map
+// as velfix reads and judges it; each body line is counted in the whole text.
 class FaultFinder {
  public:
-  FaultFinder(std::string_view text, std::size_t headerLines, MapFindings& findings)
-      : text_(text), headerLines_(headerLines), findings_(findings) {}
+  FaultFinder(std::string_view text, std::size_t headerLines, MapFindings& findings) : text_(text), findings_(findings) {
+    const WorkPlan plan = MachineWorkPlan();
+    findings_.Lines = SplitLines(plan, text_);
+    header_ = std::min(headerLines, findings_.Lines.size());
+    body_ = text_.substr(header_ < findings_.Lines.size() ? findings_.Lines[header_].Start : text_.size());
+    records_ = ReadMapRecords(plan, body_);
+    odd_ = FindOddLinks(plan, records_, stations_);
+    parse_.LinkTexts = &entryTexts_;
+  }
 
-  void Run() {
-    findings_.Lines = SplitLines(WorkPlan{}, text_);
-    records_.resize(findings_.Lines.size());
-    for (std::size_t line = headerLines_; line < findings_.Lines.size(); ++line)
-      records_[line] = RecordLine(KeptLine(text_, findings_.Lines[line]));
+  void FindFaults() {
     FindRecordFaults();
-    FileSoundLines();
-    JudgeLinks();
+    FindLinkFaults();
     std::stable_sort(findings_.Findings.begin(), findings_.Findings.end(),
                      [](const MapFinding& a, const MapFinding& b) { return a.Line < b.Line; });
   }
 
+  // Every line whose callsign passed, with its entries' verdicts.
+  void KeepStationLines() {
+    std::unordered_map<std::uint32_t, LinkVerdict> verdicts;  // by entry
+    for (const OddLink& odd : odd_) verdicts.emplace(odd.Entry, odd.Verdict);
+    for (std::uint32_t line = 0; line < records_.Lines.size(); ++line) {
+      if (records_.Keys[line] == 0) continue;
+      const RecordParse& parse = Read(line);
+      StationLine& station = findings_.Stations.emplace_back();
+      station.Line = header_ + line;
+      station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
+      station.CallsignSpan = SpanOf(text_, parse.Callsign);
+      station.Sound = records_.Sound[line] != 0;
+      const auto keep = [&](RecordStage field, std::string_view text, MapSpan& span) {
+        if (parse.Reached > field) span = SpanOf(text_, text);
+      };
+      keep(RecordStage::Locator, parse.Locator, station.Locator);
+      keep(RecordStage::StationType, parse.TypeText, station.Type);
+      keep(RecordStage::Frequency, parse.FrequencyText, station.Frequency);
+      keep(RecordStage::Radius, parse.RadiusText, station.Radius);
+      if (!station.Sound) continue;
+      for (std::uint32_t entry = records_.LinkStarts[line]; entry < records_.LinkStarts[line + 1]; ++entry) {
+        std::string_view callsign = EntryText(line, entry);
+        const char mark = records_.LinkTypes[entry];
+        const MapSpan span = SpanOf(text_, callsign);
+        if (mark != ' ') callsign.remove_suffix(1);
+        const auto verdict = verdicts.find(entry);
+        station.Entries.push_back({span, UpcasedText(callsign.substr(0, kCallsignCapacity)), mark,
+                                   verdict == verdicts.end() ? LinkVerdict::Mutual : verdict->second});
+      }
+    }
+  }
+
  private:
-  // Every line in velcheck's order, with velcheck's reports; the parser
-  // keeps what a faulty line gave before its fault, so this index serves
-  // nothing else.
+  // The line parsed again where its parts are wanted: the line before is
+  // kept, since a station's findings mostly ask for one line in turn.
+  const RecordParse& Read(std::uint32_t line) {
+    if (parsedLine_ != line) {
+      entryTexts_.clear();
+      ReadRecord(RecordText(body_, records_.Lines[line]), parse_);
+      parsedLine_ = line;
+    }
+    return parse_;
+  }
+
+  std::string_view EntryText(std::uint32_t line, std::uint32_t entry) {
+    Read(line);
+    return entryTexts_[entry - records_.LinkStarts[line]];
+  }
+
+  MapSpan WholeLine(std::uint32_t line) const {
+    const LineSpan& span = findings_.Lines[header_ + line];
+    return {span.Start, span.Start + span.Length};
+  }
+
+  // velcheck's reports in its words, each on the part of the line it
+  // concerns: a double entry, which comes first, on the callsign.
   void FindRecordFaults() {
-    StationIndex everyLine;
-    ParserState parser;
-    std::vector<ReportedFault> reports;
-    ErrorList errors;
-    errors.collected = &reports;
-    faulty_.assign(findings_.Lines.size(), false);
-    for (std::size_t line = headerLines_; line < findings_.Lines.size(); ++line) {
-      errors.CurrentLine = static_cast<std::int32_t>(line + 1);
-      reports.clear();
-      ParseRecord(records_[line], parser, everyLine, errors);
-      const RecordParse& parse = parser.parse;
-      if (parse.Reached > RecordStage::Callsign) KeepStationLine(line, parse, reports.empty());
-      if (reports.empty()) continue;
-      faulty_[line] = true;
-      if (parse.Reached > RecordStage::Callsign) faultyLineOf_.emplace(parse.Key, line);
-      for (const ReportedFault& report : reports) {
+    const std::vector<ReportedFault>& faults = records_.Faults;
+    for (std::size_t at = 0; at < faults.size(); ++at) {
+      const auto line = static_cast<std::uint32_t>(faults[at].line - 1);
+      const bool twoReports = at + 1 < faults.size() && faults[at + 1].line == faults[at].line;
+      const bool doubleEntry = twoReports || !records_.Faulty[line];
+      const RecordParse& parse = Read(line);
+      const auto add = [&](FindingKind kind, std::string_view span) {
         MapFinding& finding = findings_.Findings.emplace_back();
-        finding.Line = line;
-        finding.Message = report.message;
-        // A double entry is reported first, and a line has at most one other fault.
-        const bool doubleEntry = &report == &reports.front() && reports.size() > (parse.Faulty ? 1u : 0u);
-        finding.Kind = doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record;
-        finding.Span = SpanOf(text_, doubleEntry ? parse.Callsign : parse.FaultSpan);
+        finding.Line = header_ + line;
+        finding.Message = faults[at].message;
+        finding.Kind = kind;
+        finding.Span = finding.Shown = SpanOf(text_, span);
+      };
+      add(doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record, doubleEntry ? parse.Callsign : parse.FaultSpan);
+      if (twoReports) {
+        ++at;
+        add(FindingKind::Record, parse.FaultSpan);
       }
     }
   }
 
-  void KeepStationLine(std::size_t line, const RecordParse& parse, bool sound) {
-    StationLine& station = findings_.Stations.emplace_back();
-    station.Line = line;
-    station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
-    station.CallsignSpan = SpanOf(text_, parse.Callsign);
-    station.Sound = sound;
-    const auto keep = [&](RecordStage field, std::string_view text, MapSpan& span) {
-      if (parse.Reached > field) span = SpanOf(text_, text);
-    };
-    keep(RecordStage::Locator, parse.Locator, station.Locator);
-    keep(RecordStage::StationType, parse.TypeText, station.Type);
-    keep(RecordStage::Frequency, parse.FrequencyText, station.Frequency);
-    keep(RecordStage::Radius, parse.RadiusText, station.Radius);
+  // A station's sound lines in line order, counted in the whole text.
+  void AddLinesOf(std::uint32_t station, std::vector<std::size_t>& lines) const {
+    for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line]) lines.push_back(header_ + line);
   }
 
-  // The sound lines alone, parsed again into the index whose links are judged.
-  void FileSoundLines() {
-    ParserState parser;
-    std::vector<std::string_view> entryTexts;
-    parser.parse.LinkTexts = &entryTexts;
-    std::vector<ReportedFault> dropped;  // a left-out line can make its neighbours a double entry
-    ErrorList errors;
-    errors.collected = &dropped;
-    for (std::size_t at = 0; at < findings_.Stations.size(); ++at) {
-      StationLine& sound = findings_.Stations[at];
-      if (!sound.Sound) continue;
-      errors.CurrentLine = static_cast<std::int32_t>(sound.Line + 1);
-      ParseRecord(records_[sound.Line], parser, index_, errors);
-      for (std::size_t entry = 0; entry < entryTexts.size(); ++entry) {
-        const LinkKey& link = parser.parse.Links[entry];
-        std::string_view callsign = entryTexts[entry];
-        if (link.LinkType != ' ') callsign.remove_suffix(1);
-        sound.Entries.push_back({SpanOf(text_, entryTexts[entry]), UpcasedText(callsign.substr(0, kCallsignCapacity)),
-                                 link.LinkType, LinkVerdict::Mutual});
-      }
-      linesOf_[FindStation(index_, sound.Callsign)].push_back(at);
-    }
-    // Each entry of the index beside the place of its text.
-    for (const auto& [station, lines] : linesOf_) {
-      const LinkEntry* entry = station->LinkList;
-      for (const std::size_t at : lines)
-        for (MapEntry& placed : findings_.Stations[at].Entries) {
-          entryPlace_.emplace(entry, EntryPlace{findings_.Stations[at].Line, &placed});
-          entry = entry->Next;
-        }
-    }
-  }
-
-  std::vector<std::size_t> LinesOfStations(std::vector<const StationRecord*> stations) const {
+  std::vector<std::size_t> LinesOfStations(const std::vector<std::uint32_t>& stations) const {
     std::vector<std::size_t> lines;
-    for (const StationRecord* station : stations) {
-      const auto found = linesOf_.find(station);
-      if (found == linesOf_.end()) continue;
-      for (const std::size_t at : found->second) lines.push_back(findings_.Stations[at].Line);
-    }
+    for (const std::uint32_t station : stations)
+      if (station != kNoStation) AddLinesOf(station, lines);
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;
   }
 
-  const EntryPlace* FirstLinkBack(const StationRecord& from, const StationRecord& to) const {
-    for (const LinkEntry* entry = from.LinkList; entry; entry = entry->Next)
-      if (entry->Station == &to) return &entryPlace_.at(entry);
-    return nullptr;
-  }
-
-  MapSpan WholeLine(std::size_t line) const {
-    const LineSpan& span = findings_.Lines[line];
-    return {span.Start, span.Start + span.Length};
-  }
-
-  void JudgeLinks() {
+  void FindLinkFaults() {
     using namespace ErrorCodes;
-    std::vector<LinkJudgement> judged;
-    for (const auto& [station, lines] : linesOf_) {
-      JudgeLinksOf(*station, judged);
-      const LinkEntry* entry = station->LinkList;
-      for (const LinkJudgement& judgement : judged) {
-        const EntryPlace& place = entryPlace_.at(entry);
-        entry = entry->Next;
-        place.Entry->Verdict = judgement.Verdict;
-        if (judgement.Verdict == LinkVerdict::Mutual) continue;
-        const std::string from(judgement.From->Callsign.View());
-        const std::string to(judgement.To->Callsign.View());
-        MapFinding finding;
-        finding.Line = place.Line;
-        finding.Span = place.Entry->Span;
-        switch (judgement.Verdict) {
-          case LinkVerdict::OneSided:
-            finding.Kind = FindingKind::OneSided;
-            finding.Message = ErrorMessage(NotInLinkList, from, to);
-            finding.Related = WholeLine(static_cast<std::size_t>(judgement.To->LineNo - 1));
-            finding.RelatedMessage = to + "'s line does not list " + from;
-            finding.Lines = LinesOfStations({judgement.From, judgement.To});
-            break;
-          case LinkVerdict::Mistyped: {
-            finding.Kind = FindingKind::Mistyped;
-            finding.Message = ErrorMessage(WrongLinkType, from, to);
-            const auto* back = FirstLinkBack(*judgement.To, *judgement.From);
-            finding.Related = back->Entry->Span;
-            finding.RelatedMessage = to + "'s link back to " + from + " on " + LineText(back->Line);
-            finding.OtherMark = judgement.BackType;
-            break;
-          }
-          case LinkVerdict::PartnerHasNoEntry: {
-            finding.Kind = FindingKind::NoEntry;
-            finding.Message = ErrorMessage(NoEntry, to, "");
-            const auto faultyLine = faultyLineOf_.find(KeyOf(to));
-            if (faultyLine != faultyLineOf_.end()) {
-              finding.Message += ": its " + LineText(faultyLine->second) + " is faulty";
-              finding.Related = WholeLine(faultyLine->second);
-              finding.RelatedMessage = to + "'s faulty line";
-            }
-            std::vector<const StationRecord*> stations{station};
-            for (const LinkEntry* link = station->LinkList; link; link = link->Next) stations.push_back(link->Station);
-            finding.Lines = LinesOfStations(stations);
-            finding.StationLines = LinesOfStations({station});
-            break;
-          }
-          case LinkVerdict::Mutual: break;
-        }
-        findings_.Findings.push_back(std::move(finding));
+    std::unordered_map<CallsignKey, std::uint32_t> faultyLineOf;  // the first unsound line of a callsign that passed
+    for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
+      if (!records_.Sound[line] && records_.Keys[line] != 0) faultyLineOf.emplace(records_.Keys[line], line);
+    for (const OddLink& odd : odd_) {
+      const std::string from = CallsignOfKey(records_.Keys[odd.From]);
+      const CallsignKey toKey = records_.LinkKeys[odd.Entry];
+      const std::string to = CallsignOfKey(toKey);
+      MapFinding finding;
+      finding.Line = header_ + odd.Line;
+      finding.Span = finding.Shown = SpanOf(text_, EntryText(odd.Line, odd.Entry));
+      // velcheck reports a station's link faults on its last line.
+      const std::uint32_t reported = stations_.LastLine[odd.From];
+      if (odd.Verdict != LinkVerdict::PartnerHasNoEntry && reported != odd.Line) {
+        finding.Line = header_ + reported;
+        finding.Shown = SpanOf(text_, Read(reported).Callsign);
       }
+      switch (odd.Verdict) {
+        case LinkVerdict::OneSided:
+          finding.Kind = FindingKind::OneSided;
+          finding.Message = ErrorMessage(NotInLinkList, from, to);
+          finding.Related = WholeLine(stations_.LastLine[odd.To]);
+          finding.RelatedMessage = to + "'s line does not list " + from;
+          finding.Lines = LinesOfStations({odd.From, odd.To});
+          break;
+        case LinkVerdict::Mistyped: {
+          finding.Kind = FindingKind::Mistyped;
+          finding.Message = ErrorMessage(WrongLinkType, from, to);
+          std::uint32_t back = records_.LinkStarts[odd.BackLine];
+          while (stations_.Partners[back] != odd.From) ++back;
+          finding.Related = SpanOf(text_, EntryText(odd.BackLine, back));
+          finding.RelatedMessage = to + "'s link back to " + from + " on " + LineText(header_ + odd.BackLine);
+          finding.OtherMark = odd.BackType;
+          break;
+        }
+        case LinkVerdict::PartnerHasNoEntry: {
+          finding.Kind = FindingKind::NoEntry;
+          finding.Message = ErrorMessage(NoEntry, to, "");
+          const auto faultyLine = faultyLineOf.find(toKey);
+          if (faultyLine != faultyLineOf.end()) {
+            finding.Message += ": its " + LineText(header_ + faultyLine->second) + " is faulty";
+            finding.Related = WholeLine(faultyLine->second);
+            finding.RelatedMessage = to + "'s faulty line";
+          }
+          std::vector<std::uint32_t> stations{odd.From};
+          for (std::uint32_t line = odd.From; line != kNoStation; line = stations_.NextLine[line])
+            for (std::uint32_t entry = records_.LinkStarts[line]; entry < records_.LinkStarts[line + 1]; ++entry)
+              stations.push_back(stations_.Partners[entry]);
+          finding.Lines = LinesOfStations(stations);
+          finding.StationLines = LinesOfStations({odd.From});
+          break;
+        }
+        case LinkVerdict::Mutual: break;
+      }
+      findings_.Findings.push_back(std::move(finding));
     }
   }
 
   std::string_view text_;
-  std::size_t headerLines_;
   MapFindings& findings_;
-  std::vector<std::string_view> records_;
-  std::vector<bool> faulty_;
-  std::unordered_map<CallsignKey, std::size_t> faultyLineOf_;  // the first faulty line of a callsign that passed
-  StationIndex index_;
-  std::map<const StationRecord*, std::vector<std::size_t>> linesOf_;  // indexes of sound lines into Stations
-  std::unordered_map<const LinkEntry*, EntryPlace> entryPlace_;
+  std::size_t header_ = 0;
+  std::string_view body_;
+  MapRecords records_;
+  MapStations stations_;
+  std::vector<OddLink> odd_;
+  RecordParse parse_;
+  std::vector<std::string_view> entryTexts_;
+  std::uint32_t parsedLine_ = kNoStation;
 };
 
 }  // namespace
 
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines) {
+MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail) {
   MapFindings findings;
-  FaultFinder(text, headerLines, findings).Run();
+  FaultFinder finder(text, headerLines, findings);
+  finder.FindFaults();
+  if (detail == MapDetail::WithStations) finder.KeepStationLines();
   return findings;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link_judgement.hpp"
+#include "parallel_work.hpp"
 #include "text_lines.hpp"
 
 struct MapSpan {
@@ -24,8 +25,11 @@ enum class FindingKind { Record, DoubleEntry, OneSided, Mistyped, NoEntry };
 
 struct MapFinding {
   FindingKind Kind = FindingKind::Record;
-  std::size_t Line = 0;  // counted from 0
-  MapSpan Span;
+  std::size_t Line = 0;  // velcheck's line, counted from 0 (a link fault: its station's last sound line)
+  MapSpan Span;          // the field at fault, or the link's entry
+  // What the editor marks: Span, unless the entry stands on another line of
+  // its station than velcheck's, where it is the callsign of velcheck's line.
+  MapSpan Shown;
   std::string Message;
   std::optional<MapSpan> Related;  // the partner's line or entry, or the faulty line of a station
   std::string RelatedMessage;
@@ -58,11 +62,14 @@ struct StationLine {
 struct MapFindings {
   std::vector<LineSpan> Lines;  // every line of the text
   std::vector<MapFinding> Findings;  // in line order
-  std::vector<StationLine> Stations;  // in line order
+  std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
 };
 
+// What is wanted besides the faults: the station lines serve navigation alone.
+enum class MapDetail { Faults, WithStations };
+
 // `text` is the map text before its first character 26.
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines);
+MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

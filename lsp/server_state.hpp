@@ -3,6 +3,7 @@
 // setting, the open documents and the messages waiting to be sent.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LspServer {
   bool AsksConfiguration = false;  // the client answers workspace/configuration
   SorterSettings Header;
   std::map<std::string, OpenDocument> Documents;  // by URI
+  std::set<std::string> Cancelled;  // the ids (as JSON) of requests cancelled before they were taken
   std::int64_t RequestsSent = 0;
   std::vector<std::string> Outgoing;  // message bodies not sent yet
   bool Ended = false;

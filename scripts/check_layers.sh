@@ -15,8 +15,9 @@ declare -A allowed=(
   [checker]="checker system text"
   [sorter]="sorter console system text"
   [velmap]="velmap checker system text"
-  [velfix]="velfix checker system text"
-  [lsp]="lsp velfix velmap sorter checker system text"
+  [mapmodel]="mapmodel checker system text"
+  [velfix]="velfix mapmodel checker system text"
+  [lsp]="lsp velfix velmap sorter mapmodel checker system text"
 )
 folders=()
 for folder in "${!allowed[@]}"; do [[ -d $folder ]] && folders+=("$folder"); done

@@ -33,13 +33,6 @@ struct LineEdit {
   std::vector<std::size_t> Additions;                         // repairs
 };
 
-std::string CallsignOfKey(CallsignKey key) {
-  std::string callsign;
-  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
-    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
-  return callsign;
-}
-
 // A partner's callsign in a note: the empty one, named by an entry of blanks
 // or of a mark alone, is no word of its own.
 std::string PartnerName(CallsignKey key) { return key == 0 ? "the empty callsign" : CallsignOfKey(key); }

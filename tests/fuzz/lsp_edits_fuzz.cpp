@@ -87,7 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = Publish(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
                             {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", ++version}}},
                                         {"contentChanges", {change}}}}});
-    FUZZ_CHECK(server.Documents.at("file:///m").Text.Characters == text);
+    const EditorText& edited = server.Documents.at("file:///m").Text;
+    FUZZ_CHECK(edited.Characters == text);
+    // The line starts found around the change are those of the whole text.
+    EditorText whole;
+    SetEditorText(whole, text);
+    FUZZ_CHECK(edited.LineStarts == whole.LineStarts);
   }
   LspServer fresh = Started(header);
   const std::vector<json> opened = Publish(fresh, Opened(text, version));

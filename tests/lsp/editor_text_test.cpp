@@ -54,6 +54,32 @@ TEST(EditorText, ReplacesARangeAndFindsTheLinesAnew) {
   EXPECT_EQ(text.Characters, U"on\u00E9\nXhree");
 }
 
+// The lines found after a replacement are those of the new text read whole,
+// also where a replacement splits, joins or makes a CR LF pair at its ends.
+TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
+  struct Case {
+    std::u32string before;
+    TextPosition from, to;
+    std::u32string replacement;
+  };
+  const Case cases[] = {
+      {U"ab\r\ncd\r\nef", {1, 1}, {1, 1}, U"x"},          // within a line
+      {U"ab\r\ncd\r\nef", {0, 2}, {1, 0}, U""},           // a line break taken out
+      {U"ab\r\ncd", {0, 2}, {0, 2}, U"\n"},                // a bare LF inserted before the CR
+      {U"ab\rcd", {1, 0}, {1, 0}, U"\n"},                   // an LF behind a CR: one line break
+      {U"ab\r\ncd", {0, 2}, {1, 0}, U"\r"},                // a CR LF made a CR
+      {U"ab\ncd", {0, 2}, {0, 2}, U"\r"},                   // a CR before an LF: one line break
+      {U"\r\n\r\n\r\n", {1, 0}, {2, 0}, U"x\r\ny\n"},  // lines made and kept behind
+      {U"ab\r\ncd\r\nef\r\n", {0, 0}, {3, 0}, U""},       // everything
+      {U"", {0, 0}, {0, 0}, U"a\r\n\rb\n"},               // into an empty text
+  };
+  for (const Case& test : cases) {
+    EditorText text = TextOf(test.before);
+    ASSERT_TRUE(ReplaceRange(text, test.from, test.to, test.replacement, PositionEncoding::Utf16));
+    EXPECT_EQ(text.LineStarts, TextOf(text.Characters).LineStarts) << EncodedUtf8(text.Characters);
+  }
+}
+
 TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
   struct Case {
     const char* what;

@@ -21,6 +21,19 @@ std::vector<json> Send(LspServer& server, const std::string& body) {
 
 std::vector<json> Send(LspServer& server, const json& message) { return Send(server, message.dump()); }
 
+// Hands the server messages that arrived together and returns what it sent back.
+std::vector<json> SendTogether(LspServer& server, const std::vector<json>& messages) {
+  std::vector<Frame> frames;
+  for (const json& message : messages) frames.push_back(Frame{Frame::Kind::Message, message.dump(), {}});
+  server.Outgoing.clear();
+  std::vector<json> sent;
+  HandleFrames(server, frames, [&] {
+    for (const std::string& body : server.Outgoing) sent.push_back(json::parse(body));
+    server.Outgoing.clear();
+  });
+  return sent;
+}
+
 json Request(int id, const std::string& method, json params = json::object()) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
@@ -129,6 +142,27 @@ TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
                                                        {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
   EXPECT_EQ(server.Documents.at("file:///m").Version, 2);
   EXPECT_EQ(server.Documents.at("file:///m").Text.Characters, U"QQ1AB,JO,7,1,1,(),\r\n");
+}
+
+// A request cancelled while it waited behind others is not worked on; the
+// others, and a later request of an id whose cancellation came too late, are
+// answered as ever.
+TEST(LspCancellation, ARequestCancelledWhileItWaitedIsAnsweredAsCancelled) {
+  LspServer server;
+  Initialize(server);
+  Send(server, Notification("textDocument/didOpen",
+                            {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
+  const json symbols = {{"textDocument", {{"uri", "file:///m"}}}};
+  const std::vector<json> sent = SendTogether(
+      server, {Request(7, "textDocument/documentSymbol", symbols), Request(8, "textDocument/documentSymbol", symbols),
+               Notification("$/cancelRequest", {{"id", 7}})});
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["id"], 7);
+  EXPECT_EQ(sent[0]["error"]["code"], -32800);
+  EXPECT_EQ(sent[1]["id"], 8);
+  EXPECT_EQ(sent[1]["result"].size(), 1u);
+  EXPECT_TRUE(SendTogether(server, {Notification("$/cancelRequest", {{"id", 8}})}).empty());
+  EXPECT_EQ(ErrorCodeOf(Send(server, Request(8, "textDocument/documentSymbol", symbols))), 0);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   };
   for (const Case& test : cases) {
     const std::string text = "QQ0AA,JO,1,1,1,(),\r\n" + test.line + "\r\n";
-    const MapFindings found = FindMapFaults(text, 0);
+    const MapFindings found = FindMapFaults(text, 0, MapDetail::WithStations);
     ASSERT_EQ(found.Findings.size(), 1u) << test.line;
     const MapFinding& finding = found.Findings[0];
     EXPECT_EQ(finding.Kind, FindingKind::Record) << test.line;
@@ -42,33 +42,37 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   }
 }
 
-TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnTheirEntries) {
+// Each finding: velcheck's line, what is marked there, the span repaired, the message and the related span.
+TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnVelchecksLine) {
   const std::string text =
       "Title of the map\r\n"                            // 0: a header line, never judged
       "QQ1AB,JO,1,1,1,(QQ2AB#, QQ3AB, QQ4AB, QQ5AB),\r\n"  // 1
       "QQ2AB,JO,1,1,1,(QQ1AB),\r\n"                      // 2: mistyped back
       "QQ3AB,JO,1,1,1,(),\r\n"                           // 3: does not list QQ1AB
       "QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),\r\n"                // 4: faulty
-      "qq1ab,JO,1,1,1,(),\r\n";                          // 5: QQ1AB again, not next to line 1: no double entry
-  const MapFindings found = FindMapFaults(text, 1);
+      "qq1ab,JO,1,1,1,(QQ6AB),\r\n"                      // 5: QQ1AB again, not next to line 1: no double entry
+      "QQ6AB,JO,1,1,1,(),\r\n";                          // 6
+  const MapFindings found = FindMapFaults(text, 1, MapDetail::WithStations);
   std::vector<std::string> seen;
   for (const MapFinding& finding : found.Findings)
-    seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Span) + " " + finding.Message +
-                   (finding.Related ? " | " + Covered(text, *finding.Related) : ""));
+    seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Shown) + " " + Covered(text, finding.Span) +
+                   " " + finding.Message + (finding.Related ? " | " + Covered(text, *finding.Related) : ""));
+  // QQ1AB's link faults are velcheck's on its last line, 5; a station without a line stays at its entries.
   const std::vector<std::string> expected = {
-      "1 QQ2AB# QQ1AB: wrong linktyp to QQ2AB | QQ1AB",
-      "1 QQ3AB QQ1AB: not in QQ3AB's linklist | QQ3AB,JO,1,1,1,(),",
-      "1 QQ4AB QQ4AB: no entry: its line 5 is faulty | QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),",
-      "1 QQ5AB QQ5AB: no entry",
-      "2 QQ1AB QQ2AB: wrong linktyp to QQ1AB | QQ2AB#",
-      "4 JOXXXXXX Locator too long",
+      "1 QQ4AB QQ4AB QQ4AB: no entry: its line 5 is faulty | QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),",
+      "1 QQ5AB QQ5AB QQ5AB: no entry",
+      "2 QQ1AB QQ1AB QQ2AB: wrong linktyp to QQ1AB | QQ2AB#",
+      "4 JOXXXXXX JOXXXXXX Locator too long",
+      "5 qq1ab QQ2AB# QQ1AB: wrong linktyp to QQ2AB | QQ1AB",
+      "5 qq1ab QQ3AB QQ1AB: not in QQ3AB's linklist | QQ3AB,JO,1,1,1,(),",
+      "5 QQ6AB QQ6AB QQ1AB: not in QQ6AB's linklist | QQ6AB,JO,1,1,1,(),",
   };
   EXPECT_EQ(seen, expected);
 }
 
 TEST(MapFindings, ADoubleEntryCoversTheCallsignAndComesFirst) {
   const std::string text = "QQ1AB,JO,1,1,1,(),\r\nqq1ab ,JO,9,1,1,(),\r\n";
-  const MapFindings found = FindMapFaults(text, 0);
+  const MapFindings found = FindMapFaults(text, 0, MapDetail::WithStations);
   ASSERT_EQ(found.Findings.size(), 2u);
   EXPECT_EQ(found.Findings[0].Kind, FindingKind::DoubleEntry);
   EXPECT_EQ(found.Findings[0].Message, "QQ1AB: double entry");

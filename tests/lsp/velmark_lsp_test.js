@@ -270,6 +270,10 @@ test('diagnostics of the example without a header setting: the header lines are 
   await session.end();
 });
 
+const severalLines = ['QQ1AB,JO,2,1,1,(QQ2AB#, QQ3AB),a', 'QQ2AB,JO,2,1,1,(QQ1AB),b', 'QQ3AB,JO,2,1,1,(),c',
+  'qq1ab,JO,2,1,1,(QQ4AB),d', 'QQ4AB,JO,2,1,1,(QQ2AB),e', 'QQ5AB,JO,2,1,1,(QQ6AB),f', 'QQ6AB,JO,2,1,1,(),g',
+  'QQ5AB,JO,2,1,1,(),h'];
+
 const handMade = [
   ['sound links', ['QQ1AB,JO31AB,2,438.125,25,(QQ2CD#,QQ3EF),Relay north', 'QQ2CD,JO31CD,1,144.800,10,(QQ1AB),Hilltop',
     'QQ3EF,JO32EF,3, , ,(QQ4XX),']],
@@ -278,6 +282,8 @@ const handMade = [
     'QR1AB,JO,2,1,1,(),' + 'x'.repeat(71), 'QR2AB,,2,1,1,(),', '', 'QR3AB,JO,2,1,1,()', '#QR4AB,JO,2,1,1,(),', 'QR4AB,JO,2,1,1,(),']],
   ['marks, twice-named partners and self links', ['QQ1AB,JO,2,1,1,(QQ2AB#,QQ2AB$,QQ1AB),', 'QQ2AB,JO,2,1,1,(QQ1AB#),',
     'QQ3AB,JO,2,1,1,(QQ1AB@, QQ4AB),', 'QQ4AB,JO,2,1,1,(qq3ab),']],
+  // velcheck reports a station of several lines on its last one, whichever line holds the entry.
+  ['a station of several lines', severalLines],
 ];
 
 test('diagnostics of hand-made files agree with velcheck', async () => {
@@ -286,6 +292,39 @@ test('diagnostics of hand-made files agree with velcheck', async () => {
     const bytes = bytesOf(lines.join('\r\n') + '\r\n');
     const diagnostics = await session.open(`file:///${what.replace(/ /g, '_')}.txt`, latin1(bytes));
     assertAgreesWithVelcheck(diagnostics, bytes, 0, what);
+  }
+  await session.end();
+});
+
+test('a link fault of a station of several lines: on velcheck\'s line, the entry related, its quick fixes found there', async () => {
+  const session = await Session.start();
+  const bytes = bytesOf(severalLines.join('\r\n') + '\r\n');
+  const uri = 'file:///several.txt';
+  const text = latin1(bytes);
+  const starts = lineStarts(text);
+  const covered = (range) => text.slice(offsetOf(text, starts, range.start), offsetOf(text, starts, range.end));
+  const diagnostics = await session.open(uri, text);
+  const shown = (message) => diagnostics.find((d) => d.message === message);
+  // The entry on an earlier line: marked at the callsign of velcheck's line, the entry among the related places.
+  const earlier = shown("QQ1AB: not in QQ3AB's linklist");
+  assert.deepStrictEqual([earlier.range.start.line, covered(earlier.range)], [3, 'qq1ab']);
+  assert.deepStrictEqual(earlier.relatedInformation.map((r) => [r.location.range.start.line, covered(r.location.range), r.message]),
+    [[2, 'QQ3AB,JO,2,1,1,(),c', "QQ3AB's line does not list QQ1AB"], [0, 'QQ3AB', 'the entry, on line 1']]);
+  // The entry on velcheck's line is marked itself.
+  const own = shown("QQ1AB: not in QQ4AB's linklist");
+  assert.deepStrictEqual([own.range.start.line, covered(own.range)], [3, 'QQ4AB']);
+  assert.deepStrictEqual(own.relatedInformation.length, 1);
+  // A station of several lines whose entry is on its first line.
+  const first = shown("QQ5AB: not in QQ6AB's linklist");
+  assert.deepStrictEqual([first.range.start.line, covered(first.range)], [7, 'QQ5AB']);
+  // The editor asks for fixes where it shows the fault: both repair that link alone.
+  const fixes = (await codeActions(session, uri, earlier.range))
+    .filter((a) => a.kind === 'quickfix' && a.diagnostics[0].message === earlier.message);
+  assert.strictEqual(fixes.length, 2);
+  for (const fix of fixes) {
+    const fixed = applyEdits(text, editsOf(fix, uri));
+    const left = (await session.open(`${uri}.${fix.isPreferred}`, fixed)).map((d) => d.message);
+    assert.deepStrictEqual(left.sort(), diagnostics.map((d) => d.message).filter((m) => m !== earlier.message).sort(), fix.title);
   }
   await session.end();
 });

@@ -89,7 +89,8 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
       stations.LastLine[station] = line;
     }
 
-  BulkVector<std::uint32_t> partners(records.LinkKeys.size());
+  BulkVector<std::uint32_t>& partners = stations.Partners;
+  partners.resize(records.LinkKeys.size());
   ForEachBlock(plan, records.LinkKeys.size(), [&](const WorkBlock& block) {
     for (std::size_t entry = block.Begin; entry < block.End; ++entry) partners[entry] = table.Find(records.LinkKeys[entry]);
   });

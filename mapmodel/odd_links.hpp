@@ -14,6 +14,7 @@ struct MapStations {
   BulkVector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
   BulkVector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
   BulkVector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
+  BulkVector<std::uint32_t> Partners;   // one an entry of MapRecords: the station it names, or kNoStation
 };
 
 struct OddLink {

@@ -54,6 +54,13 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
 
 }  // namespace
 
+std::string CallsignOfKey(CallsignKey key) {
+  std::string callsign;
+  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
+    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
+  return callsign;
+}
+
 std::string_view RecordText(std::string_view text, const LineSpan& line) { return RecordLine(KeptLine(text, line)); }
 
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {

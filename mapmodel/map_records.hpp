@@ -4,6 +4,7 @@
 // a double entry, is faulty: its reports are kept and it counts for nothing
 // else, so the stations and links come from the sound lines alone.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,3 +30,6 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text);
 // The record text of a line: without its blanks around and one leading '#',
 // and at most the 255 characters that a line is read with.
 std::string_view RecordText(std::string_view text, const LineSpan& line);
+
+// The callsign whose key it is: its first 8 characters, upper-cased.
+std::string CallsignOfKey(CallsignKey key);

@@ -19,6 +19,6 @@ echo "== velcheck velmark.txt"
 "$root/build/checker/velcheck" velmark.txt
 echo "== VELMARK.ERR"
 cat VELMARK.ERR
-echo "== velmap velmark.txt"
-"$root/build/velmap/velmap" velmark.txt || echo "(exit status $?: faulty lines were left out of the picture)"
+echo "== velmap --header 4 velmark.txt"
+"$root/build/velmap/velmap" --header 4 velmark.txt || echo "(exit status $?: faulty lines were left out of the picture)"
 echo "== open $scratch/velmark.svg in a web browser"

@@ -28,19 +28,29 @@ HeaderScan ScanHeader(const HeaderSetting& setting, std::string_view text) {
   return scan;
 }
 
-std::string ReadHeaderOption(std::string_view option, std::string_view value, HeaderSetting& setting) {
+bool IsHeaderOption(std::string_view argument) {
+  return argument == "--header" || argument == "--header-word" || argument.starts_with("--header=") ||
+         argument.starts_with("--header-word=");
+}
+
+std::string ReadHeaderOption(const std::vector<std::string>& arguments, std::size_t& at, HeaderSetting& setting) {
+  const std::string& argument = arguments[at];
+  const std::size_t equals = argument.find('=');
+  const std::string option = argument.substr(0, equals);
+  if (equals == std::string::npos && at + 1 >= arguments.size()) return "option " + option + " needs a value";
+  const std::string value = equals == std::string::npos ? arguments[++at] : argument.substr(equals + 1);
   const bool byWord = option == "--header-word";
   if (setting.kind != HeaderSetting::Kind::None) {
     const bool same = (setting.kind == HeaderSetting::Kind::UpToWord) == byWord;
-    return same ? std::string(option) + " is given twice" : "--header and --header-word exclude each other";
+    return same ? option + " is given twice" : "--header and --header-word exclude each other";
   }
   if (byWord) {
     setting.kind = HeaderSetting::Kind::UpToWord;
-    setting.word = std::string(value);
+    setting.word = value;
     return "";
   }
   const std::optional<std::int32_t> lines = ConvertWholeNumber(value);
-  if (!lines || *lines < 0) return "--header needs a number of lines, 0 or more, not '" + std::string(value) + "'";
+  if (!lines || *lines < 0) return "--header needs a number of lines, 0 or more, not '" + value + "'";
   setting.kind = HeaderSetting::Kind::FirstLines;
   setting.lines = *lines;
   return "";

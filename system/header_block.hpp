@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct HeaderSetting {
   enum class Kind { None, FirstLines, UpToWord } kind = Kind::None;
@@ -34,8 +35,12 @@ bool TakeHeaderLine(const HeaderSetting& setting, HeaderScan& scan, std::string_
 // The header of a map text (before any character 26), scanned whole.
 HeaderScan ScanHeader(const HeaderSetting& setting, std::string_view text);
 
-// The programs' options for it: reads "--header N" or "--header-word WORD"
-// (`option` is the option's name) into the setting. Returns the problem, or
-// an empty text: an option that is given twice, the two given together, a
-// count that is no whole number of 0 or more.
-std::string ReadHeaderOption(std::string_view option, std::string_view value, HeaderSetting& setting);
+// The programs' options for it: "--header N" and "--header-word WORD", the
+// value behind '=' or as the next argument.
+bool IsHeaderOption(std::string_view argument);
+
+// Reads the header option at arguments[at] into the setting, `at` moved onto
+// its last argument. Returns the problem, or an empty text: a missing value,
+// an option that is given twice, the two given together, a count that is no
+// whole number of 0 or more.
+std::string ReadHeaderOption(const std::vector<std::string>& arguments, std::size_t& at, HeaderSetting& setting);

@@ -69,13 +69,8 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
       command.repairs.DropOneSided = true;
     } else if (argument == "--drop-missing") {
       command.repairs.DropMissing = true;
-    } else if (argument == "--header" || argument == "--header-word" || argument.starts_with("--header=") ||
-               argument.starts_with("--header-word=")) {
-      const std::size_t equals = argument.find('=');
-      const std::string option = argument.substr(0, equals);
-      if (equals == std::string::npos && i + 1 >= arguments.size()) return Refused("option " + option + " needs a value");
-      const std::string value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
-      const std::string problem = ReadHeaderOption(option, value, command.header);
+    } else if (IsHeaderOption(argument)) {
+      const std::string problem = ReadHeaderOption(arguments, i, command.header);
       if (!problem.empty()) return Refused(problem);
     } else if (argument == "--write" || argument == "--check") {
       const std::string problem = chooseOutput(argument == "--write" ? Output::Write : Output::Check, argument);

@@ -46,6 +46,20 @@ bool BlockingAgain(int fd) {
   return status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1;
 }
 
+// 0 with the writer on `fd`, made blocking again where it was opened
+// without; or the error number, `fd` closed.
+int AdoptWriter(TextWriter& writer, int fd, bool openedNonBlocking) {
+  if (fd < 0) return errno;
+  if (openedNonBlocking && !BlockingAgain(fd)) {
+    const int error = errno;
+    SysClose(fd);
+    return error;
+  }
+  writer = TextWriter{};
+  writer.fd = fd;
+  return 0;
+}
+
 }  // namespace
 
 int OpenTextWithReason(TextReader& reader, std::string_view dosName) {
@@ -145,30 +159,14 @@ void CloseText(TextReader& reader) {
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
   const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  if (!BlockingAgain(fd)) {
-    const int error = errno;
-    SysClose(fd);
-    return error;
-  }
-  writer = TextWriter{};
-  writer.fd = fd;
-  return 0;
+  return AdoptWriter(writer, fd, true);
 }
 
 int OpenTextWritingThrough(TextWriter& writer, std::string_view dosName) {
   const int descriptor = DescriptorNamed(dosName);
   const int fd = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3)
                                  : SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  if (descriptor < 0 && !BlockingAgain(fd)) {
-    const int error = errno;
-    SysClose(fd);
-    return error;
-  }
-  writer = TextWriter{};
-  writer.fd = fd;
-  return 0;
+  return AdoptWriter(writer, fd, descriptor < 0);
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {

@@ -52,6 +52,13 @@ std::string DescribeStation(const MapStation& station) {
   return text;
 }
 
+std::optional<std::int64_t> LinkKm(const NetworkModel& network, const MapLink& link) {
+  const MapStation& from = network.stations[link.from];
+  const MapStation& to = network.stations[link.to];
+  if (!from.position || !to.position) return std::nullopt;
+  return std::llround(GreatCircleKm(*from.position, *to.position));
+}
+
 std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
   const MapStation& from = network.stations[link.from];
   const MapStation& to = network.stations[link.to];
@@ -76,9 +83,9 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
                                         : Callsign(to) + " has no line of its own";
       break;
   }
-  if (from.position && to.position) {
+  if (const std::optional<std::int64_t> km = LinkKm(network, link)) {
     text += "\n";
-    text += FormatNumber(std::llround(GreatCircleKm(*from.position, *to.position))) + " km";
+    text += FormatNumber(*km) + " km";
   } else {
     text += "\ndistance unknown";
   }

@@ -1,6 +1,8 @@
 #pragma once
 // What the picture tells about a station or a link when it is pointed at:
 // UTF-8 texts of several lines.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "network_model.hpp"
@@ -12,6 +14,10 @@ std::string DescribeStation(const MapStation& station);
 // Both callsigns and their marks, the judgement and the great-circle distance
 // between the two squares.
 std::string DescribeLink(const NetworkModel& network, const MapLink& link);
+
+// The great-circle distance between a link's two squares in whole km, when
+// both ends are placed.
+std::optional<std::int64_t> LinkKm(const NetworkModel& network, const MapLink& link);
 
 // A link-type mark as the legend names it.
 std::string MarkName(char mark);

@@ -135,15 +135,42 @@ const std::string_view kSvgScript = R"js(
   var from = new Int32Array(D.from), to = new Int32Array(D.to);
   var faulty = new Uint8Array(linkCount), arrowed = new Uint8Array(linkCount);
   for (var i = 0; i < linkCount; i++) {
-    faulty[i] = D.faulty.charCodeAt(i) - 48; arrowed[i] = D.arrow.charCodeAt(i) - 48;
+    var verdict = D.verdict.charAt(i);
+    faulty[i] = verdict !== 'm' ? 1 : 0; arrowed[i] = verdict === 'o' ? 1 : 0;
   }
-  // The hover texts, each read from its joined string when it is needed.
+  // Texts of every station, each read from its joined string when it is needed.
   function Texts(joined) {
-    var ends = [];
-    for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends.push(at);
+    var ends = new Int32Array(m), count = 0;
+    for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends[count++] = at;
     this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
   }
-  var stationText = new Texts(D.desc), linkText = new Texts(D.ld);
+  var locators = new Texts(D.loc), notes = new Texts(D.note);
+  // The hover texts, made as they are needed in the words of the titles the
+  // picture holds for what it shows without the script.
+  function megahertz(thousandths) {
+    var magnitude = Math.abs(thousandths), decimals = String(magnitude % 1000);
+    while (decimals.length < 3) decimals = '0' + decimals;
+    return (thousandths < 0 ? '-' : '') + Math.floor(magnitude / 1000) + '.' + decimals + ' MHz';
+  }
+  function stationText(s) {
+    var note = notes.get(s);
+    return D.call[s] + '\nlocator ' + locators.get(s) + '\ntype ' + D.stationClasses[D.sc[s]].slice(1) + '\n' +
+           (D.freq[s] === 0 ? 'no frequency' : megahertz(D.freq[s])) + '\n' +
+           (D.radius[s] === 0 ? 'no coverage radius' : 'radius ' + D.radius[s] + ' km') +
+           (note ? '\n' + note : '') + '\nline ' + D.line[s];
+  }
+  function markName(number) {
+    var mark = D.marks.charAt(number - 48);
+    return mark === ' ' ? 'no mark' : 'mark ' + mark;
+  }
+  function linkText(k) {
+    var a = D.call[from[k]], b = D.call[to[k]], verdict = D.verdict.charAt(k), oneWay = verdict === 'o';
+    return a + (oneWay ? ' \u2192 ' : ' \u2013 ') + b + '\n' + a + ': ' + markName(D.fromMark.charCodeAt(k)) +
+           (oneWay ? '' : ', ' + b + ': ' + markName(D.toMark.charCodeAt(k))) +
+           (verdict === 'm' ? '\nmutual' : verdict === 'x' ? '\nmutual, but with different marks'
+                                              : '\none-sided: ' + b + ' does not link back') +
+           (D.km[k] < 0 ? '\ndistance unknown' : '\n' + D.km[k] + ' km');
+  }
   // Each point's links, for the highlight.
   var linkStart = new Int32Array(m + 1), linkList = new Int32Array(2 * linkCount);
   for (var i = 0; i < linkCount; i++) { linkStart[from[i] + 1]++; linkStart[to[i] + 1]++; }
@@ -392,7 +419,7 @@ const std::string_view kSvgScript = R"js(
       }
       var cls = D.stationClasses[D.sc[s]];
       var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
-      title(g, stationText.get(s));
+      title(g, stationText(s));
       make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
       if (cover[s] > 0)
         make('circle', { 'class': cls + hot, cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: (cover[s] * z).toFixed(1) },
@@ -441,7 +468,7 @@ const std::string_view kSvgScript = R"js(
       var attributes = { 'class': D.linkClasses[D.lc[link]] + (hotLinks.has(link) ? ' hot' : ''),
                          'data-ends': D.call[from[link]] + ' ' + D.call[to[link]] };
       if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
-      line(a, b, attributes, lines, linkText.get(link));
+      line(a, b, attributes, lines, linkText(link));
     }
     for (var k = 0; k < data.bundles.length; k++) {
       var bundle = data.bundles[k];
@@ -541,9 +568,9 @@ const std::string_view kSvgScript = R"js(
   }
   // The stations whose locator begins with the text, all in view.
   function showLocator(text) {
-    var wanted = '\nlocator ' + text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
     for (var i = 0; i < m; i++) {
-      if (stationText.get(i).toUpperCase().indexOf(wanted) < 0) continue;
+      if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) !== 0) continue;
       x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
     }
     if (x0 > x1) return false;
@@ -739,8 +766,8 @@ const std::string_view kSvgScript = R"js(
       var s = seed[levelData(levelOf(z)).anc[point]], matrix = root.getScreenCTM();
       return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
     },
-    stationText: function (point) { return stationText.get(point); },
-    linkText: function (link) { return linkText.get(link); },
+    stationText: stationText,
+    linkText: linkText,
     pictureOf: function (call) { var point = pointOfCall(call); return point < 0 ? null : { x: px[point], y: py[point] }; }
   };
   layOut();

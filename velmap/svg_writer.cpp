@@ -468,6 +468,10 @@ class ScriptData {
     }
     out_ += ']';
   }
+  void Text(std::string_view key, std::string_view utf8) {
+    Key(key);
+    String(utf8);
+  }
   // Long texts as one string, each ended by U+007F (which no text holds: the
   // code page's control codes and 127 come out as their glyphs): the script
   // reads one only when it needs it, instead of making a million strings as
@@ -574,7 +578,14 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.Numbers("sc", points, [&](std::size_t s) { return ClassNumber(stationClasses, TypeClass(network.stations[s])); });
   data.Strings("stationClasses", stationClasses, [](const std::string& name) { return name; });
   data.Strings("call", points, [&](std::size_t s) { return Utf8FromCodePage(network.stations[s].record->Callsign.View()); });
-  data.Joined("desc", points, [&](std::size_t s) { return DescribeStation(network.stations[s]); });
+  // What the hover texts are made of, in the script, as they are needed: a
+  // station on the map has its line and a valid locator.
+  const auto record = [&](std::size_t s) -> const StationRecord& { return *network.stations[s].record; };
+  data.Joined("loc", points, [&](std::size_t s) { return Utf8FromCodePage(record(s).Locator.View()); });
+  data.Numbers("freq", points, [&](std::size_t s) { return record(s).Frequency; });
+  data.Numbers("radius", points, [&](std::size_t s) { return record(s).Radius; });
+  data.Joined("note", points, [&](std::size_t s) { return Utf8FromCodePage(record(s).Comment); });
+  data.Numbers("line", points, [&](std::size_t s) { return record(s).LineNo; });
   data.Characters("label", markers.labelLevel, [](std::uint8_t level) { return LevelCharacter(level); });
   data.Numbers("parent", markers.nodes, [](const MarkerNode& node) { return node.parent; });
   data.Characters("low", markers.nodes, [](const MarkerNode& node) { return LevelCharacter(node.low); });
@@ -588,9 +599,16 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   std::vector<std::string> linkClasses;
   data.Numbers("lc", onMap, [&](const MapLink* link) { return ClassNumber(linkClasses, LinkClass(network, *link)); });
   data.Strings("linkClasses", linkClasses, [](const std::string& name) { return name; });
-  data.Characters("faulty", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::Mutual ? '0' : '1'; });
-  data.Characters("arrow", onMap, [](const MapLink* link) { return link->verdict == LinkVerdict::OneSided ? '1' : '0'; });
-  data.Joined("ld", onMap, [&](const MapLink* link) { return DescribeLink(network, *link); });
+  // A link on the map joins two stations with lines of their own: mutual,
+  // mistyped or one-sided.
+  data.Characters("verdict", onMap, [](const MapLink* link) {
+    return link->verdict == LinkVerdict::Mutual ? 'm' : link->verdict == LinkVerdict::OneSided ? 'o' : 'x';
+  });
+  data.Text("marks", kMarks);
+  const auto markNumber = [](char mark) { return static_cast<char>('0' + kMarks.find(mark)); };
+  data.Characters("fromMark", onMap, [&](const MapLink* link) { return markNumber(link->fromMark); });
+  data.Characters("toMark", onMap, [&](const MapLink* link) { return markNumber(link->toMark); });
+  data.Numbers("km", onMap, [&](const MapLink* link) { return LinkKm(network, *link).value_or(-1); });
   data.End();
 }
 

@@ -399,7 +399,7 @@ async function checkFaultyLinks(page, where) {
     let seen = 0;
     const inside = (p) => p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
     for (let k = 0; k < d.from.length; k++) {
-      if (d.faulty[k] !== '1') continue;
+      if (d.verdict[k] === 'm') continue;
       const a = window.velmapView.screenOf(d.call[d.from[k]]), b = window.velmapView.screenOf(d.call[d.to[k]]);
       if (!inside(a) || !inside(b) || (Math.abs(a.x - b.x) < 1 && Math.abs(a.y - b.y) < 1)) continue;
       seen++;
@@ -473,6 +473,38 @@ async function checkFaultList(page, where) {
   await settled(page);
   assert.equal(await count(), before, `${where}: the one-sided links did not come back`);
   await page.keyboard.press('Escape');
+}
+
+// The hover texts the script makes read as the titles the picture holds for
+// what its opening view shows without the script: every station dot and
+// every link line of the file, matched by point and by ends.
+async function checkHoverTexts(page, picture, where) {
+  const svg = fs.readFileSync(picture, 'utf8');
+  const unescape = (text) => text.replace(/&(lt|gt|amp|quot|apos|#x?[0-9a-fA-F]+);/g, (all, name) =>
+    ({ lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" })[name] ??
+    String.fromCodePoint(name[1] === 'x' ? parseInt(name.slice(2), 16) : parseInt(name.slice(1), 10)));
+  const stations = [...svg.matchAll(/<g class="station [^"]*" id="st-[^"]*" data-i="(\d+)"><title>([^<]*)<\/title>/g)]
+    .map((found) => ({ point: +found[1], text: unescape(found[2]) }));
+  const links = [...svg.matchAll(/<line class="link [^"]*" data-ends="([^"]*)"[^>]*><title>([^<]*)<\/title>/g)]
+    .map((found) => ({ ends: unescape(found[1]), text: unescape(found[2]) }));
+  assert.ok(stations.length > 0 && links.length > 0, `${where}: the picture holds no station or link titles`);
+  const made = await page.evaluate((stations, links) => {
+    const d = window.velmapData, view = window.velmapView, ends = new Map();
+    for (let k = 0; k < d.from.length; k++) ends.set(d.call[d.from[k]] + ' ' + d.call[d.to[k]], k);
+    return {
+      stations: stations.map((station) => view.stationText(station.point)),
+      links: links.map((link) => (ends.has(link.ends) ? view.linkText(ends.get(link.ends)) : null)),
+    };
+  }, stations, links);
+  stations.forEach((station, i) =>
+    assert.equal(made.stations[i], station.text, `${where}: the hover text of point ${station.point}`));
+  let onMap = 0;
+  links.forEach((link, i) => {
+    if (made.links[i] === null) return;  // a line to the side panel, which the script does not redraw
+    onMap++;
+    assert.equal(made.links[i], link.text, `${where}: the hover text of the link ${link.ends}`);
+  });
+  assert.ok(onMap > 0, `${where}: no link of the map found among the titles`);
 }
 
 // The place under the pointer names a station's locator where its dot is,
@@ -709,6 +741,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkControls(page, 'example');
     await checkFillsTheWindow(page, 'example');
     await checkScaleAndPlace(page, 'example');
+    await checkHoverTexts(page, example, 'example');
     const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
     assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
               `example: the fault list shows the skipped lines ${skipped}`);
@@ -721,11 +754,13 @@ async function runTests(opts, scratch, browser, errors) {
       pwned: typeof window.pwned, comment: window.velmapView.stationText(0).split('\n')[5] }));
     assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
                      'hostile texts: a comment reached the page as markup');
+    await checkHoverTexts(page, hostilePicture, 'hostile texts');
     await page.close();
   }
   {
     // Auckland to Tonga: two short lines out of the world's sides, at every zoom.
     const { page } = await open(browser, antimeridianPicture, errors);
+    await checkHoverTexts(page, antimeridianPicture, 'antimeridian');
     for (const zoom of [1, 8]) {
       if (zoom > 1) {
         await page.evaluate(() => {

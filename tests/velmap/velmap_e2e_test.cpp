@@ -120,15 +120,13 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   // Only the one-sided links carry the arrow.
   EXPECT_EQ(Occurrences(svg, "marker-end="), 2u);
   // Hover texts: the station's fields and the link's distance, in the
-  // opening view and in the script's data for every station and link.
+  // opening view; the script makes them from its data, where a comment's
+  // markup stays escaped.
   EXPECT_NE(svg.find("<title>QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\n111 km</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
-  EXPECT_NE(svg.find(R"("QQ1AA\nlocator JO31AA\ntype 1\n145.500 MHz\nradius 20 km\nHill \u0026 \u003ctop\u003e\nline 1)"
-                     "\x7f"),
-            std::string::npos);
-  EXPECT_NE(svg.find(R"(QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual)"), std::string::npos);
+  EXPECT_NE(svg.find(R"("Hill \u0026 \u003ctop\u003e)" "\x7f"), std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 

@@ -96,7 +96,7 @@ TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
     const MapTextBytes map = MapBytesOf(test.characters);
     EXPECT_EQ(map.Bytes, test.bytes) << test.what;
     EXPECT_FALSE(map.Unmapped) << test.what;
-    EXPECT_EQ(ReadAsCodePage(test.characters), test.codePage) << test.what;
+    EXPECT_EQ(map.CodePage, test.codePage) << test.what;
     EXPECT_EQ(CharactersOf(map.Bytes, test.codePage), test.characters) << test.what;
   }
 }

@@ -122,7 +122,18 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
   const std::size_t start = IndexOf(text, from, encoding);
   const std::size_t end = IndexOf(text, to, encoding);
   if (start > end) return false;
-  text.Characters.replace(start, end - start, replacement);
+  // The string would double its room (even when asked to reserve) where a
+  // character typed outgrows it, which for a large document is many times
+  // the file: a text that outgrows its room is copied into a little more.
+  const std::size_t size = text.Characters.size() - (end - start) + replacement.size();
+  if (size > text.Characters.capacity()) {
+    std::u32string grown;
+    grown.reserve(size + size / 32);
+    grown.append(text.Characters, 0, start).append(replacement).append(text.Characters, end);
+    text.Characters = std::move(grown);
+  } else {
+    text.Characters.replace(start, end - start, replacement);
+  }
   // A line start depends on the two characters before it, so those up to
   // the replaced ones and those two past them stay, the latter shifted.
   std::vector<std::size_t>& starts = text.LineStarts;

@@ -37,6 +37,41 @@ void FindLineStarts(EditorText& text) {
   }
 }
 
+// The bytes that the characters stand for, read as code page 437 or not.
+// Read otherwise, it tells whether a character was a glyph of the code
+// page's upper half beyond 255, which makes the text one of the code page.
+bool MapBytesInto(std::u32string_view characters, MapTextBytes& map) {
+  const bool codePage = map.CodePage;
+  map.Bytes.resize(characters.size());
+  map.Unmapped.reset();
+  const WorkPlan plan = MachineWorkPlan();
+  std::vector<std::optional<std::size_t>> unmapped(BlockCount(plan, characters.size()));  // the first of each block
+  std::atomic<bool> glyphFound = false;
+  ForEachBlock(plan, characters.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) {
+      const char32_t c = characters[at];
+      std::optional<char> byte;
+      if (c < 0x80 || (!codePage && c <= 0xFF)) {
+        byte = static_cast<char>(c);
+      } else {
+        byte = UpperCodeOf(c);
+        if (!codePage && byte) {
+          glyphFound.store(true, std::memory_order_relaxed);
+          byte.reset();
+        }
+      }
+      if (!byte && !unmapped[block.Index]) unmapped[block.Index] = at;
+      map.Bytes[at] = byte.value_or('?');
+    }
+  });
+  for (const std::optional<std::size_t>& first : unmapped)
+    if (first) {
+      map.Unmapped = first;
+      break;
+    }
+  return glyphFound.load();
+}
+
 }  // namespace
 
 std::u32string DecodedUtf8(std::string_view utf8) {
@@ -87,7 +122,18 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
   const std::size_t start = IndexOf(text, from, encoding);
   const std::size_t end = IndexOf(text, to, encoding);
   if (start > end) return false;
-  text.Characters.replace(start, end - start, replacement);
+  // The string would double its room (even when asked to reserve) where a
+  // character typed outgrows it, which for a large document is many times
+  // the file: a text that outgrows its room is copied into a little more.
+  const std::size_t size = text.Characters.size() - (end - start) + replacement.size();
+  if (size > text.Characters.capacity()) {
+    std::u32string grown;
+    grown.reserve(size + size / 32);
+    grown.append(text.Characters, 0, start).append(replacement).append(text.Characters, end);
+    text.Characters = std::move(grown);
+  } else {
+    text.Characters.replace(start, end - start, replacement);
+  }
   // A line start depends on the two characters before it, so those up to
   // the replaced ones and those two past them stay, the latter shifted.
   std::vector<std::size_t>& starts = text.LineStarts;
@@ -127,44 +173,13 @@ TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncod
   return position;
 }
 
-// Both read every character of the document after each change, so the
-// workers share them.
-bool ReadAsCodePage(std::u32string_view characters) {
-  std::atomic<bool> found = false;
-  ForEachBlock(MachineWorkPlan(), characters.size(), [&](const WorkBlock& block) {
-    if (found.load(std::memory_order_relaxed)) return;
-    if (std::any_of(characters.begin() + static_cast<std::ptrdiff_t>(block.Begin),
-                    characters.begin() + static_cast<std::ptrdiff_t>(block.End),
-                    [](char32_t c) { return c > 0xFF && UpperCodeOf(c).has_value(); }))
-      found.store(true, std::memory_order_relaxed);
-  });
-  return found.load();
-}
-
+// Texts of the code page are rare: they are mapped a second time.
 MapTextBytes MapBytesOf(std::u32string_view characters) {
-  const bool codePage = ReadAsCodePage(characters);
   MapTextBytes map;
-  map.Bytes.resize(characters.size());
-  const WorkPlan plan = MachineWorkPlan();
-  std::vector<std::optional<std::size_t>> unmapped(BlockCount(plan, characters.size()));  // the first of each block
-  ForEachBlock(plan, characters.size(), [&](const WorkBlock& block) {
-    for (std::size_t at = block.Begin; at < block.End; ++at) {
-      const char32_t c = characters[at];
-      std::optional<char> byte;
-      if (c < 0x80 || (!codePage && c <= 0xFF)) {
-        byte = static_cast<char>(c);
-      } else if (codePage) {
-        byte = UpperCodeOf(c);
-      }
-      if (!byte && !unmapped[block.Index]) unmapped[block.Index] = at;
-      map.Bytes[at] = byte.value_or('?');
-    }
-  });
-  for (const std::optional<std::size_t>& first : unmapped)
-    if (first) {
-      map.Unmapped = first;
-      break;
-    }
+  if (MapBytesInto(characters, map)) {
+    map.CodePage = true;
+    MapBytesInto(characters, map);
+  }
   return map;
 }
 

@@ -43,11 +43,9 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
 std::size_t IndexOf(const EditorText& text, const TextPosition& position, PositionEncoding encoding);
 TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncoding encoding);
 
-// Whether the characters were read as code page 437 (see above).
-bool ReadAsCodePage(std::u32string_view characters);
-
 struct MapTextBytes {
   std::string Bytes;  // one a character
+  bool CodePage = false;  // the characters were read as code page 437 (see above)
   // The first character that no byte stands for, if any: it makes the text
   // one that cannot be written back from bytes. Its byte is a '?'.
   std::optional<std::size_t> Unmapped;

@@ -33,7 +33,7 @@ std::optional<nlohmann::json> WorkspaceEdit(const std::string& uri, const OpenDo
     if (analysis.Map.Unmapped && *analysis.Map.Unmapped >= edit.Span.Start && *analysis.Map.Unmapped < edit.Span.End)
       return std::nullopt;
     textEdits.push_back({{"range", RangeJson(document.Text, edit.Span.Start, edit.Span.End, encoding)},
-                         {"newText", EncodedUtf8(CharactersOf(edit.Bytes, analysis.CodePage))}});
+                         {"newText", EncodedUtf8(CharactersOf(edit.Bytes, analysis.Map.CodePage))}});
   }
   return nlohmann::json{{"changes", {{uri, std::move(textEdits)}}}};
 }

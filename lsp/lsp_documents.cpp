@@ -37,7 +37,6 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail) {
   MapAnalysis analysis;
   analysis.Map = MapBytesOf(document.Text.Characters);
-  analysis.CodePage = ReadAsCodePage(document.Text.Characters);
   analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
   analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
   analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines, detail);

@@ -14,7 +14,6 @@
 // A document's text as the map file's bytes, and what is found in them.
 struct MapAnalysis {
   MapTextBytes Map;
-  bool CodePage = false;       // the document was read as code page 437
   std::size_t TextLength = 0;  // the bytes before the first character 26
   std::size_t HeaderLines = 0;
   MapFindings Findings;

@@ -16,7 +16,7 @@ nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params) {
   if (!sorted.stop.empty()) throw RequestError(RpcErrors::RequestFailed, sorted.stop);
   nlohmann::json edits = nlohmann::json::array();
   if (!sorted.text) return edits;
-  std::u32string characters = CharactersOf(*sorted.text, ReadAsCodePage(document.Text.Characters));
+  std::u32string characters = CharactersOf(*sorted.text, map.CodePage);
   if (characters == document.Text.Characters) return edits;
   edits.push_back({{"range", RangeJson(document.Text, 0, document.Text.Characters.size(), server.Encoding)},
                    {"newText", EncodedUtf8(characters)}});

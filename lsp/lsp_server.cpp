@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "header_setting.hpp"
 #include "lsp_code_actions.hpp"
@@ -202,13 +203,15 @@ std::optional<std::string> CancelledId(const Frame& frame) {
 
 }  // namespace
 
-void HandleFrame(LspServer& server, const Frame& frame) {
+void HandleFrame(LspServer& server, Frame frame) {
   if (frame.What != Frame::Kind::Message) {
     LogLine(frame.Problem);
     SendError(server, nullptr, RpcErrors::InvalidRequest, frame.Problem);
     return;
   }
   nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
+  // A large document would be held once more while it is worked on.
+  std::string().swap(frame.Body);
   if (message.is_discarded()) {
     LogLine("a message that is no JSON");
     SendError(server, nullptr, RpcErrors::ParseError, "the message is no JSON");
@@ -221,12 +224,12 @@ void HandleFrame(LspServer& server, const Frame& frame) {
   TakeMessage(server, message);
 }
 
-void HandleFrames(LspServer& server, const std::vector<Frame>& frames, const std::function<void()>& flush) {
+void HandleFrames(LspServer& server, std::vector<Frame> frames, const std::function<void()>& flush) {
   for (const Frame& frame : frames)
     if (const std::optional<std::string> id = CancelledId(frame)) server.Cancelled.insert(*id);
-  for (const Frame& frame : frames) {
+  for (Frame& frame : frames) {
     if (server.Ended) break;
-    HandleFrame(server, frame);
+    HandleFrame(server, std::move(frame));
     flush();
   }
 }
@@ -244,7 +247,7 @@ int RunLspServer(LspServer& server, std::size_t messageLimit) {
     FeedBytes(reader, std::string_view(bytes).substr(0, got));
     std::vector<Frame> frames;
     while (std::optional<Frame> frame = NextFrame(reader)) frames.push_back(std::move(*frame));
-    HandleFrames(server, frames, [&] {
+    HandleFrames(server, std::move(frames), [&] {
       for (const std::string& body : server.Outgoing) WriteOut(FramedMessage(body));
       server.Outgoing.clear();
       FlushOut();

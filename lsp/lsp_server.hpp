@@ -10,15 +10,16 @@
 #include "server_state.hpp"
 
 // Handles one frame, which may put messages into server.Outgoing and end the
-// server (server.Ended, with its exit code).
-void HandleFrame(LspServer& server, const Frame& frame);
+// server (server.Ended, with its exit code). The frame's body is let go once
+// it is read.
+void HandleFrame(LspServer& server, Frame frame);
 
 // Handles frames that arrived together in turn, each as HandleFrame does,
 // and calls `flush` after each to send what it put into server.Outgoing. A
 // request whose cancellation stands among the frames behind it, which the
 // client sent while the server was busy, is answered as cancelled, not
 // worked on.
-void HandleFrames(LspServer& server, const std::vector<Frame>& frames, const std::function<void()>& flush);
+void HandleFrames(LspServer& server, std::vector<Frame> frames, const std::function<void()>& flush);
 
 inline constexpr std::size_t kDefaultMessageLimit = std::size_t{256} << 20;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,14 @@ std::optional<Frame> NextFrame(FrameReader& reader) {
     return frame;
   }
   if (reader.Pending.size() - bodyStart < *length) return std::nullopt;
+  if (reader.Pending.size() == bodyStart + *length) {
+    // The body is all that is held, as a large document mostly is: it is
+    // handed over, not copied, and its room goes with it.
+    reader.Pending.erase(0, bodyStart);
+    frame.Body = std::move(reader.Pending);
+    reader.Pending.clear();
+    return frame;
+  }
   frame.Body = reader.Pending.substr(bodyStart, *length);
   reader.Pending.erase(0, bodyStart + *length);
   return frame;

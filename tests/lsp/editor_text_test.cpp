@@ -54,6 +54,19 @@ TEST(EditorText, ReplacesARangeAndFindsTheLinesAnew) {
   EXPECT_EQ(text.Characters, U"on\u00E9\nXhree");
 }
 
+// A character typed into a large document costs little room: the text's
+// room stays near its size, not twice it, and is not taken anew each time.
+TEST(EditorText, TypingIntoALargeTextKeepsItsRoomNearItsSize) {
+  EditorText text = TextOf(std::u32string(1 << 20, U'a'));
+  ASSERT_TRUE(ReplaceRange(text, {0, 5}, {0, 5}, U"b", PositionEncoding::Utf16));
+  const std::size_t room = text.Characters.capacity();
+  EXPECT_LT(room, text.Characters.size() + text.Characters.size() / 16);
+  for (int typed = 0; typed < 100; ++typed)
+    ASSERT_TRUE(ReplaceRange(text, {0, 7}, {0, 7}, U"c", PositionEncoding::Utf16));
+  EXPECT_EQ(text.Characters.capacity(), room);
+  EXPECT_EQ(text.Characters.substr(0, 8), U"aaaaabac");
+}
+
 // The lines found after a replacement are those of the new text read whole,
 // also where a replacement splits, joins or makes a CR LF pair at its ends.
 TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
@@ -96,7 +109,7 @@ TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
     const MapTextBytes map = MapBytesOf(test.characters);
     EXPECT_EQ(map.Bytes, test.bytes) << test.what;
     EXPECT_FALSE(map.Unmapped) << test.what;
-    EXPECT_EQ(ReadAsCodePage(test.characters), test.codePage) << test.what;
+    EXPECT_EQ(map.CodePage, test.codePage) << test.what;
     EXPECT_EQ(CharactersOf(map.Bytes, test.codePage), test.characters) << test.what;
   }
 }

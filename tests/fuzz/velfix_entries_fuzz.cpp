@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_changes.hpp"
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "link_repairs.hpp"
@@ -155,19 +156,6 @@ void CheckRepairs(const std::vector<ReadLine>& before, const std::vector<ReadLin
       FUZZ_CHECK(network.Repairable(from, old.Key));
     }
   }
-}
-
-std::string Changed(std::string_view text, const std::vector<ByteChange>& changes) {
-  std::string changed;
-  std::size_t copied = 0;
-  for (const ByteChange& change : changes) {
-    FUZZ_CHECK(change.Start >= copied);
-    changed.append(text.substr(copied, change.Start - copied));
-    changed.append(change.Replacement);
-    copied = change.Start + change.Length;
-  }
-  changed.append(text.substr(copied));
-  return changed;
 }
 
 }  // namespace

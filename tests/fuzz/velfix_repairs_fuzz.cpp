@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bounded_string.hpp"
+#include "byte_changes.hpp"
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "link_list_edit.hpp"
@@ -17,19 +18,6 @@
 #include "parallel_work.hpp"
 
 namespace {
-
-std::string Changed(std::string_view text, const std::vector<ByteChange>& changes) {
-  std::string changed;
-  std::size_t copied = 0;
-  for (const ByteChange& change : changes) {
-    FUZZ_CHECK(change.Start >= copied);
-    changed.append(text.substr(copied, change.Start - copied));
-    changed.append(change.Replacement);
-    copied = change.Start + change.Length;
-  }
-  changed.append(text.substr(copied));
-  return changed;
-}
 
 bool SameChanges(const std::vector<ByteChange>& a, const std::vector<ByteChange>& b) {
   if (a.size() != b.size()) return false;

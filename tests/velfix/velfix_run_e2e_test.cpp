@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_outputs.hpp"
 #include "velfix_runner.hpp"
 
 namespace {
@@ -266,16 +267,7 @@ TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
 TEST(VelfixOutput, AFailedStandardOutputEndsWithItsReason) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kOneSided);
-  struct Case {
-    const char* name;
-    void (*setup)();
-    const char* reason;
-  };
-  const Case outputs[] = {
-      {"a full disk", [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); }, "No space left on device"},
-      {"a closed descriptor", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
-  };
-  for (const Case& output : outputs) {
+  for (const test_support::FailingOutput& output : test_support::kFailingOutputs) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"map.txt"}, {"--check", "map.txt"}, {"-o", "out.txt", "map.txt"}, {"--version"}}) {
       SCOPED_TRACE(std::string(output.name) + testing::PrintToString(args));

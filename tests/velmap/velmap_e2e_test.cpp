@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_outputs.hpp"
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 #include "velmap_runs.hpp"
@@ -355,24 +356,12 @@ TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   EXPECT_NE(run.out.find("--version"), std::string::npos);
 }
 
-// A write that fails halfway (a full disk) ends the run with a message and
-// status 2; the picture of an earlier run stays as it was and nothing else
-// is left behind.
 // A standard output that takes nothing ends the run with 2 and the
 // system's words.
 TEST(VelmapRun, AFailedStandardOutputEndsWithItsReason) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  struct Case {
-    const char* name;
-    void (*setup)();
-    const char* reason;
-  };
-  const Case outputs[] = {
-      {"a full disk", [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); }, "No space left on device"},
-      {"a closed descriptor", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
-  };
-  for (const Case& output : outputs) {
+  for (const test_support::FailingOutput& output : test_support::kFailingOutputs) {
     const RunResult run = RunVelmap(dir, {"map.txt"}, output.setup);
     EXPECT_EQ(run.exit_code, 2) << output.name;
     EXPECT_TRUE(run.err.ends_with(std::string("velmap: cannot write standard output: ") + output.reason + "\n"))
@@ -431,6 +420,9 @@ TEST(VelmapRun, AGeoPackageIsNotWrittenThroughAPipe) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "net.gpkg"));
 }
 
+// A write that fails halfway (a full disk) ends the run with a message and
+// status 2; the picture of an earlier run stays as it was and nothing else
+// is left behind.
 TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);

@@ -287,6 +287,11 @@ async function checkHighlight(page, call, where) {
   // (which zooms in, and may bring another station under the pointer).
   await new Promise((done) => setTimeout(done, 700));
   await page.mouse.click(dot.x, dot.y);
+  // Then off the map: a station that the pointer rests on lights by hover,
+  // and the dot's element, made anew under the pointer, may take the click
+  // from it on a loaded machine; a click that let nothing go keeps the focus
+  // wherever the pointer is.
+  await page.mouse.move(1, 1);
   await settled(page);
   assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('focus'))),
             `${where}: a second click on ${call} kept the focus`);

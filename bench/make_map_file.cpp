@@ -3,6 +3,7 @@
 //
 //   make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]
 //                 [--one-sided K] [--world ZONES]
+//   make_map_file --help
 //
 // LINES station lines follow N free-text header lines; every line ends with
 // CR LF. Callsigns are distinct, every link is listed at both ends with the
@@ -400,14 +401,17 @@ struct Options {
   std::string zones;  // the zone table of --world, or empty
 };
 
+constexpr const char* kUsage =
+    "usage: make_map_file LINES OUTPUT [--header N] [--seed S] [--one-sided K]\n"
+    "                     [--order sorted|shuffled|reversed] [--world ZONES]\n"
+    "       make_map_file --help\n"
+    "  LINES station lines after N header lines (default 0), in the order given\n"
+    "  (sorted by default); K links made one-sided (default 0); ZONES a zone\n"
+    "  table such as /usr/share/zoneinfo/zone1970.tab, whose cities the stations\n"
+    "  cluster about\n";
+
 [[noreturn]] void Usage(std::string_view problem) {
-  std::fprintf(stderr, "make_map_file: %.*s\n", static_cast<int>(problem.size()), problem.data());
-  std::fprintf(stderr,
-               "usage: make_map_file LINES OUTPUT [--header N] [--order sorted|shuffled|reversed] [--seed S]\n"
-               "                     [--one-sided K] [--world ZONES]\n"
-               "  LINES station lines after N header lines (default 0); order defaults to sorted;\n"
-               "  K links made one-sided (default 0); ZONES a zone table such as\n"
-               "  /usr/share/zoneinfo/zone1970.tab, whose cities the stations cluster about\n");
+  std::fprintf(stderr, "make_map_file: %.*s\n%s", static_cast<int>(problem.size()), problem.data(), kUsage);
   std::exit(2);
 }
 
@@ -424,6 +428,11 @@ Options ParseOptions(int argc, char** argv) {
   std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      // Asked for, the usage is the answer rather than a complaint.
+      std::fputs(kUsage, stdout);
+      std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2);
+    }
     if (arg.starts_with("--")) {
       if (i + 1 >= argc) Usage(std::string(arg) + " needs a value");
       const std::string_view value = argv[++i];

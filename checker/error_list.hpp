@@ -30,6 +30,7 @@ inline constexpr ErrorCode DoubleEntry = 14;
 struct ReportedFault {
   std::int32_t line = 0;
   std::string message;
+  bool operator==(const ReportedFault&) const = default;
 };
 
 struct ErrorList {

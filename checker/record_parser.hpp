@@ -17,6 +17,7 @@ enum class RecordStage : std::uint8_t { Callsign, Locator, StationType, Frequenc
 struct LinkKey {
   CallsignKey Key = 0;
   char LinkType = ' ';
+  bool operator==(const LinkKey&) const = default;
 };
 
 struct RecordParse {

@@ -31,10 +31,12 @@ command -v ninja >/dev/null || packages+=(ninja-build)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)
-  # The manual pages are rendered and the Debian package is made and unpacked.
+  # The manual pages are rendered and the Debian package is made, judged by
+  # Debian's rules and unpacked.
   command -v groff >/dev/null || packages+=(groff-base)
   command -v lexgrog >/dev/null || packages+=(man-db)
   command -v dpkg-shlibdeps >/dev/null || packages+=(dpkg-dev)
+  command -v lintian >/dev/null || packages+=(lintian)
   # The pictures are checked and rendered.
   command -v xmllint >/dev/null || packages+=(libxml2-utils)
   command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)

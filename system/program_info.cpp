@@ -1,8 +1,10 @@
 #include "program_info.hpp"
 
-#include <string>
-
 #include "standard_output.hpp"
+
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " (velmark-tools) " VELMARK_TOOLS_VERSION;
+}
 
 bool AnswerInfoRequest(int argc, char** argv, std::string_view program, std::string_view usage) {
   if (argc != 2) return false;
@@ -10,7 +12,7 @@ bool AnswerInfoRequest(int argc, char** argv, std::string_view program, std::str
   if (argument == "--help") {
     WriteOut(usage);
   } else if (argument == "--version") {
-    WriteOutLine(std::string(program) + " (velmark-tools) " VELMARK_TOOLS_VERSION);
+    WriteOutLine(VersionLine(program));
   } else {
     return false;
   }

@@ -19,6 +19,7 @@ struct ByteChange {
   std::size_t Start;
   std::size_t Length;
   std::string Replacement;
+  bool operator==(const ByteChange&) const = default;
 };
 
 // "--- NAME", "+++ NAME" (a tab behind a NAME with a blank), then hunks "@@ -a,b +c,d @@" with three lines of

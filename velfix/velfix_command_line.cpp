@@ -1,7 +1,5 @@
 #include "velfix_command_line.hpp"
 
-const char* const kVelfixVersion = "velfix " VELFIX_VERSION;
-
 const char* const kVelfixHelp =
     "Usage: velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing]\n"
     "              [--header N | --header-word WORD] MAPFILE\n"

@@ -25,4 +25,3 @@ struct VelfixCommand {
 VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const kVelfixHelp;
-extern const char* const kVelfixVersion;

@@ -10,6 +10,7 @@
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
 #include "parallel_work.hpp"
+#include "program_info.hpp"
 #include "program_exit.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
@@ -101,7 +102,7 @@ int RunVelfix(int argc, char** argv) {
   const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
-    case VelfixCommand::Action::ShowVersion: WriteOutLine(kVelfixVersion); return kNothingLeft;
+    case VelfixCommand::Action::ShowVersion: WriteOutLine(VersionLine("velfix")); return kNothingLeft;
     case VelfixCommand::Action::Refuse:
       RefuseRun(command.problem);
       WriteErrorLine("Try 'velfix --help' for more information.");

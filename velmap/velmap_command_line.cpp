@@ -1,7 +1,5 @@
 #include "velmap_command_line.hpp"
 
-const char* const kVelmapVersion = "velmap " VELMAP_VERSION;
-
 const char* const kVelmapHelp =
     "Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
     "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"

@@ -19,4 +19,3 @@ struct VelmapCommand {
 VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const kVelmapHelp;
-extern const char* const kVelmapVersion;

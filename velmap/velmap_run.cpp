@@ -14,6 +14,7 @@
 #include "network_model.hpp"
 #include "picture_layout.hpp"
 #include "picture_name.hpp"
+#include "program_info.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
 #include "standard_error.hpp"
@@ -47,7 +48,7 @@ int RunVelmap(int argc, char** argv) {
   const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
-    case VelmapCommand::Action::ShowVersion: WriteOutLine(kVelmapVersion); return kDone;
+    case VelmapCommand::Action::ShowVersion: WriteOutLine(VersionLine("velmap")); return kDone;
     case VelmapCommand::Action::Refuse:
       RefuseRun(command.problem);
       WriteErrorLine("Try 'velmap --help' for more information.");

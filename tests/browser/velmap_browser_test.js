@@ -653,11 +653,11 @@ async function checkInjection(browser, file, errors, where) {
 async function checkPhone(browser, file, errors, where) {
   const { page } = await open(browser, file, errors, { width: 390, height: 844, phone: true });
   const sizes = await page.evaluate(() => {
-    const r = (element) => element.getBoundingClientRect().toJSON();
-    return { root: r(document.documentElement), map: r(document.querySelector('.sea')),
+    const box = (element) => element.getBoundingClientRect().toJSON();
+    return { root: box(document.documentElement), map: box(document.querySelector('.sea')),
              buttons: [...document.querySelectorAll('.control')].filter((g) => g.getClientRects().length > 0)
-               .map((g) => r(g.querySelector('rect')).height),
-             search: r(document.getElementById('search')).height,
+               .map((g) => box(g.querySelector('rect')).height),
+             search: box(document.getElementById('search')).height,
              legend: document.querySelector('.legend').getClientRects().length };
   });
   assert.ok(sizes.root.width === 390 && sizes.root.height === 844, `${where}: the picture is ${sizes.root.width}x${sizes.root.height}`);

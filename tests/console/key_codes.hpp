@@ -19,4 +19,4 @@ inline const std::string PageUp = Extended(ScanCode::PageUp);
 inline const std::string PageDown = Extended(ScanCode::PageDown);
 inline const std::string Insert = Extended(ScanCode::Insert);
 inline const std::string Delete = Extended(ScanCode::Delete);
-inline std::string F(int number) { return Extended(ScanCode::F1 + number - 1); }
+inline std::string FunctionKey(int number) { return Extended(ScanCode::F1 + number - 1); }

@@ -45,7 +45,7 @@ TEST_P(SourceFault, StopsWithAMessageAndWritesNothing) {
   for (const bool into_itself : {true, false}) {
     SCOPED_TRACE(into_itself ? "into itself" : "into another file");
     ScratchDir dir;
-    std::vector<Entry> files{{"map", c.source}};
+    std::vector<FixtureEntry> files{{"map", c.source}};
     std::vector<std::string> args{"map"};
     if (!into_itself) {
       files.push_back({"out", "old\r\n"});
@@ -132,7 +132,7 @@ void LimitFileSize() {
 
 struct FailedSaveCase {
   const char* name;
-  std::vector<Entry> before;
+  std::vector<FixtureEntry> before;
   std::vector<std::string> args;
   std::string answers;
   // The transcript before the fatal line; the stop may or may not write
@@ -269,10 +269,10 @@ struct Link {
 
 struct LinkCase {
   const char* name;
-  std::vector<Entry> before;
+  std::vector<FixtureEntry> before;
   std::vector<Link> links;  // made in this order; all must stay as they are
   std::vector<std::string> args;
-  std::vector<Entry> after;  // the files and folders, the links apart
+  std::vector<FixtureEntry> after;  // the files and folders, the links apart
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -295,13 +295,9 @@ TEST_P(LinkTarget, StaysALinkAndItsFileGetsTheResult) {
     ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / link.name))) << link.name;
     EXPECT_EQ(std::filesystem::read_symlink(dir / link.name), link.target);
   }
-  for (const Entry& entry : c.after) names.push_back(entry.name);
+  for (const FixtureEntry& entry : c.after) names.push_back(entry.name);
   EXPECT_EQ(ListFolder(dir.path()), Listing(names));
-  for (const Entry& entry : c.after) {
-    if (!entry.name.ends_with('/')) {
-      EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name;
-    }
-  }
+  ExpectFilesHold(dir, c.after);
 }
 
 const std::string kMap = Lines({"qq0b", "qq0a"});

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixture_entries.hpp"
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 
@@ -54,23 +55,9 @@ inline std::string CountedRun(long lines) {
   return kBannerLine + (lines > 0 ? std::to_string(lines) + "\n" : std::string());
 }
 
-// A file or folder to put into the scratch folder before a run: a name
-// ending in '/' is a folder, anything else a file with these bytes.
-struct Entry {
-  std::string name;
-  std::string bytes;
-};
-
-inline void MakeEntries(const test_support::ScratchDir& dir, const std::vector<Entry>& entries) {
-  for (const Entry& entry : entries) {
-    if (entry.name.ends_with('/')) {
-      std::filesystem::create_directories(dir / entry.name);
-    } else {
-      std::filesystem::create_directories((dir / entry.name).parent_path());
-      test_support::WriteFileBytes(dir / entry.name, entry.bytes);
-    }
-  }
-}
+using test_support::ExpectFilesHold;
+using test_support::FixtureEntry;
+using test_support::MakeEntries;
 
 // The folder's listing (test_support::ListFolder) expected after a run in
 // which exactly these names exist: folders end in '/', sorted.
@@ -86,11 +73,11 @@ inline std::string Listing(std::vector<std::string> names) {
 // run must end with exit code 0 and write nothing to stderr.
 struct RunCase {
   const char* name;
-  std::vector<Entry> before;
+  std::vector<FixtureEntry> before;
   std::vector<std::string> args;
   std::string answers;
   std::string expected_out;
-  std::vector<Entry> after;
+  std::vector<FixtureEntry> after;
 };
 
 inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -99,15 +86,11 @@ inline std::string CaseName(const testing::TestParamInfo<RunCase>& info) { retur
 
 // Checks that the folder holds exactly `after`: the same names (nothing
 // left over, no temporary file) and each file with exactly its bytes.
-inline void ExpectFolderHolds(const test_support::ScratchDir& dir, const std::vector<Entry>& after) {
+inline void ExpectFolderHolds(const test_support::ScratchDir& dir, const std::vector<FixtureEntry>& after) {
   std::vector<std::string> names;
-  for (const Entry& entry : after) names.push_back(entry.name);
+  for (const FixtureEntry& entry : after) names.push_back(entry.name);
   EXPECT_EQ(test_support::ListFolder(dir.path()), Listing(names));
-  for (const Entry& entry : after) {
-    if (!entry.name.ends_with('/')) {
-      EXPECT_EQ(test_support::ReadFileBytes(dir / entry.name), entry.bytes) << "the bytes of " << entry.name;
-    }
-  }
+  ExpectFilesHold(dir, after);
 }
 
 inline void CheckRun(const RunCase& c) {

@@ -1,6 +1,7 @@
-// --help and --version as the only argument of either program: a short
-// usage or the version on standard output, exit code 0, nothing read from
-// standard input and no file touched. Anywhere else they are file names.
+// --help and --version as the only argument of velcheck and keldoran: a
+// short usage or the version on standard output, exit code 0, nothing read
+// from standard input and no file touched. Anywhere else they are file
+// names. The map-file generator answers --help with its usage.
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Aufruf: keldoran [QuellDatei [ZielDatei] [StartZeile | \"Suchwort\"]]\n",
                  "heisst hier ./--help oder ./--version.\n"},
         InfoCase{"KeldoranVersion", keldoran_e2e::kKeldoran, "--version",
-                 "keldoran (velmark-tools) " PROJECT_VERSION "\n", ""}),
+                 "keldoran (velmark-tools) " PROJECT_VERSION "\n", ""},
+        InfoCase{"MakeMapFileHelp", MAKE_MAP_FILE_PATH, "--help", "usage: make_map_file LINES OUTPUT ",
+                 "cities the stations\n  cluster about\n"}),
     [](const testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
 
 // keldoran sorts a file named --help when it is named otherwise, or

@@ -58,11 +58,7 @@ TEST_P(EarlyStop, WritesOneLineAndTouchesNothing) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, c.expected_stdout);
   EXPECT_EQ(ListFolder(dir.path()), listing_before);
-  for (const FixtureEntry& entry : c.entries) {
-    if (!entry.name.ends_with('/')) {
-      EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name << " was changed";
-    }
-  }
+  ExpectFilesHold(dir, c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,11 +166,7 @@ TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
             c.allowed_before.end())
       << "console before the fatal line: " << testing::PrintToString(before);
   EXPECT_EQ(ListFolder(dir.path()), c.listing_after);
-  for (const FixtureEntry& entry : c.entries) {
-    if (!entry.name.ends_with('/')) {
-      EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name << " was changed";
-    }
-  }
+  ExpectFilesHold(dir, c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,11 +49,7 @@ TEST_P(FileNames, ReadsAndWritesTheMappedFiles) {
   EXPECT_EQ(ReadFileBytes(dir / c.error_list_path),
             "General error list for " + c.input_name + "\r\n\r\n   1: Locator too long\r\n");
   EXPECT_EQ(ListFolder(dir.path()), c.listing);
-  for (const FixtureEntry& entry : c.entries) {
-    if (!entry.name.ends_with('/') && entry.name != c.error_list_path) {
-      EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name << " was changed";
-    }
-  }
+  ExpectFilesHold(dir, c.entries, c.error_list_path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixture_entries.hpp"
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 
@@ -27,23 +28,9 @@ inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
   return test_support::RunProgram(kVelcheck, args, options);
 }
 
-// A file or folder to put into the scratch folder before a run: a name
-// ending in '/' is a folder, anything else a file with these bytes.
-struct FixtureEntry {
-  std::string name;
-  std::string bytes;
-};
-
-inline void MakeEntries(const test_support::ScratchDir& dir,
-                        const std::vector<FixtureEntry>& entries) {
-  for (const FixtureEntry& entry : entries) {
-    if (entry.name.ends_with('/')) {
-      std::filesystem::create_directories(dir / entry.name);
-    } else {
-      test_support::WriteFileBytes(dir / entry.name, entry.bytes);
-    }
-  }
-}
+using test_support::ExpectFilesHold;
+using test_support::FixtureEntry;
+using test_support::MakeEntries;
 
 // The console's record-phase progress for `lines` lines: each number and a CR.
 inline std::string Progress(int lines) {

@@ -88,8 +88,6 @@ std::vector<ReadLine> ReadLines(std::string_view text, std::size_t headerLines) 
   return lines;
 }
 
-bool SameLink(const LinkKey& a, const LinkKey& b) { return a.Key == b.Key && a.LinkType == b.LinkType; }
-
 // What the lines before the repairs say of a station and its links.
 struct Network {
   const std::vector<ReadLine>& lines;
@@ -140,7 +138,7 @@ void CheckRepairs(const std::vector<ReadLine>& before, const std::vector<ReadLin
     // the added ones behind them.
     std::size_t kept = 0;
     for (const LinkKey& link : old.Links) {
-      if (kept < now.Links.size() && SameLink(now.Links[kept], link)) {
+      if (kept < now.Links.size() && now.Links[kept] == link) {
         ++kept;
         continue;
       }

@@ -17,24 +17,6 @@
 #include "map_records.hpp"
 #include "parallel_work.hpp"
 
-namespace {
-
-bool SameChanges(const std::vector<ByteChange>& a, const std::vector<ByteChange>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t at = 0; at < a.size(); ++at)
-    if (a[at].Start != b[at].Start || a[at].Length != b[at].Length || a[at].Replacement != b[at].Replacement) return false;
-  return true;
-}
-
-bool SameReports(const std::vector<ReportedFault>& a, const std::vector<ReportedFault>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t at = 0; at < a.size(); ++at)
-    if (a[at].line != b[at].line || a[at].message != b[at].message) return false;
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t settings = input.Byte();
@@ -64,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RepairPlan again = PlanRepairs(onePlan, repaired, options);
   FUZZ_CHECK(again.Changes.empty());
   FUZZ_CHECK(again.Counts.Repairs() == 0);
-  FUZZ_CHECK(SameReports(again.Faults, repairs.Faults));
+  FUZZ_CHECK(again.Faults == repairs.Faults);
 
   const RepairPlan tiny = PlanRepairs({4, 1}, text, options);
-  FUZZ_CHECK(SameChanges(tiny.Changes, repairs.Changes));
-  FUZZ_CHECK(SameReports(tiny.Notes, repairs.Notes));
-  FUZZ_CHECK(SameReports(tiny.Faults, repairs.Faults));
+  FUZZ_CHECK(tiny.Changes == repairs.Changes);
+  FUZZ_CHECK(tiny.Notes == repairs.Notes);
+  FUZZ_CHECK(tiny.Faults == repairs.Faults);
   return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package of this build: cpack makes it in a scratch folder,
 # dpkg-deb shows its control fields and its files (exactly those of the
-# list, under /usr), dpkg -x unpacks it into a scratch root, and the
-# unpacked programs run there: velcheck on the unpacked example map file,
-# keldoran on a copy of it.
+# list, under /usr), lintian finds no error in it, dpkg -x unpacks it into a
+# scratch root, and the unpacked programs run there: velcheck on the
+# unpacked example map file, keldoran on a copy of it.
 set -euo pipefail
 build=$1
 expected_files=$2
@@ -39,7 +39,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture"
 [[ $(field Section) == utils ]] || fail "Section"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: a name and an address"
+[[ $(field Maintainer) =~ ^The\ velmark-tools\ project\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: the project and an address"
 # Computed by dpkg-shlibdeps: the C library with a version bound, and the
 # C++ runtime libraries only where the programs load them (a plain build
 # carries them within the programs; a sanitizer build loads them).
@@ -88,10 +88,24 @@ dpkg-deb --contents "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 >"$scratch/co
 } | sort -u -k3 >"$scratch/expected_contents"
 same "package contents" "$scratch/expected_contents" "$scratch/contents"
 
+# --- Debian's rules ----------------------------------------------------------
+# Errors fail; warnings and notes are shown (the changelog's name is one: a
+# package versioned without a Debian revision counts as native).
+lintian_status=0
+lintian --no-tag-display-limit "$deb" >"$scratch/lintian.out" 2>&1 || lintian_status=$?
+cat "$scratch/lintian.out"
+if grep -q '^E: ' "$scratch/lintian.out" || ((lintian_status > 1)); then
+  fail "lintian reports errors"
+fi
+
 # --- The unpacked programs -------------------------------------------------
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-examples="$root/usr/share/doc/velmark-tools/examples"
+doc="$root/usr/share/doc/velmark-tools"
+examples="$doc/examples"
+
+# The changelog's newest entry is this version's.
+[[ $(gzip -dc "$doc/changelog.Debian.gz" | head -n 1) == "velmark-tools ($version) "* ]] || fail "the changelog's newest entry"
 
 # velcheck on the example, in the example's folder: its header lines are
 # faults of their own and one station's locator is too long.

@@ -67,7 +67,7 @@ const EditCase kEditCases[] = {
     {"EnterOnAnEmptyFieldDoesNothing", kSourcePrompt, "", FileNameChars, 40, Enter + Enter + "X" + Enter, "X", 2,
      kSourcePrompt + "X", "", 0},
     // The extended keys.
-    {"F1DoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, F(1) + Enter, "ABC", 4, kSourcePrompt + "ABC", "", 0},
+    {"F1DoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, FunctionKey(1) + Enter, "ABC", 4, kSourcePrompt + "ABC", "", 0},
     {"HomeGoesToTheFirstCell", kSourcePrompt, "BC", FileNameChars, 40, Home + "A" + Enter, "ABC", 2,
      kSourcePrompt + "ABC", "", 0},
     {"LeftInCellOneDoesNothing", kSourcePrompt, "AB", FileNameChars, 40, Home + Left + Enter, "AB", 1,
@@ -81,7 +81,7 @@ const EditCase kEditCases[] = {
     {"DeleteBehindTheTextDoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, Delete + Enter, "ABC", 4,
      kSourcePrompt + "ABC", "", 0},
     {"OtherExtendedKeysRingAndChangeNothing", kSourcePrompt, "AB", FileNameChars, 40,
-     Up + Down + PageUp + PageDown + Insert + F(2) + F(3) + F(4) + F(5) + F(6) + F(7) + F(8) + F(9) + F(10) + Enter,
+     Up + Down + PageUp + PageDown + Insert + FunctionKey(2) + FunctionKey(3) + FunctionKey(4) + FunctionKey(5) + FunctionKey(6) + FunctionKey(7) + FunctionKey(8) + FunctionKey(9) + FunctionKey(10) + Enter,
      "AB", 3, kSourcePrompt + "AB", "", 14},
     {"ExtendedKeyNeverEndsTheInput", kSourcePrompt, "AB", FileNameChars, 40, Extended(13) + Extended(27) + Enter,
      "AB", 3, kSourcePrompt + "AB", "", 2},

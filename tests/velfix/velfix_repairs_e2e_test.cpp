@@ -21,7 +21,7 @@ using test_support::ScratchDir;
 using test_support::WriteFileBytes;
 
 // A station line ending in CR LF.
-std::string S(const std::string& callsign, const std::string& list, const std::string& comment = "c") {
+std::string StationLine(const std::string& callsign, const std::string& list, const std::string& comment = "c") {
   return callsign + ",JO31AA,1, , ," + list + "," + comment + "\r\n";
 }
 
@@ -33,9 +33,9 @@ std::string Padded(const std::string& line, std::size_t length) {
 }
 
 // A line of the file (ending in its line feed) as a line of a diff's hunk.
-std::string c(const std::string& line) { return " " + line; }
-std::string r(const std::string& line) { return "-" + line; }
-std::string a(const std::string& line) { return "+" + line; }
+std::string Context(const std::string& line) { return " " + line; }
+std::string Removed(const std::string& line) { return "-" + line; }
+std::string Added(const std::string& line) { return "+" + line; }
 
 std::string Hunk(const std::string& range, std::initializer_list<std::string> lines) {
   std::string text = "@@ " + range + " @@\n";
@@ -57,12 +57,12 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kA1 = S("QQ1AA", "(QQ1BB#)");
-const std::string kB1 = S("QQ1BB", "(QQ1CC)");
-const std::string kB1Fixed = S("QQ1BB", "(QQ1CC,QQ1AA#)");
-const std::string kC1 = S("QQ1CC", "(QQ1BB)");
-const std::string kOneSidedHunk = Hunk("-1,3 +1,3", {c(kA1), r(kB1), a(kB1Fixed), c(kC1)});
-const std::string kShortB = S("QQ1BB", "(QQ1CC)", "b");
+const std::string kA1 = StationLine("QQ1AA", "(QQ1BB#)");
+const std::string kB1 = StationLine("QQ1BB", "(QQ1CC)");
+const std::string kB1Fixed = StationLine("QQ1BB", "(QQ1CC,QQ1AA#)");
+const std::string kC1 = StationLine("QQ1CC", "(QQ1BB)");
+const std::string kOneSidedHunk = Hunk("-1,3 +1,3", {Context(kA1), Removed(kB1), Added(kB1Fixed), Context(kC1)});
+const std::string kShortB = StationLine("QQ1BB", "(QQ1CC)", "b");
 
 const char* const kOneAdded =
     "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
@@ -74,27 +74,27 @@ const char* const kOneRefused =
     "refused by the line limit";
 
 std::vector<FileCase> Cases() {
-  const std::string bothA = S("QQ1AA", "(QQ1BB)");
-  const std::string bothB = S("QQ1BB", "()");
-  const std::string bothC = S("QQ1CC", "(QQ1AA$)");
-  const std::string missingA = S("QQ1AA", "(QQ1BB, QQ9ZZ, QQ1CC)");
-  const std::string missingB = S("QQ1BB", "(QQ1AA)");
-  const std::string missingC = S("QQ1CC", "(QQ1AA)");
+  const std::string bothA = StationLine("QQ1AA", "(QQ1BB)");
+  const std::string bothB = StationLine("QQ1BB", "()");
+  const std::string bothC = StationLine("QQ1CC", "(QQ1AA$)");
+  const std::string missingA = StationLine("QQ1AA", "(QQ1BB, QQ9ZZ, QQ1CC)");
+  const std::string missingB = StationLine("QQ1BB", "(QQ1AA)");
+  const std::string missingC = StationLine("QQ1CC", "(QQ1AA)");
   const std::string header = "Velmark map, region north\r\nCallsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n";
-  const std::string tail = "\x1a" + S("QQ1EE", "(QQ1AA)") + "\r\nQQ";
+  const std::string tail = "\x1a" + StationLine("QQ1EE", "(QQ1AA)") + "\r\nQQ";
   const std::string longB = Padded(kShortB, 249);  // ",QQ1AA#" makes 256
   const std::string fitB = Padded(kShortB, 248);
-  const std::string fitBFixed = Padded(S("QQ1BB", "(QQ1CC,QQ1AA#)", "b"), 255);
-  const std::string twiceA = S("QQ1AA", "(QQ1BB,QQ1BB)");
-  const std::string marksA = S("QQ1AA", "(QQ1BB#, QQ1BB$)");
+  const std::string fitBFixed = Padded(StationLine("QQ1BB", "(QQ1CC,QQ1AA#)", "b"), 255);
+  const std::string twiceA = StationLine("QQ1AA", "(QQ1BB,QQ1BB)");
+  const std::string marksA = StationLine("QQ1AA", "(QQ1BB#, QQ1BB$)");
   const std::string hashA = "  #qq1aa,JO31AA,1, , ,(qq1bb&),a  \r\n";
-  const std::string blankB = S("QQ1BB", "( )");
+  const std::string blankB = StationLine("QQ1BB", "( )");
   const std::string lastB = "QQ1BB,JO31AA,1, , ,(),b\nc";
   const std::string noBack = "QQ2CD,JO31CD,1, , ,(),y\r\n";
   const std::string backToAB = "QQ3EF,JO32EF,3, , ,(QQ1AB),z\r\n";
   const std::string blanksAB = "QQ1AB,JO31AB,2, , ,(QQ2CD, , QQ9ZZ,  ),x\r\n";
   const std::string toCD = "QQ1AB,JO31AB,2, , ,(QQ2CD),x\r\n";
-  const std::string mistypedB = S("QQ1BB", "(QQ1AA$)");
+  const std::string mistypedB = StationLine("QQ1BB", "(QQ1AA$)");
   const char* const addedBack = "2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)";
   const char* const addedMarked = "2: QQ1BB: added QQ1AA# back (line 1 links to QQ1BB)";
   const char* const perEntry = "velcheck counts 2 link faults: one for each entry that it reports, where velfix counts "
@@ -105,8 +105,8 @@ std::vector<FileCase> Cases() {
       {"one-sided both ways, one added to an empty list",
        {},
        bothA + bothB + bothC,
-       S("QQ1AA", "(QQ1BB,QQ1CC$)") + S("QQ1BB", "(QQ1AA)") + bothC,
-       Hunk("-1,3 +1,3", {r(bothA), r(bothB), a(S("QQ1AA", "(QQ1BB,QQ1CC$)")), a(S("QQ1BB", "(QQ1AA)")), c(bothC)}),
+       StationLine("QQ1AA", "(QQ1BB,QQ1CC$)") + StationLine("QQ1BB", "(QQ1AA)") + bothC,
+       Hunk("-1,3 +1,3", {Removed(bothA), Removed(bothB), Added(StationLine("QQ1AA", "(QQ1BB,QQ1CC$)")), Added(StationLine("QQ1BB", "(QQ1AA)")), Context(bothC)}),
        "2 one-sided links added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameTwo,
@@ -115,8 +115,8 @@ std::vector<FileCase> Cases() {
       {"one-sided both ways, dropped",
        {"--drop-one-sided"},
        bothA + bothB + bothC,
-       S("QQ1AA", "()") + bothB + S("QQ1CC", "()"),
-       Hunk("-1,3 +1,3", {r(bothA), a(S("QQ1AA", "()")), c(bothB), r(bothC), a(S("QQ1CC", "()"))}),
+       StationLine("QQ1AA", "()") + bothB + StationLine("QQ1CC", "()"),
+       Hunk("-1,3 +1,3", {Removed(bothA), Added(StationLine("QQ1AA", "()")), Context(bothB), Removed(bothC), Added(StationLine("QQ1CC", "()"))}),
        "2 one-sided links dropped, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
        kSameTwo,
@@ -125,8 +125,8 @@ std::vector<FileCase> Cases() {
       {"a link to a station without a line, dropped from a list with blanks",
        {"--drop-missing"},
        missingA + missingB + missingC,
-       S("QQ1AA", "(QQ1BB, QQ1CC)") + missingB + missingC,
-       Hunk("-1,3 +1,3", {r(missingA), a(S("QQ1AA", "(QQ1BB, QQ1CC)")), c(missingB), c(missingC)}),
+       StationLine("QQ1AA", "(QQ1BB, QQ1CC)") + missingB + missingC,
+       Hunk("-1,3 +1,3", {Removed(missingA), Added(StationLine("QQ1AA", "(QQ1BB, QQ1CC)")), Context(missingB), Context(missingC)}),
        "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameOne,
@@ -144,8 +144,8 @@ std::vector<FileCase> Cases() {
        1},
       {"a station without a line named by two stations counts once, as velcheck counts it",
        {},
-       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
-       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)") + StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)") + StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)"),
        "",
        "0 one-sided links added back, links to 1 station without a line left, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
@@ -155,10 +155,10 @@ std::vector<FileCase> Cases() {
        1},
       {"a station without a line named by two stations, dropped from both",
        {"--drop-missing"},
-       S("QQ1AA", "(QQ1BB, QQ9ZZ)") + S("QQ1BB", "(QQ9ZZ,QQ1AA)"),
-       S("QQ1AA", "(QQ1BB)") + S("QQ1BB", "(QQ1AA)"),
-       Hunk("-1,2 +1,2", {r(S("QQ1AA", "(QQ1BB, QQ9ZZ)")), r(S("QQ1BB", "(QQ9ZZ,QQ1AA)")), a(S("QQ1AA", "(QQ1BB)")),
-                          a(S("QQ1BB", "(QQ1AA)"))}),
+       StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)") + StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)"),
+       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1AA)"),
+       Hunk("-1,2 +1,2", {Removed(StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)")), Removed(StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)")), Added(StationLine("QQ1AA", "(QQ1BB)")),
+                          Added(StationLine("QQ1BB", "(QQ1AA)"))}),
        "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameOne,
@@ -168,7 +168,7 @@ std::vector<FileCase> Cases() {
        {"--drop-missing"},
        blanksAB + "QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
        "QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\nQQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
-       Hunk("-1,2 +1,2", {r(blanksAB), a("QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\n"), c("QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n")}),
+       Hunk("-1,2 +1,2", {Removed(blanksAB), Added("QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\n"), Context("QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n")}),
        "0 one-sided links added back, links to 2 stations without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameTwo,
@@ -189,8 +189,8 @@ std::vector<FileCase> Cases() {
        {"--drop-one-sided"},
        "QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n" + noBack + backToAB,
        "QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n" + noBack + backToAB,
-       Hunk("-1,3 +1,3", {r("QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n"), a("QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n"),
-                          c(noBack), c(backToAB)}),
+       Hunk("-1,3 +1,3", {Removed("QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n"), Added("QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n"),
+                          Context(noBack), Context(backToAB)}),
        "1 one-sided link dropped, links to 1 station without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
        kSameTwo,
@@ -219,10 +219,10 @@ std::vector<FileCase> Cases() {
        1},
       {"a list with blanks gets a blank",
        {},
-       S("QQ1AA", "(QQ1BB)") + S("QQ1BB", "(QQ1CC, QQ1DD)") + S("QQ1CC", "(QQ1BB)") + S("QQ1DD", "(QQ1BB)"),
-       S("QQ1AA", "(QQ1BB)") + S("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)") + S("QQ1CC", "(QQ1BB)") + S("QQ1DD", "(QQ1BB)"),
-       Hunk("-1,4 +1,4", {c(S("QQ1AA", "(QQ1BB)")), r(S("QQ1BB", "(QQ1CC, QQ1DD)")),
-                          a(S("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)")), c(S("QQ1CC", "(QQ1BB)")), c(S("QQ1DD", "(QQ1BB)"))}),
+       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD)") + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1DD", "(QQ1BB)"),
+       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)") + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1DD", "(QQ1BB)"),
+       Hunk("-1,4 +1,4", {Context(StationLine("QQ1AA", "(QQ1BB)")), Removed(StationLine("QQ1BB", "(QQ1CC, QQ1DD)")),
+                          Added(StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)")), Context(StationLine("QQ1CC", "(QQ1BB)")), Context(StationLine("QQ1DD", "(QQ1BB)"))}),
        kOneAdded, kSameOne, {addedBack}, 0},
       {"a repair to 256 characters refused",
        {},
@@ -253,14 +253,14 @@ std::vector<FileCase> Cases() {
        {"1: QQ1AA: not in QQ1BB's linklist, not repaired: line 1 is longer than 255 characters"},
        1},
       {"a repair to 255 characters made", {}, kA1 + fitB + kC1, kA1 + fitBFixed + kC1,
-       Hunk("-1,3 +1,3", {c(kA1), r(fitB), a(fitBFixed), c(kC1)}), kOneAdded, kSameOne, {addedMarked}, 0},
+       Hunk("-1,3 +1,3", {Context(kA1), Removed(fitB), Added(fitBFixed), Context(kC1)}), kOneAdded, kSameOne, {addedMarked}, 0},
       {"a header block",
        {},
        header + kA1 + kB1 + kC1,
        header + kA1 + kB1Fixed + kC1,
-       Hunk("-1,5 +1,5", {c("Velmark map, region north\r\n"),
-                          c("Callsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n"), c(kA1), r(kB1), a(kB1Fixed),
-                          c(kC1)}),
+       Hunk("-1,5 +1,5", {Context("Velmark map, region north\r\n"),
+                          Context("Callsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n"), Context(kA1), Removed(kB1), Added(kB1Fixed),
+                          Context(kC1)}),
        kOneAdded,
        "velcheck checks no link, since 2 lines are faulty",
        {"1: Invalid callsign VELMARK MAP", "2: Locator too long", "4: QQ1BB: added QQ1AA# back (line 3 links to QQ1BB)"},
@@ -269,15 +269,15 @@ std::vector<FileCase> Cases() {
        {},
        kA1 + kB1 + kC1 + tail,
        kA1 + kB1Fixed + kC1 + tail,
-       Hunk("-1,5 +1,5", {c(kA1), r(kB1), a(kB1Fixed), c(kC1), c("\x1a" + S("QQ1EE", "(QQ1AA)")), c("\r\n")}),
+       Hunk("-1,5 +1,5", {Context(kA1), Removed(kB1), Added(kB1Fixed), Context(kC1), Context("\x1a" + StationLine("QQ1EE", "(QQ1AA)")), Context("\r\n")}),
        kOneAdded, kSameOne, {addedMarked}, 0},
-      {"a station named twice in one list", {}, twiceA + bothB, twiceA + S("QQ1BB", "(QQ1AA)"),
-       Hunk("-1,2 +1,2", {c(twiceA), r(bothB), a(S("QQ1BB", "(QQ1AA)"))}), kOneAdded, perEntry, {addedBack}, 0},
+      {"a station named twice in one list", {}, twiceA + bothB, twiceA + StationLine("QQ1BB", "(QQ1AA)"),
+       Hunk("-1,2 +1,2", {Context(twiceA), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1AA)"))}), kOneAdded, perEntry, {addedBack}, 0},
       {"a station named twice with two marks: the first one is added, the other stays mistyped",
        {},
        marksA + bothB,
-       marksA + S("QQ1BB", "(QQ1AA#)"),
-       Hunk("-1,2 +1,2", {c(marksA), r(bothB), a(S("QQ1BB", "(QQ1AA#)"))}),
+       marksA + StationLine("QQ1BB", "(QQ1AA#)"),
+       Hunk("-1,2 +1,2", {Context(marksA), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1AA#)"))}),
        "1 one-sided link added back, links to 0 stations without a line left, 1 mistyped link left, 0 repairs "
        "refused by the line limit",
        kSameTwo,
@@ -287,8 +287,8 @@ std::vector<FileCase> Cases() {
       {"a station named twice, dropped",
        {"--drop-one-sided"},
        twiceA + bothB,
-       S("QQ1AA", "()") + bothB,
-       Hunk("-1,2 +1,2", {r(twiceA), a(S("QQ1AA", "()")), c(bothB)}),
+       StationLine("QQ1AA", "()") + bothB,
+       Hunk("-1,2 +1,2", {Removed(twiceA), Added(StationLine("QQ1AA", "()")), Context(bothB)}),
        "1 one-sided link dropped, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
        perEntry,
@@ -297,14 +297,14 @@ std::vector<FileCase> Cases() {
       {"a callsign in small letters behind blanks and '#', added in capitals",
        {},
        hashA + blankB,
-       hashA + S("QQ1BB", "(QQ1AA& )"),
-       Hunk("-1,2 +1,2", {c(hashA), r(blankB), a(S("QQ1BB", "(QQ1AA& )"))}),
+       hashA + StationLine("QQ1BB", "(QQ1AA& )"),
+       Hunk("-1,2 +1,2", {Context(hashA), Removed(blankB), Added(StationLine("QQ1BB", "(QQ1AA& )"))}),
        kOneAdded, kSameOne, {"2: QQ1BB: added QQ1AA& back (line 1 links to QQ1BB)"}, 0},
       {"a callsign of more than 8 characters, added as the station's name of 8",
        {},
-       S("QQ1ABCDEX", "(QQ1BB)") + bothB,
-       S("QQ1ABCDEX", "(QQ1BB)") + S("QQ1BB", "(QQ1ABCDE)"),
-       Hunk("-1,2 +1,2", {c(S("QQ1ABCDEX", "(QQ1BB)")), r(bothB), a(S("QQ1BB", "(QQ1ABCDE)"))}),
+       StationLine("QQ1ABCDEX", "(QQ1BB)") + bothB,
+       StationLine("QQ1ABCDEX", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1ABCDE)"),
+       Hunk("-1,2 +1,2", {Context(StationLine("QQ1ABCDEX", "(QQ1BB)")), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1ABCDE)"))}),
        kOneAdded, kSameOne, {"2: QQ1BB: added QQ1ABCDE back (line 1 links to QQ1BB)"}, 0},
       {"a mistyped link left",
        {},
@@ -318,8 +318,8 @@ std::vector<FileCase> Cases() {
        1},
       {"a mistyped link's note names the line that gives the other mark",
        {},
-       kA1 + mistypedB + S("QQ1CC", "(QQ1BB)") + S("QQ1BB", "(QQ1CC)"),
-       kA1 + mistypedB + S("QQ1CC", "(QQ1BB)") + S("QQ1BB", "(QQ1CC)"),
+       kA1 + mistypedB + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC)"),
+       kA1 + mistypedB + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC)"),
        "",
        "0 one-sided links added back, links to 0 stations without a line left, 1 mistyped link left, 0 repairs "
        "refused by the line limit",
@@ -330,7 +330,7 @@ std::vector<FileCase> Cases() {
        {},
        bothA + lastB,
        bothA + "QQ1BB,JO31AA,1, , ,(QQ1AA),b\nc",
-       Hunk("-1,3 +1,3", {c(bothA), "-QQ1BB,JO31AA,1, , ,(),b\n", "+QQ1BB,JO31AA,1, , ,(QQ1AA),b\n",
+       Hunk("-1,3 +1,3", {Context(bothA), "-QQ1BB,JO31AA,1, , ,(),b\n", "+QQ1BB,JO31AA,1, , ,(QQ1AA),b\n",
                           " c\n\\ No newline at end of file\n"}),
        kOneAdded, kSameOne, {addedBack}, 0},
   };

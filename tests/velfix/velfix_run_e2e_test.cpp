@@ -339,7 +339,7 @@ TEST(VelfixHelp, HelpAndVersion) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.find("Usage: velfix "), 0u);
   const RunResult version = RunVelfix(dir, {"--version"});
-  EXPECT_EQ(version.out, std::string("velfix ") + PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("velfix (velmark-tools) ") + PROJECT_VERSION + "\n");
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"no map file", "", {}, 2, "", "velmap: no map file given\n" + kTryHelp, false},
         OutcomeCase{"unknown option", kNetwork, {"--colour", "map.txt"}, 2, "",
                     "velmap: unknown option --colour\n" + kTryHelp, false},
-        OutcomeCase{"version", "", {"--version"}, 0, "velmap 1.0.0\n", "", false}));
+        OutcomeCase{"version", "", {"--version"}, 0, "velmap (velmark-tools) 1.0.0\n", "", false}));
 
 TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   ScratchDir dir;

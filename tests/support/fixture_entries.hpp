@@ -1,0 +1,42 @@
+#pragma once
+// Files and folders laid out in a scratch folder before a run, and checked
+// after it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scratch_dir.hpp"
+
+namespace test_support {
+
+// A name ending in '/' is a folder, anything else a file with these bytes.
+struct FixtureEntry {
+  std::string name;
+  std::string bytes;
+};
+
+inline void MakeEntries(const ScratchDir& dir, const std::vector<FixtureEntry>& entries) {
+  for (const FixtureEntry& entry : entries) {
+    if (entry.name.ends_with('/')) {
+      std::filesystem::create_directories(dir / entry.name);
+    } else {
+      std::filesystem::create_directories((dir / entry.name).parent_path());
+      WriteFileBytes(dir / entry.name, entry.bytes);
+    }
+  }
+}
+
+// Checks that every file among `entries`, but the one named `except`, holds
+// exactly its bytes; folders are not looked at.
+inline void ExpectFilesHold(const ScratchDir& dir, const std::vector<FixtureEntry>& entries,
+                            std::string_view except = {}) {
+  for (const FixtureEntry& entry : entries) {
+    if (entry.name.ends_with('/') || entry.name == except) continue;
+    EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name << " does not hold its bytes";
+  }
+}
+
+}  // namespace test_support

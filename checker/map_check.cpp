@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::uint32_t kNoStation = UINT32_MAX;
 constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
-// Blocks of text hold many lines each: a line is some 60 characters.
-constexpr std::size_t kBytesPerItem = 64;
-
-std::string_view RecordText(std::string_view text, const LineSpan& span) {
-  return RecordLine(KeptLine(text, span));
-}
-
 struct RecordBlock {
   TextBlock text{};
   // Whether a line is reported for what the block itself shows: a fault, or
@@ -39,11 +32,12 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
   // Room for twice the lines of some 60 characters, so that the arrays of
   // nearly every block are never moved as they grow.
-  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1);
+  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerLine / 2) + 1);
+  CallsignKey previous = 0;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
-    const bool passed = parse.Reached > RecordStage::Callsign;
-    block.reportsWithin = block.reportsWithin || parse.Faulty || (passed && block.parsed.lastPassed == parse.Key);
+    const bool doubleEntry = CheckDoubleEntry(previous, parse.Reached > RecordStage::Callsign, parse.Key);
+    block.reportsWithin = block.reportsWithin || parse.Faulty || doubleEntry;
     AppendParsedLine(block.parsed, parse);
   });
 }
@@ -51,8 +45,9 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
 // Writes the block's reports; `previous` is the key of the last line before the
 // block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
-  const bool firstIsDouble = !block.parsed.outcomes.empty() && (block.parsed.outcomes[0] & kCallsignPassed) &&
-                             block.parsed.keys[0] == previous;
+  CallsignKey beforeFirst = previous;
+  const bool firstIsDouble = !block.parsed.outcomes.empty() &&
+                             CheckDoubleEntry(beforeFirst, block.parsed.outcomes[0] & kCallsignPassed, block.parsed.keys[0]);
   if (!block.reportsWithin && !firstIsDouble) {
     errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
     if (block.parsed.lastPassed) previous = *block.parsed.lastPassed;
@@ -64,22 +59,13 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ++errors.CurrentLine;
     const std::uint8_t outcome = block.parsed.outcomes[at];
-    const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
-    if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
     ++at;
     if (!doubleEntry && !(outcome & kFaulty)) return;
     ReadRecord(RecordText(text, line), parse);
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
-}
-
-// The callsign that a key stands for: its bytes up to the first zero.
-std::string CallsignOfKey(CallsignKey key) {
-  std::string callsign;
-  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
-    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
-  return callsign;
 }
 
 // A station: its key and its lines, a range of the lines sorted by callsign.
@@ -191,7 +177,7 @@ BulkVector<Station> StationsOfLines(const WorkPlan& plan, const BulkVector<Keyed
 void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors, MapLinks& links,
                       const ShowLines& showLines) {
   const std::string_view text = whole.View();
-  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  const WorkPlan bytePlan = LineBytesPlan(plan);
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   // The text stays whole until the blocks are reported: its memory, already
   // in place, then serves the link check's arrays, where giving it back block

@@ -28,6 +28,11 @@ void Grow(StationIndex& index) {
 
 CallsignKey KeyOf(std::string_view callsign) { return LeadingBytes(callsign.substr(0, kCallsignCapacity)); }
 
+std::string CallsignOfKey(CallsignKey key) {
+  std::array<char, kCallsignCapacity> chars{};
+  return std::string(CallsignOfKey(key, chars));
+}
+
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) {
   const CallsignKey key = KeyOf(callsign);
   std::size_t at = FindSlot(index, key);

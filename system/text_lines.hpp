@@ -47,6 +47,12 @@ void EachLineOf(std::string_view text, std::size_t from, std::size_t to, Visit&&
   }
 }
 
+// Blocks of a text's bytes hold many lines each: a line is some 60 characters.
+inline constexpr std::size_t kBytesPerLine = 64;
+// The plan for the byte blocks of a text, each holding about as many lines
+// as a block of `plan` holds items.
+inline WorkPlan LineBytesPlan(const WorkPlan& plan) { return {plan.Workers, plan.MinBlockItems * kBytesPerLine}; }
+
 // The byte blocks of ForEachBlock(plan, text.size()), each moved on to a line start.
 struct TextBlock {
   std::size_t From;

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "key_slots.hpp"
+
 namespace {
 
 constexpr std::size_t kMaxLineLength = 255;
@@ -111,10 +113,10 @@ class CallSet {
     slots_.assign(size, 0);
   }
   bool Insert(PackedCall call) {
-    std::size_t slot = static_cast<std::size_t>((call * 0x9E3779B97F4A7C15ULL) >> 20) & (slots_.size() - 1);
+    std::size_t slot = KeySlot(call, slots_.size());
     while (slots_[slot] != 0) {
       if (slots_[slot] == call) return false;
-      slot = (slot + 1) & (slots_.size() - 1);
+      slot = NextKeySlot(slot, slots_.size());
     }
     slots_[slot] = call;
     return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "callsign_sort.hpp"
+#include "key_slots.hpp"
 #include "link_judgement.hpp"
 #include "parsed_lines.hpp"
 #include "record_line.hpp"
@@ -121,11 +122,8 @@ class StationNumbers {
 
   static constexpr std::size_t kFewestSlots = 1024;
 
-  // The key's hash, 32 bits of it, scaled to the table's size.
-  std::size_t SlotOf(CallsignKey key) const {
-    return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * slots_.size()) >> 32);
-  }
-  std::size_t NextSlot(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
+  std::size_t SlotOf(CallsignKey key) const { return KeySlot(key, slots_.size()); }
+  std::size_t NextSlot(std::size_t at) const { return NextKeySlot(at, slots_.size()); }
 
   BulkVector<Slot> slots_;
 };
@@ -369,11 +367,6 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   // their order: a line's entries are then read in order, and only the
   // partners' are at random places (those some steps ahead load meanwhile).
   // The reports are put in station order behind.
-  const auto firstLinkBack = [&](const StationEntries& from, std::uint32_t to) -> std::optional<char> {
-    for (std::uint32_t at = from.First; at < from.End; ++at)
-      if (partners[at] == to) return links.LinkTypes[at];
-    return std::nullopt;
-  };
   std::vector<std::vector<LinkReport>> reports(BlockCount(plan, lineStations.size()));
   ForEachBlock(plan, lineStations.size(), [&](const WorkBlock& block) {
     std::vector<LinkReport>& found = reports[block.Index];
@@ -385,7 +378,9 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
         const std::uint32_t partner = partners[at];
         const bool partnerHasEntry = where[partner].LineNo != 0;
         const LinkVerdict verdict = JudgeLink(links.LinkTypes[at], partnerHasEntry,
-                                              partnerHasEntry ? firstLinkBack(where[partner], number) : std::nullopt);
+                                              partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(), where[partner].First,
+                                                                                where[partner].End, number)
+                                                                : std::nullopt);
         if (verdict == LinkVerdict::OneSided) found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
         if (verdict == LinkVerdict::Mistyped) found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
       }

@@ -1,19 +1,14 @@
 #include "station_index.hpp"
 
 #include "bounded_string.hpp"
+#include "key_slots.hpp"
 
 namespace {
 
-std::size_t SlotOf(const StationIndex& index, CallsignKey key) {
-  // Fibonacci hashing: the high bits of the product spread the keys well.
-  const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(mixed >> 32) & (index.slots.size() - 1);
-}
-
 // The slot that holds the key, or the free slot where it belongs.
 std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
-  std::size_t at = SlotOf(index, key);
-  while (index.slots[at].station && index.slots[at].key != key) at = (at + 1) & (index.slots.size() - 1);
+  std::size_t at = KeySlot(key, index.slots.size());
+  while (index.slots[at].station && index.slots[at].key != key) at = NextKeySlot(at, index.slots.size());
   return at;
 }
 
@@ -49,7 +44,7 @@ StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) 
 }
 
 void PrefetchStation(const StationIndex& index, std::string_view callsign) {
-  __builtin_prefetch(&index.slots[SlotOf(index, KeyOf(callsign))]);
+  __builtin_prefetch(&index.slots[KeySlot(KeyOf(callsign), index.slots.size())]);
 }
 
 const StationRecord* FindStation(const StationIndex& index, std::string_view callsign) {

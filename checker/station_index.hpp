@@ -15,6 +15,7 @@
 // characters.
 template <std::size_t Capacity>
 struct FixedText {
+  static_assert(Capacity <= UINT8_MAX, "the length is kept in 8 bits");
   std::uint8_t length = 0;
   std::array<char, Capacity> chars{};
 

@@ -187,10 +187,9 @@ class RepairPlanner {
     if (original.size() > kLineCapacity) {
       // The parser read only the line's first 255 characters; what a repair
       // would bring into reach of them is not for velfix to judge.
-      for (const auto& removal : edit.Removals)
-        Refuse(removal.second, Repair::Refusal::LineLimit, LineText(line) + " is longer than 255 characters");
-      for (const std::size_t addition : edit.Additions)
-        Refuse(addition, Repair::Refusal::LineLimit, LineText(line) + " is longer than 255 characters");
+      const std::string refusal = LineText(line) + " is longer than " + std::to_string(kLineCapacity) + " characters";
+      for (const auto& removal : edit.Removals) Refuse(removal.second, Repair::Refusal::LineLimit, refusal);
+      for (const std::size_t addition : edit.Additions) Refuse(addition, Repair::Refusal::LineLimit, refusal);
       return;
     }
     const LinkListPlace list = FindLinkList(original);
@@ -212,7 +211,8 @@ class RepairPlanner {
       const Repair& repair = repairs_[addition];
       std::string added = WithEntryAdded(edited, repair.Entry);
       if (added.size() > kLineCapacity) {
-        Refuse(addition, Repair::Refusal::LineLimit, LineText(line) + " would be longer than 255 characters");
+        Refuse(addition, Repair::Refusal::LineLimit,
+               LineText(line) + " would be longer than " + std::to_string(kLineCapacity) + " characters");
         continue;
       }
       edited = std::move(added);

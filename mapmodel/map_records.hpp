@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "error_list.hpp"
-#include "parallel_work.hpp"
 #include "record_line.hpp"
 #include "record_parser.hpp"
 #include "text_lines.hpp"
+#include "work_blocks.hpp"
 
 struct MapRecords {
   BulkVector<LineSpan> Lines;          // every line of the text, without its line end

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bounded_string.hpp"
-#include "parallel_work.hpp"
+#include "sorted_runs.hpp"
 #include "text_arena.hpp"
 #include "text_lines.hpp"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parallel_work.hpp"
 #include "text_file.hpp"
+#include "work_blocks.hpp"
 
 struct LineSpan {
   std::size_t Start;

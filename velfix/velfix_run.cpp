@@ -9,7 +9,6 @@
 #include "header_block.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
-#include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
@@ -19,6 +18,7 @@
 #include "unified_diff.hpp"
 #include "velfix_command_line.hpp"
 #include "whole_number.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "checker_run.hpp"
-#include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
 #include "velfix_run.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

@@ -83,7 +83,7 @@ class RepairPlanner {
   // Makes every line's repairs that fit, in line order, and counts them.
   void Apply() {
     for (const auto& [line, edit] : edits_) ApplyTo(line, edit);
-    for (const Repair& repair : repairs_) Count(repair);
+    for (const Repair& repair : repairs_) TallyRepair(repair);
     std::stable_sort(plan_.Notes.begin(), plan_.Notes.end(),
                      [](const ReportedFault& a, const ReportedFault& b) { return a.line < b.line; });
   }
@@ -249,7 +249,8 @@ class RepairPlanner {
                           ", not repaired: " + why);
   }
 
-  void Count(const Repair& repair) {
+  // Adds the repair to the plan's counts; notes a repaired link that another entry still gives another mark.
+  void TallyRepair(const Repair& repair) {
     RepairCounts& counts = plan_.Counts;
     switch (repair.Refused) {
       case Repair::Refusal::LineLimit: ++counts.Refused; return;

@@ -105,7 +105,7 @@ Outcome RunScenario(const Scenario& s, const std::string& fault) {
   test_support::RunOptions options;
   options.working_dir = dir.path();
   options.timeout = std::chrono::seconds(20);
-  Outcome outcome{test_support::RunProgram(kDriver, args, options), {}, {}};
+  Outcome outcome{test_support::RunAndWait(kDriver, args, options), {}, {}};
   // The driver's count of calls is the last line on stderr, behind the program's own messages.
   const std::size_t lastLine = outcome.run.err.rfind("calls ");
   std::istringstream report(lastLine == std::string::npos ? "" : outcome.run.err.substr(lastLine));

@@ -24,7 +24,7 @@ inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
   test_support::RunOptions options;
   options.working_dir = folder;
   options.child_setup = std::move(child_setup);
-  return test_support::RunProgram(kVelcheck, args, options);
+  return test_support::RunAndWait(kVelcheck, args, options);
 }
 
 // A file or folder to put into the scratch folder before a run: a name

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t kNoStation = UINT32_MAX;
 constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
+
 struct RecordBlock {
   TextBlock text{};
   // Whether a line is reported for what the block itself shows: a fault, or

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::size_t kTailRead = std::size_t{1} << 16;
+
 // The first change at or behind `at`.
 std::size_t ChangeFrom(const std::vector<ByteChange>& changes, std::size_t at) {
   return static_cast<std::size_t>(

@@ -223,10 +223,12 @@ TEST_P(FaultSweep, AFailedRemovalAfterAFailedSaveChangesNothingElse) {
   const long removals = failedSave.calls[static_cast<std::size_t>(SystemCall::Unlink)];
   for (long nth = 1; nth <= removals; ++nth) {
     SCOPED_TRACE("unlink number " + std::to_string(nth) + " of " + std::to_string(removals));
+    // Another error than the save's, so that a report of the removal's shows.
     const Outcome run = RunScenario(s, fsyncFault + "," + std::to_string(static_cast<int>(SystemCall::Unlink)) + ":" +
-                                           std::to_string(nth) + ":" + std::to_string(EIO));
+                                           std::to_string(nth) + ":" + std::to_string(EBUSY));
     EXPECT_EQ(run.run.exit_code, failedSave.run.exit_code);
     EXPECT_EQ(run.run.out, failedSave.run.out);
+    EXPECT_EQ(run.run.err, failedSave.run.err);
     std::size_t leftBehind = 0;
     for (const auto& [name, bytes] : run.files) {
       if (!s.before.contains(name)) {

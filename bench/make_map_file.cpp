@@ -113,12 +113,9 @@ class CallSet {
     slots_.assign(size, 0);
   }
   bool Insert(PackedCall call) {
-    std::size_t slot = KeySlot(call, slots_.size());
-    while (slots_[slot] != 0) {
-      if (slots_[slot] == call) return false;
-      slot = NextKeySlot(slot, slots_.size());
-    }
-    slots_[slot] = call;
+    PackedCall& slot = slots_[FindKeySlot(slots_, call, [](PackedCall slot) { return slot; })];
+    if (slot == call) return false;
+    slot = call;
     return true;
   }
 

@@ -111,8 +111,8 @@ class StationNumbers {
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
-    for (std::size_t at = SlotOf(key);; at = NextSlot(at))
-      if (slots_[at].Number == kNoStation || slots_[at].Key == key) return slots_[at].Number;
+    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Number == kNoStation ? 0 : slot.Key; })]
+        .Number;
   }
 
  private:

@@ -7,9 +7,7 @@ namespace {
 
 // The slot that holds the key, or the free slot where it belongs.
 std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
-  std::size_t at = KeySlot(key, index.slots.size());
-  while (index.slots[at].station && index.slots[at].key != key) at = NextKeySlot(at, index.slots.size());
-  return at;
+  return FindKeySlot(index.slots, key, [](const StationIndex::Slot& slot) { return slot.station ? slot.key : 0; });
 }
 
 void Grow(StationIndex& index) {

@@ -38,10 +38,8 @@ class StationTable {
 
   // Once every line is filed.
   std::uint32_t Find(CallsignKey key) const {
-    for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size())) {
-      if (slots_[at].Key == 0) return kNoStation;
-      if (slots_[at].Key == key) return slots_[at].FirstLine;
-    }
+    const Slot& slot = slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Key; })];
+    return slot.Key == 0 ? kNoStation : slot.FirstLine;
   }
 
  private:

@@ -14,3 +14,14 @@ inline std::size_t KeySlot(std::uint64_t key, std::size_t slots) {
 
 // The slot probed after `at`.
 inline std::size_t NextKeySlot(std::size_t at, std::size_t slots) { return at + 1 == slots ? 0 : at + 1; }
+
+// The slot that holds `key`, or the free slot where it belongs: the first
+// one from the key's slot on whose key, `keyOf(slot)`, is `key` or 0 (free).
+// The table must have a free slot.
+template <typename Slots, typename KeyOf>
+std::size_t FindKeySlot(const Slots& slots, std::uint64_t key, KeyOf keyOf) {
+  std::size_t at = KeySlot(key, slots.size());
+  for (std::uint64_t found = keyOf(slots[at]); found != key && found != 0; found = keyOf(slots[at]))
+    at = NextKeySlot(at, slots.size());
+  return at;
+}

@@ -54,8 +54,7 @@ class NumberTable {
 
   // The key's slot, or the free one where it belongs.
   Slot& SlotOf(std::uint64_t key) {
-    for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size()))
-      if (slots_[at].key == key || slots_[at].key == 0) return slots_[at];
+    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.key; })];
   }
 
   std::vector<Slot> slots_;

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "key_slots.hpp"
+
 namespace {
 
 constexpr std::size_t kMaxLineLength = 255;
@@ -112,12 +114,9 @@ class CallSet {
     slots_.assign(size, 0);
   }
   bool Insert(PackedCall call) {
-    std::size_t slot = static_cast<std::size_t>((call * 0x9E3779B97F4A7C15ULL) >> 20) & (slots_.size() - 1);
-    while (slots_[slot] != 0) {
-      if (slots_[slot] == call) return false;
-      slot = (slot + 1) & (slots_.size() - 1);
-    }
-    slots_[slot] = call;
+    PackedCall& slot = slots_[FindKeySlot(slots_, call, [](PackedCall slot) { return slot; })];
+    if (slot == call) return false;
+    slot = call;
     return true;
   }
 

@@ -6,8 +6,8 @@
 // order of lines of one key.
 #include <cstdint>
 
-#include "parallel_work.hpp"
 #include "station_index.hpp"
+#include "work_blocks.hpp"
 
 struct KeyedLine {
   CallsignKey Key;

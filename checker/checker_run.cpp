@@ -5,11 +5,11 @@
 #include "error_list.hpp"
 #include "file_names.hpp"
 #include "map_check.hpp"
-#include "parallel_work.hpp"
 #include "standard_output.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "whole_number.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

@@ -28,4 +28,4 @@ int CheckerMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { RunProgram(CheckerMain, argc, argv); }
+int main(int argc, char** argv) { ExitWithResultOf(CheckerMain, argc, argv); }

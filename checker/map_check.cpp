@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "callsign_sort.hpp"
+#include "key_slots.hpp"
 #include "link_judgement.hpp"
 #include "parsed_lines.hpp"
 #include "record_line.hpp"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr std::uint32_t kNoStation = UINT32_MAX;
 constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
-// Blocks of text hold many lines each: a line is some 60 characters.
-constexpr std::size_t kBytesPerItem = 64;
-
-std::string_view RecordText(std::string_view text, const LineSpan& span) {
-  return RecordLine(KeptLine(text, span));
-}
 
 struct RecordBlock {
   TextBlock text{};
@@ -39,11 +34,12 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
   // Room for twice the lines of some 60 characters, so that the arrays of
   // nearly every block are never moved as they grow.
-  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerItem / 2) + 1);
+  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerLine / 2) + 1);
+  CallsignKey previous = 0;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
-    const bool passed = parse.Reached > RecordStage::Callsign;
-    block.reportsWithin = block.reportsWithin || parse.Faulty || (passed && block.parsed.lastPassed == parse.Key);
+    const bool doubleEntry = CheckDoubleEntry(previous, parse.Reached > RecordStage::Callsign, parse.Key);
+    block.reportsWithin = block.reportsWithin || parse.Faulty || doubleEntry;
     AppendParsedLine(block.parsed, parse);
   });
 }
@@ -51,8 +47,9 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
 // Writes the block's reports; `previous` is the key of the last line before the
 // block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
-  const bool firstIsDouble = !block.parsed.outcomes.empty() && (block.parsed.outcomes[0] & kCallsignPassed) &&
-                             block.parsed.keys[0] == previous;
+  CallsignKey beforeFirst = previous;
+  const bool firstIsDouble = !block.parsed.outcomes.empty() &&
+                             CheckDoubleEntry(beforeFirst, block.parsed.outcomes[0] & kCallsignPassed, block.parsed.keys[0]);
   if (!block.reportsWithin && !firstIsDouble) {
     errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
     if (block.parsed.lastPassed) previous = *block.parsed.lastPassed;
@@ -64,22 +61,13 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
     ++errors.CurrentLine;
     const std::uint8_t outcome = block.parsed.outcomes[at];
-    const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
-    if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
     ++at;
     if (!doubleEntry && !(outcome & kFaulty)) return;
     ReadRecord(RecordText(text, line), parse);
     if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
-}
-
-// The callsign that a key stands for: its bytes up to the first zero.
-std::string CallsignOfKey(CallsignKey key) {
-  std::string callsign;
-  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
-    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
-  return callsign;
 }
 
 // A station: its key and its lines, a range of the lines sorted by callsign.
@@ -123,8 +111,8 @@ class StationNumbers {
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
-    for (std::size_t at = SlotOf(key);; at = NextSlot(at))
-      if (slots_[at].Number == kNoStation || slots_[at].Key == key) return slots_[at].Number;
+    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Number == kNoStation ? 0 : slot.Key; })]
+        .Number;
   }
 
  private:
@@ -135,11 +123,8 @@ class StationNumbers {
 
   static constexpr std::size_t kFewestSlots = 1024;
 
-  // The key's hash, 32 bits of it, scaled to the table's size.
-  std::size_t SlotOf(CallsignKey key) const {
-    return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * slots_.size()) >> 32);
-  }
-  std::size_t NextSlot(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
+  std::size_t SlotOf(CallsignKey key) const { return KeySlot(key, slots_.size()); }
+  std::size_t NextSlot(std::size_t at) const { return NextKeySlot(at, slots_.size()); }
 
   BulkVector<Slot> slots_;
 };
@@ -191,7 +176,7 @@ BulkVector<Station> StationsOfLines(const WorkPlan& plan, const BulkVector<Keyed
 void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors, MapLinks& links,
                       const ShowLines& showLines) {
   const std::string_view text = whole.View();
-  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  const WorkPlan bytePlan = LineBytesPlan(plan);
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   // The text stays whole until the blocks are reported: its memory, already
   // in place, then serves the link check's arrays, where giving it back block
@@ -266,43 +251,57 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   links.LinkStarts.back() = firstEntries.back();
 }
 
-void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
-  using namespace ErrorCodes;
-  // Where each block's lines and entries start.
-  std::vector<std::uint32_t> firstLines{0};
-  std::vector<std::uint32_t> firstLinks{0};
+namespace {
+
+// Where each block of the record phase starts: its first line and its first entry.
+struct BlockStarts {
+  std::vector<std::uint32_t> Lines{0};
+  std::vector<std::uint32_t> Links{0};
+};
+
+BlockStarts StartsOfBlocks(const MapLinks& links) {
+  BlockStarts starts;
   for (std::size_t block = 0; block < links.LineKeys.size(); ++block) {
-    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(links.LineKeys[block].size()));
-    firstLinks.push_back(firstLinks.back() + static_cast<std::uint32_t>(links.LinkKeys[block].size()));
+    starts.Lines.push_back(starts.Lines.back() + static_cast<std::uint32_t>(links.LineKeys[block].size()));
+    starts.Links.push_back(starts.Links.back() + static_cast<std::uint32_t>(links.LinkKeys[block].size()));
   }
-  const WorkPlan blockPlan{plan.Workers, 1};
-  // The lines by callsign, a station's lines in line order.
-  BulkVector<KeyedLine> byCallsign(firstLines.back());
-  ForEachBlock(blockPlan, links.LineKeys.size(), [&](const WorkBlock& blocks) {
+  return starts;
+}
+
+// The lines by callsign, a station's lines in line order; the blocks' keys
+// go on the way.
+BulkVector<KeyedLine> LinesByCallsign(const WorkPlan& plan, const BlockStarts& starts, MapLinks& links) {
+  BulkVector<KeyedLine> byCallsign(starts.Lines.back());
+  ForEachBlock({plan.Workers, 1}, links.LineKeys.size(), [&](const WorkBlock& blocks) {
     for (std::size_t block = blocks.Begin; block < blocks.End; ++block)
       for (std::uint32_t at = 0; at < links.LineKeys[block].size(); ++at)
-        byCallsign[firstLines[block] + at] = {links.LineKeys[block][at], firstLines[block] + at};
+        byCallsign[starts.Lines[block] + at] = {links.LineKeys[block][at], starts.Lines[block] + at};
   });
   links.LineKeys = {};
   ReturnFreeHeapMemory();  // the blocks' keys, freed now, would add to the peak of what follows
   SortByCallsign(plan, byCallsign);
-  BulkVector<Station> stations = StationsOfLines(plan, byCallsign);
+  return byCallsign;
+}
 
-  // Stations named only in link lists have no line; they join the others in key order.
+// Every entry's partner, by its station's number; the blocks' entry keys go
+// on the way. Stations named only in link lists have no line; they join the
+// others in key order.
+BulkVector<std::uint32_t> PartnersOfEntries(const WorkPlan& plan, const BlockStarts& starts, MapLinks& links,
+                                            BulkVector<Station>& stations) {
   BulkVector<std::uint32_t> partners;
   for (;;) {
     const StationNumbers numbers(plan, stations);
     // Made after the table, the larger one, which then takes the memory freed before it.
-    partners.resize(firstLinks.back());
+    partners.resize(starts.Links.back());
     std::vector<std::vector<CallsignKey>> missing(links.LinkKeys.size());
-    ForEachBlock(blockPlan, links.LinkKeys.size(), [&](const WorkBlock& blocks) {
+    ForEachBlock({plan.Workers, 1}, links.LinkKeys.size(), [&](const WorkBlock& blocks) {
       for (std::size_t block = blocks.Begin; block < blocks.End; ++block) {
         const std::vector<CallsignKey>& keys = links.LinkKeys[block];
         for (std::size_t at = 0; at < keys.size(); ++at) {
           // Lookups go to random places: the ones some steps ahead load meanwhile.
           if (at + kLookAhead < keys.size()) numbers.PrefetchSlot(keys[at + kLookAhead]);
           const std::uint32_t partner = numbers.NumberOf(keys[at]);
-          partners[firstLinks[block] + at] = partner;
+          partners[starts.Links[block] + at] = partner;
           if (partner == kNoStation) missing[block].push_back(keys[at]);
         }
       }
@@ -316,28 +315,42 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.Key < b.Key; });
   }
   links.LinkKeys = {};
+  return partners;
+}
 
-  // Where each station's entries are. Those of a station of one line, as
-  // nearly every one is, are its line's, where they stand; a station of
-  // several lines gets its lines' entries, in line order, copied behind
-  // those of all lines. Each line learns its station on the way. The lines
-  // are taken in callsign order, so they are at random places: those some
-  // steps ahead load meanwhile.
+// Where each station's entries are, each line's station, and the reports of
+// the stations without a line of their own, a block of stations' each.
+struct StationPlaces {
+  BulkVector<StationEntries> Where;
+  BulkVector<std::uint32_t> LineStations;
+  std::vector<std::vector<LinkReport>> NoEntries;
+};
+
+// The entries of a station of one line, as nearly every one is, are its
+// line's, where they stand; a station of several lines gets its lines'
+// entries, in line order, copied behind those of all lines (in `partners`
+// and links.LinkTypes). Each line learns its station on the way. The lines
+// are taken in callsign order, so they are at random places: those some
+// steps ahead load meanwhile.
+StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station>& stations,
+                                  const BulkVector<KeyedLine>& byCallsign, BulkVector<std::uint32_t>& partners,
+                                  MapLinks& links) {
+  using namespace ErrorCodes;
   const std::uint32_t lineEntries = links.LinkStarts.back();
-  BulkVector<StationEntries> where(stations.size());
-  BulkVector<std::uint32_t> lineStations(links.LinkStarts.size() - 1);
+  StationPlaces places{BulkVector<StationEntries>(stations.size()), BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
+                       std::vector<std::vector<LinkReport>>(BlockCount(plan, stations.size()))};
+  BulkVector<StationEntries>& where = places.Where;
   std::vector<std::uint32_t> copied(BlockCount(plan, stations.size()) + 1, 0);  // the entries each block copies
-  std::vector<std::vector<LinkReport>> noEntries(BlockCount(plan, stations.size()));
   ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
     std::uint32_t count = 0;
     for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
       const Station& station = stations[number];
       if (station.FirstLine + kLookAhead < byCallsign.size())
         __builtin_prefetch(links.LinkStarts.data() + byCallsign[station.FirstLine + kLookAhead].Line);
-      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) lineStations[byCallsign[at].Line] = number;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) places.LineStations[byCallsign[at].Line] = number;
       if (station.EndLine == station.FirstLine) {
         where[number] = {0, 0, 0};
-        noEntries[block.Index].push_back({0, NoEntry, number, number, 0});
+        places.NoEntries[block.Index].push_back({0, NoEntry, number, number, 0});
         continue;
       }
       const std::uint32_t last = byCallsign[station.EndLine - 1].Line;
@@ -356,56 +369,64 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
     copied[block.Index + 1] = count;
   });
   for (std::size_t index = 1; index < copied.size(); ++index) copied[index] += copied[index - 1];
-  if (copied.back() > 0) {
-    partners.resize(lineEntries + copied.back());
-    links.LinkTypes.resize(lineEntries + copied.back());
-    ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
-      const std::uint32_t offset = lineEntries + copied[block.Index];
-      for (std::size_t number = block.Begin; number < block.End; ++number) {
-        const Station& station = stations[number];
-        if (station.EndLine - station.FirstLine < 2) continue;
-        where[number].First += offset;
-        where[number].End += offset;
-        std::uint32_t next = where[number].First;
-        for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
-          const std::uint32_t line = byCallsign[at].Line;
-          for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link, ++next) {
-            partners[next] = partners[link];
-            links.LinkTypes[next] = links.LinkTypes[link];
-          }
+  if (copied.back() == 0) return places;
+  partners.resize(lineEntries + copied.back());
+  links.LinkTypes.resize(lineEntries + copied.back());
+  ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
+    const std::uint32_t offset = lineEntries + copied[block.Index];
+    for (std::size_t number = block.Begin; number < block.End; ++number) {
+      const Station& station = stations[number];
+      if (station.EndLine - station.FirstLine < 2) continue;
+      where[number].First += offset;
+      where[number].End += offset;
+      std::uint32_t next = where[number].First;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) {
+        const std::uint32_t line = byCallsign[at].Line;
+        for (std::uint32_t link = links.LinkStarts[line]; link < links.LinkStarts[line + 1]; ++link, ++next) {
+          partners[next] = partners[link];
+          links.LinkTypes[next] = links.LinkTypes[link];
         }
       }
-    });
-  }
-  byCallsign = {};
+    }
+  });
+  return places;
+}
 
-  // Every entry against its partner's first link back, the lines taken in
-  // their order: a line's entries are then read in order, and only the
-  // partners' are at random places (those some steps ahead load meanwhile).
-  // The reports are put in station order behind.
-  const auto firstLinkBack = [&](const StationEntries& from, std::uint32_t to) -> std::optional<char> {
-    for (std::uint32_t at = from.First; at < from.End; ++at)
-      if (partners[at] == to) return links.LinkTypes[at];
-    return std::nullopt;
-  };
-  std::vector<std::vector<LinkReport>> reports(BlockCount(plan, lineStations.size()));
-  ForEachBlock(plan, lineStations.size(), [&](const WorkBlock& block) {
+// Every entry against its partner's first link back, the lines taken in
+// their order: a line's entries are then read in order, and only the
+// partners' are at random places (those some steps ahead load meanwhile).
+// The reports of a block of lines each.
+std::vector<std::vector<LinkReport>> JudgeEntries(const WorkPlan& plan, const BulkVector<std::uint32_t>& partners,
+                                                  const StationPlaces& places, const MapLinks& links) {
+  using namespace ErrorCodes;
+  const std::uint32_t lineEntries = links.LinkStarts.back();
+  const BulkVector<StationEntries>& where = places.Where;
+  std::vector<std::vector<LinkReport>> reports(BlockCount(plan, places.LineStations.size()));
+  ForEachBlock(plan, places.LineStations.size(), [&](const WorkBlock& block) {
     std::vector<LinkReport>& found = reports[block.Index];
     for (std::size_t line = block.Begin; line < block.End; ++line) {
-      const std::uint32_t number = lineStations[line];
+      const std::uint32_t number = places.LineStations[line];
       for (std::uint32_t at = links.LinkStarts[line]; at < links.LinkStarts[line + 1]; ++at) {
         if (at + kLookAhead < lineEntries) __builtin_prefetch(&where[partners[at + kLookAhead]]);
         if (at + kLookAhead / 2 < lineEntries) __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
         const std::uint32_t partner = partners[at];
         const bool partnerHasEntry = where[partner].LineNo != 0;
         const LinkVerdict verdict = JudgeLink(links.LinkTypes[at], partnerHasEntry,
-                                              partnerHasEntry ? firstLinkBack(where[partner], number) : std::nullopt);
+                                              partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(),
+                                                                              where[partner].First, where[partner].End, number)
+                                                              : std::nullopt);
         if (verdict == LinkVerdict::OneSided) found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
         if (verdict == LinkVerdict::Mistyped) found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
       }
     }
   });
-  for (std::vector<LinkReport>& block : noEntries) reports.push_back(std::move(block));
+  return reports;
+}
+
+// The reports in station order, a station's own before its entries', the
+// entries' in line order.
+void WriteLinkReports(const std::vector<std::vector<LinkReport>>& reports, const BulkVector<Station>& stations,
+                      ErrorList& errors) {
   std::vector<LinkReport> inOrder;
   for (const std::vector<LinkReport>& block : reports) inOrder.insert(inOrder.end(), block.begin(), block.end());
   std::sort(inOrder.begin(), inOrder.end(), [](const LinkReport& a, const LinkReport& b) {
@@ -414,6 +435,20 @@ void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
   for (const LinkReport& report : inOrder) {
     errors.CurrentLine = report.LineNo;
     WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
-               report.Code == NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
+               report.Code == ErrorCodes::NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
   }
+}
+
+}  // namespace
+
+void CheckMapLinks(const WorkPlan& plan, MapLinks& links, ErrorList& errors) {
+  const BlockStarts starts = StartsOfBlocks(links);
+  BulkVector<KeyedLine> byCallsign = LinesByCallsign(plan, starts, links);
+  BulkVector<Station> stations = StationsOfLines(plan, byCallsign);
+  BulkVector<std::uint32_t> partners = PartnersOfEntries(plan, starts, links, stations);
+  StationPlaces places = PlaceStationEntries(plan, stations, byCallsign, partners, links);
+  byCallsign = {};
+  std::vector<std::vector<LinkReport>> reports = JudgeEntries(plan, partners, places, links);
+  for (std::vector<LinkReport>& block : places.NoEntries) reports.push_back(std::move(block));
+  WriteLinkReports(reports, stations, errors);
 }

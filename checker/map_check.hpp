@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "error_list.hpp"
-#include "parallel_work.hpp"
 #include "record_parser.hpp"
 #include "text_lines.hpp"
+#include "work_blocks.hpp"
 
 // What the link check needs of the lines, when they are all sound. The keys
 // stay in the blocks of lines that read them, in block order: they are read

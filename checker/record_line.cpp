@@ -7,3 +7,5 @@ std::string_view RecordLine(std::string_view line) {
   if (!line.empty() && line.front() == '#') line.remove_prefix(1);
   return line;
 }
+
+std::string_view RecordText(std::string_view text, const LineSpan& line) { return RecordLine(KeptLine(text, line)); }

@@ -219,16 +219,6 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   return true;
 }
 
-// The callsign that a key stands for: its bytes up to the first zero.
-std::string_view CallsignOfKey(const CallsignKey& key, std::array<char, kCallsignCapacity>& chars) {
-  std::size_t length = 0;
-  while (length < kCallsignCapacity && (key >> (56 - 8 * length) & 0xFF) != 0) {
-    chars[length] = static_cast<char>(key >> (56 - 8 * length) & 0xFF);
-    ++length;
-  }
-  return {chars.data(), length};
-}
-
 }  // namespace
 
 void ReadRecord(std::string_view line, RecordParse& parse) {
@@ -253,9 +243,8 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
   std::array<char, kCallsignCapacity> chars{};
   if (parse.Reached > RecordStage::Callsign) {
     StationRecord& station = FindOrAddStation(index, CallsignOfKey(parse.Key, chars));
-    if (station.Callsign.View() == state.PreviousCallsign.View())
+    if (CheckDoubleEntry(state.PreviousKey, true, parse.Key))
       WriteError(errors, DoubleEntry, UpcasedText(parse.Callsign), "");
-    state.PreviousCallsign = station.Callsign;
     station.LineNo = errors.CurrentLine;
     if (parse.Reached > RecordStage::Locator) station.Locator.Store(parse.Locator);
     if (parse.Reached > RecordStage::StationType) station.StationType = parse.StationType;

@@ -47,9 +47,20 @@ struct RecordParse {
   std::string_view Comment;
 };
 
+// Whether a line is a double entry: its callsign passed, with the key of the
+// last line before it whose callsign passed, `previous` (0, the key of the
+// empty callsign, which no line passes with, before any). Moves `previous`
+// on to the line.
+inline bool CheckDoubleEntry(CallsignKey& previous, bool callsignPassed, CallsignKey key) {
+  if (!callsignPassed) return false;
+  const bool repeated = key == previous;
+  previous = key;
+  return repeated;
+}
+
 struct ParserState {
-  FixedText<kCallsignCapacity> PreviousCallsign;  // of the last line whose callsign passed
-  RecordParse parse;                               // of the line at hand
+  CallsignKey PreviousKey = 0;  // of the last line whose callsign passed
+  RecordParse parse;            // of the line at hand
 };
 
 // Reads the line's fields up to its first fault, or all of them; the views

@@ -1,20 +1,13 @@
 #include "station_index.hpp"
 
 #include "bounded_string.hpp"
+#include "key_slots.hpp"
 
 namespace {
 
-std::size_t SlotOf(const StationIndex& index, CallsignKey key) {
-  // Fibonacci hashing: the high bits of the product spread the keys well.
-  const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(mixed >> 32) & (index.slots.size() - 1);
-}
-
 // The slot that holds the key, or the free slot where it belongs.
 std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
-  std::size_t at = SlotOf(index, key);
-  while (index.slots[at].station && index.slots[at].key != key) at = (at + 1) & (index.slots.size() - 1);
-  return at;
+  return FindKeySlot(index.slots, key, [](const StationIndex::Slot& slot) { return slot.station ? slot.key : 0; });
 }
 
 void Grow(StationIndex& index) {
@@ -27,6 +20,11 @@ void Grow(StationIndex& index) {
 }  // namespace
 
 CallsignKey KeyOf(std::string_view callsign) { return LeadingBytes(callsign.substr(0, kCallsignCapacity)); }
+
+std::string CallsignOfKey(CallsignKey key) {
+  std::array<char, kCallsignCapacity> chars{};
+  return std::string(CallsignOfKey(key, chars));
+}
 
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) {
   const CallsignKey key = KeyOf(callsign);
@@ -44,7 +42,7 @@ StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) 
 }
 
 void PrefetchStation(const StationIndex& index, std::string_view callsign) {
-  __builtin_prefetch(&index.slots[SlotOf(index, KeyOf(callsign))]);
+  __builtin_prefetch(&index.slots[KeySlot(KeyOf(callsign), index.slots.size())]);
 }
 
 const StationRecord* FindStation(const StationIndex& index, std::string_view callsign) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 // characters.
 template <std::size_t Capacity>
 struct FixedText {
+  static_assert(Capacity <= UINT8_MAX, "the length is kept in 8 bits");
   std::uint8_t length = 0;
   std::array<char, Capacity> chars{};
 
@@ -67,6 +69,19 @@ struct StationIndex {
 };
 
 CallsignKey KeyOf(std::string_view callsign);
+
+// The callsign whose key it is (its first 8 characters, as filed): the key's
+// bytes up to the first zero, in `chars`. Inline: parsing a line calls it
+// once for every entry.
+inline std::string_view CallsignOfKey(CallsignKey key, std::array<char, kCallsignCapacity>& chars) {
+  std::size_t length = 0;
+  while (length < kCallsignCapacity && (key >> (56 - 8 * length) & 0xFF) != 0) {
+    chars[length] = static_cast<char>(key >> (56 - 8 * length) & 0xFF);
+    ++length;
+  }
+  return {chars.data(), length};
+}
+std::string CallsignOfKey(CallsignKey key);
 
 // The record of the callsign's first 8 characters, added when new. The
 // callsign holds digits and capital letters only.

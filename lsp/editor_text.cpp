@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "code_page_437.hpp"
-#include "parallel_work.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

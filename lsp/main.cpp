@@ -51,4 +51,4 @@ int RunVelmarkLsp(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { RunProgram(RunVelmarkLsp, argc, argv); }
+int main(int argc, char** argv) { ExitWithResultOf(RunVelmarkLsp, argc, argv); }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "link_judgement.hpp"
-#include "parallel_work.hpp"
 #include "text_lines.hpp"
+#include "work_blocks.hpp"
 
 struct MapSpan {
   std::size_t Start = 0;  // byte offsets in the text

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bounded_string.hpp"
 #include "char_sets.hpp"
 #include "link_repairs.hpp"
 
@@ -87,7 +88,8 @@ std::vector<MapEdit> AllRepairs(std::string_view text, const MapFindings& findin
 std::string RefusalOf(std::string_view text, const MapFindings& findings, const MapFinding& finding) {
   if (finding.Kind != FindingKind::OneSided) return "";
   const RepairPlan plan = PlanOf(PartOf(text, findings, finding.Lines), false, false);
-  return plan.Counts.Refused > 0 ? "velfix would not add it back: the line would be longer than 255 characters" : "";
+  if (plan.Counts.Refused == 0) return "";
+  return "velfix would not add it back: the line would be longer than " + std::to_string(kLineCapacity) + " characters";
 }
 
 std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findings, const MapFinding& finding) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a line is some 60 characters
-
 struct RecordBlock {
   std::vector<LineSpan> lines;
   ParsedLines parsed;
@@ -35,8 +33,7 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
   RecordParse parse;
   for (std::size_t at = 0; at < block.parsed.outcomes.size(); ++at, ++line) {
     const std::uint8_t outcome = block.parsed.outcomes[at];
-    const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
-    if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
     records.Keys[line] = block.parsed.keys[at];
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
@@ -54,18 +51,9 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
 
 }  // namespace
 
-std::string CallsignOfKey(CallsignKey key) {
-  std::string callsign;
-  for (int shift = 56; shift >= 0 && (key >> shift & 0xFF) != 0; shift -= 8)
-    callsign.push_back(static_cast<char>(key >> shift & 0xFF));
-  return callsign;
-}
-
-std::string_view RecordText(std::string_view text, const LineSpan& line) { return RecordLine(KeptLine(text, line)); }
-
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   MapRecords records;
-  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  const WorkPlan bytePlan = LineBytesPlan(plan);
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { ReadBlock(text, bytes, blocks[bytes.Index]); });
   records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });

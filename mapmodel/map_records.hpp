@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "error_list.hpp"
-#include "parallel_work.hpp"
+#include "record_line.hpp"
 #include "record_parser.hpp"
 #include "text_lines.hpp"
+#include "work_blocks.hpp"
 
 struct MapRecords {
   BulkVector<LineSpan> Lines;          // every line of the text, without its line end
@@ -26,10 +27,3 @@ struct MapRecords {
 
 // Reads every line of the text (a map file's bytes before a character 26).
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text);
-
-// The record text of a line: without its blanks around and one leading '#',
-// and at most the 255 characters that a line is read with.
-std::string_view RecordText(std::string_view text, const LineSpan& line);
-
-// The callsign whose key it is: its first 8 characters, upper-cased.
-std::string CallsignOfKey(CallsignKey key);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <optional>
 
+#include "key_slots.hpp"
+
 namespace {
 
 // Station numbers by key, filled side by side: open addressing, at least
@@ -22,7 +24,7 @@ class StationTable {
   }
 
   void Add(CallsignKey key, std::uint32_t line) {
-    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+    for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size())) {
       CallsignKey found = 0;
       std::atomic_ref<CallsignKey> slotKey(slots_[at].Key);
       if (!slotKey.compare_exchange_strong(found, key) && found != key) continue;
@@ -36,10 +38,8 @@ class StationTable {
 
   // Once every line is filed.
   std::uint32_t Find(CallsignKey key) const {
-    for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
-      if (slots_[at].Key == 0) return kNoStation;
-      if (slots_[at].Key == key) return slots_[at].FirstLine;
-    }
+    const Slot& slot = slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Key; })];
+    return slot.Key == 0 ? kNoStation : slot.FirstLine;
   }
 
  private:
@@ -48,11 +48,6 @@ class StationTable {
     CallsignKey Key;
     std::uint32_t FirstLine;
   };
-
-  std::size_t SlotOf(CallsignKey key) const {
-    // Fibonacci hashing: the high bits of the product spread the keys well.
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-  }
 
   BulkVector<Slot> slots_;
 };
@@ -101,8 +96,9 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
   };
   const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<LinkBack> {
     for (std::uint32_t line = from; line != kNoStation; line = stations.NextLine[line])
-      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
-        if (partners[entry] == to) return LinkBack{records.LinkTypes[entry], line};
+      if (const std::optional<char> type = FirstLinkBack(partners.data(), records.LinkTypes.data(),
+                                                         records.LinkStarts[line], records.LinkStarts[line + 1], to))
+        return LinkBack{*type, line};
     return std::nullopt;
   };
   std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));

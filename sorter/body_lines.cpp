@@ -8,9 +8,6 @@
 
 namespace {
 
-// Blocks of text hold many lines each: a line is some 60 characters.
-constexpr std::size_t kBytesPerItem = 64;
-
 struct BodyBlock {
   TextBlock text{};
   std::size_t firstLine = 0;  // where its lines go in the body
@@ -55,7 +52,7 @@ void PrepareBlock(LineList& list, BodyBlock& block) {
 // The lines of each block are counted first, so that every block puts its
 // lines straight into their places in the body.
 PreparedBody PrepareBody(LineList& list) {
-  const WorkPlan bytePlan{list.plan.Workers, list.plan.MinBlockItems * kBytesPerItem};
+  const WorkPlan bytePlan = LineBytesPlan(list.plan);
   const std::string_view text = list.bodyText.View();
   std::vector<BodyBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {

@@ -17,9 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "parallel_work.hpp"
+#include "bounded_string.hpp"
+#include "sorted_runs.hpp"
 #include "text_arena.hpp"
 #include "text_lines.hpp"
+
+// A line's Length is kept in 8 bits.
+static_assert(kLineCapacity <= UINT8_MAX);
 
 struct LineNode {
   const char* Text;

@@ -30,4 +30,4 @@ int SorterMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { RunProgram(SorterMain, argc, argv); }
+int main(int argc, char** argv) { ExitWithResultOf(SorterMain, argc, argv); }

@@ -2,13 +2,13 @@
 
 #include <numeric>
 
-#include "char_sets.hpp"
 #include "active_console.hpp"
+#include "char_sets.hpp"
 #include "dos_path.hpp"
 #include "file_replacement.hpp"
 #include "line_editor.hpp"
-#include "parallel_work.hpp"
 #include "program_exit.hpp"
+#include "sorted_runs.hpp"
 
 namespace {
 

@@ -12,7 +12,8 @@
 namespace {
 
 std::string LongLineMessage(const SourceReading& source) {
-  return "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als 255 Zeichen!";
+  return "Zeile " + FormatNumber(source.LinesRead + 1) + " ist laenger als " + std::to_string(kLineCapacity) +
+         " Zeichen!";
 }
 
 // Counts lines read and shows the running count over the previous one.

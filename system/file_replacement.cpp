@@ -37,7 +37,7 @@ int OpenTarget(const std::string& path, LinkAtTarget link, bool& created, struct
   if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
   if (SysClose(fd) != 0 && result == 0) result = errno;
   // What was created is the file that a symbolic link points to, not the link.
-  if (result != 0 && created) ::unlink(ResolvedPath(path).c_str());
+  if (result != 0 && created) SysUnlink(ResolvedPath(path).c_str());
   return result;
 }
 
@@ -182,14 +182,14 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName, Lin
   }
   if (const int error = OpenTemporaryFile(replacement)) {
     // A folder that takes no new file cannot take the result safely either.
-    for (const std::string& own : replacement.writer.removeOnFailure) ::unlink(own.c_str());
+    for (const std::string& own : replacement.writer.removeOnFailure) SysUnlink(own.c_str());
     StopInterruptCleanup();
     return error;
   }
   // The new file takes the target's place, so it takes its mode and, where
   // the system lets us, its owner.
-  if (::fchmod(replacement.writer.fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
-  if (::fchown(replacement.writer.fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
+  if (SysFchmod(replacement.writer.fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
+  if (SysFchown(replacement.writer.fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
     FailWriting(replacement.writer);
   return 0;
 }
@@ -198,7 +198,7 @@ void RestartReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.writer;
   writer.pending.clear();
   writer.written = 0;
-  if (::ftruncate(writer.fd, 0) != 0 || ::lseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
+  if (SysFtruncate(writer.fd, 0) != 0 || SysLseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
 const std::string& NameReplacementFile(FileReplacement& replacement) {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "system_calls.hpp"
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -35,6 +37,7 @@ int SlotOf(int signal) {
 // taken with its earlier action.
 void RemoveAndRaise(int signal) {
   const int error = errno;
+  // Straight to the system: the seam's counts and holds are no steps for a signal handler.
   for (sig_atomic_t index = 0; index < pathCount; ++index) ::unlink(paths[index]);
   ::sigaction(signal, &earlier[SlotOf(signal)], nullptr);
   ::raise(signal);
@@ -74,7 +77,7 @@ void ForgetInterruptRemovals() { pathCount = 0; }
 
 void RemoveNotedFiles() {
   InterruptsHeld held;
-  for (sig_atomic_t index = 0; index < pathCount; ++index) ::unlink(paths[index]);
+  for (sig_atomic_t index = 0; index < pathCount; ++index) SysUnlink(paths[index]);
   pathCount = 0;
 }
 

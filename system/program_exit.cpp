@@ -50,7 +50,7 @@ void RuntimeError(int code) {
   std::exit(code);
 }
 
-void RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {
+void ExitWithResultOf(int (*body)(int argc, char** argv), int argc, char** argv) {
   std::atexit(EndWithWriteFailure);
   int code = 0;
   try {

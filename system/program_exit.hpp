@@ -27,4 +27,4 @@ void EndFatalStopsWith(FatalStopHandler handler);
 // Runs a program's body, turns exhausted memory into the fatal stop 203 and
 // ends the program with the body's exit code; with 101 instead of 0 when a
 // write of standard output failed on the way out.
-[[noreturn]] void RunProgram(int (*body)(int argc, char** argv), int argc, char** argv);
+[[noreturn]] void ExitWithResultOf(int (*body)(int argc, char** argv), int argc, char** argv);

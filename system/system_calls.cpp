@@ -83,6 +83,16 @@ int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, in
 
 int SysStat(const char* path, struct stat* info) { return Fails(SystemCall::Stat) ? -1 : ::stat(path, info); }
 
+int SysFchmod(int fd, mode_t mode) { return Fails(SystemCall::Fchmod) ? -1 : ::fchmod(fd, mode); }
+
+int SysFchown(int fd, uid_t owner, gid_t group) { return Fails(SystemCall::Fchown) ? -1 : ::fchown(fd, owner, group); }
+
+int SysFtruncate(int fd, off_t length) { return Fails(SystemCall::Ftruncate) ? -1 : ::ftruncate(fd, length); }
+
+off_t SysLseek(int fd, off_t offset, int whence) { return Fails(SystemCall::Lseek) ? -1 : ::lseek(fd, offset, whence); }
+
+int SysUnlink(const char* path) { return Fails(SystemCall::Unlink) ? -1 : ::unlink(path); }
+
 void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold) {
   holdPlan.hold.store(hold);
   holdPlan.nth.store(nth);

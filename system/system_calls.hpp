@@ -10,8 +10,11 @@
 
 #include <cstddef>
 
-enum class SystemCall { Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link, Stat };
-inline constexpr int kSystemCallKinds = 11;
+enum class SystemCall {
+  Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link, Stat,
+  Fchmod, Fchown, Ftruncate, Lseek, Unlink
+};
+inline constexpr int kSystemCallKinds = 16;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -27,6 +30,12 @@ int SysFstat(int fd, struct stat* info);
 int SysOpenUnnamed(const char* folder, mode_t mode);
 int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int SysStat(const char* path, struct stat* info);
+int SysFchmod(int fd, mode_t mode);
+int SysFchown(int fd, uid_t owner, gid_t group);
+int SysFtruncate(int fd, off_t length);
+off_t SysLseek(int fd, off_t offset, int whence);
+// Not for a signal handler: a planned hold or fault is no async-signal-safe step.
+int SysUnlink(const char* path);
 
 // Test seam: from now on the `nth` call of `call` fails with `error` (0
 // clears the plan of `call`); the counts of every call start again at 0.

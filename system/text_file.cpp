@@ -197,7 +197,7 @@ void FailWriting(TextWriter& writer) {
   const int error = errno;
   if (writer.fd >= 0) SysClose(writer.fd);
   writer.fd = -1;
-  for (const std::string& path : writer.removeOnFailure) ::unlink(path.c_str());
+  for (const std::string& path : writer.removeOnFailure) SysUnlink(path.c_str());
   errno = error;
   RuntimeError(kWriteFailed);
 }

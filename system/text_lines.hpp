@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parallel_work.hpp"
 #include "text_file.hpp"
+#include "work_blocks.hpp"
 
 struct LineSpan {
   std::size_t Start;
@@ -46,6 +46,12 @@ void EachLineOf(std::string_view text, std::size_t from, std::size_t to, Visit&&
     if (from < text.size() && text[from] == '\n') ++from;
   }
 }
+
+// Blocks of a text's bytes hold many lines each: a line is some 60 characters.
+inline constexpr std::size_t kBytesPerLine = 64;
+// The plan for the byte blocks of a text, each holding about as many lines
+// as a block of `plan` holds items.
+inline WorkPlan LineBytesPlan(const WorkPlan& plan) { return {plan.Workers, plan.MinBlockItems * kBytesPerLine}; }
 
 // The byte blocks of ForEachBlock(plan, text.size()), each moved on to a line start.
 struct TextBlock {

@@ -83,7 +83,7 @@ class RepairPlanner {
   // Makes every line's repairs that fit, in line order, and counts them.
   void Apply() {
     for (const auto& [line, edit] : edits_) ApplyTo(line, edit);
-    for (const Repair& repair : repairs_) Count(repair);
+    for (const Repair& repair : repairs_) TallyRepair(repair);
     std::stable_sort(plan_.Notes.begin(), plan_.Notes.end(),
                      [](const ReportedFault& a, const ReportedFault& b) { return a.line < b.line; });
   }
@@ -187,10 +187,9 @@ class RepairPlanner {
     if (original.size() > kLineCapacity) {
       // The parser read only the line's first 255 characters; what a repair
       // would bring into reach of them is not for velfix to judge.
-      for (const auto& removal : edit.Removals)
-        Refuse(removal.second, Repair::Refusal::LineLimit, LineText(line) + " is longer than 255 characters");
-      for (const std::size_t addition : edit.Additions)
-        Refuse(addition, Repair::Refusal::LineLimit, LineText(line) + " is longer than 255 characters");
+      const std::string refusal = LineText(line) + " is longer than " + std::to_string(kLineCapacity) + " characters";
+      for (const auto& removal : edit.Removals) Refuse(removal.second, Repair::Refusal::LineLimit, refusal);
+      for (const std::size_t addition : edit.Additions) Refuse(addition, Repair::Refusal::LineLimit, refusal);
       return;
     }
     const LinkListPlace list = FindLinkList(original);
@@ -212,7 +211,8 @@ class RepairPlanner {
       const Repair& repair = repairs_[addition];
       std::string added = WithEntryAdded(edited, repair.Entry);
       if (added.size() > kLineCapacity) {
-        Refuse(addition, Repair::Refusal::LineLimit, LineText(line) + " would be longer than 255 characters");
+        Refuse(addition, Repair::Refusal::LineLimit,
+               LineText(line) + " would be longer than " + std::to_string(kLineCapacity) + " characters");
         continue;
       }
       edited = std::move(added);
@@ -249,7 +249,8 @@ class RepairPlanner {
                           ", not repaired: " + why);
   }
 
-  void Count(const Repair& repair) {
+  // Adds the repair to the plan's counts; notes a repaired link that another entry still gives another mark.
+  void TallyRepair(const Repair& repair) {
     RepairCounts& counts = plan_.Counts;
     switch (repair.Refused) {
       case Repair::Refusal::LineLimit: ++counts.Refused; return;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "error_list.hpp"
-#include "parallel_work.hpp"
 #include "unified_diff.hpp"
+#include "work_blocks.hpp"
 
 struct RepairOptions {
   bool DropOneSided = false;

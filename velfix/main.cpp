@@ -1,4 +1,4 @@
 #include "program_exit.hpp"
 #include "velfix_run.hpp"
 
-int main(int argc, char** argv) { RunProgram(RunVelfix, argc, argv); }
+int main(int argc, char** argv) { ExitWithResultOf(RunVelfix, argc, argv); }

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::size_t kTailRead = std::size_t{1} << 16;
-constexpr std::size_t kBytesPerItem = 64;  // blocks of bytes hold many lines: a line is some 60 characters
 
 // The first change at or behind `at`.
 std::size_t ChangeFrom(const std::vector<ByteChange>& changes, std::size_t at) {
@@ -66,7 +65,7 @@ std::string_view WholeFile(const MapBytes& map, std::string& joined) {
 void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& map,
                       const std::vector<ByteChange>& changes) {
   const std::string_view text = map.text.View();
-  const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
+  const WorkPlan bytePlan = LineBytesPlan(plan);
   const std::size_t blocks = BlockCount(bytePlan, text.size());
   // Where each block starts in the text and in the file written, the tail last.
   std::vector<std::size_t> from(blocks + 1, text.size());

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "file_identity.hpp"
-#include "parallel_work.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "unified_diff.hpp"
+#include "work_blocks.hpp"
 
 struct MapBytes {
   WholeText text;    // up to the first character 26

@@ -9,7 +9,6 @@
 #include "header_block.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
-#include "parallel_work.hpp"
 #include "program_info.hpp"
 #include "program_exit.hpp"
 #include "run_failure.hpp"
@@ -20,13 +19,15 @@
 #include "unified_diff.hpp"
 #include "velfix_command_line.hpp"
 #include "whole_number.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 
 constexpr int kNothingLeft = 0;
 constexpr int kFaultsLeft = 1;
 
-std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+// The count with the words that go with it: "1 line is", "3 lines are".
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
@@ -37,23 +38,23 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
   const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
   const std::size_t missingStations = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
   const auto ifAny = [](std::size_t count, std::string_view one, std::string_view many) {
-    return count == 0 ? std::string() : ", " + Count(count, one, many);
+    return count == 0 ? std::string() : ", " + Counted(count, one, many);
   };
   // velcheck counts each entry that it reports, velfix each link once.
   std::string velcheck =
-      "velcheck checks no link, since " + Count(counts.SkippedLines, "line is", "lines are") + " faulty";
+      "velcheck checks no link, since " + Counted(counts.SkippedLines, "line is", "lines are") + " faulty";
   if (counts.SkippedLines == 0) {
-    const std::string faults = Count(counts.VelcheckLinkFaults, "link fault", "link faults") +
+    const std::string faults = Counted(counts.VelcheckLinkFaults, "link fault", "link faults") +
                                (counts.HeaderLines > 0 ? " behind the header" : "");
     velcheck = counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
                    ? "velcheck counts the same " + faults
                    : "velcheck counts " + faults + ": one for each entry that it reports, where velfix counts each "
                                                    "link once";
   }
-  return Count(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
-         Count(missingStations, "station", "stations") + " without a line" + missing + ", " +
-         Count(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
-         Count(counts.Refused, "repair", "repairs") + " refused by the line limit" +
+  return Counted(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
+         Counted(missingStations, "station", "stations") + " without a line" + missing + ", " +
+         Counted(counts.Mistyped, "mistyped link", "mistyped links") + " left, " +
+         Counted(counts.Refused, "repair", "repairs") + " refused by the line limit" +
          ifAny(counts.RefusedBesideBlanks, "drop refused beside blanks", "drops refused beside blanks") +
          ifAny(counts.LeftBesideFaults, "link left beside faulty lines", "links left beside faulty lines") + ": " +
          (written ? target + " written" : command.mapName + " not changed") + "\n" + velcheck;

@@ -1,4 +1,4 @@
 #include "program_exit.hpp"
 #include "velmap_run.hpp"
 
-int main(int argc, char** argv) { RunProgram(RunVelmap, argc, argv); }
+int main(int argc, char** argv) { ExitWithResultOf(RunVelmap, argc, argv); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "key_slots.hpp"
 #include "whole_number.hpp"
 #include "xml_text.hpp"
 
@@ -53,9 +54,7 @@ class NumberTable {
 
   // The key's slot, or the free one where it belongs.
   Slot& SlotOf(std::uint64_t key) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask)
-      if (slots_[at].key == key || slots_[at].key == 0) return slots_[at];
+    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.key; })];
   }
 
   std::vector<Slot> slots_;

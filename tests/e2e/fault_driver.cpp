@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "checker_run.hpp"
-#include "parallel_work.hpp"
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
 #include "velfix_run.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 
@@ -92,5 +92,5 @@ int main(int argc, char** argv) {
   if (program != "velcheck" && program != "keldoran" && program != "velfix") return 64;
   std::atexit(ReportCalls);
   ForceMachineWorkPlan({4, 1});
-  RunProgram(program == "velcheck" ? CheckerBody : program == "keldoran" ? SorterBody : RunVelfix, argc - 2, argv + 2);
+  ExitWithResultOf(program == "velcheck" ? CheckerBody : program == "keldoran" ? SorterBody : RunVelfix, argc - 2, argv + 2);
 }

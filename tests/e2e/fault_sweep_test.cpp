@@ -75,6 +75,12 @@ const std::vector<Fault> kFaults = {
     {SystemCall::Link, "link", ENOENT, {0, 101}, {0, 101}, true},
     // The look at the target before the rename, whether it is still the file read.
     {SystemCall::Stat, "stat", EIO, {101}, {101}, false},
+    // The new file taking the target's mode and owner.
+    {SystemCall::Fchmod, "fchmod", EIO, {101}, {101}, false},
+    {SystemCall::Fchown, "fchown", EIO, {101}, {101}, false},
+    // The error list emptied again for the link phase.
+    {SystemCall::Ftruncate, "ftruncate", EIO, {101}, {101}, false},
+    {SystemCall::Lseek, "lseek", EIO, {101}, {101}, false},
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {
@@ -99,7 +105,7 @@ Outcome RunScenario(const Scenario& s, const std::string& fault) {
   test_support::RunOptions options;
   options.working_dir = dir.path();
   options.timeout = std::chrono::seconds(20);
-  Outcome outcome{test_support::RunProgram(kDriver, args, options), {}, {}};
+  Outcome outcome{test_support::RunAndWait(kDriver, args, options), {}, {}};
   // The driver's count of calls is the last line on stderr, behind the program's own messages.
   const std::size_t lastLine = outcome.run.err.rfind("calls ");
   std::istringstream report(lastLine == std::string::npos ? "" : outcome.run.err.substr(lastLine));
@@ -203,6 +209,36 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
       }
       for (const auto& [name, bytes] : s.before) EXPECT_TRUE(run.files.contains(name)) << name << " is gone";
     }
+  }
+}
+
+// A failed save removes the files the run made; when a removal fails as
+// well, the run still ends as the save's failure alone ends it, every file
+// the user had stays as it was, and only the file not removed is left.
+TEST_P(FaultSweep, AFailedRemovalAfterAFailedSaveChangesNothingElse) {
+  const Scenario& s = GetParam();
+  const std::string fsyncFault = std::to_string(static_cast<int>(SystemCall::Fsync)) + ":1:" + std::to_string(EIO);
+  const Outcome failedSave = RunScenario(s, fsyncFault);
+  ASSERT_NE(failedSave.run.exit_code, 0) << failedSave.run.out;
+  const long removals = failedSave.calls[static_cast<std::size_t>(SystemCall::Unlink)];
+  for (long nth = 1; nth <= removals; ++nth) {
+    SCOPED_TRACE("unlink number " + std::to_string(nth) + " of " + std::to_string(removals));
+    // Another error than the save's, so that a report of the removal's shows.
+    const Outcome run = RunScenario(s, fsyncFault + "," + std::to_string(static_cast<int>(SystemCall::Unlink)) + ":" +
+                                           std::to_string(nth) + ":" + std::to_string(EBUSY));
+    EXPECT_EQ(run.run.exit_code, failedSave.run.exit_code);
+    EXPECT_EQ(run.run.out, failedSave.run.out);
+    EXPECT_EQ(run.run.err, failedSave.run.err);
+    std::size_t leftBehind = 0;
+    for (const auto& [name, bytes] : run.files) {
+      if (!s.before.contains(name)) {
+        ++leftBehind;
+        continue;
+      }
+      EXPECT_EQ(bytes, s.before.at(name)) << name << " was changed";
+    }
+    for (const auto& [name, bytes] : s.before) EXPECT_TRUE(run.files.contains(name)) << name << " is gone";
+    EXPECT_LE(leftBehind, 1u);
   }
 }
 

@@ -140,7 +140,7 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
     fs::permissions(program, fs::perms(0755));
   }
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = test_support::RunProgram(program, c.args, options);
+  const RunResult run = test_support::RunAndWait(program, c.args, options);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   ASSERT_FALSE(run.timed_out) << "still running after " << seconds << " s";

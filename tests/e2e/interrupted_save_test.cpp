@@ -69,7 +69,7 @@ class InterruptedSave : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     const ScratchDir dir;
-    const auto made = test_support::RunProgram(
+    const auto made = test_support::RunAndWait(
         kMakeMapFile, {std::to_string(kLines), (dir / "map").string(), "--order", "shuffled", "--header", "2"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     map_ = new std::string(ReadFileBytes(dir / "map").value());
@@ -84,7 +84,7 @@ class InterruptedSave : public testing::Test {
     ASSERT_NE(sorted_->old_bytes, sorted_->new_bytes);
 
     // velfix gets a map of its own, with one-sided links to add back.
-    const auto faulty = test_support::RunProgram(kMakeMapFile, {std::to_string(kLines), (dir / "map").string(),
+    const auto faulty = test_support::RunAndWait(kMakeMapFile, {std::to_string(kLines), (dir / "map").string(),
                                                                 "--order", "shuffled", "--header", "2",
                                                                 "--one-sided", "1000"});
     ASSERT_EQ(faulty.exit_code, 0) << faulty.err;

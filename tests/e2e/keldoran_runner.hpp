@@ -39,7 +39,7 @@ inline test_support::RunResult RunKeldoran(const std::filesystem::path& folder,
   options.working_dir = folder;
   options.stdin_bytes = std::move(answers);
   options.child_setup = std::move(child_setup);
-  return test_support::RunProgram(kKeldoran, args, options);
+  return test_support::RunAndWait(kKeldoran, args, options);
 }
 
 // A map file's bytes: every line followed by CR LF.

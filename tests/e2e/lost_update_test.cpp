@@ -46,7 +46,7 @@ std::vector<std::string> InPlaceArguments(Program program) {
 RunResult RunInPlace(Program program, const fs::path& folder) {
   test_support::RunOptions options;
   options.working_dir = folder;
-  return test_support::RunProgram(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program),
+  return test_support::RunAndWait(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program),
                                    options);
 }
 
@@ -83,7 +83,7 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
   options.working_dir = dir.path();
   options.timeout = std::chrono::seconds(30);
   RunResult held;
-  std::thread run([&] { held = test_support::RunProgram(kFaultDriver, args, options); });
+  std::thread run([&] { held = test_support::RunAndWait(kFaultDriver, args, options); });
   for (int waited = 0; waited < 20000 && !fs::exists(dir / "held"); ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(fs::exists(dir / "held")) << "the run never reached its hold";

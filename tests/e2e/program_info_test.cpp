@@ -38,7 +38,7 @@ TEST_P(ProgramInfo, AnswersOnStandardOutputAndEnds) {
   options.working_dir = dir.path();
   // Answers that the dialogue would take, were it started.
   options.stdin_bytes = "VELMARKD.TXT\n\n\n";
-  const test_support::RunResult run = test_support::RunProgram(c.program, {c.argument}, options);
+  const test_support::RunResult run = test_support::RunAndWait(c.program, {c.argument}, options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   if (c.out_end.empty()) {

@@ -25,7 +25,7 @@ inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
   test_support::RunOptions options;
   options.working_dir = folder;
   options.child_setup = std::move(child_setup);
-  return test_support::RunProgram(kVelcheck, args, options);
+  return test_support::RunAndWait(kVelcheck, args, options);
 }
 
 using test_support::ExpectFilesHold;

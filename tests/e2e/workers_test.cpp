@@ -65,7 +65,7 @@ Run RunOn(const std::filesystem::path& program, const std::vector<std::string>& 
       if (sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(125);
     };
   }
-  Run run{test_support::RunProgram(program, args, options), {}};
+  Run run{test_support::RunAndWait(program, args, options), {}};
   run.written = test_support::ReadFileBytes(folder / writtenName).value_or("(none)");
   return run;
 }

@@ -22,19 +22,19 @@
 
 #include "checker_run.hpp"
 #include "error_list.hpp"
+#include "fuzz_check.hpp"
+#include "fuzz_scratch_folder.hpp"
 #include "link_check.hpp"
 #include "map_check.hpp"
 #include "memory_text.hpp"
-#include "parallel_work.hpp"
 #include "record_line.hpp"
 #include "record_parser.hpp"
-#include "station_index.hpp"
-#include "fuzz_check.hpp"
-#include "fuzz_scratch_folder.hpp"
 #include "standard_output.hpp"
+#include "station_index.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "text_lines_oracle.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "memory_text.hpp"
-#include "parallel_work.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "text_lines_oracle.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "fuzz_input.hpp"
 #include "link_repairs.hpp"
 #include "map_records.hpp"
-#include "parallel_work.hpp"
 #include "record_parser.hpp"
 #include "text_lines.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 

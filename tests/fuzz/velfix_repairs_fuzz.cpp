@@ -15,7 +15,7 @@
 #include "link_list_edit.hpp"
 #include "link_repairs.hpp"
 #include "map_records.hpp"
-#include "parallel_work.hpp"
+#include "work_blocks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);

@@ -118,7 +118,7 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
 
 }  // namespace
 
-RunResult RunProgram(const std::filesystem::path& program,
+RunResult RunAndWait(const std::filesystem::path& program,
                      const std::vector<std::string>& args,
                      const RunOptions& options) {
   std::vector<std::string> argv_text;

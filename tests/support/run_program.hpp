@@ -34,7 +34,7 @@ struct RunOptions {
 // Starts `program` (a path, not looked up on PATH) with `args` as argv[1..],
 // without a shell, and waits for it. The child inherits the environment.
 // Throws std::runtime_error when the child cannot be started at all.
-RunResult RunProgram(const std::filesystem::path& program,
+RunResult RunAndWait(const std::filesystem::path& program,
                      const std::vector<std::string>& args,
                      const RunOptions& options = {});
 

@@ -24,18 +24,18 @@ std::string AllBytes() {
   return bytes;
 }
 
-TEST(RunProgram, PassesStdinThroughWithoutBlocking) {
+TEST(RunAndWait, PassesStdinThroughWithoutBlocking) {
   RunOptions options;
   options.stdin_bytes = AllBytes();
-  const RunResult run = RunProgram("/bin/cat", {}, options);
+  const RunResult run = RunAndWait("/bin/cat", {}, options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.out == options.stdin_bytes) << "stdout differs from stdin";
   EXPECT_EQ(run.err, "");
 }
 
-TEST(RunProgram, KeepsStdoutAndStderrApartAndReturnsTheExitCode) {
+TEST(RunAndWait, KeepsStdoutAndStderrApartAndReturnsTheExitCode) {
   const RunResult run =
-      RunProgram(kShell, {"-c", "printf 'a\\r\\n'; printf 'b' >&2; printf '%s|' \"$@\"; exit 7",
+      RunAndWait(kShell, {"-c", "printf 'a\\r\\n'; printf 'b' >&2; printf '%s|' \"$@\"; exit 7",
                           "sh", "two words", ""});
   EXPECT_EQ(run.out, "a\r\ntwo words||");
   EXPECT_EQ(run.err, "b");
@@ -43,16 +43,16 @@ TEST(RunProgram, KeepsStdoutAndStderrApartAndReturnsTheExitCode) {
   EXPECT_EQ(run.term_signal, 0);
 }
 
-TEST(RunProgram, RunsInTheGivenFolder) {
+TEST(RunAndWait, RunsInTheGivenFolder) {
   ScratchDir dir;
   RunOptions options;
   options.working_dir = dir.path();
-  const RunResult run = RunProgram(kShell, {"-c", "printf x > made.txt"}, options);
+  const RunResult run = RunAndWait(kShell, {"-c", "printf x > made.txt"}, options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadFileBytes(dir / "made.txt"), "x");
 }
 
-TEST(RunProgram, AppliesTheChildSetupAndReportsTheSignal) {
+TEST(RunAndWait, AppliesTheChildSetupAndReportsTheSignal) {
   ScratchDir dir;
   RunOptions options;
   options.working_dir = dir.path();
@@ -60,14 +60,14 @@ TEST(RunProgram, AppliesTheChildSetupAndReportsTheSignal) {
     const rlimit no_file_growth{0, 0};
     setrlimit(RLIMIT_FSIZE, &no_file_growth);
   };
-  const RunResult run = RunProgram(kShell, {"-c", "printf x > made.txt"}, options);
+  const RunResult run = RunAndWait(kShell, {"-c", "printf x > made.txt"}, options);
   EXPECT_EQ(run.exit_code, -1);
   EXPECT_EQ(run.term_signal, SIGXFSZ);
 }
 
 // A child that hangs is killed at the timeout, whether it keeps its output
 // open or has closed it; one that ends in time is reported as usual.
-TEST(RunProgram, KillsAChildThatOutlivesTheTimeout) {
+TEST(RunAndWait, KillsAChildThatOutlivesTheTimeout) {
   struct Case {
     const char* script;
     bool times_out;
@@ -78,7 +78,7 @@ TEST(RunProgram, KillsAChildThatOutlivesTheTimeout) {
     RunOptions options;
     options.timeout = std::chrono::milliseconds(300);
     const auto start = std::chrono::steady_clock::now();
-    const RunResult run = RunProgram(kShell, {"-c", c.script}, options);
+    const RunResult run = RunAndWait(kShell, {"-c", c.script}, options);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(run.timed_out, c.times_out);
     EXPECT_EQ(run.term_signal, c.times_out ? SIGKILL : 0);
@@ -86,12 +86,12 @@ TEST(RunProgram, KillsAChildThatOutlivesTheTimeout) {
   }
 }
 
-TEST(RunProgram, ThrowsWhenTheProgramCannotBeStarted) {
+TEST(RunAndWait, ThrowsWhenTheProgramCannotBeStarted) {
   ScratchDir dir;
-  EXPECT_THROW(RunProgram(dir / "missing", {}), std::runtime_error);
+  EXPECT_THROW(RunAndWait(dir / "missing", {}), std::runtime_error);
   RunOptions options;
   options.working_dir = dir / "no such folder";
-  EXPECT_THROW(RunProgram("/bin/cat", {}, options), std::runtime_error);
+  EXPECT_THROW(RunAndWait("/bin/cat", {}, options), std::runtime_error);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(ProgramExit, FatalStopPrintsThreeDigitsAndExitsWithTheCode) {
 }
 
 TEST(ProgramExit, ExhaustedMemoryIsTheFatalStop203) {
-  EXPECT_EXIT(RunProgram(RunsOutOfMemory, 0, nullptr), testing::ExitedWithCode(203), "");
-  EXPECT_EXIT(RunProgram(EndsWithSeven, 0, nullptr), testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(ExitWithResultOf(RunsOutOfMemory, 0, nullptr), testing::ExitedWithCode(203), "");
+  EXPECT_EXIT(ExitWithResultOf(EndsWithSeven, 0, nullptr), testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST_P(GeneratedFiles, VelcheckCountsFallByTheRepairs) {
     CPU_SET(0, &cores);
     sched_setaffinity(0, sizeof cores, &cores);
   };
-  EXPECT_EQ(test_support::RunProgram(kVelfix, diffArgs, oneCore).out, shown.out);
-  const RunResult one = test_support::RunProgram(kVelfix, {"-o", "one.txt", "map.txt"}, oneCore);
+  EXPECT_EQ(test_support::RunAndWait(kVelfix, diffArgs, oneCore).out, shown.out);
+  const RunResult one = test_support::RunAndWait(kVelfix, {"-o", "one.txt", "map.txt"}, oneCore);
   EXPECT_EQ(one.exit_code, 0);
   const RunResult all = RunVelfix(dir, {"-o", "all.txt", "map.txt"});
   EXPECT_EQ(one.out.substr(0, 60), all.out.substr(0, 60));

@@ -255,7 +255,7 @@ TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
     test_support::RunOptions options;
     options.working_dir = dir.path();
     options.child_setup = [] { ::setenv("VELFIX", VELFIX_PATH, 1); };
-    const RunResult run = test_support::RunProgram("/bin/sh", {"-c", example}, options);
+    const RunResult run = test_support::RunAndWait("/bin/sh", {"-c", example}, options);
     EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.after ? std::optional<std::string>(c.after) : std::nullopt)
         << run.out << run.err;
     EXPECT_EQ(run.exit_code, c.mapExists ? 0 : 1) << run.err;
@@ -274,7 +274,7 @@ TEST(VelfixOutput, AFailedStandardOutputEndsWithItsReason) {
       test_support::RunOptions options;
       options.working_dir = dir.path();
       options.child_setup = output.setup;
-      const RunResult run = test_support::RunProgram(kVelfix, args, options);
+      const RunResult run = test_support::RunAndWait(kVelfix, args, options);
       EXPECT_EQ(run.exit_code, 2);
       EXPECT_TRUE(run.err.ends_with(std::string("velfix: cannot write standard output: ") + output.reason + "\n"))
           << run.err;
@@ -295,7 +295,7 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   test_support::RunOptions options;
   options.working_dir = dir.path();
   options.child_setup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
-  const RunResult run = test_support::RunProgram(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
+  const RunResult run = test_support::RunAndWait(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
                      "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "

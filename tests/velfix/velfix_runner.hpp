@@ -15,7 +15,7 @@ inline test_support::RunResult RunIn(const std::filesystem::path& program, const
                                      const std::filesystem::path& folder) {
   test_support::RunOptions options;
   options.working_dir = folder;
-  return test_support::RunProgram(program, args, options);
+  return test_support::RunAndWait(program, args, options);
 }
 
 inline test_support::RunResult RunVelfix(const test_support::ScratchDir& dir, const std::vector<std::string>& args) {

@@ -20,14 +20,14 @@ inline test_support::RunResult RunVelmap(const test_support::ScratchDir& dir, co
   test_support::RunOptions options;
   options.working_dir = dir.path();
   options.child_setup = std::move(child_setup);
-  return test_support::RunProgram(kVelmap, args, options);
+  return test_support::RunAndWait(kVelmap, args, options);
 }
 
 // Runs a tool in the folder.
 inline test_support::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const test_support::ScratchDir& dir) {
   test_support::RunOptions options;
   options.working_dir = dir.path();
-  return test_support::RunProgram(tool, args, options);
+  return test_support::RunAndWait(tool, args, options);
 }
 
 inline std::filesystem::path RequiredTool(const std::string& name) {

@@ -1,121 +1,12 @@
 #pragma once
-// Work spread over the cores the process may use: a count of items cut into
-// blocks, each block handled by one worker. Callers keep one result per block
-// and join them in block order, so the outcome never depends on the number
-// of workers or on which worker took which block.
+// Sorting side by side: the items sorted in one run a worker, the runs'
+// merged order cut into stretches that workers merge side by side.
 #include <algorithm>
 #include <cstddef>
-#include <functional>
-#include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "address_sanitizer.hpp"
-
-struct WorkPlan {
-  unsigned Workers = 1;           // threads, the calling one included
-  std::size_t MinBlockItems = 1;  // a block holds at least this many items, the last one excepted
-};
-
-// As many workers as the process may run on (so `taskset` limits them) and
-// blocks large enough that a small input runs on the calling thread alone.
-WorkPlan MachineWorkPlan();
-
-// Makes MachineWorkPlan give `plan` from now on, so that a test can run a
-// whole program on tiny blocks and several workers, whatever the machine.
-void ForceMachineWorkPlan(const WorkPlan& plan);
-
-struct WorkBlock {
-  std::size_t Index = 0;
-  std::size_t Begin = 0;
-  std::size_t End = 0;
-};
-
-// The blocks that ForEachBlock cuts [0, count) into: at most 8 a worker, so
-// that unequal blocks even out, and at least one.
-std::size_t BlockCount(const WorkPlan& plan, std::size_t count);
-WorkBlock BlockAt(const WorkPlan& plan, std::size_t count, std::size_t index);
-
-// Calls `work` once for every block, on up to plan.Workers threads; with one
-// block no thread is started. An exception thrown by `work` comes back out
-// of ForEachBlock once every worker has stopped.
-void ForEachBlock(const WorkPlan& plan, std::size_t count, const std::function<void(const WorkBlock&)>& work);
-
-// Memory for a large array read at random places: in huge pages where the
-// system gives them, which spares most of the address-translation misses.
-// A freed array's memory stays mapped for the next large arrays, whose pages
-// then need no faulting in and clearing; it goes back to the system as soon
-// as an array needs more than any freed range holds. Throws std::bad_alloc
-// when there is none.
-void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* at, std::size_t bytes);
-inline constexpr std::size_t kLargeArrayBytes = std::size_t{2} << 20;
-
-// Arrays smaller than the large ones come from the C library's heap, never
-// from a mapping of their own. Each mapping and unmapping makes every worker
-// of the process wait (for the lock of its address space, and while each
-// core's address translations are cleared), and a phase that fills an array
-// a block, side by side, would otherwise do so hundreds of times. Call once,
-// before the first such phase.
-void KeepMidSizeArraysInTheHeap();
-// Gives the heap's free memory back to the system, so that arrays freed in
-// the heap do not add to the memory in use while the next phase allocates
-// its own. Call where many of them have just been freed.
-void ReturnFreeHeapMemory();
-
-// AddressSanitizer watches only what the ordinary allocator hands out, so a
-// build with it takes large arrays from there too.
-inline constexpr bool kLargeArraysMapped = !kAddressSanitizer;
-
-// Leaves new items of trivial types uninitialised, so that a large array is
-// first touched (its pages faulted in) by the workers that fill it, side by
-// side, instead of by one thread that zeroes it. Large arrays take
-// AllocateLarge where kLargeArraysMapped.
-template <typename Item>
-struct UninitialisedAllocator : std::allocator<Item> {
-  template <typename Other>
-  struct rebind {
-    using other = UninitialisedAllocator<Other>;
-  };
-  UninitialisedAllocator() = default;
-  template <typename Other>
-  UninitialisedAllocator(const UninitialisedAllocator<Other>&) noexcept {}
-  Item* allocate(std::size_t count) {
-    if (!kLargeArraysMapped || count * sizeof(Item) < kLargeArrayBytes) return std::allocator<Item>::allocate(count);
-    return static_cast<Item*>(AllocateLarge(count * sizeof(Item)));
-  }
-  void deallocate(Item* at, std::size_t count) noexcept {
-    if (!kLargeArraysMapped || count * sizeof(Item) < kLargeArrayBytes)
-      return std::allocator<Item>::deallocate(at, count);
-    FreeLarge(at, count * sizeof(Item));
-  }
-  template <typename Other>
-  void construct(Other* at) noexcept(std::is_nothrow_default_constructible_v<Other>) {
-    ::new (static_cast<void*>(at)) Other;
-  }
-  template <typename Other, typename... Args>
-  void construct(Other* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) Other(std::forward<Args>(args)...);
-  }
-};
-template <typename Item>
-using BulkVector = std::vector<Item, UninitialisedAllocator<Item>>;
-
-// The parts of all blocks side by side, in block order, each block's part
-// copied by a worker. `part(block)` gives a block's vector.
-template <typename Block, typename Part>
-auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part part) {
-  using Item = typename std::decay_t<decltype(part(blocks.front()))>::value_type;
-  std::vector<std::size_t> starts(blocks.size() + 1, 0);
-  for (std::size_t index = 0; index < blocks.size(); ++index) starts[index + 1] = starts[index] + part(blocks[index]).size();
-  BulkVector<Item> joined(starts.back());
-  ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
-    for (std::size_t index = range.Begin; index < range.End; ++index)
-      std::copy(part(blocks[index]).begin(), part(blocks[index]).end(), joined.begin() + static_cast<std::ptrdiff_t>(starts[index]));
-  });
-  return joined;
-}
+#include "work_blocks.hpp"
 
 // Sorts the items in one run a worker, side by side, each run by
 // `sortRun(first, last)` on iterators of `items`; returns where the runs

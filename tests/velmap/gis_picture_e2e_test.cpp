@@ -323,6 +323,8 @@ TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
       {"PRAGMA user_version", "user_version (Integer) = 10300\n"},           // version 1.3.0
       {"SELECT HasSpatialIndex('stations','geom') AS s, HasSpatialIndex('links','geom') AS l",
        "  s (Integer) = 1\n  l (Integer) = 1\n"},
+      {"SELECT rtreecheck('rtree_stations_geom') AS s, rtreecheck('rtree_links_geom') AS l",
+       "  s (String) = ok\n  l (String) = ok\n"},
       // A box for each placed station and each link between placed stations.
       {"SELECT (SELECT COUNT(*) FROM rtree_stations_geom) || ',' || (SELECT COUNT(*) FROM rtree_links_geom) AS boxes",
        "boxes (String) = 4,3\n"},

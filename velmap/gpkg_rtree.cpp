@@ -111,14 +111,13 @@ bool PutPair(sqlite3_stmt* statement, std::int64_t first, std::int64_t second) {
   return Step(statement);
 }
 
-// A node of cells `height` levels above the leaves' cells (0: the cells are
-// rows), and what leads back from each cell's target to it.
+// A node of cells `height` levels above the rows (0: a leaf); above the
+// leaves, each child node leads back to it.
 bool PutNodeOf(const RtreeTables& tables, std::int64_t number, const Cell* cells, std::size_t count,
                std::size_t nodeSize, int height) {
   if (!PutNode(tables, number, NodeData(cells, count, nodeSize, number == 1 ? height : 0))) return false;
-  sqlite3_stmt* back = height == 0 ? tables.rowid.get() : tables.parent.get();
-  for (std::size_t k = 0; k < count; ++k)
-    if (!PutPair(back, cells[k].target, number)) return false;
+  for (std::size_t k = 0; height > 0 && k < count; ++k)
+    if (!PutPair(tables.parent.get(), cells[k].target, number)) return false;
   return true;
 }
 
@@ -141,9 +140,11 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   if (!tables.Ready()) return false;
 
   std::vector<Cell> level(boxes.size());
+  std::vector<std::int64_t> ids(boxes.size());
   for (std::size_t k = 0; k < boxes.size(); ++k) {
     const GeoEnvelope& e = boxes[k].envelope;
     level[k] = {boxes[k].id, Down(e.minX), Up(e.maxX), Down(e.minY), Up(e.maxY)};
+    ids[k] = boxes[k].id;
   }
   boxes = {};
   std::vector<std::uint32_t> places(level.size());
@@ -157,17 +158,28 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   level = std::move(sorted);
 
   // Level by level from the leaves up, each run of `perNode` cells a node;
-  // the root, node 1, is made last and holds the tree's depth.
+  // the root, node 1, is made last and holds the tree's depth. The nodes are
+  // numbered in the order they are written, so each table grows at its end.
+  std::vector<std::int64_t> leafOf(level.size());  // of each box in the curve's order
   std::int64_t nextNode = 2;
   for (int height = 0;; ++height) {
-    if (level.size() <= perNode) return PutNodeOf(tables, 1, level.data(), level.size(), nodeSize, height);
+    const bool root = level.size() <= perNode;
     std::vector<Cell> above;
     for (std::size_t first = 0; first < level.size(); first += perNode) {
       const std::size_t count = std::min(perNode, level.size() - first);
-      const std::int64_t node = nextNode++;
+      const std::int64_t node = root ? 1 : nextNode++;
       if (!PutNodeOf(tables, node, &level[first], count, nodeSize, height)) return false;
+      if (height == 0) std::fill_n(leafOf.begin() + static_cast<std::ptrdiff_t>(first), count, node);
       above.push_back(Enclosing(&level[first], count, node));
     }
+    if (root) break;
     level = std::move(above);
   }
+  // Each row's leaf, in the order the rows were given (the writer's rows
+  // come by rising id, so this table grows at its end as well).
+  std::vector<std::int64_t> leafOfBox(ids.size());
+  for (std::size_t k = 0; k < order.size(); ++k) leafOfBox[order[k]] = leafOf[k];
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    if (!PutPair(tables.rowid.get(), ids[k], leafOfBox[k])) return false;
+  return true;
 }

@@ -325,6 +325,15 @@ async function checkLegendSwitch(page, type, where) {
   assert.deepEqual(await visible(), before, `${where}: type ${type} did not come back`);
 }
 
+// The browser kept every rule of the style sheet: a rule it cannot parse (a
+// selector it does not know, a brace too many or too few) is dropped whole.
+async function checkStyleRules(page, where) {
+  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', 'svg_style.css'), 'utf8');
+  const written = source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
+  const parsed = await page.evaluate(() => document.querySelector('style').sheet.cssRules.length);
+  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheet's ${written} rules`);
+}
+
 // The buttons and keys: in and out by the same factor, and back to the whole map.
 async function checkControls(page, where) {
   const state = () => page.evaluate(() => window.velmapView.state());
@@ -737,6 +746,7 @@ async function runTests(opts, scratch, browser, errors) {
 
   {
     const { page } = await open(browser, example, errors);
+    await checkStyleRules(page, 'example');
     await checkZoomingIn(page, 'example', true);
     await checkPanelLinks(page, 'example');
     await page.keyboard.press('0');

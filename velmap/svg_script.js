@@ -545,9 +545,15 @@
     zoomAt(p[0], p[1], Math.exp(-delta * 0.0047));
   }, { passive: false });
 
-  var pointers = {}, dragged = false;
+  // A press on the map that ends where it began is judged as it ends, at
+  // the place it ends (the dots and markers are made anew as the view
+  // changes, and the browser sends no click when the element pressed was
+  // made anew before the release); the click that follows then does nothing
+  // more.
+  var pointers = {}, dragged = false, pressHandled = false;
   function pointerList() { return Object.keys(pointers).map(function (id) { return pointers[id]; }); }
   root.addEventListener('pointerdown', function (event) {
+    pressHandled = false;
     var p = pointOf(event);
     if (!inArea(p) || event.button !== 0 || onSide(event) || searchBox.contains(event.target)) return;
     pointers[event.pointerId] = p;
@@ -574,7 +580,15 @@
     pointers[event.pointerId] = p;
   });
   function release(event) { delete pointers[event.pointerId]; }
-  root.addEventListener('pointerup', release);
+  root.addEventListener('pointerup', function (event) {
+    var pressed = !!pointers[event.pointerId] && !dragged && pointerList().length === 1;
+    release(event);
+    if (!pressed) return;
+    var hit = document.elementFromPoint(event.clientX, event.clientY) || event.target;
+    if (closest(hit, '.control, .legend-link, .legend-type, .fault, #search-box') || onSide(event)) return;
+    pressHandled = true;
+    pressAt(hit);
+  });
   root.addEventListener('pointercancel', release);
 
   root.addEventListener('dblclick', function (event) {
@@ -608,6 +622,21 @@
   });
 
   function closest(target, selector) { return target.closest ? target.closest(selector) : null; }
+  // A marker zooms in until it opens; a station is kept, or let go when it
+  // was; anywhere else the station kept is let go.
+  function pressAt(target) {
+    var marker = closest(target, 'g.cluster');
+    if (marker) {
+      var node = +marker.getAttribute('data-node'), s = seed[node];
+      zoomAt(sx(px[s]), sy(py[s]), Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
+      return;
+    }
+    var point = pointOfStation(closest(target, '.station'));
+    letGo = point === kept ? point : -1;
+    kept = point === kept ? -1 : point;
+    hovered = -1;
+    redraw();
+  }
   function pointOfStation(station) { return station && station.hasAttribute('data-i') ? +station.getAttribute('data-i') : -1; }
   // A station let go by a click stays dark while the pointer stays on it
   // (its element is made anew under the pointer).
@@ -628,13 +657,6 @@
       else if (action === 'out') zoomAt(c[0], c[1], 0.5);
       else if (action === 'side') root.classList.toggle('side-open');
       else whole();
-      return;
-    }
-    var marker = closest(event.target, 'g.cluster');
-    if (marker) {
-      var node = +marker.getAttribute('data-node'), s = seed[node];
-      var x = sx(px[s]), y = sy(py[s]);
-      zoomAt(x, y, Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
       return;
     }
     var judgement = closest(event.target, '.legend-link');
@@ -659,12 +681,8 @@
       redraw();
       return;
     }
-    if (closest(event.target, '#search-box') || onSide(event)) return;
-    var point = pointOfStation(closest(event.target, '.station'));
-    letGo = point === kept ? point : -1;
-    kept = point === kept ? -1 : point;
-    hovered = -1;
-    redraw();
+    if (pressHandled || closest(event.target, '#search-box') || onSide(event)) return;
+    pressAt(event.target);
   });
   window.addEventListener('resize', function () { layOut(); settle(); });
   window.addEventListener('hashchange', readFragment);

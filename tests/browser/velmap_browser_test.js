@@ -285,13 +285,16 @@ async function checkHighlight(page, call, where) {
   assert.equal(lit.otherHot, 0, `${where}: links of other stations are lit`);
   // Past the double-click time, so that the second click is not a double-click
   // (which zooms in, and may bring another station under the pointer).
+  // The pointer stays on the dot, and the dot's element is made anew between
+  // the press and the release (as a hover or a late frame does), so that the
+  // click lands on the element they share: it still lets the station go, and
+  // the station does not light up again by hover.
   await new Promise((done) => setTimeout(done, 700));
-  await page.mouse.click(dot.x, dot.y);
-  // Then off the map: a station that the pointer rests on lights by hover,
-  // and the dot's element, made anew under the pointer, may take the click
-  // from it on a loaded machine; a click that let nothing go keeps the focus
-  // wherever the pointer is.
-  await page.mouse.move(1, 1);
+  await page.mouse.move(dot.x, dot.y);
+  await page.mouse.down();
+  await page.evaluate(() => window.velmapView.zoomAt(0, 0, 1));
+  await settled(page);
+  await page.mouse.up();
   await settled(page);
   assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('focus'))),
             `${where}: a second click on ${call} kept the focus`);

@@ -103,6 +103,7 @@
   var west = D.frameDegrees[0] / 1e6, north = D.frameDegrees[1] / 1e6;
   var lonScale = D.frameScale[0] / 1e9, perDegree = D.frameScale[1] / 1e9;
   var hidden = [false, false, false, false];
+  var hiddenLinks = Object.create(null);  // the link classes that the legend's switches hide, by name
   var z = 1, tx = 0, ty = 0, area = { x: frame.x, y: frame.y, w: frame.w, h: frame.h }, narrow = false;
   var kept = -1, hovered = -1, moved = false;
 
@@ -134,11 +135,26 @@
     keys = keys.subarray(0, pairs).sort();
     var data = { level: level, anc: anc, nodes: nodes, slot: slot, counts: counts, faultyEnd: faultyEnd,
                  single: single.slice(0, singles), bundles: [] };
+    var bundleOf = new Map(), bundled = 0;
     for (var first = 0, last; first < pairs; first = last) {
       for (last = first + 1; last < pairs && keys[last] === keys[first]; last++) {}
-      if (last - first >= 2)
-        data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
+      if (last - first < 2) continue;
+      bundleOf.set(keys[first], data.bundles.length);
+      data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
+      bundled += last - first;
     }
+    // Each bundle's links, so that the legend's switches can leave some out.
+    var bundleStart = new Int32Array(data.bundles.length + 1), bundleLinks = new Int32Array(bundled);
+    for (var k = 0; k < data.bundles.length; k++) bundleStart[k + 1] = bundleStart[k] + data.bundles[k][2];
+    var filled = bundleStart.slice(0, data.bundles.length);
+    for (var i = 0; i < linkCount; i++) {
+      var a = anc[from[i]], b = anc[to[i]];
+      if (faulty[i] || a === b || (a < m && b < m)) continue;
+      var bundle = bundleOf.get(a < b ? a * nodeCount + b : b * nodeCount + a);
+      if (bundle !== undefined) bundleLinks[filled[bundle]++] = i;
+    }
+    data.bundleStart = bundleStart;
+    data.bundleLinks = bundleLinks;
     levels.unshift(data);
     if (levels.length > keptLevels) levels.pop();
     return data;
@@ -386,10 +402,24 @@
       if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
       line(a, b, attributes, lines, linkText(link));
     }
+    // A bundle counts the links that the switches leave shown, and shows
+    // only while two of them are.
+    var classHidden = D.linkClasses.map(function (name) {
+      return name.split(' ').some(function (part) { return hiddenLinks[part]; });
+    });
+    var filtering = hidden.indexOf(true) >= 0 || classHidden.indexOf(true) >= 0;
     for (var k = 0; k < data.bundles.length; k++) {
-      var bundle = data.bundles[k];
+      var bundle = data.bundles[k], count = bundle[2];
+      if (filtering) {
+        count = 0;
+        for (var j = data.bundleStart[k]; j < data.bundleStart[k + 1]; j++) {
+          var link = data.bundleLinks[j];
+          if (!classHidden[D.lc[link]] && typeShown(from[link]) && typeShown(to[link])) count++;
+        }
+      }
+      if (count < 2) continue;
       line(bundle[0], bundle[1], { 'class': 'bundle',
-           'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(bundle[2])).toFixed(1) }, lines, bundle[2] + ' links');
+           'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(count)).toFixed(1) }, lines, count + ' links');
     }
     for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
     hotLinks.forEach(drawLink);
@@ -662,8 +692,9 @@
     var judgement = closest(event.target, '.legend-link');
     if (judgement) {
       var name = judgement.getAttribute('data-link');
-      judgement.classList.toggle('off');
-      root.classList.toggle('hide-' + name);
+      hiddenLinks[name] = judgement.classList.toggle('off');
+      root.classList.toggle('hide-' + name, hiddenLinks[name]);
+      redraw();
       return;
     }
     var fault = closest(event.target, '.fault');

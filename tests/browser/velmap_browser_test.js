@@ -337,6 +337,37 @@ async function checkStyleRules(page, where) {
   assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheet's ${written} rules`);
 }
 
+// A bundle of links drawn as one line counts only the links that the
+// legend's switches leave shown, as the markers' counts do: with every
+// mutual mark hidden no bundle is left, a station type hidden leaves fewer
+// links bundled, and switched back the bundles are as before.
+async function checkBundles(page, where) {
+  const bundled = () => page.evaluate(() => [...document.querySelectorAll('#live .bundle title')]
+    .reduce((sum, title) => sum + parseInt(title.textContent, 10), 0));
+  const centres = (selector) => page.evaluate((selector) => [...document.querySelectorAll(selector)].map((g) => {
+    const r = g.getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+  }), selector);
+  const press = async (places) => {
+    for (const place of places) await page.mouse.click(place.x, place.y);
+    await settled(page);
+  };
+  const before = await bundled();
+  assert.ok(before > 0, `${where}: no bundled links to check the switches on`);
+  const marks = await centres('.legend-link[data-link^="mark-"]');
+  assert.equal(marks.length, 7, `${where}: the legend's switches of the marks`);
+  await press(marks);
+  assert.equal(await bundled(), 0, `${where}: bundles still count links whose marks are hidden`);
+  await press(marks);
+  assert.equal(await bundled(), before, `${where}: the bundles did not come back with their marks`);
+  const type = await centres('.legend-type[data-type="1"]');
+  await press(type);
+  const withoutType = await bundled();
+  assert.ok(withoutType < before, `${where}: bundles still count the links of hidden type 1 (${withoutType} of ${before})`);
+  await press(type);
+  assert.equal(await bundled(), before, `${where}: the bundles did not come back with type 1`);
+}
+
 // The buttons and keys: in and out by the same factor, and back to the whole map.
 async function checkControls(page, where) {
   const state = () => page.evaluate(() => window.velmapView.state());
@@ -820,6 +851,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkLandAndSea(page, 'world');
     await goTo(page, '#map=3/20/0');
     await checkLegendSwitch(page, 2, 'world');
+    await checkBundles(page, 'world');
     await checkFaultList(page, 'world');
     const call = await page.evaluate(() => window.velmapData.call[4321]);
     await checkSearch(page, call, 'world');

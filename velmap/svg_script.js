@@ -135,28 +135,34 @@
     keys = keys.subarray(0, pairs).sort();
     var data = { level: level, anc: anc, nodes: nodes, slot: slot, counts: counts, faultyEnd: faultyEnd,
                  single: single.slice(0, singles), bundles: [] };
-    var bundleOf = new Map(), bundled = 0;
     for (var first = 0, last; first < pairs; first = last) {
       for (last = first + 1; last < pairs && keys[last] === keys[first]; last++) {}
-      if (last - first < 2) continue;
-      bundleOf.set(keys[first], data.bundles.length);
-      data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
-      bundled += last - first;
+      if (last - first >= 2)
+        data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
     }
-    // Each bundle's links, so that the legend's switches can leave some out.
-    var bundleStart = new Int32Array(data.bundles.length + 1), bundleLinks = new Int32Array(bundled);
-    for (var k = 0; k < data.bundles.length; k++) bundleStart[k + 1] = bundleStart[k] + data.bundles[k][2];
-    var filled = bundleStart.slice(0, data.bundles.length);
-    for (var i = 0; i < linkCount; i++) {
-      var a = anc[from[i]], b = anc[to[i]];
-      if (faulty[i] || a === b || (a < m && b < m)) continue;
-      var bundle = bundleOf.get(a < b ? a * nodeCount + b : b * nodeCount + a);
-      if (bundle !== undefined) bundleLinks[filled[bundle]++] = i;
-    }
-    data.bundleStart = bundleStart;
-    data.bundleLinks = bundleLinks;
     levels.unshift(data);
     if (levels.length > keptLevels) levels.pop();
+    return data;
+  }
+
+  // Each bundle's links, so that the legend's switches can leave some out:
+  // found the first time a switch is off at the level.
+  function bundleLinksOf(data) {
+    if (data.bundleLinks) return data;
+    var bundleOf = new Map(), start = new Int32Array(data.bundles.length + 1);
+    for (var k = 0; k < data.bundles.length; k++) {
+      bundleOf.set(data.bundles[k][0] * nodeCount + data.bundles[k][1], k);
+      start[k + 1] = start[k] + data.bundles[k][2];
+    }
+    var links = new Int32Array(start[data.bundles.length]), filled = start.slice(0, data.bundles.length);
+    for (var i = 0; i < linkCount; i++) {
+      var a = data.anc[from[i]], b = data.anc[to[i]];
+      if (faulty[i] || a === b || (a < m && b < m)) continue;
+      var bundle = bundleOf.get(a < b ? a * nodeCount + b : b * nodeCount + a);
+      if (bundle !== undefined) links[filled[bundle]++] = i;
+    }
+    data.bundleStart = start;
+    data.bundleLinks = links;
     return data;
   }
 
@@ -408,6 +414,7 @@
       return name.split(' ').some(function (part) { return hiddenLinks[part]; });
     });
     var filtering = hidden.indexOf(true) >= 0 || classHidden.indexOf(true) >= 0;
+    if (filtering) bundleLinksOf(data);
     for (var k = 0; k < data.bundles.length; k++) {
       var bundle = data.bundles[k], count = bundle[2];
       if (filtering) {

@@ -4,26 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
+
+#include "sqlite_statement.hpp"
 
 namespace {
-
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-Statement Prepare(sqlite3* database, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
-  return Statement(statement);
-}
-
-bool Step(sqlite3_stmt* statement) {
-  const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  return done;
-}
 
 // A cell of a node: a box and what it points to (a row's id in a leaf, a
 // child node's number above), its coordinates as the tree stores them, in
@@ -102,13 +86,13 @@ struct RtreeTables {
 bool PutNode(const RtreeTables& tables, std::int64_t number, const std::string& data) {
   sqlite3_bind_int64(tables.node.get(), 1, number);
   sqlite3_bind_blob(tables.node.get(), 2, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
-  return Step(tables.node.get());
+  return Run(tables.node.get());
 }
 
 bool PutPair(sqlite3_stmt* statement, std::int64_t first, std::int64_t second) {
   sqlite3_bind_int64(statement, 1, first);
   sqlite3_bind_int64(statement, 2, second);
-  return Step(statement);
+  return Run(statement);
 }
 
 // A node of cells `height` levels above the rows (0: a leaf); above the

@@ -13,6 +13,7 @@
 #include "geo_features.hpp"
 #include "gpkg_geometry.hpp"
 #include "gpkg_rtree.hpp"
+#include "sqlite_statement.hpp"
 
 namespace {
 
@@ -91,28 +92,10 @@ END;
 struct CloseDatabase {
   void operator()(sqlite3* database) const { sqlite3_close(database); }
 };
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 bool Execute(sqlite3* database, const std::string& sql) {
   return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-Statement Prepare(sqlite3* database, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
-  return Statement(statement);
-}
-
-// Steps a statement of bound values and makes it ready for the next ones.
-bool Run(sqlite3_stmt* statement) {
-  const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  return done;
 }
 
 // The text with every `{T}` replaced by the table's name.

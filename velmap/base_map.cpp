@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "embedded_text.hpp"
+
 // The converted data, embedded at build time in pieces.
 extern const std::string_view kNaturalEarthText[];
 extern const std::size_t kNaturalEarthText_COUNT;
@@ -50,8 +52,7 @@ std::vector<GeoPosition> ReadPoints(std::string_view values) {
 
 std::vector<BaseMapScale> ReadNaturalEarth() {
   std::vector<BaseMapScale> scales;
-  std::string whole;
-  for (std::size_t piece = 0; piece < kNaturalEarthText_COUNT; ++piece) whole += kNaturalEarthText[piece];
+  const std::string whole = WholeText(kNaturalEarthText, kNaturalEarthText_COUNT);
   std::string_view text = whole;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());

@@ -1,8 +1,11 @@
 #include "dot_writer.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "meridian_cut.hpp"
 #include "picture_texts.hpp"
 #include "whole_number.hpp"
 
@@ -57,18 +60,61 @@ std::string EdgeStyle(const NetworkModel& network, const MapLink& link) {
   return "";
 }
 
+// The graph's places: the picture's, but where a link's shorter way crosses
+// the antimeridian, cut open at another meridian (see CutMeridian), so that
+// an edge, always one straight line, goes the short way. The stations east
+// of the cut then come first, those west of it after them, and the stations
+// that are not placed move right by as much as the map grew.
+struct GraphPlaces {
+  std::vector<PlanePoint> points;  // one per station
+  double width = 0;
+};
+
+GraphPlaces PlaceInGraph(const NetworkModel& network, const PictureLayout& layout) {
+  GraphPlaces graph{{}, layout.width};
+  std::vector<double> longitudes;
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    graph.points.push_back(layout.places[i].dot);
+    if (network.stations[i].position) longitudes.push_back(network.stations[i].position->longitude);
+  }
+  std::vector<LongitudeLink> links;
+  for (const MapLink& link : network.links) {
+    const auto& from = network.stations[link.from].position;
+    const auto& to = network.stations[link.to].position;
+    if (from && to) links.push_back({from->longitude, to->longitude});
+  }
+  const double cut = CutMeridian(std::move(longitudes), links);
+  if (cut == 180) return graph;
+
+  const MapFrame& frame = layout.frame;
+  const double shift = frame.left - Project(frame, {0, cut}).x;
+  const double mapRight = frame.left + frame.width;
+  double right = mapRight;
+  for (std::size_t i = 0; i < network.stations.size(); ++i) {
+    const auto& position = network.stations[i].position;
+    if (!position) continue;
+    graph.points[i].x += shift + (position->longitude < cut ? WorldWidth(frame) : 0);
+    right = std::max(right, graph.points[i].x);
+  }
+  for (std::size_t i = 0; i < network.stations.size(); ++i)
+    if (!network.stations[i].position) graph.points[i].x += right - mapRight;
+  graph.width += right - mapRight;
+  return graph;
+}
+
 }  // namespace
 
 std::string NetworkDot(const NetworkModel& network, const PictureLayout& layout) {
+  const GraphPlaces graph = PlaceInGraph(network, layout);
   std::string dot = "graph network {\n";
-  dot += "  graph [bb=\"0,0," + FormatNumber(std::llround(layout.width)) + "," +
+  dot += "  graph [bb=\"0,0," + FormatNumber(std::llround(graph.width)) + "," +
          FormatNumber(std::llround(layout.height)) + "\"];\n";
   dot += "  node [shape=circle, style=filled, width=0.12, fixedsize=true, fontsize=10];\n";
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
     const MapStation& station = network.stations[i];
     const std::string callsign(station.record->Callsign.View());
     dot += "  " + Quoted(callsign) + " [label=\"\", xlabel=" + Quoted(callsign) +
-           ", pos=" + Position(layout.places[i].dot, layout.height) + ", fillcolor=" + FillColour(station) +
+           ", pos=" + Position(graph.points[i], layout.height) + ", fillcolor=" + FillColour(station) +
            ", tooltip=" + Quoted(DescribeStation(station)) + "];\n";
   }
   for (const MapLink& link : network.links) {

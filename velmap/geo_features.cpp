@@ -138,7 +138,7 @@ std::string DecimalNumber(std::string_view written) {
 
 LinkPath LinkPathOf(GeoPosition from, GeoPosition to) {
   const double span = to.longitude - from.longitude;
-  if (std::fabs(span) <= 180) return {{{{from, to}}}, 1};
+  if (!ShortWayCrossesAntimeridian(from.longitude, to.longitude)) return {{{{from, to}}}, 1};
   const double cut = span > 0 ? -180 : 180;  // on the side of `from`
   const double toBeyondCut = to.longitude + 2 * cut;
   const double latitude =

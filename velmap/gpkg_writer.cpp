@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "geo_features.hpp"
 #include "gpkg_geometry.hpp"
+#include "gpkg_rtree.hpp"
+#include "sqlite_statement.hpp"
 
 namespace {
 
@@ -89,28 +92,10 @@ END;
 struct CloseDatabase {
   void operator()(sqlite3* database) const { sqlite3_close(database); }
 };
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 bool Execute(sqlite3* database, const std::string& sql) {
   return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-Statement Prepare(sqlite3* database, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
-  return Statement(statement);
-}
-
-// Steps a statement of bound values and makes it ready for the next ones.
-bool Run(sqlite3_stmt* statement) {
-  const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  return done;
 }
 
 // The text with every `{T}` replaced by the table's name.
@@ -206,14 +191,14 @@ bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view g
   return Run(contents.get()) && Run(column.get()) && Run(extension.get());
 }
 
-// A layer's rows and their boxes in the spatial index, fid by fid from 1.
+// A layer's rows, fid by fid from 1, then their boxes in the spatial index.
 class LayerWriter {
  public:
   LayerWriter(sqlite3* database, std::string_view table, std::size_t fieldCount)
-      : row_(Prepare(database, InsertRow(table, fieldCount))),
-        box_(Prepare(database, "INSERT INTO \"rtree_" + std::string(table) + "_geom\" VALUES (?, ?, ?, ?, ?);")) {}
+      : database_(database), index_("rtree_" + std::string(table) + "_geom"),
+        row_(Prepare(database, InsertRow(table, fieldCount))) {}
 
-  bool Ready() const { return row_ && box_; }
+  bool Ready() const { return row_ != nullptr; }
   sqlite3_stmt* Row() const { return row_.get(); }
 
   // The row whose fields are bound, with the next fid and the geometry, where it has one.
@@ -222,15 +207,13 @@ class LayerWriter {
     sqlite3_bind_int64(row_.get(), 1, fid_);
     if (blob == nullptr) return Run(row_.get());
     BindBlob(row_.get(), 2, *blob);
-    if (!Run(row_.get())) return false;
-    sqlite3_bind_int64(box_.get(), 1, fid_);
-    sqlite3_bind_double(box_.get(), 2, envelope.minX);
-    sqlite3_bind_double(box_.get(), 3, envelope.maxX);
-    sqlite3_bind_double(box_.get(), 4, envelope.minY);
-    sqlite3_bind_double(box_.get(), 5, envelope.maxY);
+    boxes_.push_back({fid_, envelope});
     Widen(envelope);
-    return Run(box_.get());
+    return Run(row_.get());
   }
+
+  // The boxes of the rows added, into the spatial index.
+  bool FillIndex() { return FillRtree(database_, index_, std::move(boxes_)); }
 
   const std::optional<GeoEnvelope>& Bounds() const { return bounds_; }
 
@@ -246,9 +229,12 @@ class LayerWriter {
     bounds_->maxY = std::max(bounds_->maxY, envelope.maxY);
   }
 
-  Statement row_, box_;
+  sqlite3* database_;
+  std::string index_;
+  Statement row_;
   std::int64_t fid_ = 0;
   std::optional<GeoEnvelope> bounds_;
+  std::vector<IndexBox> boxes_;
 };
 
 bool WriteStations(sqlite3* database, const NetworkModel& network) {
@@ -266,7 +252,7 @@ bool WriteStations(sqlite3* database, const NetworkModel& network) {
     }
     if (!added) return false;
   }
-  return RegisterLayer(database, "stations", "POINT", layer.Bounds());
+  return layer.FillIndex() && RegisterLayer(database, "stations", "POINT", layer.Bounds());
 }
 
 bool WriteLinks(sqlite3* database, const NetworkModel& network) {
@@ -286,7 +272,7 @@ bool WriteLinks(sqlite3* database, const NetworkModel& network) {
     }
     if (!added) return false;
   }
-  return RegisterLayer(database, "links", "MULTILINESTRING", layer.Bounds());
+  return layer.FillIndex() && RegisterLayer(database, "links", "MULTILINESTRING", layer.Bounds());
 }
 
 }  // namespace

@@ -18,3 +18,7 @@ double GreatCircleKm(GeoPosition from, GeoPosition to) {
                    std::cos(Radians(from.latitude)) * std::cos(Radians(to.latitude)) * longitudeHalf * longitudeHalf;
   return 2 * kEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
 }
+
+bool ShortWayCrossesAntimeridian(double fromLongitude, double toLongitude) {
+  return std::fabs(toLongitude - fromLongitude) > 180;
+}

@@ -6,3 +6,7 @@ inline constexpr double kEarthRadiusKm = 6371.0;
 
 // The great-circle distance between two positions, in kilometres.
 double GreatCircleKm(GeoPosition from, GeoPosition to);
+
+// Whether the shorter way between two longitudes crosses the antimeridian
+// (at exactly half the world apart it goes the other way).
+bool ShortWayCrossesAntimeridian(double fromLongitude, double toLongitude);

@@ -161,8 +161,12 @@ void LayOutGrids(PictureLayout& layout) {
 
 }  // namespace
 
-PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLines) {
-  PictureLayout layout;
+namespace {
+
+// The map's frame, fitted to the placed stations, and its grids; returns
+// the placed stations as the squares know them, in the order of the marker
+// levels' points.
+std::vector<SquareStation> LayOutMap(PictureLayout& layout, const NetworkModel& network) {
   std::vector<GeoPosition> positions;
   std::vector<SquareStation> squareStations;
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
@@ -175,10 +179,15 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);
   LayOutGrids(layout);
   LayOutSubsquares(layout, squareStations);
+  return squareStations;
+}
 
+// Right of the map: the legend, the list of faults below it (a few rows
+// that scroll) and the side panel of the stations that are not placed, a row
+// each. Returns the panel's rows' height, in rows.
+double LayOutSide(PictureLayout& layout, const NetworkModel& network, std::size_t skippedLines) {
   const double sideLeft = layout.frame.left + layout.frame.width + kMargin;
   layout.legend = {sideLeft, layout.frame.top};
-  // The list of faults below the legend shows a few rows and scrolls.
   constexpr std::size_t kFaultRowsShown = 8;
   std::size_t faulty = skippedLines;
   for (const MapLink& link : network.links) faulty += IsFaulty(link) ? 1 : 0;
@@ -190,14 +199,49 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
   double panelRow = 1.6;  // the rows start below the panel's heading
   layout.places.resize(network.stations.size());
   for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const MapStation& station = network.stations[i];
     StationPlace& place = layout.places[i];
-    if (station.position) continue;
+    if (network.stations[i].position) continue;
     place.dot = {layout.panel.x + kDotRadius, layout.panel.y + panelRow * kPanelRowHeight};
     place.label = {place.dot.x + 2 * kDotRadius, place.dot.y - kLabelHeight / 2};
     panelRow += 1;
   }
+  return panelRow;
+}
 
+// The order in which the marker levels take the points: stations with a
+// faulty link come first, so that they stay in sight as the markers' places
+// and keep their callsigns; the rest follow a curve through the map that
+// keeps neighbours together (the bits of the two coordinates interleaved),
+// so that the work on the levels walks the map from place to place instead
+// of jumping about it.
+std::vector<std::uint32_t> MarkerPriority(const PictureLayout& layout, const NetworkModel& network,
+                                          const std::vector<MarkedPoint>& points) {
+  const std::vector<std::size_t>& onMap = layout.pointStation;
+  std::vector<bool> faultyEnd(network.stations.size(), false);
+  for (const MapLink& link : network.links)
+    if (IsFaulty(link)) faultyEnd[link.from] = faultyEnd[link.to] = true;
+  std::vector<std::uint32_t> priority(onMap.size());
+  std::vector<std::uint64_t> order(onMap.size());
+  for (std::size_t k = 0; k < onMap.size(); ++k) {
+    const auto cell = [](double pixels) {
+      return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0));
+    };
+    std::uint64_t code = 0;
+    const std::uint64_t x = cell(points[k].dot.x), y = cell(points[k].dot.y);
+    for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
+    order[k] = (faultyEnd[onMap[k]] ? 0 : std::uint64_t{1} << 40) | code;
+    priority[k] = static_cast<std::uint32_t>(k);
+  }
+  std::stable_sort(priority.begin(), priority.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
+  return priority;
+}
+
+// Each placed station's dot, spread about its square's centre, and the
+// marker levels from the one at which every station of a square has room
+// for its callsign down.
+void LayOutMarkers(PictureLayout& layout, const NetworkModel& network,
+                   const std::vector<SquareStation>& squareStations) {
   const std::vector<std::size_t>& onMap = layout.pointStation;
   std::vector<MarkedPoint> points(onMap.size());
   double widest = 0;
@@ -211,15 +255,6 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
   // Zooming past the top level only moves the stations, which then all stand alone, further apart.
   layout.maxZoom = 4 * LevelZoom(top);
 
-  // Stations with a faulty link come first, so that they stay in sight as
-  // the markers' places and keep their callsigns; the rest follow a curve
-  // through the map that keeps neighbours together (the bits of the two
-  // coordinates interleaved), so that the work on the levels walks the map
-  // from place to place instead of jumping about it.
-  std::vector<bool> faultyEnd(network.stations.size(), false);
-  for (const MapLink& link : network.links)
-    if (IsFaulty(link)) faultyEnd[link.from] = faultyEnd[link.to] = true;
-  std::vector<std::uint32_t> priority(onMap.size());
   for (std::size_t k = 0; k < onMap.size(); ++k) {
     StationPlace& place = layout.places[onMap[k]];
     place.onMap = true;
@@ -230,26 +265,21 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
                  std::round(spread.dots[k].y * kDotsPerPixel) / kDotsPerPixel};
     place.coverageRadius = KilometresToPixels(layout.frame, network.stations[onMap[k]].record->Radius);
     points[k].dot = place.dot;
-    priority[k] = static_cast<std::uint32_t>(k);
   }
-  std::vector<std::uint64_t> order(onMap.size());
-  for (std::size_t k = 0; k < onMap.size(); ++k) {
-    const auto cell = [](double pixels) {
-      return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0));
-    };
-    std::uint64_t code = 0;
-    const std::uint64_t x = cell(points[k].dot.x), y = cell(points[k].dot.y);
-    for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
-    order[k] = (faultyEnd[onMap[k]] ? 0 : std::uint64_t{1} << 40) | code;
-  }
-  std::stable_sort(priority.begin(), priority.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
-  layout.markers = BuildMarkerLevels(points, priority, top, {kDotRadius + 1, kLabelGap, kLabelHeight});
+  layout.markers = BuildMarkerLevels(points, MarkerPriority(layout, network, points), top,
+                                     {kDotRadius + 1, kLabelGap, kLabelHeight});
+}
 
-  layout.width = sideLeft + kSideWidth + kMargin;
-  layout.height = std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRow * kPanelRowHeight) + kMargin;
-  layout.width = std::ceil(layout.width);
-  layout.height = std::ceil(layout.height);
+}  // namespace
+
+PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLines) {
+  PictureLayout layout;
+  const std::vector<SquareStation> squareStations = LayOutMap(layout, network);
+  const double panelRows = LayOutSide(layout, network, skippedLines);
+  LayOutMarkers(layout, network, squareStations);
+  layout.width = std::ceil(layout.legend.x + kSideWidth + kMargin);
+  layout.height = std::ceil(std::max(layout.frame.top + layout.frame.height,
+                                     layout.panel.y + panelRows * kPanelRowHeight) + kMargin);
   return layout;
 }
 

@@ -40,11 +40,16 @@ class PointGrid {
   static std::uint64_t Key(std::int64_t column, std::int64_t row) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32) | static_cast<std::uint32_t>(row);
   }
-  // Both halves of the key, column and row, reach every bit of the slot.
+  // Cells are filed by blocks of 4 by 4: a block's place is a hash of it,
+  // which both halves of the key reach, and its cells take 16 slots side by
+  // side, so that the cells about a place, and those of the next place
+  // looked up nearby, share a few lines of the cache.
   std::size_t Hash(std::uint64_t key) const {
+    const std::uint64_t inBlock = (key >> 30 & 0xC) | (key & 3);
+    key = (key >> 2 & 0x3FFFFFFF00000000ULL) | (key >> 2 & 0x3FFFFFFFULL);
     key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
     key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
+    return static_cast<std::size_t>((key ^ (key >> 31)) << 4 | inBlock) & mask_;
   }
   std::int32_t First(std::uint64_t key) const;
 

@@ -612,27 +612,18 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.End();
 }
 
-}  // namespace
-
-std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName,
-                       const std::vector<ReportedFault>& skipped) {
-  const NetworkCounts counts = CountNetwork(network);
+// The picture's opening: its size, its title, the style sheet and the
+// shapes the rest refers to (the clip areas and the arrow head).
+void AppendHead(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                const std::string& heading) {
   const std::string width = Px(layout.width);
   const std::string height = Px(layout.height);
   const MapFrame& frame = layout.frame;
-  const int opening = LevelAtZoom(layout, 1);
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  // About what the script's data takes, so that the text is not copied as it grows.
-  svg.reserve(64 * 1024 + 250 * layout.pointStation.size() + 120 * network.links.size());
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
          width + " " + height + "\">\n";
-  // The heading names the file without its folders, which mean nothing to
-  // whoever receives the picture.
-  const std::size_t folderEnd = mapName.find_last_of("/\\");
-  const std::string heading =
-      "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
   AppendTitle(svg, heading);
-  svg += "\n<style>" + std::string(kSvgStyle);
+  svg += "\n<style>\n";
+  svg += SvgStyle();
   // Many sound links would hide the map and the faulty ones under a web.
   if (network.links.size() > kManyLinks) svg += ".link.mutual { stroke-width: 0.8; stroke-opacity: 0.35; }\n";
   svg += "</style>\n";
@@ -645,6 +636,13 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
          "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
   svg += "</defs>\n";
   svg += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\"/>\n";
+}
+
+// The heading above the map and the network's counts under it.
+void AppendHeading(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                   const std::string& heading) {
+  const NetworkCounts counts = CountNetwork(network);
+  const MapFrame& frame = layout.frame;
   AppendText(svg, {frame.left, frame.top - 22}, "heading", heading);
   AppendText(svg, {frame.left, frame.top - 7}, "subheading",
              FormatNumber(static_cast<std::int64_t>(counts.placed)) + " stations on the map, " +
@@ -652,7 +650,13 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
                  FormatNumber(static_cast<std::int64_t>(counts.links)) + " links, " +
                  FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
                  FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped");
-  AppendControls(svg, layout);
+}
+
+// The map at its opening view: the sea, the base map and the grid (which the
+// script moves and scales), what the opening level shows, the lines to the
+// side panel and the callsigns.
+void AppendMap(std::string& svg, const NetworkModel& network, const PictureLayout& layout, int opening) {
+  const MapFrame& frame = layout.frame;
   svg += "<g clip-path=\"url(#map-area)\">\n<rect class=\"sea\" x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) +
          "\" width=\"" + Px(frame.width) + "\" height=\"" + Px(frame.height) + "\"/>\n";
   svg += "<g id=\"view\">\n";
@@ -667,8 +671,12 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
     if (ToThePanel(layout, link)) AppendLink(svg, network, layout, link, shownNode);
   svg += "</g>\n";
   AppendOpeningLabels(svg, network, layout, opening);
-  // The side column: the script moves it as the window's size asks, over the
-  // map on a narrow screen.
+}
+
+// The side column: the script moves it as the window's size asks, over the
+// map on a narrow screen.
+void AppendSide(std::string& svg, const NetworkModel& network, const PictureLayout& layout,
+                const std::vector<ReportedFault>& skipped) {
   svg += "<g id=\"side\"><rect id=\"side-backdrop\" x=\"" + Px(layout.legend.x - 10) + "\" y=\"" +
          Px(layout.legend.y - 10) + "\" width=\"" + Px(layout.width - layout.legend.x) + "\" height=\"" +
          Px(layout.height - layout.legend.y) + "\"/>\n<g class=\"stations panel\">\n";
@@ -678,8 +686,30 @@ std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout,
   AppendLegend(svg, layout);
   AppendFaultList(svg, network, layout, skipped);
   svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string NetworkSvg(const NetworkModel& network, const PictureLayout& layout, std::string_view mapName,
+                       const std::vector<ReportedFault>& skipped) {
+  const int opening = LevelAtZoom(layout, 1);
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // About what the script's data takes, so that the text is not copied as it grows.
+  svg.reserve(64 * 1024 + 250 * layout.pointStation.size() + 120 * network.links.size());
+  // The heading names the file without its folders, which mean nothing to
+  // whoever receives the picture.
+  const std::size_t folderEnd = mapName.find_last_of("/\\");
+  const std::string heading =
+      "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1));
+  AppendHead(svg, network, layout, heading);
+  AppendHeading(svg, network, layout, heading);
+  AppendControls(svg, layout);
+  AppendMap(svg, network, layout, opening);
+  AppendSide(svg, network, layout, skipped);
   svg += "<script type=\"application/json\" id=\"velmap-data\"><![CDATA[";
   AppendScriptData(svg, network, layout, opening);
-  svg += "]]></script>\n<script><![CDATA[" + std::string(kSvgScript) + "]]></script>\n</svg>\n";
+  svg += "]]></script>\n<script><![CDATA[\n";
+  svg += SvgScript();
+  svg += "]]></script>\n</svg>\n";
   return svg;
 }

@@ -285,13 +285,16 @@ async function checkHighlight(page, call, where) {
   assert.equal(lit.otherHot, 0, `${where}: links of other stations are lit`);
   // Past the double-click time, so that the second click is not a double-click
   // (which zooms in, and may bring another station under the pointer).
+  // The pointer stays on the dot, and the dot's element is made anew between
+  // the press and the release (as a hover or a late frame does), so that the
+  // click lands on the element they share: it still lets the station go, and
+  // the station does not light up again by hover.
   await new Promise((done) => setTimeout(done, 700));
-  await page.mouse.click(dot.x, dot.y);
-  // Then off the map: a station that the pointer rests on lights by hover,
-  // and the dot's element, made anew under the pointer, may take the click
-  // from it on a loaded machine; a click that let nothing go keeps the focus
-  // wherever the pointer is.
-  await page.mouse.move(1, 1);
+  await page.mouse.move(dot.x, dot.y);
+  await page.mouse.down();
+  await page.evaluate(() => window.velmapView.zoomAt(0, 0, 1));
+  await settled(page);
+  await page.mouse.up();
   await settled(page);
   assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('focus'))),
             `${where}: a second click on ${call} kept the focus`);
@@ -323,6 +326,46 @@ async function checkLegendSwitch(page, type, where) {
   await page.mouse.click(switchBox.x, switchBox.y);
   await settled(page);
   assert.deepEqual(await visible(), before, `${where}: type ${type} did not come back`);
+}
+
+// The browser kept every rule of the style sheet: a rule it cannot parse (a
+// selector it does not know, a brace too many or too few) is dropped whole.
+async function checkStyleRules(page, where) {
+  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', 'svg_style.css'), 'utf8');
+  const written = source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
+  const parsed = await page.evaluate(() => document.querySelector('style').sheet.cssRules.length);
+  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheet's ${written} rules`);
+}
+
+// A bundle of links drawn as one line counts only the links that the
+// legend's switches leave shown, as the markers' counts do: with every
+// mutual mark hidden no bundle is left, a station type hidden leaves fewer
+// links bundled, and switched back the bundles are as before.
+async function checkBundles(page, where) {
+  const bundled = () => page.evaluate(() => [...document.querySelectorAll('#live .bundle title')]
+    .reduce((sum, title) => sum + parseInt(title.textContent, 10), 0));
+  const centres = (selector) => page.evaluate((selector) => [...document.querySelectorAll(selector)].map((g) => {
+    const r = g.getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+  }), selector);
+  const press = async (places) => {
+    for (const place of places) await page.mouse.click(place.x, place.y);
+    await settled(page);
+  };
+  const before = await bundled();
+  assert.ok(before > 0, `${where}: no bundled links to check the switches on`);
+  const marks = await centres('.legend-link[data-link^="mark-"]');
+  assert.equal(marks.length, 7, `${where}: the legend's switches of the marks`);
+  await press(marks);
+  assert.equal(await bundled(), 0, `${where}: bundles still count links whose marks are hidden`);
+  await press(marks);
+  assert.equal(await bundled(), before, `${where}: the bundles did not come back with their marks`);
+  const type = await centres('.legend-type[data-type="1"]');
+  await press(type);
+  const withoutType = await bundled();
+  assert.ok(withoutType < before, `${where}: bundles still count the links of hidden type 1 (${withoutType} of ${before})`);
+  await press(type);
+  assert.equal(await bundled(), before, `${where}: the bundles did not come back with type 1`);
 }
 
 // The buttons and keys: in and out by the same factor, and back to the whole map.
@@ -737,6 +780,7 @@ async function runTests(opts, scratch, browser, errors) {
 
   {
     const { page } = await open(browser, example, errors);
+    await checkStyleRules(page, 'example');
     await checkZoomingIn(page, 'example', true);
     await checkPanelLinks(page, 'example');
     await page.keyboard.press('0');
@@ -807,6 +851,7 @@ async function runTests(opts, scratch, browser, errors) {
     await checkLandAndSea(page, 'world');
     await goTo(page, '#map=3/20/0');
     await checkLegendSwitch(page, 2, 'world');
+    await checkBundles(page, 'world');
     await checkFaultList(page, 'world');
     const call = await page.evaluate(() => window.velmapData.call[4321]);
     await checkSearch(page, call, 'world');

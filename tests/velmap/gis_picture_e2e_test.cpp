@@ -284,6 +284,34 @@ INSTANTIATE_TEST_SUITE_P(Formats, VelmapWorldPicture,
                                          LayersCase{"net.kml", "Stations", "Links"},
                                          LayersCase{"net.gpkg", "stations", "links"}));
 
+// Graphviz draws an edge as one straight line between its pinned nodes, so
+// the graph is cut open at a meridian that the link does not cross: the two
+// stations lie close together, and the station without a place stays right
+// of the map. Positions as `neato -n` lays them out, in inches.
+TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kWorldNetwork);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.dot"}).exit_code, 1);
+  const RunResult laid = RunTool(RequiredTool("neato"), {"-n", "-Tplain", "net.dot"}, dir);
+  ASSERT_EQ(laid.exit_code, 0) << laid.err;
+  double width = 0;
+  std::map<std::string, double> x;
+  std::stringstream lines(laid.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::stringstream words(line);
+    std::string kind, name;
+    words >> kind;
+    if (kind == "graph") words >> name >> width;
+    if (kind == "node") words >> name >> x[name];
+  }
+  ASSERT_GT(width, 0) << laid.out;
+  ASSERT_EQ(x.size(), 3u) << laid.out;
+  EXPECT_LT(std::abs(x["QQ1AA"] - x["QQ1BB"]), width / 10) << laid.out;
+  EXPECT_GT(x["QQ9ZZ"], std::max(x["QQ1AA"], x["QQ1BB"])) << laid.out;
+  EXPECT_LE(x["QQ9ZZ"], width) << laid.out;
+}
+
 // The file's header, its tables and spatial index as the GeoPackage
 // standard has them, read through GDAL's own SQL.
 TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
@@ -295,6 +323,8 @@ TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
       {"PRAGMA user_version", "user_version (Integer) = 10300\n"},           // version 1.3.0
       {"SELECT HasSpatialIndex('stations','geom') AS s, HasSpatialIndex('links','geom') AS l",
        "  s (Integer) = 1\n  l (Integer) = 1\n"},
+      {"SELECT rtreecheck('rtree_stations_geom') AS s, rtreecheck('rtree_links_geom') AS l",
+       "  s (String) = ok\n  l (String) = ok\n"},
       // A box for each placed station and each link between placed stations.
       {"SELECT (SELECT COUNT(*) FROM rtree_stations_geom) || ',' || (SELECT COUNT(*) FROM rtree_links_geom) AS boxes",
        "boxes (String) = 4,3\n"},

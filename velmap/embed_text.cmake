@@ -1,6 +1,14 @@
 # Writes the text of INPUT into OUTPUT as C++ pieces of text, NAME[] (string
 # views) and NAME_COUNT, each piece a literal small enough for any compiler.
+# A comment that opens the file (/* ... */ and its line's end) is the file's
+# own, for its readers, and is left out.
 file(READ "${INPUT}" text)
+string(FIND "${text}" "/*" opening)
+if(opening EQUAL 0)
+  string(FIND "${text}" "*/\n" closing)
+  math(EXPR closing "${closing} + 3")
+  string(SUBSTRING "${text}" ${closing} -1 text)
+endif()
 string(LENGTH "${text}" length)
 set(code "// Made from ${INPUT} at build time; do not edit.\n#include <cstddef>\n#include <string_view>\n\n")
 string(APPEND code "extern const std::string_view ${NAME}[];\nextern const std::size_t ${NAME}_COUNT;\n")

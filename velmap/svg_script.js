@@ -1,0 +1,751 @@
+/*
+ * The script keeps the map's data in typed arrays and, after each change of
+ * the view, makes elements only for what lies in it: the nodes (dots and
+ * markers) of the level that the zoom shows, the links between them, and the
+ * callsigns of that level whose box lies inside the map. What a level shows
+ * (its nodes, their counts by station type, its links and bundles) is worked
+ * out once, when the view first reaches it, for the levels last used.
+ *
+ * Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
+ * a double-click zooms in (with Shift out), the buttons and the keys + - 0
+ * and the arrows do the same, and 0 or the house button shows the whole map;
+ * Escape lets go of a clicked station; clicking a marker zooms in until it
+ * opens. The picture fills the window; on a narrow one the legend and the
+ * side panel open over the map from their button.
+ *
+ * The URL's fragment is the view: #map=ZOOM/LAT/LON (ZOOM as in web maps,
+ * the world 256 * 2^ZOOM pixels wide) or #CALLSIGN; the search field finds a
+ * callsign (a prefix offers matches) or the stations of a locator. Neither
+ * the fragment nor the search text is ever written into the page but as an
+ * input's value or a text node.
+ */
+(function () {
+  var D = window.velmapData = JSON.parse(document.getElementById('velmap-data').textContent);
+  var svgNS = 'http://www.w3.org/2000/svg';
+  var root = document.documentElement;
+  var view = document.getElementById('view');
+  var live = document.getElementById('live');
+  var labelLayer = document.getElementById('labels');
+  var side = document.getElementById('side');
+  var controls = document.getElementById('controls');
+  var searchBox = document.getElementById('search-box');
+  var search = document.getElementById('search');
+  var matches = document.getElementById('search-matches');
+  var mapClip = document.querySelector('#map-area rect'), sideClip = document.querySelector('#side-area rect');
+  var sea = document.querySelector('.sea'), background = document.querySelector('.background');
+  var heading = document.querySelector('.heading'), subheading = document.querySelector('.subheading');
+
+  var m = D.x.length, nodeCount = D.parent.length, linkCount = D.from.length;
+  var px = new Float64Array(m), py = new Float64Array(m), lw = new Float64Array(m), cover = new Float64Array(m);
+  var typeOf = new Uint8Array(m), labelLevel = new Uint8Array(m);
+  for (var i = 0; i < m; i++) {
+    px[i] = D.x[i] / D.dotsPerPixel; py[i] = D.y[i] / D.dotsPerPixel; lw[i] = D.w[i] / 10; cover[i] = D.cover[i] / 10;
+    var cls = D.stationClasses[D.sc[i]];
+    typeOf[i] = cls.charAt(0) === 't' ? +cls.slice(1) : 0;
+    var c = D.label.charCodeAt(i);
+    labelLevel[i] = c === 126 ? 255 : c - 48;
+  }
+  var parent = new Int32Array(D.parent), seed = new Uint32Array(D.seed);
+  var low = new Uint8Array(nodeCount), high = new Uint8Array(nodeCount);
+  for (var i = 0; i < nodeCount; i++) { low[i] = D.low.charCodeAt(i) - 48; high[i] = D.high.charCodeAt(i) - 48; }
+  var from = new Int32Array(D.from), to = new Int32Array(D.to);
+  var faulty = new Uint8Array(linkCount), arrowed = new Uint8Array(linkCount);
+  for (var i = 0; i < linkCount; i++) {
+    var verdict = D.verdict.charAt(i);
+    faulty[i] = verdict !== 'm' ? 1 : 0; arrowed[i] = verdict === 'o' ? 1 : 0;
+  }
+  // Texts of every station, each read from its joined string when it is needed.
+  function Texts(joined) {
+    var ends = new Int32Array(m), count = 0;
+    for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends[count++] = at;
+    this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
+  }
+  var locators = new Texts(D.loc), notes = new Texts(D.note);
+  // The hover texts, made as they are needed in the words of the titles the
+  // picture holds for what it shows without the script.
+  function megahertz(thousandths) {
+    var magnitude = Math.abs(thousandths), decimals = String(magnitude % 1000);
+    while (decimals.length < 3) decimals = '0' + decimals;
+    return (thousandths < 0 ? '-' : '') + Math.floor(magnitude / 1000) + '.' + decimals + ' MHz';
+  }
+  function stationText(s) {
+    var note = notes.get(s);
+    return D.call[s] + '\nlocator ' + locators.get(s) + '\ntype ' + D.stationClasses[D.sc[s]].slice(1) + '\n' +
+           (D.freq[s] === 0 ? 'no frequency' : megahertz(D.freq[s])) + '\n' +
+           (D.radius[s] === 0 ? 'no coverage radius' : 'radius ' + D.radius[s] + ' km') +
+           (note ? '\n' + note : '') + '\nline ' + D.line[s];
+  }
+  function markName(number) {
+    var mark = D.marks.charAt(number - 48);
+    return mark === ' ' ? 'no mark' : 'mark ' + mark;
+  }
+  function linkText(k) {
+    var a = D.call[from[k]], b = D.call[to[k]], verdict = D.verdict.charAt(k), oneWay = verdict === 'o';
+    return a + (oneWay ? ' \u2192 ' : ' \u2013 ') + b + '\n' + a + ': ' + markName(D.fromMark.charCodeAt(k)) +
+           (oneWay ? '' : ', ' + b + ': ' + markName(D.toMark.charCodeAt(k))) +
+           (verdict === 'm' ? '\nmutual' : verdict === 'x' ? '\nmutual, but with different marks'
+                                              : '\none-sided: ' + b + ' does not link back') +
+           (D.km[k] < 0 ? '\ndistance unknown' : '\n' + D.km[k] + ' km');
+  }
+  // Each point's links, for the highlight.
+  var linkStart = new Int32Array(m + 1), linkList = new Int32Array(2 * linkCount);
+  for (var i = 0; i < linkCount; i++) { linkStart[from[i] + 1]++; linkStart[to[i] + 1]++; }
+  for (var i = 0; i < m; i++) linkStart[i + 1] += linkStart[i];
+  var fill = linkStart.slice(0, m);
+  for (var i = 0; i < linkCount; i++) { linkList[fill[from[i]]++] = i; linkList[fill[to[i]]++] = i; }
+  // The points from west to east: each level lists its nodes in this order.
+  var byX = new Uint32Array(m);
+  for (var i = 0; i < m; i++) byX[i] = i;
+  byX.sort(function (a, b) { return px[a] - px[b]; });
+
+  var top = D.top, below = D.levelsBelow, maxZoom = D.maxZoom, minZoom = Math.pow(2, -below);
+  var frame = { x: D.frameLeft, y: D.frameTop, w: D.frameWidth, h: D.frameHeight };
+  var west = D.frameDegrees[0] / 1e6, north = D.frameDegrees[1] / 1e6;
+  var lonScale = D.frameScale[0] / 1e9, perDegree = D.frameScale[1] / 1e9;
+  var hidden = [false, false, false, false];
+  var hiddenLinks = Object.create(null);  // the link classes that the legend's switches hide, by name
+  var z = 1, tx = 0, ty = 0, area = { x: frame.x, y: frame.y, w: frame.w, h: frame.h }, narrow = false;
+  var kept = -1, hovered = -1, moved = false;
+
+  // The levels last used are kept: as many as fit in some 200 MB of arrays.
+  var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (16 * nodeCount + 8 * linkCount + 1))));
+  function levelOf(zoom) { return Math.max(0, Math.min(top, Math.floor(Math.log2(zoom) + 1e-9) + below)); }
+  function levelData(level) {
+    for (var k = 0; k < levels.length; k++) if (levels[k].level === level) return levels[k];
+    var anc = new Int32Array(nodeCount);
+    for (var v = nodeCount - 1; v >= 0; v--) anc[v] = low[v] <= level ? v : anc[parent[v]];
+    var nodes = [];
+    for (var k = 0; k < m; k++) { var node = anc[byX[k]]; if (seed[node] === byX[k]) nodes.push(node); }
+    var slot = new Int32Array(nodeCount).fill(-1);
+    for (var k = 0; k < nodes.length; k++) slot[nodes[k]] = k;
+    var counts = new Uint32Array(nodes.length * 4), faultyEnd = new Uint8Array(nodes.length);
+    for (var s = 0; s < m; s++) counts[slot[anc[s]] * 4 + typeOf[s]]++;
+    // The links between two dots, and every faulty link, one by one; the
+    // other sound links as bundles between their ends' nodes, found by
+    // sorting the pairs' keys.
+    var single = new Int32Array(linkCount), singles = 0;
+    var keys = new Float64Array(linkCount), pairs = 0;
+    for (var i = 0; i < linkCount; i++) {
+      var a = anc[from[i]], b = anc[to[i]];
+      if (faulty[i]) { faultyEnd[slot[a]] = 1; faultyEnd[slot[b]] = 1; }
+      if (a === b) continue;
+      if (faulty[i] || (a < m && b < m)) single[singles++] = i;
+      else keys[pairs++] = a < b ? a * nodeCount + b : b * nodeCount + a;
+    }
+    keys = keys.subarray(0, pairs).sort();
+    var data = { level: level, anc: anc, nodes: nodes, slot: slot, counts: counts, faultyEnd: faultyEnd,
+                 single: single.slice(0, singles), bundles: [] };
+    for (var first = 0, last; first < pairs; first = last) {
+      for (last = first + 1; last < pairs && keys[last] === keys[first]; last++) {}
+      if (last - first >= 2)
+        data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
+    }
+    levels.unshift(data);
+    if (levels.length > keptLevels) levels.pop();
+    return data;
+  }
+
+  // Each bundle's links, so that the legend's switches can leave some out:
+  // found the first time a switch is off at the level.
+  function bundleLinksOf(data) {
+    if (data.bundleLinks) return data;
+    var bundleOf = new Map(), start = new Int32Array(data.bundles.length + 1);
+    for (var k = 0; k < data.bundles.length; k++) {
+      bundleOf.set(data.bundles[k][0] * nodeCount + data.bundles[k][1], k);
+      start[k + 1] = start[k] + data.bundles[k][2];
+    }
+    var links = new Int32Array(start[data.bundles.length]), filled = start.slice(0, data.bundles.length);
+    for (var i = 0; i < linkCount; i++) {
+      var a = data.anc[from[i]], b = data.anc[to[i]];
+      if (faulty[i] || a === b || (a < m && b < m)) continue;
+      var bundle = bundleOf.get(a < b ? a * nodeCount + b : b * nodeCount + a);
+      if (bundle !== undefined) links[filled[bundle]++] = i;
+    }
+    data.bundleStart = start;
+    data.bundleLinks = links;
+    return data;
+  }
+
+  function countText(count) {
+    if (count < 1000) return String(count);
+    if (count < 10000) return Math.floor(count / 1000) + '.' + Math.floor(count / 100) % 10 + 'k';
+    return Math.floor(count / 1000) + 'k';
+  }
+  function make(name, attributes, parentElement) {
+    var element = document.createElementNS(svgNS, name);
+    for (var key in attributes) element.setAttribute(key, attributes[key]);
+    if (parentElement) parentElement.appendChild(element);
+    return element;
+  }
+  function title(element, text) { make('title', {}, element).textContent = text; }
+  function sx(x) { return tx + z * x; }
+  function sy(y) { return ty + z * y; }
+
+  // The scale bar at the map's bottom left, and the place under the pointer
+  // (its locator and coordinates) at its bottom right.
+  var mapGroup = sea.parentNode;
+  var scale = make('g', { id: 'scale' });
+  var scaleBar = make('path', { d: '' }, scale), scaleText = make('text', {}, scale);
+  var pointerPlace = make('text', { id: 'pointer-place' });
+  root.insertBefore(scale, mapGroup.nextSibling);
+  root.insertBefore(pointerPlace, scale.nextSibling);
+  var kmPerDegree = 111.19492664455873;
+  function drawScale() {
+    var c = middle(), lat = north - ((c[1] - ty) / z - frame.y) / perDegree;
+    var kmPerPixel = kmPerDegree * Math.cos(Math.max(-89, Math.min(89, lat)) * Math.PI / 180) /
+                     (z * lonScale * perDegree);
+    var most = 120 * kmPerPixel, length = Math.pow(10, Math.floor(Math.log10(most)));
+    if (length * 5 <= most) length *= 5; else if (length * 2 <= most) length *= 2;
+    var pixels = length / kmPerPixel, x = area.x + 10, y = area.y + area.h - 10;
+    scaleBar.setAttribute('d', 'M' + x + ' ' + (y - 5) + 'V' + y + 'H' + (x + pixels).toFixed(1) + 'V' + (y - 5));
+    scaleText.setAttribute('x', x + 4);
+    scaleText.setAttribute('y', y - 4);
+    scaleText.textContent = length >= 1 ? length + ' km' : Math.round(length * 1000) + ' m';
+    scale.setAttribute('data-km-per-pixel', kmPerPixel);
+  }
+  // A grid locator of 6 characters and the coordinates of a point of the picture.
+  function placeAt(x, y) {
+    var lon = west + ((x - tx) / z - frame.x) / (lonScale * perDegree), lat = north - ((y - ty) / z - frame.y) / perDegree;
+    if (lat < -90 || lat >= 90) return '';
+    lon = ((lon + 180) % 360 + 360) % 360 - 180;
+    var east = lon + 180, up = lat + 90, A = 65, a = 97;
+    var locator = String.fromCharCode(A + Math.floor(east / 20), A + Math.floor(up / 10)) +
+                  Math.floor(east % 20 / 2) + Math.floor(up % 10) +
+                  String.fromCharCode(a + Math.floor(east % 2 * 12), a + Math.floor(up % 1 * 24));
+    return locator + '  ' + Math.abs(lat).toFixed(3) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' +
+           Math.abs(lon).toFixed(3) + '\u00b0' + (lon < 0 ? 'W' : 'E');
+  }
+
+  // The window's size decides where everything goes: the map fills what the
+  // header and the side column leave.
+  var sideShift = { x: 0, y: 0 };
+  function layOut() {
+    var W = Math.max(window.innerWidth || frame.w, 240), H = Math.max(window.innerHeight || frame.h, 240);
+    root.setAttribute('width', W);
+    root.setAttribute('height', H);
+    root.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    narrow = W < 720;
+    root.classList.toggle('narrow', narrow);
+    var buttons = narrow ? 1.8 : 1, header = narrow ? 100 : 60;
+    area = narrow ? { x: 0, y: header, w: W, h: H - header }
+                  : { x: 20, y: header, w: Math.max(W - 320, 100), h: Math.max(H - header - 20, 100) };
+    heading.setAttribute('x', narrow ? 8 : 20); heading.setAttribute('y', narrow ? 22 : 38);
+    subheading.setAttribute('x', narrow ? 8 : 20); subheading.setAttribute('y', narrow ? 40 : 53);
+    // The controls' row ends at the map's right edge; the search field before it.
+    var first = controls.querySelector('rect'), count = narrow ? 4 : 3;
+    var right = area.x + area.w - (narrow ? 6 : 0), controlTop = narrow ? 50 : 28;
+    var left = right - count * 28 * buttons + 4 * buttons;
+    controls.setAttribute('transform', 'translate(' + left + ' ' + controlTop + ') scale(' + buttons + ') translate(' +
+                          -first.getAttribute('x') + ' ' + -first.getAttribute('y') + ')');
+    var searchWidth = Math.min(200, left - (narrow ? 12 : 300));
+    if (!narrow && searchWidth < 120) searchWidth = 120;
+    searchBox.setAttribute('x', left - searchWidth - 8);
+    searchBox.setAttribute('y', controlTop);
+    searchBox.setAttribute('width', searchWidth);
+    searchBox.setAttribute('height', 24 * buttons + 4);
+    var sideX = narrow ? 16 : W - 280, sideY = narrow ? header + 16 : header;
+    sideShift = { x: sideX - D.sideLeft, y: sideY - D.sideTop };
+    side.setAttribute('transform', 'translate(' + sideShift.x + ' ' + sideShift.y + ')');
+    for (var r of [mapClip, sea]) {
+      r.setAttribute('x', area.x); r.setAttribute('y', area.y);
+      r.setAttribute('width', area.w); r.setAttribute('height', area.h);
+    }
+    sideClip.setAttribute('x', area.x); sideClip.setAttribute('y', area.y);
+    sideClip.setAttribute('width', W - area.x); sideClip.setAttribute('height', H - area.y);
+    background.setAttribute('width', W); background.setAttribute('height', H);
+    pointerPlace.setAttribute('x', area.x + area.w - 8);
+    pointerPlace.setAttribute('y', area.y + area.h - 8);
+  }
+
+  function fitZoom() { return Math.min(area.w / frame.w, area.h / frame.h); }
+  // The map never shrinks below the whole of it, and its edges never move
+  // inside the map's area (a map smaller than the area stays in its middle).
+  function settle() {
+    var least = Math.max(minZoom, Math.min(fitZoom(), 1));
+    z = Math.min(Math.max(z, least), maxZoom);
+    var w = frame.w * z, h = frame.h * z;
+    if (w <= area.w) tx = area.x + (area.w - w) / 2 - z * frame.x;
+    else tx = Math.min(area.x - z * frame.x, Math.max(area.x + area.w - z * (frame.x + frame.w), tx));
+    if (h <= area.h) ty = area.y + (area.h - h) / 2 - z * frame.y;
+    else ty = Math.min(area.y - z * frame.y, Math.max(area.y + area.h - z * (frame.y + frame.h), ty));
+    redraw();
+  }
+  function zoomAt(x, y, factor) {
+    var least = Math.max(minZoom, Math.min(fitZoom(), 1));
+    var next = Math.min(Math.max(z * factor, least), maxZoom);
+    tx = x - (x - tx) * next / z;
+    ty = y - (y - ty) * next / z;
+    z = next;
+    moved = true;
+    settle();
+  }
+  function middle() { return [area.x + area.w / 2, area.y + area.h / 2]; }
+  function centreOn(x, y, zoom) {
+    z = zoom;
+    var c = middle();
+    tx = c[0] - z * x;
+    ty = c[1] - z * y;
+    settle();
+  }
+  function whole() {
+    z = Math.max(minZoom, fitZoom());
+    moved = true;
+    centreOn(frame.x + frame.w / 2, frame.y + frame.h / 2, z);
+  }
+  function panBy(dx, dy) { tx += dx; ty += dy; moved = true; settle(); }
+
+  var pending = false;
+  function redraw() {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(draw);
+  }
+
+  function inView(x, y, margin) {
+    return x >= area.x - margin && x <= area.x + area.w + margin && y >= area.y - margin && y <= area.y + area.h + margin;
+  }
+  function typeShown(point) { return !hidden[typeOf[point]]; }
+  function focusPoint() { return kept >= 0 ? kept : hovered; }
+
+  function draw() {
+    pending = false;
+    var level = levelOf(z), data = levelData(level);
+    view.setAttribute('transform', 'translate(' + tx + ' ' + ty + ') scale(' + z + ')');
+    view.style.setProperty('--z', z);
+    var grids = view.querySelectorAll('.zoomed');
+    for (var i = 0; i < grids.length; i++) {
+      var close = grids[i].getAttribute('data-close');
+      grids[i].classList.toggle('closed', z < +grids[i].getAttribute('data-open') || (close !== null && z >= +close));
+    }
+
+    var focus = focusPoint(), hotNodes = new Set(), hotLinks = new Set();
+    root.classList.toggle('focus', focus >= 0);
+    if (focus >= 0) {
+      hotNodes.add(data.anc[focus]);
+      for (var k = linkStart[focus]; k < linkStart[focus + 1]; k++) {
+        var link = linkList[k];
+        hotLinks.add(link);
+        hotNodes.add(data.anc[from[link]]);
+        hotNodes.add(data.anc[to[link]]);
+      }
+    }
+    var coverage = make('g', { 'class': 'coverage' }), lines = make('g', { 'class': 'links' });
+    var markers = make('g', { 'class': 'markers' }), stations = make('g', { 'class': 'stations' });
+    coverage.style.opacity = Math.min(1, 4 / z);
+    var labels = document.createDocumentFragment();
+    var reach = kMarkerReach / z;
+    var x0 = (area.x - tx) / z - reach, x1 = (area.x + area.w - tx) / z + reach;
+    var y0 = (area.y - ty) / z - reach, y1 = (area.y + area.h - ty) / z + reach;
+    var nodes = data.nodes, lo = 0, hi = nodes.length;
+    while (lo < hi) { var mid = (lo + hi) >> 1; if (px[seed[nodes[mid]]] < x0) lo = mid + 1; else hi = mid; }
+    for (var k = lo; k < nodes.length; k++) {
+      var node = nodes[k], s = seed[node], x = px[s], y = py[s];
+      if (x > x1) break;
+      if (y < y0 || y > y1) continue;
+      var slot = data.slot[node], shown = 0;
+      for (var t = 0; t < 4; t++) if (!hidden[t]) shown += data.counts[slot * 4 + t];
+      if (shown === 0) continue;
+      var hot = hotNodes.has(node) ? ' hot' : '';
+      if (node >= m) {
+        var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node },
+                     markers);
+        title(g, shown + ' stations (zoom in to see them)');
+        make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.markerRadius }, g);
+        var text = make('text', { x: sx(x).toFixed(1), y: sy(y).toFixed(1) }, g);
+        text.textContent = countText(shown);
+        continue;
+      }
+      var cls = D.stationClasses[D.sc[s]];
+      var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
+      title(g, stationText(s));
+      make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
+      if (cover[s] > 0)
+        make('circle', { 'class': cls + hot, cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: (cover[s] * z).toFixed(1) },
+             coverage);
+      if (labelLevel[s] <= level) {
+        var lx = sx(x), top_ = sy(y) + D.labelGap;
+        if (lx - lw[s] / 2 >= area.x && lx + lw[s] / 2 <= area.x + area.w && top_ >= area.y &&
+            top_ + D.labelHeight <= area.y + area.h) {
+          var label = make('text', { 'class': cls, x: lx.toFixed(1), y: (top_ + D.labelBaseline).toFixed(1) }, labels);
+          label.textContent = D.call[s];
+        }
+      }
+    }
+    // A line between two nodes, the short way: across the antimeridian when
+    // that is shorter, as two lines out of the world's sides; an arrow's tip
+    // stops short of its dot.
+    function line(a, b, attributes, inside, title_) {
+      var ax = px[seed[a]], ay = py[seed[a]], bx = px[seed[b]], by = py[seed[b]];
+      var parts = [[ax, ay, bx, by]];
+      if (Math.abs(bx - ax) > D.worldWidth / 2) {
+        var shift = bx > ax ? -D.worldWidth : D.worldWidth;
+        parts = [[ax, ay, bx + shift, by], [ax - shift, ay, bx, by]];
+      }
+      var drawn = 0;
+      for (var k = 0; k < parts.length; k++) {
+        var p = parts[k], x1 = sx(p[0]), y1 = sy(p[1]), x2 = sx(p[2]), y2 = sy(p[3]);
+        if (Math.max(x1, x2) < area.x || Math.min(x1, x2) > area.x + area.w || Math.max(y1, y2) < area.y ||
+            Math.min(y1, y2) > area.y + area.h)
+          continue;
+        var last = k === parts.length - 1, own = {};
+        for (var key in attributes) if (key !== 'marker-end' || last) own[key] = attributes[key];
+        if (own['marker-end']) {
+          var length = Math.hypot(x2 - x1, y2 - y1), shortening = Math.min(D.dotRadius + 1, length / 4);
+          if (length > 0) { x2 -= (x2 - x1) * shortening / length; y2 -= (y2 - y1) * shortening / length; }
+        }
+        own.x1 = x1.toFixed(1); own.y1 = y1.toFixed(1); own.x2 = x2.toFixed(1); own.y2 = y2.toFixed(1);
+        title(make('line', own, inside), title_);
+        drawn++;
+      }
+      return drawn;
+    }
+    function drawLink(link) {
+      if (!typeShown(from[link]) || !typeShown(to[link])) return;
+      var a = data.anc[from[link]], b = data.anc[to[link]];
+      if (a === b) return;
+      var attributes = { 'class': D.linkClasses[D.lc[link]] + (hotLinks.has(link) ? ' hot' : ''),
+                         'data-ends': D.call[from[link]] + ' ' + D.call[to[link]] };
+      if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
+      line(a, b, attributes, lines, linkText(link));
+    }
+    // A bundle counts the links that the switches leave shown, and shows
+    // only while two of them are.
+    var classHidden = D.linkClasses.map(function (name) {
+      return name.split(' ').some(function (part) { return hiddenLinks[part]; });
+    });
+    var filtering = hidden.indexOf(true) >= 0 || classHidden.indexOf(true) >= 0;
+    if (filtering) bundleLinksOf(data);
+    for (var k = 0; k < data.bundles.length; k++) {
+      var bundle = data.bundles[k], count = bundle[2];
+      if (filtering) {
+        count = 0;
+        for (var j = data.bundleStart[k]; j < data.bundleStart[k + 1]; j++) {
+          var link = data.bundleLinks[j];
+          if (!classHidden[D.lc[link]] && typeShown(from[link]) && typeShown(to[link])) count++;
+        }
+      }
+      if (count < 2) continue;
+      line(bundle[0], bundle[1], { 'class': 'bundle',
+           'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(count)).toFixed(1) }, lines, count + ' links');
+    }
+    for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
+    hotLinks.forEach(drawLink);
+    live.textContent = '';
+    live.appendChild(coverage); live.appendChild(lines); live.appendChild(markers); live.appendChild(stations);
+    labelLayer.textContent = '';
+    labelLayer.appendChild(labels);
+    movePanelLinks(data);
+    drawScale();
+    if (moved) {
+      moved = false;
+      writeFragment('#' + mapFragment());
+    }
+  }
+  var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
+
+  // The lines to the side panel: the map's end at its station's place on
+  // the map, the other end at its row of the panel.
+  var panelLinks = [].slice.call(document.querySelectorAll('.panel-links line')).map(function (line) {
+    var end = line.getAttribute('data-map-end');
+    return { line: line, end: end, point: end ? +line.getAttribute('data-point') : -1,
+             x1: +line.getAttribute('x1'), y1: +line.getAttribute('y1'),
+             x2: +line.getAttribute('x2'), y2: +line.getAttribute('y2') };
+  });
+  function movePanelLinks(data) {
+    for (var i = 0; i < panelLinks.length; i++) {
+      var p = panelLinks[i];
+      var ends = [[p.x1 + sideShift.x, p.y1 + sideShift.y], [p.x2 + sideShift.x, p.y2 + sideShift.y]];
+      if (p.end) {
+        var s = seed[data.anc[p.point]];
+        ends[+p.end - 1] = [sx(px[s]), sy(py[s])];
+      }
+      if (p.end === '2' && p.line.hasAttribute('marker-end')) {
+        var dx = ends[1][0] - ends[0][0], dy = ends[1][1] - ends[0][1], length = Math.hypot(dx, dy);
+        var shortening = Math.min(5, length / 4);
+        if (length > 0) { ends[1][0] -= dx * shortening / length; ends[1][1] -= dy * shortening / length; }
+      }
+      p.line.setAttribute('x1', ends[0][0].toFixed(1)); p.line.setAttribute('y1', ends[0][1].toFixed(1));
+      p.line.setAttribute('x2', ends[1][0].toFixed(1)); p.line.setAttribute('y2', ends[1][1].toFixed(1));
+    }
+  }
+
+  // The fragment: a view as web maps write it, or a callsign.
+  function worldWidth() { return 360 * z * lonScale * perDegree; }
+  function mapFragment() {
+    var c = middle(), x = (c[0] - tx) / z, y = (c[1] - ty) / z;
+    var lon = west + (x - frame.x) / (lonScale * perDegree), lat = north - (y - frame.y) / perDegree;
+    return 'map=' + Math.log2(worldWidth() / 256).toFixed(2) + '/' + lat.toFixed(5) + '/' + lon.toFixed(5);
+  }
+  function writeFragment(fragment) {
+    if (location.hash === fragment) return;
+    try { history.replaceState(null, '', fragment); } catch (error) { /* a page without a history */ }
+  }
+  function readFragment() {
+    var text;
+    try { text = decodeURIComponent(location.hash.slice(1)); } catch (error) { return false; }
+    var place = /^map=(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)$/.exec(text);
+    if (place) {
+      var zoom = 256 * Math.pow(2, +place[1]) / (360 * lonScale * perDegree);
+      centreOn(frame.x + (+place[3] - west) * lonScale * perDegree, frame.y + (north - +place[2]) * perDegree, zoom);
+      return true;
+    }
+    var point = pointOfCall(text);
+    if (point >= 0) { focusOn(point); return true; }
+    return false;
+  }
+
+  var upperCalls = null;
+  function callsUpper() {
+    if (!upperCalls) upperCalls = D.call.map(function (call) { return call.toUpperCase(); });
+    return upperCalls;
+  }
+  function pointOfCall(text) {
+    var wanted = String(text).trim().toUpperCase();
+    return wanted === '' ? -1 : callsUpper().indexOf(wanted);
+  }
+  // Brings a station into view at a zoom that shows its callsign, and keeps it lit.
+  function focusOn(point) {
+    var needed = Math.max(low[point], labelLevel[point] === 255 ? low[point] : labelLevel[point]);
+    centreOn(px[point], py[point], Math.max(z, Math.pow(2, needed - below) * 1.0001));
+    kept = point;
+    redraw();
+  }
+  // A link in view with both its ends, its first station lit.
+  function showLink(link) {
+    var a = from[link], b = to[link];
+    var fit = Math.min(area.w / (Math.abs(px[a] - px[b]) + 1e-9), area.h / (Math.abs(py[a] - py[b]) + 1e-9)) * 0.6;
+    centreOn((px[a] + px[b]) / 2, (py[a] + py[b]) / 2, Math.max(Math.min(fit, maxZoom), Math.pow(2, low[a] - below) * 1.0001));
+    kept = a;
+    moved = true;
+    redraw();
+  }
+  // The stations whose locator begins with the text, all in view.
+  function showLocator(text) {
+    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    for (var i = 0; i < m; i++) {
+      if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) !== 0) continue;
+      x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
+    }
+    if (x0 > x1) return false;
+    var zoom = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1), maxZoom);
+    centreOn((x0 + x1) / 2, (y0 + y1) / 2, zoom * 0.8);
+    return true;
+  }
+  function find(text) {
+    var point = pointOfCall(text);
+    var found = point >= 0;
+    if (found) {
+      focusOn(point);
+      writeFragment('#' + encodeURIComponent(D.call[point]));
+    } else if (/^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(text.trim())) {
+      found = showLocator(text.trim());
+      moved = found;
+    }
+    search.classList.toggle('not-found', !found);
+    return found;
+  }
+  function offerMatches() {
+    var wanted = search.value.trim().toUpperCase(), calls = callsUpper(), options = document.createDocumentFragment();
+    for (var i = 0, n = 0; wanted !== '' && i < calls.length && n < 20; i++) {
+      if (calls[i].lastIndexOf(wanted, 0) !== 0) continue;
+      var option = document.createElementNS('http://www.w3.org/1999/xhtml', 'option');
+      option.value = D.call[i];
+      options.appendChild(option);
+      n++;
+    }
+    matches.textContent = '';
+    matches.appendChild(options);
+  }
+  document.getElementById('search-form').addEventListener('submit', function (event) {
+    event.preventDefault();
+    find(search.value);
+  });
+  search.addEventListener('input', offerMatches);
+
+  // A pointer's position in the picture's own pixels.
+  function pointOf(event) {
+    var matrix = root.getScreenCTM();
+    var point = root.createSVGPoint();
+    point.x = event.clientX;
+    point.y = event.clientY;
+    point = matrix ? point.matrixTransform(matrix.inverse()) : point;
+    return [point.x, point.y];
+  }
+  function inArea(p) { return p[0] >= area.x && p[0] <= area.x + area.w && p[1] >= area.y && p[1] <= area.y + area.h; }
+  function onSide(event) { return narrow && root.classList.contains('side-open') && side.contains(event.target); }
+
+  root.addEventListener('wheel', function (event) {
+    var p = pointOf(event);
+    if (!inArea(p) || onSide(event)) return;
+    event.preventDefault();
+    var delta = event.deltaY * (event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 400 : 1);
+    zoomAt(p[0], p[1], Math.exp(-delta * 0.0047));
+  }, { passive: false });
+
+  // A press on the map that ends where it began is judged as it ends, at
+  // the place it ends (the dots and markers are made anew as the view
+  // changes, and the browser sends no click when the element pressed was
+  // made anew before the release); the click that follows then does nothing
+  // more.
+  var pointers = {}, dragged = false, pressHandled = false;
+  function pointerList() { return Object.keys(pointers).map(function (id) { return pointers[id]; }); }
+  root.addEventListener('pointerdown', function (event) {
+    pressHandled = false;
+    var p = pointOf(event);
+    if (!inArea(p) || event.button !== 0 || onSide(event) || searchBox.contains(event.target)) return;
+    pointers[event.pointerId] = p;
+    if (pointerList().length === 1) dragged = false;
+  });
+  root.addEventListener('pointermove', function (event) {
+    var here = pointOf(event);
+    pointerPlace.textContent = inArea(here) ? placeAt(here[0], here[1]) : '';
+    var before = pointers[event.pointerId];
+    if (!before) return;
+    var p = pointOf(event);
+    var all = pointerList();
+    if (all.length === 2) {
+      var other = all[0] === before ? all[1] : all[0];
+      var was = Math.hypot(before[0] - other[0], before[1] - other[1]);
+      var now = Math.hypot(p[0] - other[0], p[1] - other[1]);
+      if (was > 0 && now > 0) zoomAt((p[0] + other[0]) / 2, (p[1] + other[1]) / 2, now / was);
+      dragged = true;
+    } else if (all.length === 1) {
+      if (!dragged && Math.hypot(p[0] - before[0], p[1] - before[1]) <= 3) return;
+      dragged = true;
+      panBy(p[0] - before[0], p[1] - before[1]);
+    }
+    pointers[event.pointerId] = p;
+  });
+  function release(event) { delete pointers[event.pointerId]; }
+  root.addEventListener('pointerup', function (event) {
+    var pressed = !!pointers[event.pointerId] && !dragged && pointerList().length === 1;
+    release(event);
+    if (!pressed) return;
+    var hit = document.elementFromPoint(event.clientX, event.clientY) || event.target;
+    if (closest(hit, '.control, .legend-link, .legend-type, .fault, #search-box') || onSide(event)) return;
+    pressHandled = true;
+    pressAt(hit);
+  });
+  root.addEventListener('pointercancel', release);
+
+  root.addEventListener('dblclick', function (event) {
+    var p = pointOf(event);
+    if (!inArea(p) || onSide(event)) return;
+    event.preventDefault();
+    zoomAt(p[0], p[1], event.shiftKey ? 0.5 : 2);
+  });
+  document.addEventListener('keydown', function (event) {
+    if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
+    // The keyboard presses the buttons and switches it has reached with Tab.
+    var focused = event.target && event.target.closest && event.target.closest('.control, .legend-type, .legend-link');
+    if (focused && (event.key === 'Enter' || event.key === ' ')) {
+      event.preventDefault();
+      focused.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      return;
+    }
+    var c = middle(), step = Math.min(area.w, area.h) / 8;
+    switch (event.key) {
+      case '+': case '=': zoomAt(c[0], c[1], 2); break;
+      case '-': case '_': zoomAt(c[0], c[1], 0.5); break;
+      case '0': case 'Home': whole(); break;
+      case 'ArrowLeft': panBy(step, 0); break;
+      case 'ArrowRight': panBy(-step, 0); break;
+      case 'ArrowUp': panBy(0, step); break;
+      case 'ArrowDown': panBy(0, -step); break;
+      case 'Escape': kept = -1; hovered = -1; redraw(); break;
+      default: return;
+    }
+    event.preventDefault();
+  });
+
+  function closest(target, selector) { return target.closest ? target.closest(selector) : null; }
+  // A marker zooms in until it opens; a station is kept, or let go when it
+  // was; anywhere else the station kept is let go.
+  function pressAt(target) {
+    var marker = closest(target, 'g.cluster');
+    if (marker) {
+      var node = +marker.getAttribute('data-node'), s = seed[node];
+      zoomAt(sx(px[s]), sy(py[s]), Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
+      return;
+    }
+    var point = pointOfStation(closest(target, '.station'));
+    letGo = point === kept ? point : -1;
+    kept = point === kept ? -1 : point;
+    hovered = -1;
+    redraw();
+  }
+  function pointOfStation(station) { return station && station.hasAttribute('data-i') ? +station.getAttribute('data-i') : -1; }
+  // A station let go by a click stays dark while the pointer stays on it
+  // (its element is made anew under the pointer).
+  var letGo = -1;
+  root.addEventListener('mouseover', function (event) {
+    if (kept >= 0 || pointerList().length) return;
+    var point = pointOfStation(closest(event.target, '.station'));
+    if (point === letGo) return;
+    letGo = -1;
+    if (point !== hovered) { hovered = point; redraw(); }
+  });
+  root.addEventListener('click', function (event) {
+    if (dragged) { dragged = false; return; }
+    var control = closest(event.target, '.control');
+    if (control) {
+      var c = middle(), action = control.getAttribute('data-act');
+      if (action === 'in') zoomAt(c[0], c[1], 2);
+      else if (action === 'out') zoomAt(c[0], c[1], 0.5);
+      else if (action === 'side') root.classList.toggle('side-open');
+      else whole();
+      return;
+    }
+    var judgement = closest(event.target, '.legend-link');
+    if (judgement) {
+      var name = judgement.getAttribute('data-link');
+      hiddenLinks[name] = judgement.classList.toggle('off');
+      root.classList.toggle('hide-' + name, hiddenLinks[name]);
+      redraw();
+      return;
+    }
+    var fault = closest(event.target, '.fault');
+    if (fault) {
+      if (fault.hasAttribute('data-link')) showLink(+fault.getAttribute('data-link'));
+      else if (fault.hasAttribute('data-point')) focusOn(+fault.getAttribute('data-point'));
+      return;
+    }
+    var type = closest(event.target, '.legend-type');
+    if (type) {
+      var number = +type.getAttribute('data-type');
+      hidden[number] = !hidden[number];
+      type.classList.toggle('off', hidden[number]);
+      root.classList.toggle('hide-t' + number, hidden[number]);
+      redraw();
+      return;
+    }
+    if (pressHandled || closest(event.target, '#search-box') || onSide(event)) return;
+    pressAt(event.target);
+  });
+  window.addEventListener('resize', function () { layOut(); settle(); });
+  window.addEventListener('hashchange', readFragment);
+
+  window.velmapView = {
+    zoomAt: zoomAt, whole: whole, panBy: panBy, find: find,
+    state: function () {
+      return { zoom: z, x: tx, y: ty, maxZoom: maxZoom, level: levelOf(z), webZoom: Math.log2(worldWidth() / 256),
+               focus: focusPoint() >= 0 ? D.call[focusPoint()] : null };
+    },
+    // Where a station shows on the screen: its dot, or the marker it is in.
+    screenOf: function (call) {
+      var point = pointOfCall(call);
+      if (point < 0) return null;
+      var s = seed[levelData(levelOf(z)).anc[point]], matrix = root.getScreenCTM();
+      return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
+    },
+    stationText: stationText,
+    linkText: linkText,
+    pictureOf: function (call) { var point = pointOfCall(call); return point < 0 ? null : { x: px[point], y: py[point] }; }
+  };
+  layOut();
+  z = fitZoom();
+  whole();
+  moved = false;
+  readFragment();
+  draw();
+})();

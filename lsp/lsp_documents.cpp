@@ -19,10 +19,17 @@ const char* CodeOf(FindingKind kind) {
   return "record";
 }
 
-std::u32string TextOf(const nlohmann::json& change) {
+const std::string& TextOf(const nlohmann::json& change) {
   const nlohmann::json& text = Member(change, "text");
   if (!text.is_string()) throw RequestError(RpcErrors::InvalidParams, "a change's text is no text");
-  return DecodedUtf8(text.get_ref<const std::string&>());
+  return text.get_ref<const std::string&>();
+}
+
+// The text of an opened document or of a whole change, taken out of the
+// message, so that a large document is not held twice.
+std::string TakeText(nlohmann::json& holder) {
+  TextOf(holder);
+  return std::move(holder["text"].get_ref<std::string&>());
 }
 
 // The map file's line (not the editor's: a bare line feed ends no line) that holds the byte.
@@ -36,8 +43,7 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail) {
   MapAnalysis analysis;
-  analysis.Map = MapBytesOf(document.Text.Characters);
-  analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
+  analysis.MapText = MapTextPart(document.Text.Bytes);
   analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
   analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines, detail);
   return analysis;
@@ -75,25 +81,25 @@ void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDoc
                    {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});
 }
 
-void DidOpen(LspServer& server, const nlohmann::json& params) {
+void DidOpen(LspServer& server, nlohmann::json& params) {
   const std::string uri = UriOf(params);
-  const nlohmann::json& item = Member(params, "textDocument");
+  nlohmann::json& item = params["textDocument"];
   OpenDocument& document = server.Documents[uri];
-  SetEditorText(document.Text, TextOf(item));
+  SetEditorText(document.Text, TakeText(item));
   const auto version = item.find("version");
   document.Version = version != item.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
   PublishDiagnostics(server, uri, document);
 }
 
-void DidChange(LspServer& server, const nlohmann::json& params) {
+void DidChange(LspServer& server, nlohmann::json& params) {
   const std::string uri = UriOf(params);
   const auto found = server.Documents.find(uri);
   if (found == server.Documents.end()) {
     LogLine("didChange for a document that is not open, ignored: " + uri);
     return;
   }
-  const nlohmann::json& changes = Member(params, "contentChanges");
-  if (!changes.is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  if (!Member(params, "contentChanges").is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  nlohmann::json& changes = params["contentChanges"];
   const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
   // Several changes apply to a copy, so that one that does not fit changes
   // nothing; a single one, which changes nothing when it does not fit,
@@ -101,9 +107,9 @@ void DidChange(LspServer& server, const nlohmann::json& params) {
   OpenDocument copy;
   if (changes.size() > 1) copy = found->second;
   OpenDocument& changed = changes.size() > 1 ? copy : found->second;
-  for (const nlohmann::json& change : changes) {
-    if (!change.contains("range")) {
-      SetEditorText(changed.Text, TextOf(change));
+  for (nlohmann::json& change : changes) {
+    if (!change.is_object() || !change.contains("range")) {
+      SetEditorText(changed.Text, TakeText(change));
       continue;
     }
     const nlohmann::json& range = Member(change, "range");

@@ -94,7 +94,7 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
   throw RequestError(RpcErrors::MethodNotFound, "no such method: " + method);
 }
 
-void TakeNotification(LspServer& server, const std::string& method, const nlohmann::json& params) {
+void TakeNotification(LspServer& server, const std::string& method, nlohmann::json& params) {
   if (method == "$/cancelRequest") {
     // Its request is answered by now: a cancellation not used up is dropped.
     if (params.is_object() && params.contains("id")) server.Cancelled.erase(params["id"].dump());
@@ -137,7 +137,7 @@ void TakeResponse(LspServer& server, const nlohmann::json& message) {
   Republish(server);
 }
 
-void TakeMessage(LspServer& server, const nlohmann::json& message) {
+void TakeMessage(LspServer& server, nlohmann::json& message) {
   const auto id = message.find("id");
   const bool hasId = id != message.end();
   if (hasId && !id->is_string() && !id->is_number_integer() && !id->is_null()) {
@@ -155,7 +155,10 @@ void TakeMessage(LspServer& server, const nlohmann::json& message) {
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
-  const nlohmann::json params = message.value("params", nlohmann::json());
+  // By reference: a notification may take a large text out of it.
+  nlohmann::json noParams;
+  const auto given = message.find("params");
+  nlohmann::json& params = given != message.end() ? *given : noParams;
   if (!hasId) {
     try {
       TakeNotification(server, name, params);

@@ -10,6 +10,7 @@
 #include "lsp_formatting.hpp"
 #include "lsp_json.hpp"
 #include "lsp_navigation.hpp"
+#include "message_json.hpp"
 #include "standard_input.hpp"
 #include "standard_output.hpp"
 
@@ -212,7 +213,7 @@ void HandleFrame(LspServer& server, Frame frame) {
     SendError(server, nullptr, RpcErrors::InvalidRequest, frame.Problem);
     return;
   }
-  nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
+  nlohmann::json message = ParsedMessage(frame.Body);
   // A large document would be held once more while it is worked on.
   std::string().swap(frame.Body);
   if (message.is_discarded()) {

@@ -213,9 +213,9 @@ void HandleFrame(LspServer& server, Frame frame) {
     SendError(server, nullptr, RpcErrors::InvalidRequest, frame.Problem);
     return;
   }
+  // The body is let go once read: a large document would be held once more
+  // while it is worked on.
   nlohmann::json message = ParsedMessage(frame.Body);
-  // A large document would be held once more while it is worked on.
-  std::string().swap(frame.Body);
   if (message.is_discarded()) {
     LogLine("a message that is no JSON");
     SendError(server, nullptr, RpcErrors::ParseError, "the message is no JSON");

@@ -168,6 +168,7 @@ class FaultFinder {
         }
         case LinkVerdict::PartnerHasNoEntry: {
           finding.Kind = FindingKind::NoEntry;
+          finding.PartnerKey = toKey;
           finding.Message = ErrorMessage(NoEntry, to, "");
           const auto faultyLine = faultyLineOf.find(toKey);
           if (faultyLine != faultyLineOf.end()) {

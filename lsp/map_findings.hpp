@@ -7,6 +7,7 @@
 // lines alone), and a link to a station whose only lines are faulty says so.
 // The header block's lines are never judged.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@ struct MapFinding {
   std::vector<std::size_t> Lines;
   std::vector<std::size_t> StationLines;  // NoEntry: the station's own sound lines
   char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back
+  std::uint64_t PartnerKey = 0;  // NoEntry: the key of the station without a line
 };
 
 // An entry of a sound line's link list.

@@ -1,5 +1,6 @@
 #include "map_records.hpp"
 
+#include <type_traits>
 #include <utility>
 
 #include "parsed_lines.hpp"
@@ -68,7 +69,13 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kBytesPerItem};
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { ReadBlock(text, bytes, blocks[bytes.Index]); });
+  // Each part of the blocks is let go once joined, so that the parts and
+  // their joined arrays are not all held at once.
+  const auto release = [&](auto part) {
+    for (RecordBlock& block : blocks) std::decay_t<decltype(part(block))>().swap(part(block));
+  };
   records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
+  release([](RecordBlock& block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
 
   // Where each block's lines and entries go, and the key of the last line
@@ -90,9 +97,13 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
       FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
   });
   records.LinkStarts[lineCount] = firstEntries.back();
+  release([](RecordBlock& block) -> auto& { return block.parsed.keys; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.outcomes; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.linkCounts; });
   for (RecordBlock& block : blocks)
     records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
   records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.linkKeys; });
   records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
   return records;
 }

@@ -44,16 +44,19 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
     entry += block.parsed.linkCounts[at];
     records.Faulty[line] = (outcome & kFaulty) != 0;
     records.Sound[line] = !doubleEntry && !records.Faulty[line];
-    if (records.Sound[line]) continue;
-    ReadRecord(RecordText(text, records.Lines[line]), parse);
-    const auto number = static_cast<std::int32_t>(line + 1);
-    if (doubleEntry)
-      block.faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
-    if (outcome & kFaulty) block.faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
+    if (!records.Sound[line]) ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
   }
 }
 
 }  // namespace
+
+void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, bool doubleEntry, bool faulty,
+                RecordParse& parse, std::vector<ReportedFault>& faults) {
+  ReadRecord(RecordText(text, span), parse);
+  const auto number = static_cast<std::int32_t>(line + 1);
+  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
+  if (faulty) faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
+}
 
 std::string CallsignOfKey(CallsignKey key) {
   std::string callsign;

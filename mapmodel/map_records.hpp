@@ -27,6 +27,11 @@ struct MapRecords {
 // Reads every line of the text (a map file's bytes before a character 26).
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text);
 
+// Adds velcheck's reports of a line that is not sound (line counted from
+// 0): the double entry first, then its fault; `parse` is scratch room.
+void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, bool doubleEntry, bool faulty,
+                RecordParse& parse, std::vector<ReportedFault>& faults);
+
 // The record text of a line: without its blanks around and one leading '#',
 // and at most the 255 characters that a line is read with.
 std::string_view RecordText(std::string_view text, const LineSpan& line);

@@ -169,11 +169,12 @@ void SetEditorText(EditorText& text, std::string utf8) {
   FindLineStarts(text);
 }
 
-bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to, std::string_view utf8,
-                  PositionEncoding encoding) {
+std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
+                                     std::string_view utf8, PositionEncoding encoding) {
   const std::size_t start = IndexOf(text, from, encoding);
   const std::size_t end = IndexOf(text, to, encoding);
-  if (start > end) return false;
+  if (start > end) return std::nullopt;
+  const std::size_t oldSize = text.Bytes.size();
   std::u32string inserted;
   std::size_t wide = 0;
   for (std::size_t at = 0; at < utf8.size();) {
@@ -181,7 +182,8 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
     if (IsWideGlyph(inserted.back())) ++wide;
   }
   const bool codePage = (text.CodePage ? text.WideGlyphs - WideGlyphsIn(text, start, end) : 0) + wide > 0;
-  if (codePage != text.CodePage) Remap(text, codePage);
+  const bool remapped = codePage != text.CodePage;
+  if (remapped) Remap(text, codePage);
   text.WideGlyphs -= WideGlyphsIn(text, start, end);
 
   EditorText replacement;
@@ -224,7 +226,8 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
     if (at + 1 < limit) starts.push_back(at + 1);
   }
   for (const std::size_t kept : after) starts.push_back(kept + bytes.size() - (end - start));
-  return true;
+  if (remapped) return TextEdit{0, oldSize, text.Bytes.size()};
+  return TextEdit{start, end, bytes.size()};
 }
 
 std::size_t IndexOf(const EditorText& text, const TextPosition& position, PositionEncoding encoding) {

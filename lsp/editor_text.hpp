@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "map_model.hpp"
+
 enum class PositionEncoding : std::uint8_t { Utf16, Utf8 };
 
 struct TextPosition {
@@ -40,9 +42,11 @@ struct EditorText {
 // Takes the editor's text, in UTF-8 (valid, as the JSON reader hands it
 // over); its room becomes the bytes'.
 void SetEditorText(EditorText& text, std::string utf8);
-// Replaces the characters between two positions by the UTF-8 text; false,
-// changing nothing, when `from` lies behind `to`.
-bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to, std::string_view utf8,
+// Replaces the characters between two positions by the UTF-8 text, and
+// tells which bytes changed: all of them where the text stopped or started
+// being one of the code page. Nothing, changing nothing, when `from` lies
+// behind `to`.
+std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to, std::string_view utf8,
                   PositionEncoding encoding);
 
 // The character index of a position; a column past its line's end is the

@@ -20,7 +20,10 @@ struct MapAnalysis {
   std::string_view Text() const { return MapText; }
 };
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail);
+MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail);
+
+// Reads the document's model anew, as after a change of the header setting.
+void ReadModel(const LspServer& server, OpenDocument& document);
 
 // These take the documents' texts out of `params`.
 void DidOpen(LspServer& server, nlohmann::json& params);

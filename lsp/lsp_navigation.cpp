@@ -34,7 +34,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Analysis = AnalyseDocument(server, *place.Document, MapDetail::WithStations);
+  place.Analysis = AnalyseDocument(*place.Document, MapDetail::WithStations);
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -185,7 +185,7 @@ nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
 
 nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
-  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::WithStations);
+  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::WithStations);
   nlohmann::json symbols = nlohmann::json::array();
   for (const StationLine& line : analysis.Findings.Stations) {
     const LineSpan& span = analysis.Findings.Lines[line.Line];

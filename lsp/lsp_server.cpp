@@ -50,8 +50,12 @@ bool AnswersConfiguration(const nlohmann::json& params) {
   return workspace.is_object() && workspace.value("configuration", false) == true;
 }
 
+// The header setting changed: every document is read anew under it.
 void Republish(LspServer& server) {
-  for (const auto& [uri, document] : server.Documents) PublishDiagnostics(server, uri, document);
+  for (auto& [uri, document] : server.Documents) {
+    ReadModel(server, document);
+    PublishDiagnostics(server, uri, document);
+  }
 }
 
 void AskConfiguration(LspServer& server) {

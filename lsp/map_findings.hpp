@@ -9,12 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link_judgement.hpp"
-#include "parallel_work.hpp"
+#include "map_model.hpp"
 #include "text_lines.hpp"
 
 struct MapSpan {
@@ -62,7 +63,7 @@ struct StationLine {
 };
 
 struct MapFindings {
-  std::vector<LineSpan> Lines;  // every line of the text
+  std::span<const LineSpan> Lines;  // every line of the text: the model's
   std::vector<MapFinding> Findings;  // in line order
   std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
 };
@@ -70,8 +71,9 @@ struct MapFindings {
 // What is wanted besides the faults: the station lines serve navigation alone.
 enum class MapDetail { Faults, WithStations };
 
-// `text` is the map text before its first character 26.
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail);
+// `text` is the map text before its first character 26, `model` its model,
+// which the findings refer to.
+MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetail detail);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

@@ -16,10 +16,14 @@ namespace {
 
 using nlohmann::json;
 
-// The characters the fuzz bytes pick: those of map files, line ends, and a
-// few that take two UTF-16 units or no byte.
-constexpr char32_t kAlphabet[] = {U'Q', U'1', U'A', U',', U'(', U')', U'#', U' ', U'\r', U'\n',
-                                  U'J', U'2', U'3', U'\u00E9', U'\u2591', U'\U0001F642'};
+// The pieces the fuzz bytes pick: callsigns, marks and the fields between
+// them, whole lines that link to one another (one with a fault), line ends,
+// a few characters that take two UTF-16 units or no byte, and a character 26.
+const std::u32string kPieces[] = {
+    U"QQ1A", U"QQ2A", U"qq3a", U",JO,1,1,1,(", U")", U",", U"#", U"!", U"\r\n", U"\n", U" ", U"\r",
+    U"QQ1A,JO,1,1,1,(QQ2A,qq3a#),x\r\n", U"QQ2A,JO,1,1,1,(QQ1A),\r\n", U"qq3a,JO,1,1,1,(QQ1A!, QQ9Z),\r\n",
+    U"QQ1A,JO31ABC,1,1,1,(QQ2A),\r\n", U"\u00E9", U"\u2591", U"\U0001F642", U"\x1a",
+};
 
 std::string Utf8Of(const std::u32string& text) {
   std::string utf8;
@@ -36,9 +40,9 @@ std::string Utf8Of(const std::u32string& text) {
   return utf8;
 }
 
-std::u32string TextOf(FuzzInput& input, std::size_t length) {
+std::u32string TextOf(FuzzInput& input, std::size_t pieces) {
   std::u32string text;
-  for (std::size_t i = 0; i < length; ++i) text.push_back(kAlphabet[input.Byte() % std::size(kAlphabet)]);
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[input.Byte() % std::size(kPieces)];
   return text;
 }
 
@@ -89,14 +93,14 @@ json Opened(const std::u32string& text, int version) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t header = input.Byte();
-  std::u32string text = TextOf(input, input.Byte() % 64);
+  std::u32string text = TextOf(input, input.Byte() % 48);
   LspServer server = Started(header);
   std::vector<json> last = Publish(server, Opened(text, 1));
   int version = 1;
   while (!input.bytes.empty()) {
     const std::size_t from = PlaceAt(text, input.Byte() % (text.size() + 1));
-    const std::size_t to = PlaceAt(text, from + input.Byte() % 8);
-    const std::u32string replacement = TextOf(input, input.Byte() % 6);
+    const std::size_t to = PlaceAt(text, from + input.Byte() % 16);
+    const std::u32string replacement = TextOf(input, input.Byte() % 4);
     const json change = {{"range", {{"start", PositionAt(text, from)}, {"end", PositionAt(text, to)}}},
                          {"text", Utf8Of(replacement)}};
     text.replace(from, to - from, replacement);

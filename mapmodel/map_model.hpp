@@ -3,9 +3,10 @@
 // records of the body behind the header block, its stations and odd links.
 // After an edit only the lines it touches are read again; where their keys,
 // soundness and entries stay, nothing else is judged again, and otherwise
-// the stations of their old and new keys are linked anew and every entry of
-// theirs or naming them is judged again. What it holds is always what
-// reading the whole text gives.
+// (and wherever lines were made or joined) the stations of their old and
+// new keys are linked anew and every entry of theirs or naming them is
+// judged again, the lines and stations behind them renumbered. What it
+// holds is always what reading the whole text gives.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,6 @@ struct TextEdit {
 // Brings the model of a text up to the text after the edit (`text`, whose
 // header block has `headerLines` lines, neither with a character 26).
 // False, the model left as it was, where it is to be read whole instead:
-// the edit makes or joins lines, touches the header block or the first
-// body line's start, or changes the header block's length.
+// the edit touches the header block or starts where the first body line
+// starts, or the header block's length changes.
 bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLines, const TextEdit& edit);

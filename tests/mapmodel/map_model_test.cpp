@@ -48,8 +48,8 @@ void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::s
 }
 
 // A model brought up to an edit holds what reading the edited text whole
-// gives; an edit that makes or joins lines, or reaches the header block,
-// is refused (the model then read whole instead).
+// gives; an edit that reaches the header block is refused (the model then
+// read whole instead).
 TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
   struct Case {
     const char* what;
@@ -82,8 +82,11 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       {"a line's fault changes its words", "QQ1A,JO31ABC,1,1,1,(),\r\n", "ABC", "ABCD", 0, true},
       {"the last line without a line end", "QQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A)", "(QQ1A)", "(QQ1A,QQ1A!)", 0, true},
       {"a body line edited behind the header", "header\r\n" + pair, "two", "three", 1, true},
-      {"a line made", pair, "one", "o\r\nne", 0, false},
-      {"two lines joined", pair, "one\r\n", "one ", 0, false},
+      {"a line made", pair, "one", "o\r\nne", 0, true},
+      {"a station's line made", pair, "QQ5A,JO", "QQ2A,JO,1,1,1,(QQ1A#),\r\nQQ5A,JO", 0, true},
+      {"two lines joined", pair, "one\r\n", "one ", 0, true},
+      {"a partner's line taken out", pair, "QQ2A,JO,1,1,1,(QQ1A),two\r\n", "", 0, true},
+      {"lines made behind the header", "header\r\n" + pair + "QQ9A,JO,1,1,1,(QQ1A),\r\n", "two\r\n", "t\r\n\r\nQQ1A,JO,1,1,1,(),\r\n", 1, true},
       {"an LF taken out of a CR LF: the line end stays", pair, "\r\nQQ2A", "\rQQ2A", 0, true},
       {"the header block edited", "header\r\n" + pair, "header", "head", 1, false},
       {"the first body line's start", "header\r\n" + pair, "QQ1A,JO", "QQ1B,JO", 1, false},

@@ -57,19 +57,20 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
   }
   // A double entry repeats the callsign of the last line before it whose callsign passed.
   for (std::size_t line = from; line-- > 0;)
-    if (records.Keys[line] != 0) {
+    if (records.Passed[line]) {
       read.OldPrevious = read.NewPrevious = records.Keys[line];
       break;
     }
   for (std::size_t line = from; line < from + oldCount; ++line)
-    if (records.Keys[line] != 0) read.OldPrevious = records.Keys[line];
+    if (records.Passed[line]) read.OldPrevious = records.Keys[line];
   const bool sameCount = oldCount == fresh.size();
   std::size_t entry = 0;
   for (std::size_t at = 0; at < fresh.size(); ++at) {
     const CallsignKey key = read.Parsed.keys[at];
+    const bool passed = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
     const bool faulty = (read.Parsed.outcomes[at] & kFaulty) != 0;
-    const bool doubleEntry = key != 0 && key == read.NewPrevious;
-    if (key != 0) read.NewPrevious = key;
+    const bool doubleEntry = passed && key == read.NewPrevious;
+    if (passed) read.NewPrevious = key;
     read.Doubles.push_back(doubleEntry);
     read.Sound.push_back(!doubleEntry && !faulty);
     const std::uint32_t count = read.Parsed.linkCounts[at];
@@ -77,7 +78,7 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
     if (same) {
       const std::size_t line = from + at;
       const std::uint32_t oldStart = records.LinkStarts[line];
-      same = key == records.Keys[line] && faulty == (records.Faulty[line] != 0) &&
+      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) && faulty == (records.Faulty[line] != 0) &&
              read.Sound.back() == (records.Sound[line] != 0) && count == records.LinkStarts[line + 1] - oldStart;
       for (std::uint32_t link = 0; same && link < count; ++link)
         same = read.Parsed.linkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
@@ -160,7 +161,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // The first passed line behind them is a double entry or not by their last passed key.
   std::optional<std::size_t> ripple;  // its number after the edit
   for (std::size_t line = oldBehind; line < records.Keys.size(); ++line) {
-    if (records.Keys[line] == 0) continue;
+    if (!records.Passed[line]) continue;
     if ((records.Keys[line] == read.OldPrevious) != (records.Keys[line] == read.NewPrevious)) {
       ripple = line + count - oldCount;
       if ((records.Keys[line] != read.NewPrevious && !records.Faulty[line]) != (records.Sound[line] != 0))
@@ -187,6 +188,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   Splice(records.Lines, from, oldCount, count, LineSpan{});
   for (std::size_t line = behind; line < records.Lines.size(); ++line) records.Lines[line].Start = moved(records.Lines[line].Start);
   Splice(records.Keys, from, oldCount, count, CallsignKey{0});
+  Splice(records.Passed, from, oldCount, count, char{0});
   Splice(records.Faulty, from, oldCount, count, char{0});
   Splice(records.Sound, from, oldCount, count, char{0});
   Splice(records.LinkStarts, from, oldCount, count, std::uint32_t{0});
@@ -200,6 +202,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   for (std::size_t at = 0; at < count; ++at) {
     records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
     records.Keys[from + at] = read.Parsed.keys[at];
+    records.Passed[from + at] = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
     records.Faulty[from + at] = (read.Parsed.outcomes[at] & kFaulty) != 0;
     records.Sound[from + at] = read.Sound[at];
   }

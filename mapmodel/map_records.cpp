@@ -39,6 +39,7 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
     const bool doubleEntry = (outcome & kCallsignPassed) && block.parsed.keys[at] == previous;
     if (outcome & kCallsignPassed) previous = block.parsed.keys[at];
     records.Keys[line] = block.parsed.keys[at];
+    records.Passed[line] = (outcome & kCallsignPassed) != 0;
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
     entry += block.parsed.linkCounts[at];
@@ -94,6 +95,7 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   records.Sound.resize(lineCount);
   records.Faulty.resize(lineCount);
   records.Keys.resize(lineCount);
+  records.Passed.resize(lineCount);
   records.LinkStarts.resize(lineCount + 1);
   ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
     for (std::size_t index = range.Begin; index < range.End; ++index)

@@ -19,6 +19,7 @@ struct MapRecords {
   BulkVector<char> Faulty;             // one a line: a fault of its own, not only a double entry
   std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
   BulkVector<CallsignKey> Keys;        // one a line: its station's key, 0 when its callsign failed
+  BulkVector<char> Passed;             // one a line: its callsign passed (an empty one passes, with key 0)
   BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
   BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines and double entries, in line and list order
   BulkVector<char> LinkTypes;

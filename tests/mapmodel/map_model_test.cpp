@@ -25,6 +25,7 @@ void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::s
   EXPECT_EQ(a.Sound, b.Sound) << what;
   EXPECT_EQ(a.Faulty, b.Faulty) << what;
   EXPECT_EQ(a.Keys, b.Keys) << what;
+  EXPECT_EQ(a.Passed, b.Passed) << what;
   EXPECT_EQ(a.LinkStarts, b.LinkStarts) << what;
   EXPECT_EQ(a.LinkKeys, b.LinkKeys) << what;
   EXPECT_EQ(a.LinkTypes, b.LinkTypes) << what;
@@ -79,6 +80,7 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       {"a double entry made, and the next line no longer one",
        "QQ1A,JO,1,1,1,(QQ2A),\r\n" + between + "QQ5A,JO,1,1,1,(),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\n",
        "QQ2A,JO", "QQ5A,JO", 0, true},
+      {"an empty callsign passes: a double entry of the empty one before it", "QQ1A,JO,1,1,1,(),\r\n# ,x\r\n", "QQ1A,", ",", 0, true},
       {"a line's fault changes its words", "QQ1A,JO31ABC,1,1,1,(),\r\n", "ABC", "ABCD", 0, true},
       {"the last line without a line end", "QQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A)", "(QQ1A)", "(QQ1A,QQ1A!)", 0, true},
       {"a body line edited behind the header", "header\r\n" + pair, "two", "three", 1, true},

@@ -2,13 +2,15 @@
 // its diagnostics: opening a map file, then one-character incremental edits
 // spread over the file, each until the diagnostics of its version arrive.
 //
-//   lsp_benchmark SERVER MAPFILE [EDITS]
+//   lsp_benchmark SERVER MAPFILE [EDITS [comment|callsign|linebreak]]
 //
 // Prints one line on standard output:
-//   lines=N bytes=N open_s=0.123 edit_median_s=0.012 edit_max_s=0.034 edits=N diagnostics=N peak_mb=12.3 memory_ratio=2.1
+//   lines=N bytes=N open_s=0.123 edits_in=comment edit_median_s=0.012 edit_max_s=0.034 edits=N diagnostics=N peak_mb=12.3 memory_ratio=2.1
 // open_s runs from sending didOpen to the end of its diagnostics; each edit
-// inserts a character into a line's comment and the next one takes it out
-// again, so the file stays as it was; peak_mb is the server's VmHWM just
+// inserts a character into a line's comment (or behind its callsign's first
+// character, which changes the station, or a line break at its end, which
+// makes a line) and the next one takes it out again, so the file stays as
+// it was; peak_mb is the server's VmHWM just
 // before it is shut down, memory_ratio that over the file's size. Ends with
 // status 1 when the server fails or the diagnostics after the edits differ
 // in number from those after opening.
@@ -156,8 +158,11 @@ json Position(std::size_t line, std::size_t character) { return {{"line", line},
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) Fail("usage: lsp_benchmark SERVER MAPFILE [EDITS]");
-  const int edits = argc == 4 ? std::atoi(argv[3]) : 20;
+  if (argc < 3 || argc > 5) Fail("usage: lsp_benchmark SERVER MAPFILE [EDITS [comment|callsign|linebreak]]");
+  const int edits = argc >= 4 ? std::atoi(argv[3]) : 20;
+  const std::string place = argc == 5 ? argv[4] : "comment";
+  if (place != "comment" && place != "callsign" && place != "linebreak")
+    Fail("edits go into a comment or a callsign, or break a line");
   std::ifstream file(argv[2], std::ios::binary);
   if (!file) Fail(std::string("cannot read ") + argv[2]);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -186,13 +191,16 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   std::size_t lastDiagnostics = openDiagnostics;
   for (int edit = 0; edit < edits; ++edit) {
-    // Pairs of edits at the end of a line spread over the file: one adds a
-    // character, the next takes it out again.
+    // Pairs of edits spread over the file, at the end of a line or behind its
+    // callsign's first character: one adds a character (or a line break,
+    // which makes a line), the next takes it out again.
     const std::size_t line = (static_cast<std::size_t>(edit / 2) * 7919 + lineLengths.size() / 3) % lineLengths.size();
-    const std::size_t end = lineLengths[line];
+    const std::size_t end = place == "callsign" ? 1 : lineLengths[line];
     const bool insert = edit % 2 == 0;
-    const json change = {{"range", {{"start", Position(line, end)}, {"end", Position(line, insert ? end : end + 1)}}},
-                         {"text", insert ? "x" : ""}};
+    const bool lineBreak = place == "linebreak";
+    const json removal = {{"start", Position(line, end)}, lineBreak ? json{"end", Position(line + 1, 0)} : json{"end", Position(line, end + 1)}};
+    const json change = {{"range", insert ? json{{"start", Position(line, end)}, {"end", Position(line, end)}} : removal},
+                         {"text", insert ? (lineBreak ? "\r\n" : "x") : ""}};
     const std::int64_t version = edit + 2;
     const double sent = Now();
     server.Send(Notification("textDocument/didChange",
@@ -209,8 +217,8 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   const double median = times.empty() ? 0 : times[times.size() / 2];
   const double slowest = times.empty() ? 0 : times.back();
-  std::printf("lines=%zu bytes=%zu open_s=%.3f edit_median_s=%.4f edit_max_s=%.4f edits=%d diagnostics=%zu peak_mb=%.1f memory_ratio=%.2f\n",
-              lineLengths.size(), bytes.size(), openSeconds, median, slowest, edits, openDiagnostics, peak,
+  std::printf("lines=%zu bytes=%zu open_s=%.3f edits_in=%s edit_median_s=%.4f edit_max_s=%.4f edits=%d diagnostics=%zu peak_mb=%.1f memory_ratio=%.2f\n",
+              lineLengths.size(), bytes.size(), openSeconds, place.c_str(), median, slowest, edits, openDiagnostics, peak,
               peak * 1024 * 1024 / static_cast<double>(bytes.size()));
   if (exitCode != 0) Fail("the server ended with " + std::to_string(exitCode));
   if (edits % 2 == 0 && lastDiagnostics != openDiagnostics) Fail("the edits left other diagnostics than opening gave");

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times velmark-lsp driven over a pipe as an editor drives it (bench/lsp_benchmark):
 # opening a generated map file of 100,000 and of 1,000,000 lines with its
-# diagnostics, one-character edits spread over it, each to its diagnostics,
-# and the server's peak memory against the file's size.
+# diagnostics, one-character edits spread over it (into comments, into
+# callsigns, whose stations are judged again, and line breaks, which
+# renumber the lines behind), each to its diagnostics, and the server's
+# peak memory against the file's size.
 #
 #   bench/lsp_benchmark.sh [BUILD_DIR]   (default: build-bench in the repository)
 #
@@ -21,5 +23,7 @@ trap 'rm -rf "$work"' EXIT
 
 for lines in 100000 1000000; do
   "$BUILD/bench/make_map_file" "$lines" "$work/map.txt" --order shuffled --seed 7 --one-sided "$ONE_SIDED"
-  "$BUILD/bench/lsp_benchmark" "$BUILD/lsp/velmark-lsp" "$work/map.txt" "$EDITS"
+  for place in comment callsign linebreak; do
+    "$BUILD/bench/lsp_benchmark" "$BUILD/lsp/velmark-lsp" "$work/map.txt" "$EDITS" "$place"
+  done
 done

@@ -1,12 +1,118 @@
 #include "editor_text.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 
 #include "code_page_437.hpp"
-#include "work_blocks.hpp"
 
 namespace {
+
+// Decodes the character at `at` and steps behind it.
+char32_t NextCharacter(std::string_view utf8, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  char32_t character = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t more = 1; more < length && at + more < utf8.size(); ++more)
+    character = character << 6 | (static_cast<unsigned char>(utf8[at + more]) & 0x3F);
+  at += length;
+  return character;
+}
+
+void AppendUtf8(std::string& utf8, char32_t c) {
+  if (c < 0x80) {
+    utf8.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The character of the code page's glyph of a byte of its upper half.
+char32_t UpperGlyph(unsigned char byte) {
+  static const std::array<char32_t, 128> glyphs = [] {
+    std::array<char32_t, 128> table{};
+    std::string utf8;
+    for (std::size_t index = 0; index < table.size(); ++index) {
+      utf8.clear();
+      AppendGlyph(utf8, static_cast<char>(128 + index));
+      std::size_t at = 0;
+      table[index] = NextCharacter(utf8, at);
+    }
+    return table;
+  }();
+  return glyphs[byte - 128];
+}
+
+// A glyph that makes a text one of the code page.
+bool IsWideGlyph(char32_t c) { return c > 0xFF && UpperCodeOf(c); }
+
+std::optional<char> ByteOf(char32_t c, bool codePage) {
+  if (c < 0x80 || (!codePage && c <= 0xFF)) return static_cast<char>(c);
+  return codePage ? UpperCodeOf(c) : std::nullopt;
+}
+
+char32_t CharacterOfByte(char byte, bool codePage) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code < 0x80 || !codePage ? code : UpperGlyph(code);
+}
+
+using UnmappedList = std::vector<std::pair<std::size_t, char32_t>>;
+
+UnmappedList::const_iterator UnmappedFrom(const UnmappedList& unmapped, std::size_t index) {
+  return std::lower_bound(unmapped.begin(), unmapped.end(), index,
+                          [](const std::pair<std::size_t, char32_t>& entry, std::size_t at) { return entry.first < at; });
+}
+
+char32_t CharacterAt(const EditorText& text, std::size_t index) {
+  if (text.Bytes[index] == '?') {
+    const auto found = UnmappedFrom(text.Unmapped, index);
+    if (found != text.Unmapped.end() && found->first == index) return found->second;
+  }
+  return CharacterOfByte(text.Bytes[index], text.CodePage);
+}
+
+// Puts the byte of the character at `index`, or a '?' and the character
+// on the side (appended: the caller goes in index order).
+void PutCharacter(EditorText& text, std::size_t index, char32_t c, UnmappedList& unmapped) {
+  const std::optional<char> byte = ByteOf(c, text.CodePage);
+  if (!byte) unmapped.emplace_back(index, c);
+  if (text.CodePage && IsWideGlyph(c)) ++text.WideGlyphs;
+  text.Bytes[index] = byte.value_or('?');
+}
+
+// Reads the whole text anew as one of the code page or not.
+void Remap(EditorText& text, bool codePage) {
+  const UnmappedList old = std::move(text.Unmapped);
+  const bool was = text.CodePage;
+  text.Unmapped.clear();
+  text.CodePage = codePage;
+  text.WideGlyphs = 0;
+  auto next = old.begin();
+  for (std::size_t at = 0; at < text.Bytes.size(); ++at) {
+    const bool wasUnmapped = next != old.end() && next->first == at;
+    if (!wasUnmapped && static_cast<unsigned char>(text.Bytes[at]) < 0x80) continue;  // ASCII reads alike
+    PutCharacter(text, at, wasUnmapped ? (next++)->second : CharacterOfByte(text.Bytes[at], was), text.Unmapped);
+  }
+}
+
+std::size_t WideGlyphsIn(const EditorText& text, std::size_t start, std::size_t end) {
+  if (!text.CodePage) return 0;
+  std::size_t count = 0;
+  for (std::size_t at = start; at < end; ++at) {
+    const auto code = static_cast<unsigned char>(text.Bytes[at]);
+    if (code >= 0x80 && UpperGlyph(code) > 0xFF) ++count;
+  }
+  return count;
+}
 
 std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
   if (encoding == PositionEncoding::Utf16) return character >= 0x10000 ? 2 : 1;
@@ -15,125 +121,97 @@ std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
   return character < 0x10000 ? 3 : 4;
 }
 
-bool EndsLine(char32_t character) { return character == U'\r' || character == U'\n'; }
+bool EndsLine(char byte) { return byte == '\r' || byte == '\n'; }
 
 // Where the editor's line ends, its line break excluded.
 std::size_t LineEnd(const EditorText& text, std::size_t line) {
-  std::size_t end = line + 1 < text.LineStarts.size() ? text.LineStarts[line + 1] : text.Characters.size();
+  std::size_t end = line + 1 < text.LineStarts.size() ? text.LineStarts[line + 1] : text.Bytes.size();
   if (end > text.LineStarts[line] && line + 1 < text.LineStarts.size()) {
     --end;
-    if (end > text.LineStarts[line] && text.Characters[end] == U'\n' && text.Characters[end - 1] == U'\r') --end;
+    if (end > text.LineStarts[line] && text.Bytes[end] == '\n' && text.Bytes[end - 1] == '\r') --end;
   }
   return end;
 }
 
 void FindLineStarts(EditorText& text) {
   text.LineStarts.assign(1, 0);
-  const std::u32string& characters = text.Characters;
-  for (std::size_t at = 0; at < characters.size(); ++at) {
-    if (!EndsLine(characters[at])) continue;
-    if (characters[at] == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') ++at;
+  const std::string& bytes = text.Bytes;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (!EndsLine(bytes[at])) continue;
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
     text.LineStarts.push_back(at + 1);
   }
 }
 
-// The bytes that the characters stand for, read as code page 437 or not.
-// Read otherwise, it tells whether a character was a glyph of the code
-// page's upper half beyond 255, which makes the text one of the code page.
-bool MapBytesInto(std::u32string_view characters, MapTextBytes& map) {
-  const bool codePage = map.CodePage;
-  map.Bytes.resize(characters.size());
-  map.Unmapped.reset();
-  const WorkPlan plan = MachineWorkPlan();
-  std::vector<std::optional<std::size_t>> unmapped(BlockCount(plan, characters.size()));  // the first of each block
-  std::atomic<bool> glyphFound = false;
-  ForEachBlock(plan, characters.size(), [&](const WorkBlock& block) {
-    for (std::size_t at = block.Begin; at < block.End; ++at) {
-      const char32_t c = characters[at];
-      std::optional<char> byte;
-      if (c < 0x80 || (!codePage && c <= 0xFF)) {
-        byte = static_cast<char>(c);
-      } else {
-        byte = UpperCodeOf(c);
-        if (!codePage && byte) {
-          glyphFound.store(true, std::memory_order_relaxed);
-          byte.reset();
-        }
-      }
-      if (!byte && !unmapped[block.Index]) unmapped[block.Index] = at;
-      map.Bytes[at] = byte.value_or('?');
-    }
-  });
-  for (const std::optional<std::size_t>& first : unmapped)
-    if (first) {
-      map.Unmapped = first;
-      break;
-    }
-  return glyphFound.load();
-}
-
 }  // namespace
 
-std::u32string DecodedUtf8(std::string_view utf8) {
-  std::u32string characters;
-  characters.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t character = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t more = 1; more < length && at + more < utf8.size(); ++more)
-      character = character << 6 | (static_cast<unsigned char>(utf8[at + more]) & 0x3F);
-    characters.push_back(character);
-    at += length;
-  }
-  return characters;
-}
-
-std::string EncodedUtf8(std::u32string_view characters) {
-  std::string utf8;
-  utf8.reserve(characters.size());
-  for (const char32_t c : characters) {
-    if (c < 0x80) {
-      utf8.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+void SetEditorText(EditorText& text, std::string utf8) {
+  bool codePage = false;
+  for (std::size_t at = 0; at < utf8.size() && !codePage;)
+    if (static_cast<unsigned char>(utf8[at]) < 0x80) ++at;
+    else codePage = IsWideGlyph(NextCharacter(utf8, at));
+  // Each character takes one byte or more in UTF-8, so its byte is written
+  // where it has been read already.
+  text.Bytes = std::move(utf8);
+  text.CodePage = codePage;
+  text.WideGlyphs = 0;
+  text.Unmapped.clear();
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.Bytes.size(); ++count) {
+    if (static_cast<unsigned char>(text.Bytes[at]) < 0x80) {
+      text.Bytes[count] = text.Bytes[at++];
+      continue;
     }
+    PutCharacter(text, count, NextCharacter(text.Bytes, at), text.Unmapped);
   }
-  return utf8;
-}
-
-void SetEditorText(EditorText& text, std::u32string characters) {
-  text.Characters = std::move(characters);
+  text.Bytes.resize(count);
+  if (text.Bytes.capacity() > count + count / 16) text.Bytes.shrink_to_fit();
   FindLineStarts(text);
 }
 
-bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
-                  std::u32string_view replacement, PositionEncoding encoding) {
+std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
+                                     std::string_view utf8, PositionEncoding encoding) {
   const std::size_t start = IndexOf(text, from, encoding);
   const std::size_t end = IndexOf(text, to, encoding);
-  if (start > end) return false;
+  if (start > end) return std::nullopt;
+  const std::size_t oldSize = text.Bytes.size();
+  std::u32string inserted;
+  std::size_t wide = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    inserted.push_back(NextCharacter(utf8, at));
+    if (IsWideGlyph(inserted.back())) ++wide;
+  }
+  const bool codePage = (text.CodePage ? text.WideGlyphs - WideGlyphsIn(text, start, end) : 0) + wide > 0;
+  const bool remapped = codePage != text.CodePage;
+  if (remapped) Remap(text, codePage);
+  text.WideGlyphs -= WideGlyphsIn(text, start, end);
+
+  EditorText replacement;
+  replacement.CodePage = text.CodePage;
+  replacement.Bytes.resize(inserted.size());
+  UnmappedList added;
+  for (std::size_t at = 0; at < inserted.size(); ++at) PutCharacter(replacement, at, inserted[at], added);
+  text.WideGlyphs += replacement.WideGlyphs;
   // The string would double its room (even when asked to reserve) where a
   // character typed outgrows it, which for a large document is many times
   // the file: a text that outgrows its room is copied into a little more.
-  const std::size_t size = text.Characters.size() - (end - start) + replacement.size();
-  if (size > text.Characters.capacity()) {
-    std::u32string grown;
+  const std::string& bytes = replacement.Bytes;
+  const std::size_t size = text.Bytes.size() - (end - start) + bytes.size();
+  if (size > text.Bytes.capacity()) {
+    std::string grown;
     grown.reserve(size + size / 32);
-    grown.append(text.Characters, 0, start).append(replacement).append(text.Characters, end);
-    text.Characters = std::move(grown);
+    grown.append(text.Bytes, 0, start).append(bytes).append(text.Bytes, end);
+    text.Bytes = std::move(grown);
   } else {
-    text.Characters.replace(start, end - start, replacement);
+    text.Bytes.replace(start, end - start, bytes);
   }
+  UnmappedList& unmapped = text.Unmapped;
+  auto first = unmapped.begin() + (UnmappedFrom(unmapped, start) - unmapped.cbegin());
+  auto last = unmapped.begin() + (UnmappedFrom(unmapped, end) - unmapped.cbegin());
+  for (auto kept = last; kept != unmapped.end(); ++kept) kept->first = kept->first - (end - start) + bytes.size();
+  for (auto& entry : added) entry.first += start;
+  unmapped.insert(unmapped.erase(first, last), added.begin(), added.end());
+
   // A line start depends on the two characters before it, so those up to
   // the replaced ones and those two past them stay, the latter shifted.
   std::vector<std::size_t>& starts = text.LineStarts;
@@ -141,61 +219,53 @@ bool ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition
   const auto firstKept = std::lower_bound(firstChanged, starts.end(), end + 2);
   std::vector<std::size_t> after(firstKept, starts.end());
   starts.erase(firstChanged, starts.end());
-  const std::size_t limit = start + replacement.size() + 2;  // where the kept starts begin now
-  const std::u32string& characters = text.Characters;
-  for (std::size_t at = start == 0 ? 0 : start - 1; at < characters.size() && at + 1 < limit; ++at) {
-    if (!EndsLine(characters[at])) continue;
-    if (characters[at] == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') ++at;
+  const std::size_t limit = start + bytes.size() + 2;  // where the kept starts begin now
+  for (std::size_t at = start == 0 ? 0 : start - 1; at < text.Bytes.size() && at + 1 < limit; ++at) {
+    if (!EndsLine(text.Bytes[at])) continue;
+    if (text.Bytes[at] == '\r' && at + 1 < text.Bytes.size() && text.Bytes[at + 1] == '\n') ++at;
     if (at + 1 < limit) starts.push_back(at + 1);
   }
-  for (const std::size_t kept : after) starts.push_back(kept + replacement.size() - (end - start));
-  return true;
+  for (const std::size_t kept : after) starts.push_back(kept + bytes.size() - (end - start));
+  if (remapped) return TextEdit{0, oldSize, text.Bytes.size()};
+  return TextEdit{start, end, bytes.size()};
 }
 
 std::size_t IndexOf(const EditorText& text, const TextPosition& position, PositionEncoding encoding) {
-  if (position.Line >= text.LineStarts.size()) return text.Characters.size();
+  if (position.Line >= text.LineStarts.size()) return text.Bytes.size();
   const std::size_t end = LineEnd(text, position.Line);
   std::size_t index = text.LineStarts[position.Line];
   for (std::size_t units = 0; index < end; ++index) {
-    units += LengthIn(text.Characters[index], encoding);
+    units += LengthIn(CharacterAt(text, index), encoding);
     if (units > position.Character) break;
   }
   return index;
 }
 
 TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncoding encoding) {
-  index = std::min(index, text.Characters.size());
+  index = std::min(index, text.Bytes.size());
   const auto after = std::upper_bound(text.LineStarts.begin(), text.LineStarts.end(), index);
   TextPosition position;
   position.Line = static_cast<std::size_t>(after - text.LineStarts.begin()) - 1;
   for (std::size_t at = text.LineStarts[position.Line]; at < index; ++at)
-    position.Character += LengthIn(text.Characters[at], encoding);
+    position.Character += LengthIn(CharacterAt(text, at), encoding);
   return position;
 }
 
-// Texts of the code page are rare: they are mapped a second time.
-MapTextBytes MapBytesOf(std::u32string_view characters) {
-  MapTextBytes map;
-  if (MapBytesInto(characters, map)) {
-    map.CodePage = true;
-    MapBytesInto(characters, map);
-  }
-  return map;
+std::optional<std::size_t> FirstUnmapped(const EditorText& text, std::size_t start, std::size_t end) {
+  const auto found = UnmappedFrom(text.Unmapped, start);
+  if (found == text.Unmapped.end() || found->first >= end) return std::nullopt;
+  return found->first;
 }
 
-std::u32string CharactersOf(std::string_view bytes, bool codePage) {
-  std::u32string characters;
-  characters.reserve(bytes.size());
-  std::string glyph;
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80 || !codePage) {
-      characters.push_back(code);
-      continue;
-    }
-    glyph.clear();
-    AppendGlyph(glyph, byte);
-    characters += DecodedUtf8(glyph);
-  }
-  return characters;
+std::string EditorUtf8(const EditorText& text) {
+  std::string utf8;
+  for (std::size_t at = 0; at < text.Bytes.size(); ++at) AppendUtf8(utf8, CharacterAt(text, at));
+  return utf8;
+}
+
+std::string Utf8OfBytes(std::string_view bytes, bool codePage) {
+  std::string utf8;
+  utf8.reserve(bytes.size());
+  for (const char byte : bytes) AppendUtf8(utf8, CharacterOfByte(byte, codePage));
+  return utf8;
 }

@@ -26,14 +26,12 @@ bool Wanted(const nlohmann::json& context, const std::string& kind) {
 // The edits as the workspace edit of the document; nothing when an edit
 // would touch a character that no byte stands for.
 std::optional<nlohmann::json> WorkspaceEdit(const std::string& uri, const OpenDocument& document,
-                                            const MapAnalysis& analysis, const std::vector<MapEdit>& edits,
-                                            PositionEncoding encoding) {
+                                            const std::vector<MapEdit>& edits, PositionEncoding encoding) {
   nlohmann::json textEdits = nlohmann::json::array();
   for (const MapEdit& edit : edits) {
-    if (analysis.Map.Unmapped && *analysis.Map.Unmapped >= edit.Span.Start && *analysis.Map.Unmapped < edit.Span.End)
-      return std::nullopt;
+    if (FirstUnmapped(document.Text, edit.Span.Start, edit.Span.End)) return std::nullopt;
     textEdits.push_back({{"range", RangeJson(document.Text, edit.Span.Start, edit.Span.End, encoding)},
-                         {"newText", EncodedUtf8(CharactersOf(edit.Bytes, analysis.Map.CodePage))}});
+                         {"newText", Utf8OfBytes(edit.Bytes, document.Text.CodePage)}});
   }
   return nlohmann::json{{"changes", {{uri, std::move(textEdits)}}}};
 }
@@ -50,14 +48,14 @@ nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params) {
   const nlohmann::json noContext = nlohmann::json::object();
   const nlohmann::json& given = context != params.end() && context->is_object() ? *context : noContext;
 
-  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::Faults);
+  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::Faults);
   nlohmann::json actions = nlohmann::json::array();
   if (Wanted(given, "quickfix")) {
     for (const MapFinding& finding : analysis.Findings.Findings) {
       const auto touched = [&](const MapSpan& span) { return span.End >= from && span.Start <= to; };
       if (!touched(finding.Span) && !touched(finding.Shown)) continue;
       for (const MapRepair& repair : RepairsOf(analysis.Text(), analysis.Findings, finding)) {
-        const auto edit = WorkspaceEdit(uri, document, analysis, repair.Edits, server.Encoding);
+        const auto edit = WorkspaceEdit(uri, document, repair.Edits, server.Encoding);
         if (!edit) continue;
         actions.push_back({{"title", repair.Title},
                            {"kind", "quickfix"},
@@ -69,7 +67,7 @@ nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params) {
   }
   if (Wanted(given, "source.fixAll")) {
     const std::vector<MapEdit> edits = AllRepairs(analysis.Text(), analysis.Findings, analysis.HeaderLines);
-    const auto edit = edits.empty() ? std::nullopt : WorkspaceEdit(uri, document, analysis, edits, server.Encoding);
+    const auto edit = edits.empty() ? std::nullopt : WorkspaceEdit(uri, document, edits, server.Encoding);
     if (edit) actions.push_back({{"title", "Repair every link as velfix does"}, {"kind", "source.fixAll"}, {"edit", *edit}});
   }
   return actions;

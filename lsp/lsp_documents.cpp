@@ -19,10 +19,17 @@ const char* CodeOf(FindingKind kind) {
   return "record";
 }
 
-std::u32string TextOf(const nlohmann::json& change) {
+const std::string& TextOf(const nlohmann::json& change) {
   const nlohmann::json& text = Member(change, "text");
   if (!text.is_string()) throw RequestError(RpcErrors::InvalidParams, "a change's text is no text");
-  return DecodedUtf8(text.get_ref<const std::string&>());
+  return text.get_ref<const std::string&>();
+}
+
+// The text of an opened document or of a whole change, taken out of the
+// message, so that a large document is not held twice.
+std::string TakeText(nlohmann::json& holder) {
+  TextOf(holder);
+  return std::move(holder["text"].get_ref<std::string&>());
 }
 
 // The map file's line (not the editor's: a bare line feed ends no line) that holds the byte.
@@ -34,13 +41,18 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 }  // namespace
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail) {
+MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail) {
   MapAnalysis analysis;
-  analysis.Map = MapBytesOf(document.Text.Characters);
-  analysis.TextLength = MapTextPart(analysis.Map.Bytes).size();
-  analysis.HeaderLines = HeaderLineCount(server.Header, analysis.Text());
-  analysis.Findings = FindMapFaults(analysis.Text(), analysis.HeaderLines, detail);
+  analysis.MapText = MapTextPart(document.Text.Bytes);
+  analysis.HeaderLines = document.Model.HeaderLines;
+  analysis.Findings = FindMapFaults(analysis.Text(), document.Model, detail);
   return analysis;
+}
+
+void ReadModel(const LspServer& server, OpenDocument& document) {
+  const std::string_view text = MapTextPart(document.Text.Bytes);
+  document.Model = MapModel();  // the old one let go before the new one is read
+  document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Header, text));
 }
 
 nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& document, const MapAnalysis& analysis,
@@ -67,7 +79,7 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
 }
 
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
-  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::Faults);
+  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::Faults);
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const MapFinding& finding : analysis.Findings.Findings)
     diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));
@@ -75,45 +87,55 @@ void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDoc
                    {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});
 }
 
-void DidOpen(LspServer& server, const nlohmann::json& params) {
+void DidOpen(LspServer& server, nlohmann::json& params) {
   const std::string uri = UriOf(params);
-  const nlohmann::json& item = Member(params, "textDocument");
+  nlohmann::json& item = params["textDocument"];
   OpenDocument& document = server.Documents[uri];
-  SetEditorText(document.Text, TextOf(item));
+  SetEditorText(document.Text, TakeText(item));
   const auto version = item.find("version");
   document.Version = version != item.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+  ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }
 
-void DidChange(LspServer& server, const nlohmann::json& params) {
+void DidChange(LspServer& server, nlohmann::json& params) {
   const std::string uri = UriOf(params);
   const auto found = server.Documents.find(uri);
   if (found == server.Documents.end()) {
     LogLine("didChange for a document that is not open, ignored: " + uri);
     return;
   }
-  const nlohmann::json& changes = Member(params, "contentChanges");
-  if (!changes.is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  if (!Member(params, "contentChanges").is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  nlohmann::json& changes = params["contentChanges"];
   const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
-  // Several changes apply to a copy, so that one that does not fit changes
-  // nothing; a single one, which changes nothing when it does not fit,
-  // applies in place (a copy of a large text would cost more than its judgement).
-  OpenDocument copy;
-  if (changes.size() > 1) copy = found->second;
-  OpenDocument& changed = changes.size() > 1 ? copy : found->second;
-  for (const nlohmann::json& change : changes) {
-    if (!change.contains("range")) {
-      SetEditorText(changed.Text, TextOf(change));
+  // Several changes apply to a copy of the text, so that one that does not
+  // fit changes nothing; a single one, which changes nothing when it does
+  // not fit, applies in place (a copy of a large text would cost more than
+  // its judgement), and the model follows it where it can.
+  OpenDocument& document = found->second;
+  EditorText copy;
+  if (changes.size() > 1) copy = document.Text;
+  EditorText& text = changes.size() > 1 ? copy : document.Text;
+  const bool wholeMap = MapTextPart(text.Bytes).size() == text.Bytes.size();
+  std::optional<TextEdit> edit;
+  for (nlohmann::json& change : changes) {
+    if (!change.is_object() || !change.contains("range")) {
+      SetEditorText(text, TakeText(change));
+      edit.reset();
       continue;
     }
     const nlohmann::json& range = Member(change, "range");
-    if (!ReplaceRange(changed.Text, PositionFrom(Member(range, "start")), PositionFrom(Member(range, "end")),
-                      TextOf(change), server.Encoding))
-      throw RequestError(RpcErrors::InvalidParams, "a change's range ends before it starts");
+    edit = ReplaceRange(text, PositionFrom(Member(range, "start")), PositionFrom(Member(range, "end")), TextOf(change),
+                        server.Encoding);
+    if (!edit) throw RequestError(RpcErrors::InvalidParams, "a change's range ends before it starts");
   }
-  if (version.is_number_integer()) changed.Version = version.get<std::int64_t>();
-  if (&changed == &copy) found->second = std::move(copy);
-  PublishDiagnostics(server, uri, found->second);
+  if (version.is_number_integer()) document.Version = version.get<std::int64_t>();
+  if (&text == &copy) document.Text = std::move(copy);
+  const std::string_view map = MapTextPart(document.Text.Bytes);
+  if (changes.size() != 1 || !edit || !wholeMap || map.size() != document.Text.Bytes.size() ||
+      !UpdateMapModel(document.Model, map, HeaderLineCount(server.Header, map), *edit))
+    ReadModel(server, document);
+  PublishDiagnostics(server, uri, document);
 }
 
 void DidClose(LspServer& server, const nlohmann::json& params) {

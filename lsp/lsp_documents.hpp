@@ -11,19 +11,23 @@
 #include "server_state.hpp"
 #include "map_findings.hpp"
 
-// A document's text as the map file's bytes, and what is found in them.
+// What is found in a document's map text, the bytes before its first
+// character 26 (the document's own, which the analysis does not outlive).
 struct MapAnalysis {
-  MapTextBytes Map;
-  std::size_t TextLength = 0;  // the bytes before the first character 26
+  std::string_view MapText;
   std::size_t HeaderLines = 0;
   MapFindings Findings;
-  std::string_view Text() const { return std::string_view(Map.Bytes).substr(0, TextLength); }
+  std::string_view Text() const { return MapText; }
 };
 
-MapAnalysis AnalyseDocument(const LspServer& server, const OpenDocument& document, MapDetail detail);
+MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail);
 
-void DidOpen(LspServer& server, const nlohmann::json& params);
-void DidChange(LspServer& server, const nlohmann::json& params);
+// Reads the document's model anew, as after a change of the header setting.
+void ReadModel(const LspServer& server, OpenDocument& document);
+
+// These take the documents' texts out of `params`.
+void DidOpen(LspServer& server, nlohmann::json& params);
+void DidChange(LspServer& server, nlohmann::json& params);
 void DidClose(LspServer& server, const nlohmann::json& params);
 
 // The diagnostic of a finding, as published.

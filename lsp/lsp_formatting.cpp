@@ -6,19 +6,19 @@
 
 nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
-  const MapTextBytes map = MapBytesOf(document.Text.Characters);
-  if (map.Unmapped) {
-    const TextPosition at = PositionOf(document.Text, *map.Unmapped, server.Encoding);
+  const EditorText& text = document.Text;
+  if (const std::optional<std::size_t> unmapped = FirstUnmapped(text, 0, text.Bytes.size())) {
+    const TextPosition at = PositionOf(text, *unmapped, server.Encoding);
     throw RequestError(RpcErrors::RequestFailed, "line " + std::to_string(at.Line + 1) +
                                                      " holds a character that code page 437 lacks");
   }
-  const SortedMapText sorted = SortMapText(server.Header, MapTextPart(map.Bytes));
+  const SortedMapText sorted = SortMapText(server.Header, MapTextPart(text.Bytes));
   if (!sorted.stop.empty()) throw RequestError(RpcErrors::RequestFailed, sorted.stop);
   nlohmann::json edits = nlohmann::json::array();
   if (!sorted.text) return edits;
-  std::u32string characters = CharactersOf(*sorted.text, map.CodePage);
-  if (characters == document.Text.Characters) return edits;
-  edits.push_back({{"range", RangeJson(document.Text, 0, document.Text.Characters.size(), server.Encoding)},
-                   {"newText", EncodedUtf8(characters)}});
+  // No character stands for no byte here, so bytes alike are characters alike.
+  if (*sorted.text == text.Bytes) return edits;
+  edits.push_back({{"range", RangeJson(text, 0, text.Bytes.size(), server.Encoding)},
+                   {"newText", Utf8OfBytes(*sorted.text, text.CodePage)}});
   return edits;
 }

@@ -34,7 +34,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Analysis = AnalyseDocument(server, *place.Document, MapDetail::WithStations);
+  place.Analysis = AnalyseDocument(*place.Document, MapDetail::WithStations);
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -69,7 +69,7 @@ nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncodin
 
 std::string TextOf(const Place& place, const MapSpan& span) {
   const std::string_view bytes = place.Analysis.Text().substr(span.Start, span.End - span.Start);
-  return EncodedUtf8(CharactersOf(bytes, place.Analysis.Map.CodePage));
+  return Utf8OfBytes(bytes, place.Document->Text.CodePage);
 }
 
 const char* VerdictText(LinkVerdict verdict) {
@@ -185,13 +185,13 @@ nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
 
 nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
-  const MapAnalysis analysis = AnalyseDocument(server, document, MapDetail::WithStations);
+  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::WithStations);
   nlohmann::json symbols = nlohmann::json::array();
   for (const StationLine& line : analysis.Findings.Stations) {
     const LineSpan& span = analysis.Findings.Lines[line.Line];
     const std::string_view locator = analysis.Text().substr(line.Locator.Start, line.Locator.End - line.Locator.Start);
     symbols.push_back({{"name", line.Callsign},
-                       {"detail", EncodedUtf8(CharactersOf(locator, analysis.Map.CodePage))},
+                       {"detail", Utf8OfBytes(locator, document.Text.CodePage)},
                        {"kind", 19},  // Object
                        {"range", RangeJson(document.Text, span.Start, span.Start + span.Length, server.Encoding)},
                        {"selectionRange", RangeJson(document.Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)}});

@@ -10,6 +10,7 @@
 #include "lsp_formatting.hpp"
 #include "lsp_json.hpp"
 #include "lsp_navigation.hpp"
+#include "message_json.hpp"
 #include "standard_input.hpp"
 #include "standard_output.hpp"
 
@@ -49,8 +50,12 @@ bool AnswersConfiguration(const nlohmann::json& params) {
   return workspace.is_object() && workspace.value("configuration", false) == true;
 }
 
+// The header setting changed: every document is read anew under it.
 void Republish(LspServer& server) {
-  for (const auto& [uri, document] : server.Documents) PublishDiagnostics(server, uri, document);
+  for (auto& [uri, document] : server.Documents) {
+    ReadModel(server, document);
+    PublishDiagnostics(server, uri, document);
+  }
 }
 
 void AskConfiguration(LspServer& server) {
@@ -94,7 +99,7 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
   throw RequestError(RpcErrors::MethodNotFound, "no such method: " + method);
 }
 
-void TakeNotification(LspServer& server, const std::string& method, const nlohmann::json& params) {
+void TakeNotification(LspServer& server, const std::string& method, nlohmann::json& params) {
   if (method == "$/cancelRequest") {
     // Its request is answered by now: a cancellation not used up is dropped.
     if (params.is_object() && params.contains("id")) server.Cancelled.erase(params["id"].dump());
@@ -137,7 +142,7 @@ void TakeResponse(LspServer& server, const nlohmann::json& message) {
   Republish(server);
 }
 
-void TakeMessage(LspServer& server, const nlohmann::json& message) {
+void TakeMessage(LspServer& server, nlohmann::json& message) {
   const auto id = message.find("id");
   const bool hasId = id != message.end();
   if (hasId && !id->is_string() && !id->is_number_integer() && !id->is_null()) {
@@ -155,7 +160,10 @@ void TakeMessage(LspServer& server, const nlohmann::json& message) {
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
-  const nlohmann::json params = message.value("params", nlohmann::json());
+  // By reference: a notification may take a large text out of it.
+  nlohmann::json noParams;
+  const auto given = message.find("params");
+  nlohmann::json& params = given != message.end() ? *given : noParams;
   if (!hasId) {
     try {
       TakeNotification(server, name, params);
@@ -209,9 +217,9 @@ void HandleFrame(LspServer& server, Frame frame) {
     SendError(server, nullptr, RpcErrors::InvalidRequest, frame.Problem);
     return;
   }
-  nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
-  // A large document would be held once more while it is worked on.
-  std::string().swap(frame.Body);
+  // The body is let go once read: a large document would be held once more
+  // while it is worked on.
+  nlohmann::json message = ParsedMessage(frame.Body);
   if (message.is_discarded()) {
     LogLine("a message that is no JSON");
     SendError(server, nullptr, RpcErrors::ParseError, "the message is no JSON");

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -22,6 +24,8 @@ constexpr std::string_view kUsage =
     "      --help                  show this help and end\n"
     "      --version               show the version and end\n";
 
+constexpr int kLargeBlock = 256 * 1024;
+
 // Standard output carries the protocol alone, so a fatal stop is told on
 // standard error.
 void StopOnStandardError(int code) {
@@ -45,6 +49,11 @@ int RunVelmarkLsp(int argc, char** argv) {
     return 2;
   }
   EndFatalStopsWith(StopOnStandardError);
+  // A large document's arrays are taken and let go on every change. glibc
+  // would keep such blocks once the first is freed (it raises its threshold
+  // for mapping them), and the server would hold far more than its arrays:
+  // mapped, each goes back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
   LspServer server;
   return RunLspServer(server, limit);
 }

@@ -21,13 +21,11 @@ std::string LineText(std::size_t line) { return "line " + FormatNumber(static_ca
 // as velfix reads and judges it; each body line is counted in the whole text.
 class FaultFinder {
  public:
-  FaultFinder(std::string_view text, std::size_t headerLines, MapFindings& findings) : text_(text), findings_(findings) {
-    const WorkPlan plan = MachineWorkPlan();
-    findings_.Lines = SplitLines(plan, text_);
-    header_ = std::min(headerLines, findings_.Lines.size());
+  FaultFinder(std::string_view text, const MapModel& model, MapFindings& findings)
+      : text_(text), findings_(findings), records_(model.Records), stations_(model.Stations), odd_(model.Odd) {
+    findings_.Lines = model.Lines;
+    header_ = model.HeaderLines;
     body_ = text_.substr(header_ < findings_.Lines.size() ? findings_.Lines[header_].Start : text_.size());
-    records_ = ReadMapRecords(plan, body_);
-    odd_ = FindOddLinks(plan, records_, stations_);
     parse_.LinkTexts = &entryTexts_;
   }
 
@@ -168,6 +166,7 @@ class FaultFinder {
         }
         case LinkVerdict::PartnerHasNoEntry: {
           finding.Kind = FindingKind::NoEntry;
+          finding.PartnerKey = toKey;
           finding.Message = ErrorMessage(NoEntry, to, "");
           const auto faultyLine = faultyLineOf.find(toKey);
           if (faultyLine != faultyLineOf.end()) {
@@ -193,9 +192,9 @@ class FaultFinder {
   MapFindings& findings_;
   std::size_t header_ = 0;
   std::string_view body_;
-  MapRecords records_;
-  MapStations stations_;
-  std::vector<OddLink> odd_;
+  const MapRecords& records_;
+  const MapStations& stations_;
+  const std::vector<OddLink>& odd_;
   RecordParse parse_;
   std::vector<std::string_view> entryTexts_;
   std::uint32_t parsedLine_ = kNoStation;
@@ -203,9 +202,9 @@ class FaultFinder {
 
 }  // namespace
 
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail) {
+MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetail detail) {
   MapFindings findings;
-  FaultFinder finder(text, headerLines, findings);
+  FaultFinder finder(text, model, findings);
   finder.FindFaults();
   if (detail == MapDetail::WithStations) finder.KeepStationLines();
   return findings;

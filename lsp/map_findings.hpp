@@ -7,12 +7,15 @@
 // lines alone), and a link to a station whose only lines are faulty says so.
 // The header block's lines are never judged.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link_judgement.hpp"
+#include "map_model.hpp"
 #include "text_lines.hpp"
 #include "work_blocks.hpp"
 
@@ -38,6 +41,7 @@ struct MapFinding {
   std::vector<std::size_t> Lines;
   std::vector<std::size_t> StationLines;  // NoEntry: the station's own sound lines
   char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back
+  std::uint64_t PartnerKey = 0;  // NoEntry: the key of the station without a line
 };
 
 // An entry of a sound line's link list.
@@ -60,7 +64,7 @@ struct StationLine {
 };
 
 struct MapFindings {
-  std::vector<LineSpan> Lines;  // every line of the text
+  std::span<const LineSpan> Lines;  // every line of the text: the model's
   std::vector<MapFinding> Findings;  // in line order
   std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
 };
@@ -68,8 +72,9 @@ struct MapFindings {
 // What is wanted besides the faults: the station lines serve navigation alone.
 enum class MapDetail { Faults, WithStations };
 
-// `text` is the map text before its first character 26.
-MapFindings FindMapFaults(std::string_view text, std::size_t headerLines, MapDetail detail);
+// `text` is the map text before its first character 26, `model` its model,
+// which the findings refer to.
+MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetail detail);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

@@ -41,10 +41,11 @@ std::vector<MapEdit> EditsOf(const PartText& part, const std::vector<ByteChange>
   return edits;
 }
 
-RepairPlan PlanOf(const PartText& part, bool dropOneSided, bool dropMissing) {
+RepairPlan PlanOf(const PartText& part, bool dropOneSided, bool dropMissing, CallsignKey onlyMissing = 0) {
   RepairOptions options;
   options.DropOneSided = dropOneSided;
   options.DropMissing = dropMissing;
+  options.OnlyMissing = onlyMissing;
   return PlanRepairs(WorkPlan{}, part.Bytes, options);
 }
 
@@ -108,10 +109,12 @@ std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findi
     }
     case FindingKind::NoEntry: {
       const PartText part = PartOf(text, findings, finding.Lines);
-      const RepairPlan drop = PlanOf(part, false, true);
+      // This link alone: the station's other links to stations without a
+      // line have diagnostics, and repairs, of their own.
+      const RepairPlan drop = PlanOf(part, false, true, finding.PartnerKey);
       const std::vector<MapEdit> edits = EditsWithin(EditsOf(part, drop.Changes), findings, finding.StationLines);
       if (drop.Counts.Refused == 0 && !edits.empty())
-        repairs.push_back({"Drop the links to stations without a line from this station", edits, true});
+        repairs.push_back({"Drop " + CallsignOfEntry(entry) + ", which has no line, from this station's links", edits, true});
       break;
     }
     case FindingKind::Mistyped: {

@@ -83,7 +83,12 @@ std::optional<Frame> NextFrame(FrameReader& reader) {
                     std::to_string(reader.Limit) + " bytes";
     return frame;
   }
-  if (reader.Pending.size() - bodyStart < *length) return std::nullopt;
+  if (reader.Pending.size() - bodyStart < *length) {
+    // Room for the whole body at once: grown as it comes, a large one would
+    // take up to twice its size.
+    reader.Pending.reserve(bodyStart + *length);
+    return std::nullopt;
+  }
   if (reader.Pending.size() == bodyStart + *length) {
     // The body is all that is held, as a large document mostly is: it is
     // handed over, not copied, and its room goes with it.

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "editor_text.hpp"
+#include "map_model.hpp"
 #include "sorter_settings.hpp"
 
 struct OpenDocument {
   EditorText Text;
   std::int64_t Version = 0;
+  MapModel Model;  // of the text's map part, kept up to every change
 };
 
 struct LspServer {

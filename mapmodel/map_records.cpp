@@ -1,5 +1,6 @@
 #include "map_records.hpp"
 
+#include <type_traits>
 #include <utility>
 
 #include "parsed_lines.hpp"
@@ -35,28 +36,38 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
     const std::uint8_t outcome = block.parsed.outcomes[at];
     const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
     records.Keys[line] = block.parsed.keys[at];
+    records.Passed[line] = (outcome & kCallsignPassed) != 0;
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
     entry += block.parsed.linkCounts[at];
     records.Faulty[line] = (outcome & kFaulty) != 0;
     records.Sound[line] = !doubleEntry && !records.Faulty[line];
-    if (records.Sound[line]) continue;
-    ReadRecord(RecordText(text, records.Lines[line]), parse);
-    const auto number = static_cast<std::int32_t>(line + 1);
-    if (doubleEntry)
-      block.faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
-    if (outcome & kFaulty) block.faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
+    if (!records.Sound[line]) ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
   }
 }
 
 }  // namespace
+
+void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, bool doubleEntry, bool faulty,
+                RecordParse& parse, std::vector<ReportedFault>& faults) {
+  ReadRecord(RecordText(text, span), parse);
+  const auto number = static_cast<std::int32_t>(line + 1);
+  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
+  if (faulty) faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
+}
 
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   MapRecords records;
   const WorkPlan bytePlan = LineBytesPlan(plan);
   std::vector<RecordBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { ReadBlock(text, bytes, blocks[bytes.Index]); });
+  // Each part of the blocks is let go once joined, so that the parts and
+  // their joined arrays are not all held at once.
+  const auto release = [&](auto part) {
+    for (RecordBlock& block : blocks) std::decay_t<decltype(part(block))>().swap(part(block));
+  };
   records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
+  release([](RecordBlock& block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
 
   // Where each block's lines and entries go, and the key of the last line
@@ -72,15 +83,20 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   records.Sound.resize(lineCount);
   records.Faulty.resize(lineCount);
   records.Keys.resize(lineCount);
+  records.Passed.resize(lineCount);
   records.LinkStarts.resize(lineCount + 1);
   ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
     for (std::size_t index = range.Begin; index < range.End; ++index)
       FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
   });
   records.LinkStarts[lineCount] = firstEntries.back();
+  release([](RecordBlock& block) -> auto& { return block.parsed.keys; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.outcomes; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.linkCounts; });
   for (RecordBlock& block : blocks)
     records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
   records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
+  release([](RecordBlock& block) -> auto& { return block.parsed.linkKeys; });
   records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
   return records;
 }

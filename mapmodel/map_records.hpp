@@ -20,6 +20,7 @@ struct MapRecords {
   BulkVector<char> Faulty;             // one a line: a fault of its own, not only a double entry
   std::vector<ReportedFault> Faults;   // of the faulty lines, in line order, in velcheck's words
   BulkVector<CallsignKey> Keys;        // one a line: its station's key, 0 when its callsign failed
+  BulkVector<char> Passed;             // one a line: its callsign passed (an empty one passes, with key 0)
   BulkVector<std::uint32_t> LinkStarts;  // one a line and one more: where its entries start
   BulkVector<CallsignKey> LinkKeys;       // every entry of the sound lines and double entries, in line and list order
   BulkVector<char> LinkTypes;
@@ -27,3 +28,9 @@ struct MapRecords {
 
 // Reads every line of the text (a map file's bytes before a character 26).
 MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text);
+
+// Adds velcheck's reports of a line that is not sound (line counted from
+// 0): the double entry first, then its fault; `parse` is scratch room.
+void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, bool doubleEntry, bool faulty,
+                RecordParse& parse, std::vector<ReportedFault>& faults);
+

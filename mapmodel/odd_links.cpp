@@ -54,6 +54,24 @@ class StationTable {
 
 }  // namespace
 
+std::optional<OddLink> JudgeEntry(const MapRecords& records, const MapStations& stations, std::uint32_t line,
+                                  std::uint32_t entry) {
+  const std::uint32_t from = stations.OfLine[line];
+  if (from == kNoStation) return std::nullopt;
+  const std::uint32_t to = stations.Partners[entry];
+  // The partner's first link back, velcheck's: on its lines in line order.
+  std::optional<char> backType;
+  std::uint32_t backLine = kNoStation;
+  for (std::uint32_t at = to; at != kNoStation && !backType; at = stations.NextLine[at]) {
+    backType = FirstLinkBack(stations.Partners.data(), records.LinkTypes.data(), records.LinkStarts[at],
+                             records.LinkStarts[at + 1], from);
+    if (backType) backLine = at;
+  }
+  const LinkVerdict verdict = JudgeLink(records.LinkTypes[entry], to != kNoStation, backType);
+  if (verdict == LinkVerdict::Mutual) return std::nullopt;
+  return OddLink{line, entry, from, to, verdict, backType.value_or(' '), backLine};
+}
+
 std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations) {
   const std::size_t lineCount = records.Lines.size();
   StationTable table(plan, lineCount);
@@ -90,32 +108,11 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
     for (std::size_t entry = block.Begin; entry < block.End; ++entry) partners[entry] = table.Find(records.LinkKeys[entry]);
   });
 
-  struct LinkBack {
-    char Type;
-    std::uint32_t Line;
-  };
-  const auto firstLinkBack = [&](std::uint32_t from, std::uint32_t to) -> std::optional<LinkBack> {
-    for (std::uint32_t line = from; line != kNoStation; line = stations.NextLine[line])
-      if (const std::optional<char> type = FirstLinkBack(partners.data(), records.LinkTypes.data(),
-                                                         records.LinkStarts[line], records.LinkStarts[line + 1], to))
-        return LinkBack{*type, line};
-    return std::nullopt;
-  };
   std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
-    for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line) {
-      const std::uint32_t from = stations.OfLine[line];
-      if (from == kNoStation) continue;
-      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) {
-        const std::uint32_t to = partners[entry];
-        const bool partnerHasEntry = to != kNoStation;
-        const std::optional<LinkBack> back = partnerHasEntry ? firstLinkBack(to, from) : std::nullopt;
-        const LinkVerdict verdict = JudgeLink(records.LinkTypes[entry], partnerHasEntry,
-                                              back ? std::optional<char>(back->Type) : std::nullopt);
-        if (verdict != LinkVerdict::Mutual)
-          found[block.Index].push_back({line, entry, from, to, verdict, back ? back->Type : ' ', back ? back->Line : kNoStation});
-      }
-    }
+    for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line)
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        if (const std::optional<OddLink> odd = JudgeEntry(records, stations, line, entry)) found[block.Index].push_back(*odd);
   });
   std::vector<OddLink> odd;
   for (const std::vector<OddLink>& block : found) odd.insert(odd.end(), block.begin(), block.end());

@@ -3,6 +3,7 @@
 // check would report: each judged against its partner's first link back, as
 // velcheck judges it. A station is numbered by its first sound line.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "link_judgement.hpp"
@@ -26,6 +27,11 @@ struct OddLink {
   char BackType;        // the partner's first link back, when Mistyped
   std::uint32_t BackLine;  // the line that holds it
 };
+
+// The entry's judgement against its partner's first link back, when it is
+// odd; none for a line without a station. `stations` is filled.
+std::optional<OddLink> JudgeEntry(const MapRecords& records, const MapStations& stations, std::uint32_t line,
+                                  std::uint32_t entry);
 
 // The odd entries in line order and list order; fills `stations`.
 std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations);

@@ -74,7 +74,8 @@ class RepairPlanner {
       case LinkVerdict::PartnerHasNoEntry:
         if (const auto lines = UnsoundLinesOf(records_.LinkKeys[odd.Entry]); lines.first != lines.second)
           return LeaveBesideFault(odd, LineText(lines.first->second) + " is faulty");
-        if (options_.DropMissing) return Drop(odd, Repair::Kind::DropMissing);
+        if (options_.DropMissing && (options_.OnlyMissing == 0 || records_.LinkKeys[odd.Entry] == options_.OnlyMissing))
+          return Drop(odd, Repair::Kind::DropMissing);
         return LeaveMissing(odd);
       case LinkVerdict::Mutual: return;
     }

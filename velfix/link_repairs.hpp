@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "error_list.hpp"
+#include "station_index.hpp"
 #include "unified_diff.hpp"
 #include "work_blocks.hpp"
 
 struct RepairOptions {
   bool DropOneSided = false;
   bool DropMissing = false;
+  // With DropMissing, only the links to the station of this key are dropped
+  // (an editor's repair of one link); 0 drops them all.
+  CallsignKey OnlyMissing = 0;
   // The map file's header block, its leading lines: never judged, reported
   // or changed.
   std::size_t HeaderLines = 0;

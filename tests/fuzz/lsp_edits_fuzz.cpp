@@ -1,7 +1,8 @@
 // Random incremental edits of a document, sent as the editor sends them
-// (ranges in UTF-16 positions, worked out here on the side): the server's
-// text is the text edited the plain way, and its diagnostics after the
-// edits are those of opening the final text in a server of its own.
+// (ranges in UTF-16 positions, worked out here on the side): after every
+// edit the server's text is the text edited the plain way, held as opening
+// it would hold it, and its diagnostics are those of opening the text in a
+// server of its own.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,14 +16,33 @@ namespace {
 
 using nlohmann::json;
 
-// The characters the fuzz bytes pick: those of map files, line ends, and a
-// few that take two UTF-16 units or no byte.
-constexpr char32_t kAlphabet[] = {U'Q', U'1', U'A', U',', U'(', U')', U'#', U' ', U'\r', U'\n',
-                                  U'J', U'2', U'3', U'\u00E9', U'\u2591', U'\U0001F642'};
+// The pieces the fuzz bytes pick: callsigns, marks and the fields between
+// them, whole lines that link to one another (one with a fault), line ends,
+// a few characters that take two UTF-16 units or no byte, and a character 26.
+const std::u32string kPieces[] = {
+    U"QQ1A", U"QQ2A", U"qq3a", U",JO,1,1,1,(", U")", U",", U"#", U"!", U"\r\n", U"\n", U" ", U"\r",
+    U"QQ1A,JO,1,1,1,(QQ2A,qq3a#),x\r\n", U"QQ2A,JO,1,1,1,(QQ1A),\r\n", U"qq3a,JO,1,1,1,(QQ1A!, QQ9Z),\r\n",
+    U"QQ1A,JO31ABC,1,1,1,(QQ2A),\r\n", U"\u00E9", U"\u2591", U"\U0001F642", U"\x1a",
+};
 
-std::u32string TextOf(FuzzInput& input, std::size_t length) {
+std::string Utf8Of(const std::u32string& text) {
+  std::string utf8;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+      continue;
+    }
+    const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    const char32_t lead = more == 1 ? 0xC0 : more == 2 ? 0xE0 : 0xF0;
+    utf8.push_back(static_cast<char>(lead | (c >> (6 * more))));
+    for (int shift = 6 * (more - 1); shift >= 0; shift -= 6) utf8.push_back(static_cast<char>(0x80 | ((c >> shift) & 0x3F)));
+  }
+  return utf8;
+}
+
+std::u32string TextOf(FuzzInput& input, std::size_t pieces) {
   std::u32string text;
-  for (std::size_t i = 0; i < length; ++i) text.push_back(kAlphabet[input.Byte() % std::size(kAlphabet)]);
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[input.Byte() % std::size(kPieces)];
   return text;
 }
 
@@ -65,7 +85,7 @@ LspServer Started(std::uint8_t header) {
 
 json Opened(const std::u32string& text, int version) {
   return {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-          {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", version}, {"text", EncodedUtf8(text)}}}}}};
+          {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", version}, {"text", Utf8Of(text)}}}}}};
 }
 
 }  // namespace
@@ -73,30 +93,31 @@ json Opened(const std::u32string& text, int version) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t header = input.Byte();
-  std::u32string text = TextOf(input, input.Byte() % 64);
+  std::u32string text = TextOf(input, input.Byte() % 48);
   LspServer server = Started(header);
   std::vector<json> last = Publish(server, Opened(text, 1));
   int version = 1;
   while (!input.bytes.empty()) {
     const std::size_t from = PlaceAt(text, input.Byte() % (text.size() + 1));
-    const std::size_t to = PlaceAt(text, from + input.Byte() % 8);
-    const std::u32string replacement = TextOf(input, input.Byte() % 6);
+    const std::size_t to = PlaceAt(text, from + input.Byte() % 16);
+    const std::u32string replacement = TextOf(input, input.Byte() % 4);
     const json change = {{"range", {{"start", PositionAt(text, from)}, {"end", PositionAt(text, to)}}},
-                         {"text", EncodedUtf8(replacement)}};
+                         {"text", Utf8Of(replacement)}};
     text.replace(from, to - from, replacement);
     last = Publish(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
                             {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", ++version}}},
                                         {"contentChanges", {change}}}}});
     const EditorText& edited = server.Documents.at("file:///m").Text;
-    FUZZ_CHECK(edited.Characters == text);
-    // The line starts found around the change are those of the whole text.
+    FUZZ_CHECK(EditorUtf8(edited) == Utf8Of(text));
+    // What is found around the change is what reading the whole text finds.
     EditorText whole;
-    SetEditorText(whole, text);
-    FUZZ_CHECK(edited.LineStarts == whole.LineStarts);
+    SetEditorText(whole, Utf8Of(text));
+    FUZZ_CHECK(edited.Bytes == whole.Bytes && edited.CodePage == whole.CodePage && edited.Unmapped == whole.Unmapped);
+    FUZZ_CHECK(edited.WideGlyphs == whole.WideGlyphs && edited.LineStarts == whole.LineStarts);
+    LspServer fresh = Started(header);
+    const std::vector<json> opened = Publish(fresh, Opened(text, version));
+    FUZZ_CHECK(last.size() == 1 && opened.size() == 1);
+    FUZZ_CHECK(last[0]["params"] == opened[0]["params"]);
   }
-  LspServer fresh = Started(header);
-  const std::vector<json> opened = Publish(fresh, Opened(text, version));
-  FUZZ_CHECK(last.size() == 1 && opened.size() == 1);
-  FUZZ_CHECK(last[0]["params"] == opened[0]["params"]);
   return 0;
 }

@@ -2,7 +2,9 @@
 // frames as from the bytes at once, no body over the limit, nothing held
 // beyond one header and one body; and bodies framed one after the other come
 // back as they were, each over the limit refused and skipped. Every frame of
-// both then goes to a server, which answers every problem and never stops.
+// both then goes to a server, which answers every problem and never stops;
+// a body read with its string literals taken out beforehand is the value
+// that nlohmann's own reader makes of it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "fuzz_input.hpp"
 #include "lsp_server.hpp"
 #include "message_framing.hpp"
+#include "message_json.hpp"
 
 namespace {
 
@@ -66,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LspServer server;
   HandleFrame(server, {Frame::Kind::Message, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})", {}});
   for (const Frame& frame : frames) {
+    std::string body = frame.Body;
+    const nlohmann::json read = ParsedMessage(body, 1);
+    const nlohmann::json expected = nlohmann::json::parse(frame.Body, nullptr, false);
+    FUZZ_CHECK(read.is_discarded() == expected.is_discarded());
+    if (!expected.is_discarded()) FUZZ_CHECK(read == expected);
     server.Outgoing.clear();
     HandleFrame(server, frame);
     if (frame.What != Frame::Kind::Message) FUZZ_CHECK(server.Outgoing.size() == 1);

@@ -9,6 +9,14 @@ namespace {
 
 std::string Covered(const std::string& text, const MapSpan& span) { return text.substr(span.Start, span.End - span.Start); }
 
+// The findings of a text, from its model read whole (which they refer to).
+struct Found {
+  Found(const std::string& text, std::size_t headerLines)
+      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)), Findings(FindMapFaults(text, Model, MapDetail::WithStations)) {}
+  MapModel Model;
+  MapFindings Findings;
+};
+
 TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   struct Case {
     std::string line;
@@ -32,7 +40,8 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   };
   for (const Case& test : cases) {
     const std::string text = "QQ0AA,JO,1,1,1,(),\r\n" + test.line + "\r\n";
-    const MapFindings found = FindMapFaults(text, 0, MapDetail::WithStations);
+    const Found read(text, 0);
+    const MapFindings& found = read.Findings;
     ASSERT_EQ(found.Findings.size(), 1u) << test.line;
     const MapFinding& finding = found.Findings[0];
     EXPECT_EQ(finding.Kind, FindingKind::Record) << test.line;
@@ -52,7 +61,8 @@ TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnVelchecksLine) {
       "QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),\r\n"                // 4: faulty
       "qq1ab,JO,1,1,1,(QQ6AB),\r\n"                      // 5: QQ1AB again, not next to line 1: no double entry
       "QQ6AB,JO,1,1,1,(),\r\n";                          // 6
-  const MapFindings found = FindMapFaults(text, 1, MapDetail::WithStations);
+  const Found read(text, 1);
+  const MapFindings& found = read.Findings;
   std::vector<std::string> seen;
   for (const MapFinding& finding : found.Findings)
     seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Shown) + " " + Covered(text, finding.Span) +
@@ -72,7 +82,8 @@ TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnVelchecksLine) {
 
 TEST(MapFindings, ADoubleEntryCoversTheCallsignAndComesFirst) {
   const std::string text = "QQ1AB,JO,1,1,1,(),\r\nqq1ab ,JO,9,1,1,(),\r\n";
-  const MapFindings found = FindMapFaults(text, 0, MapDetail::WithStations);
+  const Found read(text, 0);
+  const MapFindings& found = read.Findings;
   ASSERT_EQ(found.Findings.size(), 2u);
   EXPECT_EQ(found.Findings[0].Kind, FindingKind::DoubleEntry);
   EXPECT_EQ(found.Findings[0].Message, "QQ1AB: double entry");

@@ -496,11 +496,19 @@ test('quick fixes of a one-sided link are velfix\'s two repairs', async () => {
 
 test('quick fixes of a missing station and of a mistyped link', async () => {
   const session = await Session.start();
-  const missing = bytesOf(['QQ1AB,JO,1,1,1,(QQ2AB#, QQ9XX, QQ3AB),a', 'QQ2AB,JO,1,1,1,(QQ1AB#),b', 'QQ3AB,JO,1,1,1,(QQ1AB),c', ''].join('\r\n'));
-  await session.open('file:///missing.txt', latin1(missing));
-  const drop = (await codeActions(session, 'file:///missing.txt', wholeRange)).filter((a) => a.kind === 'quickfix');
-  assert.strictEqual(drop.length, 1);
-  assert.ok(bytesOf(applyEdits(latin1(missing), editsOf(drop[0], 'file:///missing.txt'))).equals(velfix(missing, ['--drop-missing']).written));
+  // Two stations without a line in one list: each link's quick fix drops
+  // that link alone, and the two in turn make velfix --drop-missing's file.
+  const missing = bytesOf(['QQ1AB,JO,1,1,1,(QQ2AB#, QQ9XX, QQ3AB, qq8yy),a', 'QQ2AB,JO,1,1,1,(QQ1AB#),b', 'QQ3AB,JO,1,1,1,(QQ1AB),c', ''].join('\r\n'));
+  const dropOne = async (uri, text, callsign) => {
+    const diagnostic = (await session.open(uri, text)).find((d) => d.code === 'no-entry' && d.message.startsWith(callsign));
+    const fixes = (await codeActions(session, uri, diagnostic.range)).filter((a) => a.kind === 'quickfix');
+    assert.strictEqual(fixes.length, 1, callsign);
+    return applyEdits(text, editsOf(fixes[0], uri));
+  };
+  const withoutOne = await dropOne('file:///missing.txt', latin1(missing), 'QQ9XX');
+  assert.strictEqual(withoutOne.split('\r\n')[0], 'QQ1AB,JO,1,1,1,(QQ2AB#, QQ3AB, qq8yy),a');
+  const withoutBoth = await dropOne('file:///missing2.txt', withoutOne, 'QQ8YY');
+  assert.ok(bytesOf(withoutBoth).equals(velfix(missing, ['--drop-missing']).written));
 
   const mistyped = bytesOf(['QQ1AB,JO,1,1,1,(QQ2AB#),a', 'QQ2AB,JO,1,1,1,(QQ1AB),b', ''].join('\r\n'));
   const diagnostics = await session.open('file:///mistyped.txt', latin1(mistyped));

@@ -1,0 +1,301 @@
+#include "map_model.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "parsed_lines.hpp"
+
+namespace {
+
+// The few keys that an edit concerns, sorted.
+class KeySet {
+ public:
+  void Add(CallsignKey key) {
+    if (key != 0) keys_.push_back(key);
+  }
+  void Close() {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  }
+  bool Empty() const { return keys_.empty(); }
+  std::size_t Size() const { return keys_.size(); }
+  // Its place in the set, or Size().
+  std::size_t Find(CallsignKey key) const {
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
+    return found != keys_.end() && *found == key ? static_cast<std::size_t>(found - keys_.begin()) : keys_.size();
+  }
+  bool Holds(CallsignKey key) const { return Find(key) != keys_.size(); }
+
+ private:
+  std::vector<CallsignKey> keys_;
+};
+
+// Whether a line starts at `at`: behind a CR, and behind the LF that follows one.
+bool StartsLine(std::string_view text, std::size_t at) {
+  if (at == 0 || at >= text.size()) return at == 0 || at == text.size();
+  if (text[at - 1] == '\r') return text[at] != '\n';
+  return text[at - 1] == '\n' && at >= 2 && text[at - 2] == '\r';
+}
+
+// The new lines' records and where they differ from the old ones.
+struct ReadAgain {
+  ParsedLines Parsed;
+  std::vector<char> Sound, Doubles;  // one a new line
+  CallsignKey OldPrevious = 0, NewPrevious = 0;  // the last passed key up to their end, before and after
+  // The old and new keys of every line that changed its key, soundness or
+  // entries; of every line, old and new, when their number changed.
+  KeySet Changed;
+};
+
+ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, const MapRecords& records,
+                    std::size_t from, std::size_t oldCount) {
+  ReadAgain read;
+  RecordParse parse;
+  for (const LineSpan& line : fresh) {
+    ReadRecord(RecordText(text, line), parse);
+    AppendParsedLine(read.Parsed, parse);
+  }
+  // A double entry repeats the callsign of the last line before it whose callsign passed.
+  for (std::size_t line = from; line-- > 0;)
+    if (records.Passed[line]) {
+      read.OldPrevious = read.NewPrevious = records.Keys[line];
+      break;
+    }
+  for (std::size_t line = from; line < from + oldCount; ++line)
+    if (records.Passed[line]) read.OldPrevious = records.Keys[line];
+  const bool sameCount = oldCount == fresh.size();
+  std::size_t entry = 0;
+  for (std::size_t at = 0; at < fresh.size(); ++at) {
+    const CallsignKey key = read.Parsed.keys[at];
+    const bool passed = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
+    const bool faulty = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    const bool doubleEntry = passed && key == read.NewPrevious;
+    if (passed) read.NewPrevious = key;
+    read.Doubles.push_back(doubleEntry);
+    read.Sound.push_back(!doubleEntry && !faulty);
+    const std::uint32_t count = read.Parsed.linkCounts[at];
+    bool same = sameCount;
+    if (same) {
+      const std::size_t line = from + at;
+      const std::uint32_t oldStart = records.LinkStarts[line];
+      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) && faulty == (records.Faulty[line] != 0) &&
+             read.Sound.back() == (records.Sound[line] != 0) && count == records.LinkStarts[line + 1] - oldStart;
+      for (std::uint32_t link = 0; same && link < count; ++link)
+        same = read.Parsed.linkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
+               read.Parsed.linkTypes[entry + link] == records.LinkTypes[oldStart + link];
+      if (!same) read.Changed.Add(records.Keys[line]);
+    }
+    if (!same) read.Changed.Add(key);
+    entry += count;
+  }
+  if (!sameCount)
+    for (std::size_t line = from; line < from + oldCount; ++line) read.Changed.Add(records.Keys[line]);
+  return read;
+}
+
+// Replaces the items from `at` to before `at + removed` by `count` copies of `value`.
+template <typename Array, typename Item>
+void Splice(Array& array, std::size_t at, std::size_t removed, std::size_t count, const Item& value) {
+  const auto first = array.begin() + static_cast<std::ptrdiff_t>(at);
+  array.insert(array.erase(first, first + static_cast<std::ptrdiff_t>(removed)), count, value);
+}
+
+// Velcheck's reports of `count` lines from `from` on in place of those of
+// the `oldCount` lines there, the reports behind them renumbered.
+void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
+                   std::vector<ReportedFault> fresh) {
+  const auto before = [](const ReportedFault& fault, std::size_t line) { return static_cast<std::size_t>(fault.line) < line; };
+  const auto first = std::lower_bound(faults.begin(), faults.end(), from + 1, before);
+  const auto last = std::lower_bound(first, faults.end(), from + oldCount + 1, before);
+  for (auto behind = last; behind != faults.end(); ++behind)
+    behind->line = static_cast<std::int32_t>(static_cast<std::size_t>(behind->line) + count - oldCount);
+  faults.insert(faults.erase(first, last), fresh.begin(), fresh.end());
+}
+
+}  // namespace
+
+MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines) {
+  MapModel model;
+  model.Lines = SplitLines(plan, text);
+  model.HeaderLines = std::min(headerLines, model.Lines.size());
+  const std::size_t bodyStart = model.HeaderLines < model.Lines.size() ? model.Lines[model.HeaderLines].Start : text.size();
+  model.Records = ReadMapRecords(plan, text.substr(bodyStart));
+  model.Odd = FindOddLinks(plan, model.Records, model.Stations);
+  return model;
+}
+
+bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLines, const TextEdit& edit) {
+  std::vector<LineSpan>& lines = model.Lines;
+  const std::size_t header = model.HeaderLines;
+  if (header >= lines.size()) return false;
+  const std::size_t removed = edit.End - edit.Start;
+  const std::size_t oldSize = text.size() + removed - edit.Length;
+  const auto moved = [&](std::size_t at) { return at + edit.Length - removed; };  // a place behind the edit
+  // The lines read again: from the last that starts before the edit, whose
+  // start it cannot move, to before the first that starts two bytes behind
+  // it, out of reach of a line end made or unmade at the edit's end.
+  const auto before = [](const LineSpan& line, std::size_t at) { return line.Start < at; };
+  const auto touched = std::lower_bound(lines.begin(), lines.end(), edit.Start, before);
+  const std::size_t first = touched == lines.begin() ? 0 : static_cast<std::size_t>(touched - lines.begin()) - 1;
+  const std::size_t last = static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
+  if (first < header) return false;
+  const std::size_t newEnd = moved(last < lines.size() ? lines[last].Start : oldSize);
+  if (!StartsLine(text, newEnd)) return false;
+  std::vector<LineSpan> fresh;
+  EachLineOf(text, lines[first].Start, newEnd, [&](const LineSpan& line) { fresh.push_back(line); });
+  if (std::min(headerLines, lines.size() - (last - first) + fresh.size()) != header) return false;
+
+  MapRecords& records = model.Records;
+  MapStations& stations = model.Stations;
+  const std::size_t bodyStart = lines[header].Start;
+  const std::size_t from = first - header;  // the body's lines read again, from here on
+  const std::size_t oldCount = last - first;
+  const std::size_t count = fresh.size();
+  const std::size_t oldBehind = from + oldCount;  // the first body line behind them, before and after
+  const std::size_t behind = from + count;
+  // A line or station number behind them, before the edit, as it is after it.
+  const auto renumbered = [&](std::uint32_t line) {
+    return line == kNoStation || line < oldBehind ? line : static_cast<std::uint32_t>(line + count - oldCount);
+  };
+  ReadAgain read = ReadLines(text, fresh, records, from, oldCount);
+  // The first passed line behind them is a double entry or not by their last passed key.
+  std::optional<std::size_t> ripple;  // its number after the edit
+  for (std::size_t line = oldBehind; line < records.Keys.size(); ++line) {
+    if (!records.Passed[line]) continue;
+    if ((records.Keys[line] == read.OldPrevious) != (records.Keys[line] == read.NewPrevious)) {
+      ripple = line + count - oldCount;
+      if ((records.Keys[line] != read.NewPrevious && !records.Faulty[line]) != (records.Sound[line] != 0))
+        read.Changed.Add(records.Keys[line]);
+    }
+    break;
+  }
+  KeySet& changed = read.Changed;
+  changed.Close();
+
+  // The stations of the changed keys are linked anew below.
+  if (!changed.Empty())
+    for (std::size_t line = 0; line < records.Keys.size(); ++line)
+      if (changed.Holds(records.Keys[line])) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+
+  // The lines, each line's record and station in place of the old ones, and
+  // every line and station number behind them moved.
+  const std::uint32_t oldFirstEntry = records.LinkStarts[from];
+  const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
+  const auto entries = static_cast<std::uint32_t>(read.Parsed.linkKeys.size());
+  Splice(lines, first, oldCount, count, LineSpan{});
+  std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
+  Splice(records.Lines, from, oldCount, count, LineSpan{});
+  for (std::size_t line = behind; line < records.Lines.size(); ++line) records.Lines[line].Start = moved(records.Lines[line].Start);
+  Splice(records.Keys, from, oldCount, count, CallsignKey{0});
+  Splice(records.Passed, from, oldCount, count, char{0});
+  Splice(records.Faulty, from, oldCount, count, char{0});
+  Splice(records.Sound, from, oldCount, count, char{0});
+  Splice(records.LinkStarts, from, oldCount, count, std::uint32_t{0});
+  // Where lines were made or joined, every line read again had its station
+  // taken above; otherwise those that stay keep theirs.
+  if (count != oldCount)
+    for (auto* numbers : {&stations.OfLine, &stations.LastLine, &stations.NextLine}) {
+      Splice(*numbers, from, oldCount, count, kNoStation);
+      for (std::uint32_t& number : *numbers) number = renumbered(number);
+    }
+  for (std::size_t at = 0; at < count; ++at) {
+    records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
+    records.Keys[from + at] = read.Parsed.keys[at];
+    records.Passed[from + at] = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
+    records.Faulty[from + at] = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    records.Sound[from + at] = read.Sound[at];
+  }
+  if (ripple) records.Sound[*ripple] = records.Keys[*ripple] != read.NewPrevious && !records.Faulty[*ripple];
+
+  // The entries of the lines read again, in place of their old ones.
+  const auto entryAt = [](auto& array, std::uint32_t at) { return array.begin() + static_cast<std::ptrdiff_t>(at); };
+  records.LinkKeys.insert(records.LinkKeys.erase(entryAt(records.LinkKeys, oldFirstEntry),
+                                                 entryAt(records.LinkKeys, oldFirstEntry + oldEntries)),
+                          read.Parsed.linkKeys.begin(), read.Parsed.linkKeys.end());
+  records.LinkTypes.insert(records.LinkTypes.erase(entryAt(records.LinkTypes, oldFirstEntry),
+                                                   entryAt(records.LinkTypes, oldFirstEntry + oldEntries)),
+                           read.Parsed.linkTypes.begin(), read.Parsed.linkTypes.end());
+  Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
+  if (count != oldCount)
+    for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
+  for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.linkCounts[at], ++at)
+    records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
+  for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
+    records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
+
+  // Velcheck's reports of the lines read again, and of the one behind them
+  // whose double entry came or went; those behind renumbered.
+  std::vector<ReportedFault> faults;
+  RecordParse parse;
+  for (std::size_t at = 0; at < count; ++at)
+    if (!read.Sound[at])
+      ReportLine(text, fresh[at], from + at, read.Doubles[at], records.Faulty[from + at], parse, faults);
+  ReplaceFaults(records.Faults, from, oldCount, count, std::move(faults));
+  if (ripple) {
+    faults.clear();
+    if (!records.Sound[*ripple])
+      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious, records.Faulty[*ripple],
+                 parse, faults);
+    ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
+  }
+
+  // Every station of a changed key linked anew, and each entry that names
+  // one of the changed keys or a line's new entries given its partner.
+  KeySet wanted = changed;
+  for (const CallsignKey key : read.Parsed.linkKeys) wanted.Add(key);
+  wanted.Close();
+  std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
+  std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
+  std::vector<std::uint32_t> judged;  // the entries judged again
+  for (auto line = static_cast<std::uint32_t>(0); line < records.Keys.size(); ++line) {
+    if (!records.Sound[line]) continue;
+    const std::size_t at = wanted.Find(records.Keys[line]);
+    if (at == wanted.Size()) continue;
+    if (stationOf[at] == kNoStation) stationOf[at] = line;
+    if (!changed.Holds(records.Keys[line])) continue;
+    stations.OfLine[line] = stationOf[at];
+    if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
+    lastOf[at] = stations.LastLine[stationOf[at]] = line;
+    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) judged.push_back(entry);
+  }
+  // An entry of blanks names the empty callsign, whose key 0 no station has.
+  const auto partnerOf = [&](CallsignKey key) {
+    const std::size_t at = wanted.Find(key);
+    return at == wanted.Size() ? kNoStation : stationOf[at];
+  };
+  for (std::uint32_t entry = oldFirstEntry; entry < oldFirstEntry + entries; ++entry) {
+    stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
+    judged.push_back(entry);
+  }
+  if (!changed.Empty())
+    for (auto entry = static_cast<std::uint32_t>(0); entry < records.LinkKeys.size(); ++entry)
+      if (changed.Holds(records.LinkKeys[entry])) {
+        stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
+        judged.push_back(entry);
+      }
+
+  // The odd links of the entries judged again replace their old ones.
+  std::vector<OddLink> odd;
+  odd.reserve(model.Odd.size());
+  for (OddLink link : model.Odd) {
+    if (link.Line >= from && link.Line < oldBehind) continue;
+    link.Line = renumbered(link.Line);
+    link.From = renumbered(link.From);
+    link.To = renumbered(link.To);
+    link.BackLine = renumbered(link.BackLine);
+    if (link.Entry >= oldFirstEntry + oldEntries) link.Entry = link.Entry + entries - oldEntries;
+    if (changed.Holds(records.Keys[link.Line]) || changed.Holds(records.LinkKeys[link.Entry])) continue;
+    odd.push_back(link);
+  }
+  std::sort(judged.begin(), judged.end());
+  judged.erase(std::unique(judged.begin(), judged.end()), judged.end());
+  for (const std::uint32_t entry : judged) {
+    const auto line = static_cast<std::uint32_t>(
+        std::upper_bound(records.LinkStarts.begin(), records.LinkStarts.end(), entry) - records.LinkStarts.begin() - 1);
+    if (const std::optional<OddLink> link = JudgeEntry(records, stations, line, entry)) odd.push_back(*link);
+  }
+  std::sort(odd.begin(), odd.end(), [](const OddLink& a, const OddLink& b) { return a.Entry < b.Entry; });
+  model.Odd = std::move(odd);
+  return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A map text as an editor's server keeps it between edits: its lines, the
+// records of the body behind the header block, its stations and odd links.
+// After an edit only the lines it touches are read again; where their keys,
+// soundness and entries stay, nothing else is judged again, and otherwise
+// (and wherever lines were made or joined) the stations of their old and
+// new keys are linked anew and every entry of theirs or naming them is
+// judged again, the lines and stations behind them renumbered. What it
+// holds is always what reading the whole text gives.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "map_records.hpp"
+#include "odd_links.hpp"
+
+struct MapModel {
+  std::size_t HeaderLines = 0;  // the header block's, at most every line
+  std::vector<LineSpan> Lines;  // every line of the text
+  MapRecords Records;           // of the body: its lines counted from the body's first
+  MapStations Stations;
+  std::vector<OddLink> Odd;
+};
+
+// `text` is a map text before its first character 26.
+MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines);
+
+// The bytes from Start to before End replaced by Length bytes.
+struct TextEdit {
+  std::size_t Start = 0;
+  std::size_t End = 0;
+  std::size_t Length = 0;
+};
+
+// Brings the model of a text up to the text after the edit (`text`, whose
+// header block has `headerLines` lines, neither with a character 26).
+// False, the model left as it was, where it is to be read whole instead:
+// the edit touches the header block or starts where the first body line
+// starts, or the header block's length changes.
+bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLines, const TextEdit& edit);

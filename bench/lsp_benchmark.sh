@@ -16,7 +16,7 @@ BUILD=$(realpath -m "${1:-$ROOT/build-bench}")
 EDITS=${EDITS:-20}
 ONE_SIDED=${ONE_SIDED:-100}
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target velmark-lsp lsp_benchmark make_map_file >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -37,7 +37,7 @@ FEWEST=${FEWEST:-1000}
 SMALL_RUNS=${SMALL_RUNS:-21}
 TIMEOUT=${TIMEOUT:-300}
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" >/dev/null
 GENERATE=$BUILD/bench/make_map_file
 MEASURE=$BUILD/bench/measure

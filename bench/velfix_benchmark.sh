@@ -21,7 +21,7 @@ LINES=${LINES:-1000000}
 ONE_SIDED=${ONE_SIDED:-1000}
 TIMEOUT=${TIMEOUT:-300}
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" >/dev/null
 MEASURE=$BUILD/bench/measure
 VELFIX=$BUILD/velfix/velfix

@@ -114,25 +114,58 @@ class FaultFinder {
     }
   }
 
+  using UnsoundLines = std::vector<std::pair<CallsignKey, std::uint32_t>>;
+
   // A station's sound lines in line order, counted in the whole text.
   void AddLinesOf(std::uint32_t station, std::vector<std::size_t>& lines) const {
     for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line]) lines.push_back(header_ + line);
   }
 
-  std::vector<std::size_t> LinesOfStations(const std::vector<std::uint32_t>& stations) const {
+  // The faulty lines and double entries of a callsign, in line order.
+  std::pair<UnsoundLines::const_iterator, UnsoundLines::const_iterator> UnsoundLinesOf(CallsignKey key) const {
+    return std::equal_range(unsound_.begin(), unsound_.end(), std::pair<CallsignKey, std::uint32_t>{key, 0},
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  // The lines that velfix's judgement of a fault reads, in line order: every
+  // line of the stations and of `missing`, the callsign of a station without
+  // a sound line (0: none), faulty lines and double entries included, since
+  // velfix leaves a link beside them. Where a line whose callsign passed
+  // stands between two of them in the text, kPartBreak stands between them,
+  // so that the later one is a double entry in the part only if it is one in
+  // the text.
+  std::vector<std::size_t> PartLines(const std::vector<std::uint32_t>& stations, CallsignKey missing) const {
     std::vector<std::size_t> lines;
+    const auto addUnsound = [&](CallsignKey key) {
+      const auto [first, last] = UnsoundLinesOf(key);
+      for (auto at = first; at != last; ++at) lines.push_back(header_ + at->second);
+    };
     for (const std::uint32_t station : stations)
-      if (station != kNoStation) AddLinesOf(station, lines);
+      if (station != kNoStation) {
+        AddLinesOf(station, lines);
+        addUnsound(records_.Keys[station]);
+      }
+    if (missing != 0) addUnsound(missing);
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    return lines;
+    std::vector<std::size_t> part;
+    for (const std::size_t line : lines) {
+      if (!part.empty() && part.back() + 1 < line) {
+        std::size_t between = line - 1;
+        while (between > part.back() && !records_.Passed[between - header_]) --between;
+        if (between > part.back()) part.push_back(kPartBreak);
+      }
+      part.push_back(line);
+    }
+    return part;
   }
 
   void FindLinkFaults() {
     using namespace ErrorCodes;
-    std::unordered_map<CallsignKey, std::uint32_t> faultyLineOf;  // the first unsound line of a callsign that passed
+    unsound_.clear();
     for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
-      if (!records_.Sound[line] && records_.Keys[line] != 0) faultyLineOf.emplace(records_.Keys[line], line);
+      if (!records_.Sound[line] && records_.Keys[line] != 0) unsound_.emplace_back(records_.Keys[line], line);
+    std::sort(unsound_.begin(), unsound_.end());
     for (const OddLink& odd : odd_) {
       const std::string from = CallsignOfKey(records_.Keys[odd.From]);
       const CallsignKey toKey = records_.LinkKeys[odd.Entry];
@@ -152,7 +185,7 @@ class FaultFinder {
           finding.Message = ErrorMessage(NotInLinkList, from, to);
           finding.Related = WholeLine(stations_.LastLine[odd.To]);
           finding.RelatedMessage = to + "'s line does not list " + from;
-          finding.Lines = LinesOfStations({odd.From, odd.To});
+          finding.Lines = PartLines({odd.From, odd.To}, 0);
           break;
         case LinkVerdict::Mistyped: {
           finding.Kind = FindingKind::Mistyped;
@@ -168,8 +201,7 @@ class FaultFinder {
           finding.Kind = FindingKind::NoEntry;
           finding.PartnerKey = toKey;
           finding.Message = ErrorMessage(NoEntry, to, "");
-          const auto faultyLine = faultyLineOf.find(toKey);
-          if (faultyLine != faultyLineOf.end()) {
+          if (const auto faultyLine = UnsoundLinesOf(toKey).first; faultyLine != unsound_.end() && faultyLine->first == toKey) {
             finding.Message += ": its " + LineText(header_ + faultyLine->second) + " is faulty";
             finding.Related = WholeLine(faultyLine->second);
             finding.RelatedMessage = to + "'s faulty line";
@@ -178,8 +210,8 @@ class FaultFinder {
           for (std::uint32_t line = odd.From; line != kNoStation; line = stations_.NextLine[line])
             for (std::uint32_t entry = records_.LinkStarts[line]; entry < records_.LinkStarts[line + 1]; ++entry)
               stations.push_back(stations_.Partners[entry]);
-          finding.Lines = LinesOfStations(stations);
-          finding.StationLines = LinesOfStations({odd.From});
+          finding.Lines = PartLines(stations, toKey);
+          AddLinesOf(odd.From, finding.StationLines);
           break;
         }
         case LinkVerdict::Mutual: break;
@@ -197,6 +229,7 @@ class FaultFinder {
   const std::vector<OddLink>& odd_;
   RecordParse parse_;
   std::vector<std::string_view> entryTexts_;
+  UnsoundLines unsound_;  // (key, line) of the body's faulty lines and double entries whose callsign passed
   std::uint32_t parsedLine_ = kNoStation;
 };
 

@@ -26,6 +26,8 @@ struct MapSpan {
 
 enum class FindingKind { Record, DoubleEntry, OneSided, Mistyped, NoEntry };
 
+inline constexpr std::size_t kPartBreak = SIZE_MAX;
+
 struct MapFinding {
   FindingKind Kind = FindingKind::Record;
   std::size_t Line = 0;  // velcheck's line, counted from 0 (a link fault: its station's last sound line)
@@ -36,8 +38,10 @@ struct MapFinding {
   std::string Message;
   std::optional<MapSpan> Related;  // the partner's line or entry, or the faulty line of a station
   std::string RelatedMessage;
-  // Links: the sound lines of the station and of its partner (OneSided), or
-  // of the station and of every partner that has one (NoEntry), in order.
+  // Links: the lines of the station and of its partner (OneSided), or of the
+  // station, of every partner and of the callsign without a sound line
+  // (NoEntry), faulty lines and double entries included, in order, with
+  // kPartBreak where a line whose callsign passed stands between two of them.
   std::vector<std::size_t> Lines;
   std::vector<std::size_t> StationLines;  // NoEntry: the station's own sound lines
   char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back

@@ -5,6 +5,7 @@
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
 #include "link_repairs.hpp"
+#include "upcase.hpp"
 
 namespace {
 
@@ -16,14 +17,37 @@ struct PartText {
   std::vector<std::size_t> TextStarts;
 };
 
+// A line that velcheck reads as a callsign of no line or entry of the part,
+// then a fault: a line whose callsign passed, as in the text, but one that
+// makes no station and answers no link.
+std::string BreakLine(std::string_view part) {
+  const std::string upcased = UpcasedText(part);
+  for (int n = 0;; ++n)
+    if (const std::string callsign = "ZZ" + std::to_string(n) + "ZZ"; upcased.find(callsign) == std::string::npos)
+      return callsign + ",\r\n";
+}
+
 PartText PartOf(std::string_view text, const MapFindings& findings, const std::vector<std::size_t>& lines) {
   PartText part;
+  std::vector<std::size_t> breaks;
   for (const std::size_t line : lines) {
+    if (line == kPartBreak) {
+      breaks.push_back(part.Bytes.size());
+      continue;
+    }
     const LineSpan& span = findings.Lines[line];
     part.PartStarts.push_back(part.Bytes.size());
     part.TextStarts.push_back(span.Start);
     part.Bytes.append(text.substr(span.Start, span.Length));
     part.Bytes.append("\r\n");
+  }
+  if (breaks.empty()) return part;
+  // Each break goes in behind the line before it, as part of its bytes.
+  const std::string breakLine = BreakLine(part.Bytes);
+  for (std::size_t at = breaks.size(); at-- > 0;) {
+    part.Bytes.insert(breaks[at], breakLine);
+    for (std::size_t& start : part.PartStarts)
+      if (start >= breaks[at]) start += breakLine.size();
   }
   return part;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "code_page_437.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -16,24 +17,6 @@ char32_t NextCharacter(std::string_view utf8, std::size_t& at) {
     character = character << 6 | (static_cast<unsigned char>(utf8[at + more]) & 0x3F);
   at += length;
   return character;
-}
-
-void AppendUtf8(std::string& utf8, char32_t c) {
-  if (c < 0x80) {
-    utf8.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // The character of the code page's glyph of a byte of its upper half.

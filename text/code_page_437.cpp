@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "utf8.hpp"
+
 namespace {
 
 // Codes 0 to 31, as the screen shows them (code 0 is a blank cell).
@@ -33,19 +35,6 @@ constexpr std::array<char32_t, 128> kUpperGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-void AppendUtf8(std::string& utf8, char32_t character) {
-  if (character < 0x80) {
-    utf8.push_back(static_cast<char>(character));
-  } else if (character < 0x800) {
-    utf8.push_back(static_cast<char>(0xC0 | (character >> 6)));
-    utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else {
-    utf8.push_back(static_cast<char>(0xE0 | (character >> 12)));
-    utf8.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  }
-}
 
 }  // namespace
 

@@ -9,10 +9,11 @@
 namespace {
 
 // Station numbers by key, filled side by side: open addressing, at least
-// half the slots free. A slot holds a line, the key being that line's (no
-// sound line's key is 0, the key of the empty callsign), so that the table
-// takes a quarter of the room of one that holds the keys too; it is claimed
-// by the first line filed under it and keeps the least of them.
+// half the slots free. A slot holds a line, the key being that line's, so
+// that the table takes a quarter of the room of one that holds the keys
+// too; it is claimed by the first line filed under it and keeps the least
+// of them. Key 0, the empty callsign's, marks a free slot and names no
+// station.
 class StationTable {
  public:
   StationTable(const WorkPlan& plan, const BulkVector<CallsignKey>& keys) : keys_(keys) {
@@ -27,6 +28,7 @@ class StationTable {
 
   void Add(std::uint32_t line) {
     const CallsignKey key = keys_[line];
+    if (key == 0) return;
     for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size())) {
       std::atomic_ref<std::uint32_t> slot(slots_[at]);
       std::uint32_t held = kNoStation;

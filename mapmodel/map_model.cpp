@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "bulk_memory.hpp"
 #include "parsed_lines.hpp"
 
 namespace {
@@ -116,10 +117,24 @@ void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::si
 
 MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines) {
   MapModel model;
-  model.Lines = SplitLines(plan, text);
-  model.HeaderLines = std::min(headerLines, model.Lines.size());
-  const std::size_t bodyStart = model.HeaderLines < model.Lines.size() ? model.Lines[model.HeaderLines].Start : text.size();
+  // The header block's lines one by one; the body's lines are those its
+  // records were read from, so the text is cut into lines once, and the
+  // lines are kept in an array of their own size.
+  std::vector<LineSpan> header;
+  std::size_t bodyStart = 0;
+  while (header.size() < headerLines && bodyStart < text.size()) {
+    const std::size_t next = LineStartFrom(text, bodyStart + 1);
+    EachLineOf(text, bodyStart, next, [&](const LineSpan& line) { header.push_back(line); });
+    bodyStart = next;
+  }
+  model.HeaderLines = header.size();
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
+  // The blocks' arrays, joined and freed now, would otherwise stay with the
+  // workers' heaps for as long as the document is open.
+  ReturnFreeHeapMemory();
+  header.reserve(header.size() + model.Records.Lines.size());
+  for (const LineSpan& line : model.Records.Lines) header.push_back({bodyStart + line.Start, line.Length});
+  model.Lines = std::move(header);
   model.Odd = FindOddLinks(plan, model.Records, model.Stations);
   return model;
 }

@@ -18,6 +18,12 @@ struct RecordBlock {
 void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block) {
   RecordParse parse;
   const TextBlock lines = LineBlockAt(text, bytes);
+  // Room for twice the lines a block's bytes usually hold: grown as they
+  // come, the arrays would leave the room they outgrew in the workers' heaps.
+  // Room never written to takes no memory.
+  const std::size_t room = (lines.To - lines.From) / (kBytesPerLine / 2) + 1;
+  block.lines.reserve(room);
+  ReserveParsedLines(block.parsed, room);
   EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
     block.lines.push_back(line);
     ReadRecord(RecordText(text, line), parse);

@@ -9,28 +9,33 @@
 namespace {
 
 // Station numbers by key, filled side by side: open addressing, at least
-// half the slots free. A slot is claimed by its key (no line's key is 0, the
-// key of the empty callsign) and keeps the least line filed under it.
+// half the slots free. A slot holds a line, the key being that line's, so
+// that the table takes a quarter of the room of one that holds the keys
+// too; it is claimed by the first line filed under it and keeps the least
+// of them. Key 0, the empty callsign's, marks a free slot and names no
+// station.
 class StationTable {
  public:
-  StationTable(const WorkPlan& plan, std::size_t lines) {
+  StationTable(const WorkPlan& plan, const BulkVector<CallsignKey>& keys) : keys_(keys) {
     std::size_t size = 1024;
-    while (size < 2 * lines) size *= 2;
+    while (size < 2 * keys.size()) size *= 2;
     slots_.resize(size);
     ForEachBlock(plan, size, [&](const WorkBlock& block) {
       std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
-                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{0, kNoStation});
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), kNoStation);
     });
   }
 
-  void Add(CallsignKey key, std::uint32_t line) {
+  void Add(std::uint32_t line) {
+    const CallsignKey key = keys_[line];
+    if (key == 0) return;
     for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size())) {
-      CallsignKey found = 0;
-      std::atomic_ref<CallsignKey> slotKey(slots_[at].Key);
-      if (!slotKey.compare_exchange_strong(found, key) && found != key) continue;
-      std::atomic_ref<std::uint32_t> first(slots_[at].FirstLine);
-      std::uint32_t least = first.load();
-      while (line < least && !first.compare_exchange_weak(least, line)) {
+      std::atomic_ref<std::uint32_t> slot(slots_[at]);
+      std::uint32_t held = kNoStation;
+      if (slot.compare_exchange_strong(held, line)) return;
+      // A slot only ever passes to a lesser line of the key that claimed it.
+      if (keys_[held] != key) continue;
+      while (line < held && !slot.compare_exchange_weak(held, line)) {
       }
       return;
     }
@@ -38,18 +43,12 @@ class StationTable {
 
   // Once every line is filed.
   std::uint32_t Find(CallsignKey key) const {
-    const Slot& slot = slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Key; })];
-    return slot.Key == 0 ? kNoStation : slot.FirstLine;
+    return slots_[FindKeySlot(slots_, key, [&](std::uint32_t line) { return line == kNoStation ? 0 : keys_[line]; })];
   }
 
  private:
-  // Without initialisers: the workers clear the slots, side by side.
-  struct Slot {
-    CallsignKey Key;
-    std::uint32_t FirstLine;
-  };
-
-  BulkVector<Slot> slots_;
+  const BulkVector<CallsignKey>& keys_;
+  BulkVector<std::uint32_t> slots_;  // lines, kNoStation where free
 };
 
 }  // namespace
@@ -74,10 +73,10 @@ std::optional<OddLink> JudgeEntry(const MapRecords& records, const MapStations& 
 
 std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& records, MapStations& stations) {
   const std::size_t lineCount = records.Lines.size();
-  StationTable table(plan, lineCount);
+  StationTable table(plan, records.Keys);
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
     for (std::size_t line = block.Begin; line < block.End; ++line)
-      if (records.Sound[line]) table.Add(records.Keys[line], static_cast<std::uint32_t>(line));
+      if (records.Sound[line]) table.Add(static_cast<std::uint32_t>(line));
   });
   // Each station's sound lines in line order, linked from its first one,
   // whose number the station takes. Nearly every station has one line: the

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text_lines.hpp"
+
 namespace {
 
 // Everything a model holds, compared field by field, so that a failure names it.
@@ -103,6 +105,87 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
     EXPECT_EQ(inPlace, test.inPlace) << test.what;
     if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.header), test.what);
   }
+}
+
+// The model's lines are the text's, whatever its header block: cut by
+// the header's own lines and the body's, they join into the lines of the
+// whole text.
+TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
+  const struct {
+    const char* what;
+    std::string text;
+  } texts[] = {
+      {"line ends after every line", "head\r\n\r\nQQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\n"},
+      {"no line end after the last line", "head\r\nQQ1A,JO,1,1,1,(),"},
+      {"bare CRs and an LF inside a line", "he\nad\r\rQQ1A,JO,1,1,1,(),\rQQ2A\r"},
+      {"empty lines only", "\r\n\r\n\r\n"},
+      {"no text", ""},
+  };
+  for (const auto& test : texts) {
+    const std::vector<LineSpan> lines = SplitLines(WorkPlan{}, test.text);
+    for (std::size_t header = 0; header <= lines.size() + 1; ++header) {
+      const std::string what = std::string(test.what) + ", " + std::to_string(header) + " header lines";
+      const MapModel model = ReadMapModel(WorkPlan{4, 1}, test.text, header);
+      EXPECT_EQ(model.HeaderLines, std::min(header, lines.size())) << what;
+      ASSERT_EQ(model.Lines.size(), lines.size()) << what;
+      ASSERT_EQ(model.Records.Lines.size(), lines.size() - model.HeaderLines) << what;
+      const std::size_t bodyStart = model.HeaderLines < lines.size() ? lines[model.HeaderLines].Start : 0;
+      for (std::size_t line = 0; line < lines.size(); ++line) {
+        EXPECT_EQ(model.Lines[line].Start, lines[line].Start) << what << ", line " << line;
+        EXPECT_EQ(model.Lines[line].Length, lines[line].Length) << what << ", line " << line;
+        if (line < model.HeaderLines) continue;
+        EXPECT_EQ(model.Records.Lines[line - model.HeaderLines].Start + bodyStart, lines[line].Start) << what << ", line " << line;
+      }
+    }
+  }
+}
+
+// Stations of many lines, filed by many workers at once: each sound line's
+// station is its key's first sound line, the lines of a station are chained
+// in line order, and each entry names its partner's station, as a reading
+// on one thread gives and as counted here line by line.
+TEST(MapModel, NumbersEachStationByItsFirstSoundLineWhicheverWorkerFilesIt) {
+  // Far more stations than fill a slot each, so that keys share their first
+  // slots, and each station's lines spread over the text.
+  const auto callsign = [](unsigned station) { return "QQ" + std::to_string(station % 10) + "A" + std::to_string(station); };
+  std::string text;
+  for (unsigned line = 0; line < 2000; ++line) {
+    const unsigned station = line * 7919 % 500;
+    // Some faulty lines (a locator too long), some double entries, entries
+    // naming stations with lines and one without, and blank ones.
+    text += callsign(station) + (line % 11 == 3 ? ",JO31ABC" : ",JO") + ",1,1,1,(" + callsign((station + 1) % 500) +
+            ", QQ9Z" + (line % 5 == 0 ? ", ," : "") + "),\r\n";
+    if (line % 13 == 0) text += callsign(station) + ",JO,1,1,1,(),\r\n";
+    if (line % 17 == 0) text += "# ,JO,1,1,1,(QQ1A),\r\n";  // the empty callsign passes, and names no station
+  }
+  const MapModel alone = ReadMapModel(WorkPlan{}, text, 0);
+  const MapModel side = ReadMapModel(WorkPlan{8, 1}, text, 0);
+  ExpectSameModel(side, alone, "eight workers against one");
+
+  const MapRecords& records = side.Records;
+  const MapStations& stations = side.Stations;
+  std::size_t soundLines = 0;
+  const auto firstOf = [&](CallsignKey key) {
+    for (std::uint32_t line = 0; line < records.Keys.size(); ++line)
+      if (records.Sound[line] && records.Keys[line] == key && key != 0) return line;
+    return kNoStation;
+  };
+  for (std::uint32_t line = 0; line < records.Keys.size(); ++line) {
+    const std::uint32_t station = records.Sound[line] ? firstOf(records.Keys[line]) : kNoStation;
+    EXPECT_EQ(stations.OfLine[line], station) << "line " << line;
+    if (station == kNoStation) continue;
+    ++soundLines;
+    std::uint32_t next = line + 1;
+    while (next < records.Keys.size() && !(records.Sound[next] && records.Keys[next] == records.Keys[line])) ++next;
+    EXPECT_EQ(stations.NextLine[line], next < records.Keys.size() ? next : kNoStation) << "line " << line;
+    if (next == records.Keys.size()) {
+      EXPECT_EQ(stations.LastLine[station], line) << "line " << line;
+    }
+  }
+  EXPECT_GT(soundLines, 1500u);
+  EXPECT_LT(soundLines, records.Keys.size());
+  for (std::size_t entry = 0; entry < records.LinkKeys.size(); ++entry)
+    EXPECT_EQ(stations.Partners[entry], firstOf(records.LinkKeys[entry])) << "entry " << entry;
 }
 
 }  // namespace

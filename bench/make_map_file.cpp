@@ -18,9 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,8 +83,8 @@ void AppendUnpacked(std::string& out, PackedCall packed, bool lowerCase) {
 // from abroad; one digit for the call area, then a suffix of one to four
 // letters, now and then a two-digit area. 4 to 8 characters in all.
 std::string MakeCallsign(Random& random) {
-  static constexpr std::array<std::string_view, 12> kHomePrefixes = {
-      "QQ", "QR", "QS", "QX", "QY", "QZ", "XQ", "XR", "Q", "X", "ZQ", "ZR"};
+  static constexpr std::array<std::string_view, 12> kHomePrefixes = {"QQ", "QR", "QS", "QX", "QY", "QZ",
+                                                                     "XQ", "XR", "Q",  "X",  "ZQ", "ZR"};
   std::string call;
   const std::uint32_t origin = random.Below(100);
   if (origin < 80) {
@@ -263,7 +263,8 @@ std::vector<std::uint32_t> ChooseCities(std::uint64_t seed, std::uint32_t statio
   std::vector<std::uint32_t> rank(cities);
   for (std::uint32_t k = 0; k < cities; ++k) rank[k] = k;
   Random order(seed ^ 0x636974696573ULL);
-  for (std::size_t i = rank.size(); i > 1; --i) std::swap(rank[i - 1], rank[order.Below(static_cast<std::uint32_t>(i))]);
+  for (std::size_t i = rank.size(); i > 1; --i)
+    std::swap(rank[i - 1], rank[order.Below(static_cast<std::uint32_t>(i))]);
   std::vector<std::uint32_t> cityOf(stations);
   for (std::uint32_t s = 0; s < stations; ++s) {
     Random random(seed ^ (0x5eed0000ULL + s));
@@ -332,9 +333,9 @@ void AppendFrequency(std::string& out, Random& random) {
 
 void AppendComment(std::string& out, Random& random) {
   static constexpr std::array<std::string_view, 24> kWords = {
-      "Relay",   "north",   "south",    "east",    "west",   "hilltop", "tower",  "club",
-      "station", "node",    "gateway",  "mailbox", "backup", "link",    "to",     "valley",
-      "old",     "mill",    "water",    "school",  "church", "mast",    "portable", "test"};
+      "Relay",   "north", "south",   "east",    "west",   "hilltop", "tower",    "club",
+      "station", "node",  "gateway", "mailbox", "backup", "link",    "to",       "valley",
+      "old",     "mill",  "water",   "school",  "church", "mast",    "portable", "test"};
   const std::size_t target = random.Below(41);
   const std::size_t start = out.size();
   while (out.size() - start < target) {

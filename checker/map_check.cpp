@@ -48,8 +48,9 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
 // block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
   CallsignKey beforeFirst = previous;
-  const bool firstIsDouble = !block.parsed.outcomes.empty() &&
-                             CheckDoubleEntry(beforeFirst, block.parsed.outcomes[0] & kCallsignPassed, block.parsed.keys[0]);
+  const bool firstIsDouble =
+      !block.parsed.outcomes.empty() &&
+      CheckDoubleEntry(beforeFirst, block.parsed.outcomes[0] & kCallsignPassed, block.parsed.keys[0]);
   if (!block.reportsWithin && !firstIsDouble) {
     errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
     if (block.parsed.lastPassed) previous = *block.parsed.lastPassed;
@@ -88,8 +89,8 @@ class StationNumbers {
     // every page of them alone.
     slots_.resize(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2));
     ForEachBlock(plan, slots_.size(), [&](const WorkBlock& block) {
-      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin), slots_.begin() + static_cast<std::ptrdiff_t>(block.End),
-                Slot{0, kNoStation});
+      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{0, kNoStation});
     });
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
@@ -337,7 +338,8 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
                                   MapLinks& links) {
   using namespace ErrorCodes;
   const std::uint32_t lineEntries = links.LinkStarts.back();
-  StationPlaces places{BulkVector<StationEntries>(stations.size()), BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
+  StationPlaces places{BulkVector<StationEntries>(stations.size()),
+                       BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
                        std::vector<std::vector<LinkReport>>(BlockCount(plan, stations.size()))};
   BulkVector<StationEntries>& where = places.Where;
   std::vector<std::uint32_t> copied(BlockCount(plan, stations.size()) + 1, 0);  // the entries each block copies
@@ -347,7 +349,8 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
       const Station& station = stations[number];
       if (station.FirstLine + kLookAhead < byCallsign.size())
         __builtin_prefetch(links.LinkStarts.data() + byCallsign[station.FirstLine + kLookAhead].Line);
-      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) places.LineStations[byCallsign[at].Line] = number;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at)
+        places.LineStations[byCallsign[at].Line] = number;
       if (station.EndLine == station.FirstLine) {
         where[number] = {0, 0, 0};
         places.NoEntries[block.Index].push_back({0, NoEntry, number, number, 0});
@@ -408,15 +411,19 @@ std::vector<std::vector<LinkReport>> JudgeEntries(const WorkPlan& plan, const Bu
       const std::uint32_t number = places.LineStations[line];
       for (std::uint32_t at = links.LinkStarts[line]; at < links.LinkStarts[line + 1]; ++at) {
         if (at + kLookAhead < lineEntries) __builtin_prefetch(&where[partners[at + kLookAhead]]);
-        if (at + kLookAhead / 2 < lineEntries) __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
+        if (at + kLookAhead / 2 < lineEntries)
+          __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
         const std::uint32_t partner = partners[at];
         const bool partnerHasEntry = where[partner].LineNo != 0;
-        const LinkVerdict verdict = JudgeLink(links.LinkTypes[at], partnerHasEntry,
-                                              partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(),
-                                                                              where[partner].First, where[partner].End, number)
-                                                              : std::nullopt);
-        if (verdict == LinkVerdict::OneSided) found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
-        if (verdict == LinkVerdict::Mistyped) found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
+        const LinkVerdict verdict =
+            JudgeLink(links.LinkTypes[at], partnerHasEntry,
+                      partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(), where[partner].First,
+                                                      where[partner].End, number)
+                                      : std::nullopt);
+        if (verdict == LinkVerdict::OneSided)
+          found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
+        if (verdict == LinkVerdict::Mistyped)
+          found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
       }
     }
   });

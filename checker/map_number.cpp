@@ -75,7 +75,8 @@ bool PlainDecimalValue(std::string_view text, int scale, double& value) {
   std::uint64_t digits = 0;
   std::size_t at = 0;
   const auto readDigits = [&] {
-    for (; at < text.size() && IsDigit(text[at]); ++at) digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+      digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
   };
   readDigits();
   std::size_t count = at;

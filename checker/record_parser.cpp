@@ -184,7 +184,8 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
   if (!cursor.field.empty()) {
     const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
-    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError, cursor.field);
+    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency)))
+      return Fail(parse, FrequencyValueError, cursor.field);
     parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
   }
   parse.FrequencyText = cursor.field;
@@ -200,7 +201,8 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   parse.Reached = RecordStage::LinkList;
 
   cursor.remaining = TrimmedBlanks(cursor.remaining);
-  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing, cursor.remaining);
+  if (cursor.remaining.empty() || cursor.remaining.front() != '(')
+    return Fail(parse, OpenBracketMissing, cursor.remaining);
   const std::string_view fromBracket = cursor.remaining;
   cursor.remaining.remove_prefix(1);
   // The list runs some dozens of characters: a library search finds its end sooner.

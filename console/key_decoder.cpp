@@ -18,19 +18,16 @@ struct KnownSequence {
 // The common variants: xterm and tmux in normal and application cursor mode,
 // the vt220 "~" keys, rxvt's Home and End, and the Linux console's F1 to F5.
 constexpr KnownSequence kKnownSequences[] = {
-    {"[A", ScanCode::Up},        {"[B", ScanCode::Down},      {"[C", ScanCode::Right},
-    {"[D", ScanCode::Left},      {"[H", ScanCode::Home},      {"[F", ScanCode::End},
-    {"OA", ScanCode::Up},        {"OB", ScanCode::Down},      {"OC", ScanCode::Right},
-    {"OD", ScanCode::Left},      {"OH", ScanCode::Home},      {"OF", ScanCode::End},
-    {"[1~", ScanCode::Home},     {"[7~", ScanCode::Home},     {"[4~", ScanCode::End},
-    {"[8~", ScanCode::End},      {"[2~", ScanCode::Insert},   {"[3~", ScanCode::Delete},
-    {"[5~", ScanCode::PageUp},   {"[6~", ScanCode::PageDown}, {"OP", ScanCode::F1},
-    {"OQ", ScanCode::F1 + 1},    {"OR", ScanCode::F1 + 2},    {"OS", ScanCode::F1 + 3},
-    {"[11~", ScanCode::F1},      {"[12~", ScanCode::F1 + 1},  {"[13~", ScanCode::F1 + 2},
-    {"[14~", ScanCode::F1 + 3},  {"[15~", ScanCode::F1 + 4},  {"[17~", ScanCode::F1 + 5},
-    {"[18~", ScanCode::F1 + 6},  {"[19~", ScanCode::F1 + 7},  {"[20~", ScanCode::F1 + 8},
-    {"[21~", ScanCode::F1 + 9},  {"[[A", ScanCode::F1},       {"[[B", ScanCode::F1 + 1},
-    {"[[C", ScanCode::F1 + 2},   {"[[D", ScanCode::F1 + 3},   {"[[E", ScanCode::F1 + 4},
+    {"[A", ScanCode::Up},       {"[B", ScanCode::Down},     {"[C", ScanCode::Right},    {"[D", ScanCode::Left},
+    {"[H", ScanCode::Home},     {"[F", ScanCode::End},      {"OA", ScanCode::Up},       {"OB", ScanCode::Down},
+    {"OC", ScanCode::Right},    {"OD", ScanCode::Left},     {"OH", ScanCode::Home},     {"OF", ScanCode::End},
+    {"[1~", ScanCode::Home},    {"[7~", ScanCode::Home},    {"[4~", ScanCode::End},     {"[8~", ScanCode::End},
+    {"[2~", ScanCode::Insert},  {"[3~", ScanCode::Delete},  {"[5~", ScanCode::PageUp},  {"[6~", ScanCode::PageDown},
+    {"OP", ScanCode::F1},       {"OQ", ScanCode::F1 + 1},   {"OR", ScanCode::F1 + 2},   {"OS", ScanCode::F1 + 3},
+    {"[11~", ScanCode::F1},     {"[12~", ScanCode::F1 + 1}, {"[13~", ScanCode::F1 + 2}, {"[14~", ScanCode::F1 + 3},
+    {"[15~", ScanCode::F1 + 4}, {"[17~", ScanCode::F1 + 5}, {"[18~", ScanCode::F1 + 6}, {"[19~", ScanCode::F1 + 7},
+    {"[20~", ScanCode::F1 + 8}, {"[21~", ScanCode::F1 + 9}, {"[[A", ScanCode::F1},      {"[[B", ScanCode::F1 + 1},
+    {"[[C", ScanCode::F1 + 2},  {"[[D", ScanCode::F1 + 3},  {"[[E", ScanCode::F1 + 4},
 };
 
 bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }

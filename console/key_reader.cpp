@@ -1,8 +1,8 @@
 #include "key_reader.hpp"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "terminal_console.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "code_page_437.hpp"
@@ -56,7 +56,8 @@ std::optional<ScreenCursor> AskCursorPosition(KeyReader& reader) {
   const auto deadline = std::chrono::steady_clock::now() + kPositionReplyTime;
   std::string received;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const std::optional<char> byte = ReadByte(reader, static_cast<int>(std::max<long long>(left.count(), 0)));
     if (!byte) break;
     received.push_back(*byte);
@@ -163,7 +164,9 @@ class TerminalConsole final : public Console {
       } else if (code == '\n') {
         // Index: one row down in the same column, scrolling at the bottom,
         // where the terminal would take "\n" back to column 1 as well.
-        bytes += "\x1b" "D";
+        bytes +=
+            "\x1b"
+            "D";
         MoveDown();
       } else {
         AppendGlyph(bytes, code);

@@ -9,8 +9,8 @@ nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params) {
   const EditorText& text = document.Text;
   if (const std::optional<std::size_t> unmapped = FirstUnmapped(text, 0, text.Bytes.size())) {
     const TextPosition at = PositionOf(text, *unmapped, server.Encoding);
-    throw RequestError(RpcErrors::RequestFailed, "line " + std::to_string(at.Line + 1) +
-                                                     " holds a character that code page 437 lacks");
+    throw RequestError(RpcErrors::RequestFailed,
+                       "line " + std::to_string(at.Line + 1) + " holds a character that code page 437 lacks");
   }
   const SortedMapText sorted = SortMapText(server.Header, MapTextPart(text.Bytes));
   if (!sorted.stop.empty()) throw RequestError(RpcErrors::RequestFailed, sorted.stop);

@@ -118,7 +118,8 @@ class FaultFinder {
 
   // A station's sound lines in line order, counted in the whole text.
   void AddLinesOf(std::uint32_t station, std::vector<std::size_t>& lines) const {
-    for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line]) lines.push_back(header_ + line);
+    for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line])
+      lines.push_back(header_ + line);
   }
 
   // The faulty lines and double entries of a callsign, in line order.
@@ -201,7 +202,8 @@ class FaultFinder {
           finding.Kind = FindingKind::NoEntry;
           finding.PartnerKey = toKey;
           finding.Message = ErrorMessage(NoEntry, to, "");
-          if (const auto faultyLine = UnsoundLinesOf(toKey).first; faultyLine != unsound_.end() && faultyLine->first == toKey) {
+          if (const auto faultyLine = UnsoundLinesOf(toKey).first;
+              faultyLine != unsound_.end() && faultyLine->first == toKey) {
             finding.Message += ": its " + LineText(header_ + faultyLine->second) + " is faulty";
             finding.Related = WholeLine(faultyLine->second);
             finding.RelatedMessage = to + "'s faulty line";
@@ -243,4 +245,6 @@ MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetai
   return findings;
 }
 
-std::string_view MapTextPart(std::string_view bytes) { return bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size())); }
+std::string_view MapTextPart(std::string_view bytes) {
+  return bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
+}

@@ -40,7 +40,7 @@ bool StartsLine(std::string_view text, std::size_t at) {
 // The new lines' records and where they differ from the old ones.
 struct ReadAgain {
   ParsedLines Parsed;
-  std::vector<char> Sound, Doubles;  // one a new line
+  std::vector<char> Sound, Doubles;              // one a new line
   CallsignKey OldPrevious = 0, NewPrevious = 0;  // the last passed key up to their end, before and after
   // The old and new keys of every line that changed its key, soundness or
   // entries; of every line, old and new, when their number changed.
@@ -78,8 +78,9 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
     if (same) {
       const std::size_t line = from + at;
       const std::uint32_t oldStart = records.LinkStarts[line];
-      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) && faulty == (records.Faulty[line] != 0) &&
-             read.Sound.back() == (records.Sound[line] != 0) && count == records.LinkStarts[line + 1] - oldStart;
+      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) &&
+             faulty == (records.Faulty[line] != 0) && read.Sound.back() == (records.Sound[line] != 0) &&
+             count == records.LinkStarts[line + 1] - oldStart;
       for (std::uint32_t link = 0; same && link < count; ++link)
         same = read.Parsed.linkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
                read.Parsed.linkTypes[entry + link] == records.LinkTypes[oldStart + link];
@@ -104,7 +105,9 @@ void Splice(Array& array, std::size_t at, std::size_t removed, std::size_t count
 // the `oldCount` lines there, the reports behind them renumbered.
 void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
                    std::vector<ReportedFault> fresh) {
-  const auto before = [](const ReportedFault& fault, std::size_t line) { return static_cast<std::size_t>(fault.line) < line; };
+  const auto before = [](const ReportedFault& fault, std::size_t line) {
+    return static_cast<std::size_t>(fault.line) < line;
+  };
   const auto first = std::lower_bound(faults.begin(), faults.end(), from + 1, before);
   const auto last = std::lower_bound(first, faults.end(), from + oldCount + 1, before);
   for (auto behind = last; behind != faults.end(); ++behind)
@@ -118,7 +121,8 @@ MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t h
   MapModel model;
   model.Lines = SplitLines(plan, text);
   model.HeaderLines = std::min(headerLines, model.Lines.size());
-  const std::size_t bodyStart = model.HeaderLines < model.Lines.size() ? model.Lines[model.HeaderLines].Start : text.size();
+  const std::size_t bodyStart =
+      model.HeaderLines < model.Lines.size() ? model.Lines[model.HeaderLines].Start : text.size();
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
   model.Odd = FindOddLinks(plan, model.Records, model.Stations);
   return model;
@@ -137,7 +141,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   const auto before = [](const LineSpan& line, std::size_t at) { return line.Start < at; };
   const auto touched = std::lower_bound(lines.begin(), lines.end(), edit.Start, before);
   const std::size_t first = touched == lines.begin() ? 0 : static_cast<std::size_t>(touched - lines.begin()) - 1;
-  const std::size_t last = static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
+  const std::size_t last =
+      static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
   if (first < header) return false;
   const std::size_t newEnd = moved(last < lines.size() ? lines[last].Start : oldSize);
   if (!StartsLine(text, newEnd)) return false;
@@ -175,7 +180,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // The stations of the changed keys are linked anew below.
   if (!changed.Empty())
     for (std::size_t line = 0; line < records.Keys.size(); ++line)
-      if (changed.Holds(records.Keys[line])) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+      if (changed.Holds(records.Keys[line]))
+        stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
 
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
@@ -186,7 +192,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
   for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
   Splice(records.Lines, from, oldCount, count, LineSpan{});
-  for (std::size_t line = behind; line < records.Lines.size(); ++line) records.Lines[line].Start = moved(records.Lines[line].Start);
+  for (std::size_t line = behind; line < records.Lines.size(); ++line)
+    records.Lines[line].Start = moved(records.Lines[line].Start);
   Splice(records.Keys, from, oldCount, count, CallsignKey{0});
   Splice(records.Passed, from, oldCount, count, char{0});
   Splice(records.Faulty, from, oldCount, count, char{0});
@@ -235,8 +242,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   if (ripple) {
     faults.clear();
     if (!records.Sound[*ripple])
-      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious, records.Faulty[*ripple],
-                 parse, faults);
+      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious,
+                 records.Faulty[*ripple], parse, faults);
     ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
   }
 
@@ -257,7 +264,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     stations.OfLine[line] = stationOf[at];
     if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
     lastOf[at] = stations.LastLine[stationOf[at]] = line;
-    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) judged.push_back(entry);
+    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+      judged.push_back(entry);
   }
   // An entry of blanks names the empty callsign, whose key 0 no station has.
   const auto partnerOf = [&](CallsignKey key) {

@@ -42,7 +42,8 @@ void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std:
     entry += block.parsed.linkCounts[at];
     records.Faulty[line] = (outcome & kFaulty) != 0;
     records.Sound[line] = !doubleEntry && !records.Faulty[line];
-    if (!records.Sound[line]) ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
+    if (!records.Sound[line])
+      ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
   }
 }
 
@@ -66,8 +67,9 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   const auto release = [&](auto part) {
     for (RecordBlock& block : blocks) std::decay_t<decltype(part(block))>().swap(part(block));
   };
-  records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
-  release([](RecordBlock& block) -> auto& { return block.lines; });
+  records.Lines = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.lines; });
+  release([](RecordBlock & block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
 
   // Where each block's lines and entries go, and the key of the last line
@@ -90,13 +92,15 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
       FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
   });
   records.LinkStarts[lineCount] = firstEntries.back();
-  release([](RecordBlock& block) -> auto& { return block.parsed.keys; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.outcomes; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.linkCounts; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.keys; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.outcomes; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.linkCounts; });
   for (RecordBlock& block : blocks)
     records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
-  records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.linkKeys; });
-  records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
+  records.LinkKeys = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.linkKeys; });
+  records.LinkTypes = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
   return records;
 }

@@ -72,25 +72,19 @@ void Redraw(Console& console, EditState& state) {
 
 void HandleExtendedKey(EditState& state, char scanCode) {
   switch (scanCode) {
-    case ScanCode::F1:
-      break;
-    case ScanCode::Home:
-      state.CursorCell = 1;
-      break;
+    case ScanCode::F1: break;
+    case ScanCode::Home: state.CursorCell = 1; break;
     case ScanCode::Left:
       if (state.CursorCell > 1) --state.CursorCell;
       break;
     case ScanCode::Right:
       if (state.CursorCell <= TextLength(state)) ++state.CursorCell;
       break;
-    case ScanCode::End:
-      state.CursorCell = TextLength(state) + 1;
-      break;
+    case ScanCode::End: state.CursorCell = TextLength(state) + 1; break;
     case ScanCode::Delete:
       if (state.CursorCell <= TextLength(state)) state.EditText.erase(state.CursorCell - 1, 1);
       break;
-    default:
-      Beep();
+    default: Beep();
   }
 }
 

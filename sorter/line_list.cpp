@@ -57,7 +57,9 @@ void SortInKeyOrder(BodyLine* first, BodyLine* last, int byte = 0) {
       return;
     }
     const int shift = 56 - 8 * byte;
-    const auto digit = [shift](const BodyLine& line) { return static_cast<std::size_t>(line.KeyStart >> shift & 0xFF); };
+    const auto digit = [shift](const BodyLine& line) {
+      return static_cast<std::size_t>(line.KeyStart >> shift & 0xFF);
+    };
     std::array<std::size_t, 256> counts{};
     for (const BodyLine* line = first; line != last; ++line) ++counts[digit(*line)];
     if (counts[digit(*first)] == static_cast<std::size_t>(last - first)) {
@@ -156,13 +158,16 @@ void WalkLines(LineList& list, const std::function<void(std::string_view)>& visi
 // Sorted runs merged on the way out need no second array of the lines. A
 // body in order already is one run.
 std::vector<MergedStretch> CutBody(LineList& list, std::size_t count) {
-  const auto sortRun = [](auto first, auto last) { SortInKeyOrder(std::to_address(first), std::to_address(first) + (last - first)); };
+  const auto sortRun = [](auto first, auto last) {
+    SortInKeyOrder(std::to_address(first), std::to_address(first) + (last - first));
+  };
   const std::vector<std::size_t> runs = list.anyInFront ? SortRunsInParallelWith(list.plan, list.body, sortRun)
                                                         : std::vector<std::size_t>{0, list.body.size()};
   return CutMergedOrder(list.body, runs, count, InKeyOrder);
 }
 
-void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit) {
+void WalkStretch(const LineList& list, const MergedStretch& stretch,
+                 const std::function<void(std::string_view)>& visit) {
   MergeStretch(
       list.body, stretch, InKeyOrder,
       [](const BodyLine& line) {

@@ -48,8 +48,8 @@ void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& s
   }
   // The source by its name, or under another name: the file now there may
   // already be another program's result.
-  const bool inPlace = ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) ||
-                       IsSameFile(target.target, source);
+  const bool inPlace =
+      ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) || IsSameFile(target.target, source);
   if (inPlace) target.readAs = source;
   target.keptSuffix = "sortiert";
   for (const LineNode& line : lines.header) WriteTextLine(target.writer, line.View());

@@ -1,15 +1,15 @@
 #include "sorter_run.hpp"
 
+#include "active_console.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
-#include "active_console.hpp"
 #include "dialogue.hpp"
 #include "line_editor.hpp"
 #include "line_list.hpp"
 #include "program_exit.hpp"
 #include "save_target.hpp"
-#include "source_passes.hpp"
 #include "sorter_texts.hpp"
+#include "source_passes.hpp"
 
 namespace {
 

@@ -39,9 +39,7 @@ PassStop ReadCountedLine(SourceReading& source) {
 PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineList& lines, bool& complete) {
   complete = false;
   switch (settings.SortMode) {
-    case SorterMode::WholeFile:
-      complete = true;
-      return std::nullopt;
+    case SorterMode::WholeFile: complete = true; return std::nullopt;
     case SorterMode::FromLine:
       while (source.LinesRead < settings.StartLine && !AtEndOfText(source.file)) {
         if (PassStop stop = ReadCountedLine(source)) return stop;

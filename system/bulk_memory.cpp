@@ -27,10 +27,12 @@ std::vector<FreeRange> freeRanges;
 
 char* MapLarge(std::size_t rounded) {
   // Mapped with room to spare, then cut to a huge-page boundary at both ends.
-  void* mapped = ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* const start = static_cast<char*>(mapped);
-  char* const aligned = start + (kLargeArrayBytes - reinterpret_cast<std::uintptr_t>(start) % kLargeArrayBytes) % kLargeArrayBytes;
+  char* const aligned =
+      start + (kLargeArrayBytes - reinterpret_cast<std::uintptr_t>(start) % kLargeArrayBytes) % kLargeArrayBytes;
   if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
   if (const std::size_t tail = kLargeArrayBytes - static_cast<std::size_t>(aligned - start); tail > 0)
     ::munmap(aligned + rounded, tail);
@@ -81,4 +83,3 @@ void FreeLarge(void* at, std::size_t bytes) {
 void KeepMidSizeArraysInTheHeap() { ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeArrayBytes)); }
 
 void ReturnFreeHeapMemory() { ::malloc_trim(0); }
-

@@ -22,7 +22,7 @@ std::string pending;
 bool discardOnFailure = false;
 bool failed = false;
 OutputFailureHandler failureHandler = nullptr;
-std::string countNotShown;  // on a terminal: the newest count, not written yet
+std::string countNotShown;   // on a terminal: the newest count, not written yet
 long long countShownAt = 0;  // nanoseconds, coarse clock
 
 bool OutputIsTerminal() {

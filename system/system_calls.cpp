@@ -40,7 +40,9 @@ bool Fails(SystemCall call) {
 
 }  // namespace
 
-int SysOpen(const char* path, int flags, mode_t mode) { return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode); }
+int SysOpen(const char* path, int flags, mode_t mode) {
+  return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode);
+}
 
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset) {
   return Fails(SystemCall::Read) ? -1 : ::pread(fd, buffer, count, offset);

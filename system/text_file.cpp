@@ -93,9 +93,7 @@ bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
   return OpenTextWithReason(reader, dosName) == 0;
 }
 
-const char* OpenFailureText(int error) {
-  return error == kNoRegularFile ? "not a regular file" : std::strerror(error);
-}
+const char* OpenFailureText(int error) { return error == kNoRegularFile ? "not a regular file" : std::strerror(error); }
 
 bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
   struct stat info;

@@ -62,7 +62,7 @@ void CloseText(TextReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string pending;
-  off_t written = 0;  // bytes handed to the file
+  off_t written = 0;                         // bytes handed to the file
   std::vector<std::string> removeOnFailure;  // files that a failed write must not leave behind
 };
 

@@ -12,8 +12,8 @@
 #include "work_blocks.hpp"
 
 struct MapBytes {
-  WholeText text;    // up to the first character 26
-  std::string tail;  // from it to the end
+  WholeText text;         // up to the first character 26
+  std::string tail;       // from it to the end
   FileIdentity identity;  // the file read, as it was when it was opened
 };
 

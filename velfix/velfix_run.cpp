@@ -9,8 +9,8 @@
 #include "header_block.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
-#include "program_info.hpp"
 #include "program_exit.hpp"
+#include "program_info.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
 #include "shown_name.hpp"
@@ -31,8 +31,7 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target,
-                    bool written) {
+std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target, bool written) {
   const bool drop = command.repairs.DropOneSided;
   const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
   const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
@@ -48,8 +47,9 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
                                (counts.HeaderLines > 0 ? " behind the header" : "");
     velcheck = counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
                    ? "velcheck counts the same " + faults
-                   : "velcheck counts " + faults + ": one for each entry that it reports, where velfix counts each "
-                                                   "link once";
+                   : "velcheck counts " + faults +
+                         ": one for each entry that it reports, where velfix counts each "
+                         "link once";
   }
   return Counted(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
          Counted(missingStations, "station", "stations") + " without a line" + missing + ", " +
@@ -122,8 +122,7 @@ int RunVelfix(int argc, char** argv) {
   const bool throughOutput = elsewhere && IsWrittenThrough(command.outputName);
   // Standard output that carries the diff or the repaired file carries
   // nothing else: the summary and the notes go to standard error then.
-  const bool outputTaken =
-      command.output == Output::Diff || (throughOutput && NamesStandardOutput(command.outputName));
+  const bool outputTaken = command.output == Output::Diff || (throughOutput && NamesStandardOutput(command.outputName));
 
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);

@@ -97,10 +97,10 @@ void AddLevel(std::vector<BaseMapLevel>& levels, const MapFrame& frame, const Ba
   level.toZoom = toZoom;
   for (const auto& ring : scale.land) {
     std::vector<PlanePoint> placed = Placed(frame, ring, box, step);
-    const auto [left, right] = std::minmax_element(placed.begin(), placed.end(),
-                                                   [](PlanePoint a, PlanePoint b) { return a.x < b.x; });
-    const auto [top, bottom] = std::minmax_element(placed.begin(), placed.end(),
-                                                   [](PlanePoint a, PlanePoint b) { return a.y < b.y; });
+    const auto [left, right] =
+        std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.x < b.x; });
+    const auto [top, bottom] =
+        std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.y < b.y; });
     // A ring that lies wholly on one edge of the box is outside the view.
     if (placed.size() >= 3 && right->x - left->x > step && bottom->y - top->y > step)
       level.land.push_back(std::move(placed));

@@ -8,7 +8,7 @@
 #include "map_projection.hpp"
 
 struct BaseMapScale {
-  int scale = 0;  // 110 or 50: millions
+  int scale = 0;                                  // 110 or 50: millions
   std::vector<std::vector<GeoPosition>> land;     // rings; their outlines are the coasts
   std::vector<std::vector<GeoPosition>> borders;  // lines
 };

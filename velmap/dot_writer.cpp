@@ -1,7 +1,7 @@
 #include "dot_writer.hpp"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -30,8 +30,9 @@ std::string Position(PlanePoint point, double height) {
   char digits[64];
   auto end = std::to_chars(digits, digits + 32, std::round(point.x * 10) / 10, std::chars_format::fixed, 1).ptr;
   *end++ = ',';
-  end = std::to_chars(end, digits + sizeof digits, std::round((height - point.y) * 10) / 10,
-                      std::chars_format::fixed, 1).ptr;
+  end =
+      std::to_chars(end, digits + sizeof digits, std::round((height - point.y) * 10) / 10, std::chars_format::fixed, 1)
+          .ptr;
   std::string text = "\"";
   text.append(digits, end);
   return text += "!\"";

@@ -128,7 +128,8 @@ std::string DecimalNumber(std::string_view written) {
     if (base == 16) ++at;
     // A sound line's exponent lies within -63..63; the bound keeps any other in range.
     int exponent = 0;
-    for (; at < written.size(); ++at) exponent = std::min(exponent * base + std::max(HexDigitValue(written[at]), 0), 9999);
+    for (; at < written.size(); ++at)
+      exponent = std::min(exponent * base + std::max(HexDigitValue(written[at]), 0), 9999);
     decimal += 'e';
     if (negative && exponent != 0) decimal += '-';
     decimal += FormatNumber(exponent);

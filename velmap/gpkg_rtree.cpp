@@ -117,10 +117,9 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   const auto nodeSize = static_cast<std::size_t>(sqlite3_column_int64(size.get(), 0));
   const std::size_t perNode = nodeSize < 4 ? 0 : (nodeSize - 4) / 24;
   if (perNode < 2) return false;
-  const RtreeTables tables{
-      Prepare(database, "INSERT OR REPLACE INTO " + quoted + "_node\" VALUES (?, ?);"),
-      Prepare(database, "INSERT INTO " + quoted + "_rowid\" VALUES (?, ?);"),
-      Prepare(database, "INSERT INTO " + quoted + "_parent\" VALUES (?, ?);")};
+  const RtreeTables tables{Prepare(database, "INSERT OR REPLACE INTO " + quoted + "_node\" VALUES (?, ?);"),
+                           Prepare(database, "INSERT INTO " + quoted + "_rowid\" VALUES (?, ?);"),
+                           Prepare(database, "INSERT INTO " + quoted + "_parent\" VALUES (?, ?);")};
   if (!tables.Ready()) return false;
 
   std::vector<Cell> level(boxes.size());
@@ -133,10 +132,10 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   boxes = {};
   std::vector<std::uint32_t> places(level.size());
   std::vector<std::uint32_t> order(level.size());
-  for (std::size_t k = 0; k < level.size(); ++k) places[k] = CurvePlace(level[k]), order[k] = static_cast<std::uint32_t>(k);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return places[a] != places[b] ? places[a] < places[b] : a < b;
-  });
+  for (std::size_t k = 0; k < level.size(); ++k)
+    places[k] = CurvePlace(level[k]), order[k] = static_cast<std::uint32_t>(k);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return places[a] != places[b] ? places[a] < places[b] : a < b; });
   std::vector<Cell> sorted(level.size());
   for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = level[order[k]];
   level = std::move(sorted);

@@ -169,14 +169,14 @@ void BindBlob(sqlite3_stmt* statement, int at, const std::string& blob) {
 // geometry column and the extension row of its spatial index.
 bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view geometryType,
                    const std::optional<GeoEnvelope>& bounds) {
-  const Statement contents = Prepare(
-      database, "INSERT INTO gpkg_contents (table_name, data_type, identifier, min_x, min_y, max_x, max_y, srs_id) "
-                "VALUES (?1, 'features', ?1, ?2, ?3, ?4, ?5, 4326);");
-  const Statement column =
-      Prepare(database, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, 4326, 0, 0);");
-  const Statement extension =
-      Prepare(database, "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index', "
-                        "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only');");
+  const Statement contents =
+      Prepare(database,
+              "INSERT INTO gpkg_contents (table_name, data_type, identifier, min_x, min_y, max_x, max_y, srs_id) "
+              "VALUES (?1, 'features', ?1, ?2, ?3, ?4, ?5, 4326);");
+  const Statement column = Prepare(database, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, 4326, 0, 0);");
+  const Statement extension = Prepare(database,
+                                      "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index', "
+                                      "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only');");
   if (!contents || !column || !extension) return false;
   sqlite3_bind_text(contents.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   if (bounds) {
@@ -195,7 +195,8 @@ bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view g
 class LayerWriter {
  public:
   LayerWriter(sqlite3* database, std::string_view table, std::size_t fieldCount)
-      : database_(database), index_("rtree_" + std::string(table) + "_geom"),
+      : database_(database),
+        index_("rtree_" + std::string(table) + "_geom"),
         row_(Prepare(database, InsertRow(table, fieldCount))) {}
 
   bool Ready() const { return row_ != nullptr; }
@@ -284,19 +285,20 @@ bool WriteGeoPackage(const NetworkModel& network, const std::string& path) {
   if (status != SQLITE_OK) return false;
   // The file is new and takes its place only when complete, and the caller
   // syncs it: SQLite needs neither a journal nor syncs of its own.
-  const std::string settings = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
-                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
-                               " PRAGMA locking_mode = EXCLUSIVE;";
-  const bool written =
-      Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
-         Execute(database.get(), std::string(kSchema)) &&
-         Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
-         Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
-         Execute(database.get(), "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
-                                 "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
-         WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
-         Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
-         Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
+  const std::string settings =
+      "PRAGMA application_id = " + std::to_string(kApplicationId) +
+      "; PRAGMA user_version = " + std::to_string(kUserVersion) +
+      "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
+      " PRAGMA locking_mode = EXCLUSIVE;";
+  const bool written = Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
+                       Execute(database.get(), std::string(kSchema)) &&
+                       Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
+                       Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
+                       Execute(database.get(),
+                               "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
+                               "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
+                       WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
+                       Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
+                       Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
   return sqlite3_close(database.release()) == SQLITE_OK && written;
 }

@@ -110,9 +110,9 @@ void WriteKml(const NetworkModel& network, std::string_view mapName, const Pictu
   std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
-  AppendElement(head, "name",
-                "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName
-                                                                                    : mapName.substr(folderEnd + 1)));
+  AppendElement(
+      head, "name",
+      "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1)));
   head += '\n';
   head += kStyles;
   AppendSchema(head, "station", kStationFields);

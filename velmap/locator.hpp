@@ -1,7 +1,6 @@
 #pragma once
-// Grid locators: 2, 4 or 6 characters, each pair narrowing the square: a field (letters A-R, 20 by 10 degrees), a square in
-// it (digits, 2 by 1 degrees) and a subsquare (letters A-X, 5 by 2.5
-// minutes). Letters may be of either case.
+// Grid locators: 2, 4 or 6 characters, each pair narrowing the square: a field (letters A-R, 20 by 10 degrees), a
+// square in it (digits, 2 by 1 degrees) and a subsquare (letters A-X, 5 by 2.5 minutes). Letters may be of either case.
 #include <optional>
 #include <string_view>
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kMarginShare = 0.08;      // of the stations' extent, on each side
+constexpr double kMarginShare = 0.08;       // of the stations' extent, on each side
 constexpr double kMinimumLatitudeSpan = 1;  // one 4-character square
 constexpr double kMinimumLongitudeSpan = 2;
 

@@ -12,9 +12,9 @@ struct PlanePoint {
 
 struct MapFrame {
   double west = 0, east = 0, south = 0, north = 0;  // the degrees shown
-  double longitudeScale = 1;  // the cosine of the middle latitude
-  double pixelsPerDegree = 1; // of latitude
-  double left = 0, top = 0;   // the picture's pixel of west and north
+  double longitudeScale = 1;                        // the cosine of the middle latitude
+  double pixelsPerDegree = 1;                       // of latitude
+  double left = 0, top = 0;                         // the picture's pixel of west and north
   double width = 0, height = 0;
 };
 

@@ -14,7 +14,7 @@
 struct MapReading {
   StationIndex index;                 // filled from the sound lines
   std::vector<ReportedFault> faults;  // in line order, as velcheck words them
-  std::size_t skippedLines = 0;      // faulty lines behind the header
+  std::size_t skippedLines = 0;       // faulty lines behind the header
   HeaderScan header;
   int openError = 0;  // why the file could not be opened (OpenTextWithReason)
   LineFacts facts;

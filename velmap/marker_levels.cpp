@@ -94,13 +94,12 @@ void PlaceLabels(MarkerLevels& levels, const Ranked& points, const std::vector<s
                          if (dx * dx + dy * dy < radius * radius) free = false;
                        });
     if (free)
-      labelGrid.VisitNear(label.left - widest, label.top - box.height, label.right, label.bottom,
-                          [&](std::uint32_t other) {
-                            const Box& b = placed[other];
-                            if (label.left < b.right && b.left < label.right && label.top < b.bottom &&
-                                b.top < label.bottom)
-                              free = false;
-                          });
+      labelGrid.VisitNear(
+          label.left - widest, label.top - box.height, label.right, label.bottom, [&](std::uint32_t other) {
+            const Box& b = placed[other];
+            if (label.left < b.right && b.left < label.right && label.top < b.bottom && b.top < label.bottom)
+              free = false;
+          });
     if (!free) continue;
     labelGrid.Add(static_cast<std::uint32_t>(placed.size()), {label.left, label.top});
     placed.push_back(label);

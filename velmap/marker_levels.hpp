@@ -26,7 +26,7 @@ inline constexpr double kMarkerSpacing = 2 * kMarkerRadius + 4;
 inline constexpr std::uint8_t kNoLevel = 255;  // a callsign that never finds room
 
 struct MarkedPoint {
-  PlanePoint dot;      // at the opening view
+  PlanePoint dot;  // at the opening view
   double labelWidth = 0;
 };
 

@@ -81,7 +81,8 @@ NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts) {
   }
   for (const SkippedLine& skipped : facts.skipped) {
     const StationRecord* record = FindStation(index, skipped.callsign);
-    if (record != nullptr && record->LineNo == 0) network.stations[numberOf.At(RecordKey(record))].skippedLine = &skipped;
+    if (record != nullptr && record->LineNo == 0)
+      network.stations[numberOf.At(RecordKey(record))].skippedLine = &skipped;
   }
 
   // Each pair's link, by the key of the pair (never 0: the two differ).

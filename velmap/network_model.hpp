@@ -15,7 +15,7 @@
 struct MapStation {
   const StationRecord* record = nullptr;
   std::optional<GeoPosition> position;  // none: not placed (no line, or no valid locator)
-  WrittenNumbers written;                // the frequency and radius as its line writes them
+  WrittenNumbers written;               // the frequency and radius as its line writes them
   // For a station without a line: the faulty line of its callsign that was
   // left out (the last one), if any.
   const SkippedLine* skippedLine = nullptr;

@@ -96,7 +96,7 @@ GridLevel LayOutGrid(const MapFrame& frame, GridStep step, double zoom) {
 void LayOutSubsquares(PictureLayout& layout, const std::vector<SquareStation>& stations) {
   const MapFrame& frame = layout.frame;
   constexpr double kSubsquareLongitude = 5.0 / 60, kSubsquareLatitude = 2.5 / 60, kLeastWidth = 24;
-  constexpr int kPerSide = 24;  // subsquares along each side of a square
+  constexpr int kPerSide = 24;                       // subsquares along each side of a square
   std::vector<std::pair<int, int>> byRow, byColumn;  // (row, column) and (column, row) of the squares
   for (const SquareStation& station : stations) {
     if (station.locatorLength != 6) continue;
@@ -223,9 +223,7 @@ std::vector<std::uint32_t> MarkerPriority(const PictureLayout& layout, const Net
   std::vector<std::uint32_t> priority(onMap.size());
   std::vector<std::uint64_t> order(onMap.size());
   for (std::size_t k = 0; k < onMap.size(); ++k) {
-    const auto cell = [](double pixels) {
-      return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0));
-    };
+    const auto cell = [](double pixels) { return static_cast<std::uint64_t>(std::clamp(pixels * 32, 0.0, 65535.0)); };
     std::uint64_t code = 0;
     const std::uint64_t x = cell(points[k].dot.x), y = cell(points[k].dot.y);
     for (int bit = 0; bit < 16; ++bit) code |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
@@ -278,8 +276,8 @@ PictureLayout LayOutPicture(const NetworkModel& network, std::size_t skippedLine
   const double panelRows = LayOutSide(layout, network, skippedLines);
   LayOutMarkers(layout, network, squareStations);
   layout.width = std::ceil(layout.legend.x + kSideWidth + kMargin);
-  layout.height = std::ceil(std::max(layout.frame.top + layout.frame.height,
-                                     layout.panel.y + panelRows * kPanelRowHeight) + kMargin);
+  layout.height = std::ceil(
+      std::max(layout.frame.top + layout.frame.height, layout.panel.y + panelRows * kPanelRowHeight) + kMargin);
   return layout;
 }
 
@@ -297,4 +295,3 @@ std::vector<std::uint32_t> NodesAtLevel(const PictureLayout& layout, int level) 
                                            : shown[static_cast<std::size_t>(nodes[node].parent)];
   return shown;
 }
-

@@ -11,9 +11,9 @@
 #include "marker_levels.hpp"
 #include "network_model.hpp"
 
-inline constexpr double kLabelHeight = 14;   // of a label's box; the font is 11 pixels
+inline constexpr double kLabelHeight = 14;    // of a label's box; the font is 11 pixels
 inline constexpr double kLabelBaseline = 11;  // from the top of the box to the text's baseline
-inline constexpr double kLabelGap = 6;       // from a dot's centre to the top of its label
+inline constexpr double kLabelGap = 6;        // from a dot's centre to the top of its label
 inline constexpr double kPanelRowHeight = 16;
 inline constexpr double kDotRadius = 4;
 // A dot on the map lies on a grid of this many steps a pixel of the opening
@@ -22,7 +22,7 @@ inline constexpr double kDotsPerPixel = 1000;
 
 struct StationPlace {
   PlanePoint dot;
-  PlanePoint label;           // the top-left corner of the callsign's box, in the side panel
+  PlanePoint label;  // the top-left corner of the callsign's box, in the side panel
   bool onMap = false;
   std::uint32_t point = 0;    // on the map: its point of the marker levels
   double coverageRadius = 0;  // in pixels; 0 for none
@@ -46,15 +46,15 @@ struct GridLevel {
 struct PictureLayout {
   double width = 0, height = 0;
   MapFrame frame;
-  std::vector<StationPlace> places;  // one per station of the network
-  std::vector<GridLevel> grid;  // the coarsest first
+  std::vector<StationPlace> places;       // one per station of the network
+  std::vector<GridLevel> grid;            // the coarsest first
   std::vector<std::size_t> pointStation;  // of each point of the marker levels: its station
   MarkerLevels markers;
-  double maxZoom = 1;    // the largest, past the level at which every station of a square has room for its label
-  PlanePoint legend;     // the top-left corner of the legend
-  PlanePoint faults;     // the top-left corner of the faults' heading, when there are any
+  double maxZoom = 1;         // the largest, past the level at which every station of a square has room for its label
+  PlanePoint legend;          // the top-left corner of the legend
+  PlanePoint faults;          // the top-left corner of the faults' heading, when there are any
   std::size_t faultRows = 0;  // of the list of faults (skipped lines, faulty links) that show at once
-  PlanePoint panel;      // the top-left corner of the side panel's heading
+  PlanePoint panel;           // the top-left corner of the side panel's heading
 };
 
 // `skippedLines`: the faulty lines of the map file, listed with the faulty links.

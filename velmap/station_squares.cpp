@@ -44,12 +44,10 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
     while (last < order.size() && key(order[last]) == key(order[first])) ++last;
     const SquareStation& station = stations[order[first]];
     const SquareSize size = SizeOf(station.locatorLength);
-    const PlanePoint northWest =
-        Project(frame, {station.centre.latitude + size.latitude * kUsedShare / 2,
-                        station.centre.longitude - size.longitude * kUsedShare / 2});
-    const PlanePoint southEast =
-        Project(frame, {station.centre.latitude - size.latitude * kUsedShare / 2,
-                        station.centre.longitude + size.longitude * kUsedShare / 2});
+    const PlanePoint northWest = Project(frame, {station.centre.latitude + size.latitude * kUsedShare / 2,
+                                                 station.centre.longitude - size.longitude * kUsedShare / 2});
+    const PlanePoint southEast = Project(frame, {station.centre.latitude - size.latitude * kUsedShare / 2,
+                                                 station.centre.longitude + size.longitude * kUsedShare / 2});
     const double width = southEast.x - northWest.x, height = southEast.y - northWest.y;
     // The columns that need the least zoom for tiles of the tile size.
     const std::size_t count = last - first;

@@ -11,7 +11,7 @@
 #include "map_projection.hpp"
 
 struct SquareStation {
-  GeoPosition centre;          // of its locator's square
+  GeoPosition centre;             // of its locator's square
   std::size_t locatorLength = 6;  // 2, 4 or 6: the square's size
 };
 

@@ -1,7 +1,7 @@
 #include "svg_writer.hpp"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -33,8 +33,8 @@ std::string MarkClass(char mark) {
 // A coordinate with one decimal, which is finer than any screen shows.
 std::string Px(double value) {
   char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, std::round(value * 10) / 10,
-                                    std::chars_format::fixed, 1);
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, std::round(value * 10) / 10, std::chars_format::fixed, 1);
   std::string text(digits, result.ptr);
   if (text.ends_with(".0")) text.resize(text.size() - 2);
   return text == "-0" ? "0" : text;
@@ -345,11 +345,11 @@ void AppendControls(std::string& svg, const PictureLayout& layout) {
          "</form></foreignObject>\n";
   svg += "<g id=\"controls\">\n";
   for (const auto& [action, sign, hint] : {std::tuple{"in", "+", "zoom in (+, wheel, double-click)"},
-                                          std::tuple{"out", "\xe2\x88\x92", "zoom out (-, shift double-click)"},
-                                          std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"},
-                                          std::tuple{"side", "\xe2\x98\xb0", "legend and faults"}}) {
-    svg += std::string("<g class=\"control\" tabindex=\"0\" data-act=\"") + action + "\"><title>" + hint + "</title><rect x=\"" +
-           Px(x) + "\" y=\"" + Px(y) + "\" width=\"24\" height=\"24\" rx=\"4\"/>";
+                                           std::tuple{"out", "\xe2\x88\x92", "zoom out (-, shift double-click)"},
+                                           std::tuple{"whole", "\xe2\x8c\x82", "the whole map (0)"},
+                                           std::tuple{"side", "\xe2\x98\xb0", "legend and faults"}}) {
+    svg += std::string("<g class=\"control\" tabindex=\"0\" data-act=\"") + action + "\"><title>" + hint +
+           "</title><rect x=\"" + Px(x) + "\" y=\"" + Px(y) + "\" width=\"24\" height=\"24\" rx=\"4\"/>";
     AppendText(svg, {x + 12, y + 17}, "", sign);
     svg += "</g>\n";
     x += 28;
@@ -366,8 +366,8 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   for (int type = 1; type <= 3; ++type) {
     next();
     const std::string number = FormatNumber(type);
-    svg += "<g class=\"legend-type\" data-type=\"" + number + "\" tabindex=\"0\"><circle class=\"t" + number + "-swatch\" cx=\"" +
-           Px(x + kDotRadius) + "\" cy=\"" + Px(y - 4) + "\" r=\"" + Px(kDotRadius) + "\"/>";
+    svg += "<g class=\"legend-type\" data-type=\"" + number + "\" tabindex=\"0\"><circle class=\"t" + number +
+           "-swatch\" cx=\"" + Px(x + kDotRadius) + "\" cy=\"" + Px(y - 4) + "\" r=\"" + Px(kDotRadius) + "\"/>";
     svg += "<text x=\"" + Px(x + 14) + "\" y=\"" + Px(y) + "\">type " + number + "</text></g>\n";
   }
   next();
@@ -513,7 +513,9 @@ class ScriptData {
         case '"': out_ += "\\\""; break;
         case '\\': out_ += "\\\\"; break;
         case '\n': out_ += "\\n"; break;
-        case '<': case '>': case '&':
+        case '<':
+        case '>':
+        case '&':
           out_ += "\\u00";
           out_ += kHex[static_cast<unsigned char>(c) >> 4];
           out_ += kHex[c & 0xF];
@@ -565,19 +567,23 @@ void AppendScriptData(std::string& svg, const NetworkModel& network, const Pictu
   data.Number("frameTop", frame.top);
   data.Number("frameWidth", frame.width);
   data.Number("frameHeight", frame.height);
-  data.Numbers("frameDegrees", std::vector<double>{frame.west, frame.north}, [](double v) { return std::llround(v * 1e6); });
+  data.Numbers("frameDegrees", std::vector<double>{frame.west, frame.north},
+               [](double v) { return std::llround(v * 1e6); });
   data.Numbers("frameScale", std::vector<double>{frame.longitudeScale, frame.pixelsPerDegree},
                [](double v) { return std::llround(v * 1e9); });
   const std::vector<std::size_t>& points = layout.pointStation;
   data.Number("dotsPerPixel", kDotsPerPixel);
   data.Numbers("x", points, [&](std::size_t s) { return std::llround(layout.places[s].dot.x * kDotsPerPixel); });
   data.Numbers("y", points, [&](std::size_t s) { return std::llround(layout.places[s].dot.y * kDotsPerPixel); });
-  data.Numbers("w", points, [&](std::size_t s) { return tenths(LabelWidth(network.stations[s].record->Callsign.View())); });
+  data.Numbers("w", points,
+               [&](std::size_t s) { return tenths(LabelWidth(network.stations[s].record->Callsign.View())); });
   data.Numbers("cover", points, [&](std::size_t s) { return tenths(layout.places[s].coverageRadius); });
   std::vector<std::string> stationClasses;
-  data.Numbers("sc", points, [&](std::size_t s) { return ClassNumber(stationClasses, TypeClass(network.stations[s])); });
+  data.Numbers("sc", points,
+               [&](std::size_t s) { return ClassNumber(stationClasses, TypeClass(network.stations[s])); });
   data.Strings("stationClasses", stationClasses, [](const std::string& name) { return name; });
-  data.Strings("call", points, [&](std::size_t s) { return Utf8FromCodePage(network.stations[s].record->Callsign.View()); });
+  data.Strings("call", points,
+               [&](std::size_t s) { return Utf8FromCodePage(network.stations[s].record->Callsign.View()); });
   // What the hover texts are made of, in the script, as they are needed: a
   // station on the map has its line and a valid locator.
   const auto record = [&](std::size_t s) -> const StationRecord& { return *network.stations[s].record; };
@@ -632,8 +638,9 @@ void AppendHead(std::string& svg, const NetworkModel& network, const PictureLayo
   // The lines to the side panel run over the map and the side, never the title.
   svg += "<clipPath id=\"side-area\"><rect x=\"" + Px(frame.left) + "\" y=\"" + Px(frame.top) + "\" width=\"" +
          Px(layout.width - frame.left) + "\" height=\"" + Px(layout.height - frame.top) + "\"/></clipPath>";
-  svg += "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
-         "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
+  svg +=
+      "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
+      "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#d62728\"/></marker>";
   svg += "</defs>\n";
   svg += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\"/>\n";
 }

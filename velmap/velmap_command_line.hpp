@@ -13,7 +13,7 @@ struct VelmapCommand {
   std::string mapName;
   std::string pictureName;  // empty: the default beside the map file
   HeaderSetting header;
-  std::string problem;      // why the command line is refused
+  std::string problem;  // why the command line is refused
 };
 
 VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments);

@@ -34,10 +34,10 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 }
 
 std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& pictureName) {
-  return Count(counts.placed, "station", "stations") + " drawn, " + FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) +
-         " not placed, " + Count(counts.links, "link", "links") + " drawn (" +
-         FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
-         FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
+  return Count(counts.placed, "station", "stations") + " drawn, " +
+         FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) + " not placed, " +
+         Count(counts.links, "link", "links") + " drawn (" + FormatNumber(static_cast<std::int64_t>(counts.oneSided)) +
+         " one-sided, " + FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
          Count(skippedLines, "line", "lines") + " skipped: " + pictureName;
 }
 
@@ -83,8 +83,8 @@ int RunVelmap(int argc, char** argv) {
     return RefuseRun("cannot write the picture " + pictureName + ": a GeoPackage needs a regular file");
   FileReplacement replacement;
   TextWriter throughWriter;
-  if (const int error = through ? OpenTextWritingThrough(throughWriter, pictureName)
-                                : BeginReplacement(replacement, pictureName))
+  if (const int error =
+          through ? OpenTextWritingThrough(throughWriter, pictureName) : BeginReplacement(replacement, pictureName))
     return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
   TextWriter& writer = through ? throughWriter : replacement.writer;
   const PictureSink toFile = [&writer](std::string_view part) { WriteText(writer, part); };

@@ -30,8 +30,7 @@ TEST(ErrorMessage, EveryCode) {
       {15, "Unknown error"},
       {255, "Unknown error"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.code), "T1", "T2"), c.expected) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.code), "T1", "T2"), c.expected) << c.code;
   EXPECT_EQ(ErrorMessage(11, "QQ1AA", "QQ1BB"), "QQ1AA: not in QQ1BB's linklist");
   EXPECT_EQ(ErrorMessage(12, "QQ1AA", "QQ1BB"), "QQ1AA: wrong linktyp to QQ1BB");
 }
@@ -52,7 +51,7 @@ TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
   WriteError(errors, ErrorCodes::CallsignInvalid, longText, "");
   EXPECT_EQ(errors.ErrorCount, 4);
   EXPECT_EQ(FinishList(), (Reports{"  12: Locator too long", "   0: QQ9ZZ: no entry", "10000: Unknown error",
-                               "   7: Invalid callsign " + longText}));
+                                   "   7: Invalid callsign " + longText}));
 }
 
 // A collecting list keeps each report's line and message and writes nothing.

@@ -26,7 +26,9 @@ class KeyReaderTest : public testing::Test {
     ::alarm(0);
   }
 
-  void Send(std::string_view bytes) { ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void CloseInput() {
     if (ends_[1] >= 0) ::close(ends_[1]);
     ends_[1] = -1;

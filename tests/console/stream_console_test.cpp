@@ -26,7 +26,8 @@ Transcript RunProbe(const std::string& input) {
   EXPECT_NE(probe, nullptr);
   Transcript transcript{"", -1};
   char buffer[4096];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) transcript.output.append(buffer, count);
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, probe)) > 0;)
+    transcript.output.append(buffer, count);
   const int status = ::pclose(probe);
   ::unlink(inputPath);
   if (WIFEXITED(status)) transcript.exitCode = WEXITSTATUS(status);

@@ -84,9 +84,8 @@ const std::vector<Fault> kFaults = {
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {
-  std::string plan = s.named ? std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" +
-                                   std::to_string(EOPNOTSUPP)
-                             : "";
+  std::string plan =
+      s.named ? std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP) : "";
   if (!fault.empty()) plan += (plan.empty() ? "" : ",") + fault;
   return plan.empty() ? "-" : plan;
 }
@@ -263,32 +262,58 @@ const std::string kMap = UnsortedMap();
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FaultSweep,
-    testing::Values(Scenario{"KeldoranInPlace", "keldoran", {{"map", kMap}}, {"map"}, "map", false},
-                    Scenario{"KeldoranToANewTarget", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", false},
-                    Scenario{"KeldoranToAnExistingTarget", "keldoran", {{"map", kMap}, {"out", "old\r\n"}},
-                             {"map", "out"}, "out", false},
-                    Scenario{"KeldoranInPlaceThroughANamedFile", "keldoran", {{"map", kMap}}, {"map"}, "map", true},
-                    Scenario{"KeldoranToANewTargetThroughANamedFile", "keldoran", {{"map", kMap}}, {"map", "out"},
-                             "out", true},
-                    Scenario{"KeldoranToAnExistingTargetThroughANamedFile", "keldoran",
-                             {{"map", kMap}, {"out", "old\r\n"}}, {"map", "out"}, "out", true},
-                    Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
-                    Scenario{"VelcheckOverAnEarlierList", "velcheck", {{"map.txt", CheckedMap()}, {"MAP.ERR", "old\r\n"}},
-                             {"map.txt"}, "MAP.ERR", false},
-                    // Faulty records: the run ends after the record phase.
-                    Scenario{"VelcheckWithFaultyRecords", "velcheck", {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
-                             {"map.txt"}, "MAP.ERR", false},
-                    Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"},
-                             "MAP.ERR", true},
-                    Scenario{"VelcheckWithFaultyRecordsThroughANamedFile", "velcheck",
-                             {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}}, {"map.txt"}, "MAP.ERR", true},
-                    // Every link one-sided: velfix adds each back.
-                    Scenario{"VelfixInPlace", "velfix", {{"map.txt", CheckedMap()}}, {"--write", "map.txt"}, "map.txt",
-                             false},
-                    Scenario{"VelfixInPlaceThroughANamedFile", "velfix", {{"map.txt", CheckedMap()}},
-                             {"--write", "map.txt"}, "map.txt", true},
-                    Scenario{"VelfixToAnExistingTarget", "velfix", {{"map.txt", CheckedMap()}, {"out.txt", "old\r\n"}},
-                             {"-o", "out.txt", "map.txt"}, "out.txt", false}),
+    testing::Values(
+        Scenario{"KeldoranInPlace", "keldoran", {{"map", kMap}}, {"map"}, "map", false},
+        Scenario{"KeldoranToANewTarget", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", false},
+        Scenario{"KeldoranToAnExistingTarget",
+                 "keldoran",
+                 {{"map", kMap}, {"out", "old\r\n"}},
+                 {"map", "out"},
+                 "out",
+                 false},
+        Scenario{"KeldoranInPlaceThroughANamedFile", "keldoran", {{"map", kMap}}, {"map"}, "map", true},
+        Scenario{"KeldoranToANewTargetThroughANamedFile", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", true},
+        Scenario{"KeldoranToAnExistingTargetThroughANamedFile",
+                 "keldoran",
+                 {{"map", kMap}, {"out", "old\r\n"}},
+                 {"map", "out"},
+                 "out",
+                 true},
+        Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
+        Scenario{"VelcheckOverAnEarlierList",
+                 "velcheck",
+                 {{"map.txt", CheckedMap()}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 false},
+        // Faulty records: the run ends after the record phase.
+        Scenario{"VelcheckWithFaultyRecords",
+                 "velcheck",
+                 {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 false},
+        Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", true},
+        Scenario{"VelcheckWithFaultyRecordsThroughANamedFile",
+                 "velcheck",
+                 {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 true},
+        // Every link one-sided: velfix adds each back.
+        Scenario{"VelfixInPlace", "velfix", {{"map.txt", CheckedMap()}}, {"--write", "map.txt"}, "map.txt", false},
+        Scenario{"VelfixInPlaceThroughANamedFile",
+                 "velfix",
+                 {{"map.txt", CheckedMap()}},
+                 {"--write", "map.txt"},
+                 "map.txt",
+                 true},
+        Scenario{"VelfixToAnExistingTarget",
+                 "velfix",
+                 {{"map.txt", CheckedMap()}, {"out.txt", "old\r\n"}},
+                 {"-o", "out.txt", "map.txt"},
+                 "out.txt",
+                 false}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

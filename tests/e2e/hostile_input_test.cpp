@@ -5,8 +5,8 @@
 // a few seconds with a clear message or the fatal stop and its exit code,
 // and leave every file that it did not mean to write as it was.
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -96,8 +96,14 @@ std::function<void(const ScratchDir&)> Mode(const std::string& name, fs::perms m
 }
 
 const std::string kRecord = "QQ1AB,JO31AB,1,145.5,10,(),Relay\r\n";
-const std::string kNulFields = "\0QQ1\0AB,JO\0" "31AB,\0" "1,14\0" "5.5,1\0" "0,(QQ\0" "2CD),Re\0lay\r\n"s +
-                               "qq2cd\0,JO31AB,1,145.5,10,(qq1ab,\0),x\0\r\n"s;
+const std::string kNulFields =
+    "\0QQ1\0AB,JO\0"
+    "31AB,\0"
+    "1,14\0"
+    "5.5,1\0"
+    "0,(QQ\0"
+    "2CD),Re\0lay\r\n"s +
+    "qq2cd\0,JO31AB,1,145.5,10,(qq1ab,\0),x\0\r\n"s;
 const std::string kLongLine = "QQ1AB,JO31AB,1,145.5,10,()," + std::string(1000000 - 27, 'c') + "\r\n";
 
 const std::string kMissingMap = "File MAP.TXT not found\n";
@@ -106,8 +112,8 @@ std::string SameFile(const std::string& error_list) {
 }
 const std::string kMissingSource = keldoran_e2e::kBannerLine + "Datei \"map\" nicht ansprechbar!\n";
 std::string TargetRefused(const std::string& name) {
-  return keldoran_e2e::kBannerLine + "Kann ZielDatei \"" + name + "\" nicht oeffnen!\n" +
-         keldoran_e2e::kNewNamePrompt + name + "\n" + keldoran_e2e::kAborted;
+  return keldoran_e2e::kBannerLine + "Kann ZielDatei \"" + name + "\" nicht oeffnen!\n" + keldoran_e2e::kNewNamePrompt +
+         name + "\n" + keldoran_e2e::kAborted;
 }
 
 class HostileInput : public testing::TestWithParam<HostileCase> {};
@@ -154,7 +160,8 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
   // A folder without write permission could not be emptied by a user
   // other than root.
   for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-    if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    if (entry.is_directory() && !entry.is_symlink())
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
 }
 
 std::function<void(const ScratchDir&)> Folder(const std::string& name, fs::perms mode = fs::perms(0755)) {
@@ -182,10 +189,10 @@ const std::string kSorted = keldoran_e2e::Lines({"QQ0A", "QQ0B"});
 const std::string kErrorListHeader = "General error list for MAP.TXT\r\n\r\n";
 const std::string kEmptyLinkList = "Linklist error list for MAP.TXT\r\n\r\n";
 std::string Checked(int lines, int errors) {
-  std::string out = "Processing MAP.TXT\n" + velcheck_e2e::Progress(lines) + std::to_string(lines) +
-                    " records in " + std::to_string(lines) + " lines\n";
-  return out + (errors == 0 ? "No errors found\n"
-                            : std::to_string(errors) + " errors found\n  (See MAP.ERR for Details)\n");
+  std::string out = "Processing MAP.TXT\n" + velcheck_e2e::Progress(lines) + std::to_string(lines) + " records in " +
+                    std::to_string(lines) + " lines\n";
+  return out +
+         (errors == 0 ? "No errors found\n" : std::to_string(errors) + " errors found\n  (See MAP.ERR for Details)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,102 +200,272 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Map files that read to an end: each is checked as far as it goes
         // (a character 26 ends it), the faults go to the error list.
-        HostileCase{"AllByteValuesRising", File("map.txt", Bytes(0, 255)), Program::Velcheck, {"map.txt"}, false,
-                    0, Checked(2, 2), {{"MAP.ERR", kErrorListHeader + "   1: ',' missing\r\n   2: ',' missing\r\n"}}},
+        HostileCase{"AllByteValuesRising",
+                    File("map.txt", Bytes(0, 255)),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(2, 2),
+                    {{"MAP.ERR", kErrorListHeader + "   1: ',' missing\r\n   2: ',' missing\r\n"}}},
         // One line up to the character 26, its callsign field up to the ','.
-        HostileCase{"AllByteValuesFalling", File("map.txt", Bytes(255, 0)), Program::Velcheck, {"map.txt"}, false,
-                    0, Checked(1, 1),
+        HostileCase{"AllByteValuesFalling",
+                    File("map.txt", Bytes(255, 0)),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(1, 1),
                     {{"MAP.ERR", kErrorListHeader + "   1: Invalid callsign " + Upcased(Bytes(255, 45)) + "\r\n"}}},
-        HostileCase{"NulBytesInEveryField", File("map.txt", kNulFields), Program::Velcheck, {"map.txt"}, false, 0,
+        HostileCase{"NulBytesInEveryField",
+                    File("map.txt", kNulFields),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
                     Checked(2, 2),
                     {{"MAP.ERR", kErrorListHeader + "   1: Invalid callsign \0QQ1\0AB\r\n"s +
                                      "   2: Invalid callsign QQ2CD\0\r\n"s}}},
-        HostileCase{"OnlyEndOfText", File("map.txt", "\x1a\x1a\x1a"), Program::Velcheck, {"map.txt"}, false, 0,
-                    Checked(0, 0), {{"MAP.ERR", kEmptyLinkList}}},
-        HostileCase{"EmptyFile", File("map.txt", ""), Program::Velcheck, {"map.txt"}, false, 0, Checked(0, 0),
+        HostileCase{"OnlyEndOfText",
+                    File("map.txt", "\x1a\x1a\x1a"),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(0, 0),
+                    {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"EmptyFile",
+                    File("map.txt", ""),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(0, 0),
                     {{"MAP.ERR", kEmptyLinkList}}},
         // The line is cut to 255 characters, which leaves too long a comment.
-        HostileCase{"MillionCharacterLine", File("map.txt", kLongLine), Program::Velcheck, {"map.txt"}, false, 0,
-                    Checked(1, 1), {{"MAP.ERR", kErrorListHeader + "   1: Comment too long\r\n"}}},
+        HostileCase{"MillionCharacterLine",
+                    File("map.txt", kLongLine),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(1, 1),
+                    {{"MAP.ERR", kErrorListHeader + "   1: Comment too long\r\n"}}},
         // Map files that cannot be read count as missing.
         HostileCase{"Folder", Folder("map.txt"), Program::Velcheck, {"map.txt"}, false, 0, kMissingMap, {}},
         HostileCase{"FifoWithoutWriter", Fifo("map.txt"), Program::Velcheck, {"map.txt"}, false, 0, kMissingMap, {}},
-        HostileCase{"EndlessDevice", Symlink("map.txt", "/dev/zero"), Program::Velcheck, {"map.txt"}, false, 0,
-                    kMissingMap, {}},
-        HostileCase{"NoReadPermission", All({File("map.txt", kRecord), Mode("map.txt", fs::perms::none)}),
-                    Program::Velcheck, {"map.txt"}, true, 0, kMissingMap, {}},
+        HostileCase{"EndlessDevice",
+                    Symlink("map.txt", "/dev/zero"),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    kMissingMap,
+                    {}},
+        HostileCase{"NoReadPermission",
+                    All({File("map.txt", kRecord), Mode("map.txt", fs::perms::none)}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    true,
+                    0,
+                    kMissingMap,
+                    {}},
         // The error list cannot be created (EACCES, 13), or it is a FIFO
         // that nobody reads (ENXIO, 6).
         HostileCase{"FolderWithoutWritePermission",
-                    All({Folder("ro"), File("ro/map.txt", kRecord), Mode("ro", fs::perms(0555))}), Program::Velcheck,
-                    {"ro/map.txt"}, true, 13, "Runtime error 013\n", {}},
-        HostileCase{"ErrorListIsAFifo", All({File("map.txt", kRecord), Fifo("MAP.ERR")}), Program::Velcheck,
-                    {"map.txt"}, false, 6, "Runtime error 006\n", {}},
+                    All({Folder("ro"), File("ro/map.txt", kRecord), Mode("ro", fs::perms(0555))}),
+                    Program::Velcheck,
+                    {"ro/map.txt"},
+                    true,
+                    13,
+                    "Runtime error 013\n",
+                    {}},
+        HostileCase{"ErrorListIsAFifo",
+                    All({File("map.txt", kRecord), Fifo("MAP.ERR")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    6,
+                    "Runtime error 006\n",
+                    {}},
         // Error lists that are the map file itself.
-        HostileCase{"ErrorListLinksToTheMapFile", All({File("map.txt", kRecord), Symlink("MAP.ERR", "map.txt")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
+        HostileCase{"ErrorListLinksToTheMapFile",
+                    All({File("map.txt", kRecord), Symlink("MAP.ERR", "map.txt")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    SameFile("MAP.ERR"),
+                    {}},
         HostileCase{"CaseVariantOfErrorListLinksToTheMapFile",
-                    All({File("map.txt", kRecord), Symlink("map.err", "map.txt")}), Program::Velcheck, {"map.txt"},
-                    false, 0, SameFile("MAP.ERR"), {}},
-        HostileCase{"ErrorListIsAHardLinkOfTheMapFile", All({File("map.txt", kRecord), HardLink("MAP.ERR", "map.txt")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
-        HostileCase{"MapFileLinksToTheErrorList", All({File("MAP.ERR", kRecord), Symlink("map.txt", "MAP.ERR")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}},
+                    All({File("map.txt", kRecord), Symlink("map.err", "map.txt")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    SameFile("MAP.ERR"),
+                    {}},
+        HostileCase{"ErrorListIsAHardLinkOfTheMapFile",
+                    All({File("map.txt", kRecord), HardLink("MAP.ERR", "map.txt")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    SameFile("MAP.ERR"),
+                    {}},
+        HostileCase{"MapFileLinksToTheErrorList",
+                    All({File("MAP.ERR", kRecord), Symlink("map.txt", "MAP.ERR")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    SameFile("MAP.ERR"),
+                    {}},
         // A link at the error list's name is replaced by the list, and
         // whatever it pointed to stays as it was.
         HostileCase{"ErrorListLinksToAnotherFile",
                     All({File("map.txt", kRecord), File("other", "precious\r\n"), Symlink("MAP.ERR", "other")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
-        HostileCase{"ErrorListLinksToAMissingFile", All({File("map.txt", kRecord), Symlink("MAP.ERR", "missing")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
-        HostileCase{"ErrorListLinksToAFullDevice", All({File("map.txt", kRecord), Symlink("MAP.ERR", "/dev/full")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, Checked(1, 0), {{"MAP.ERR", kEmptyLinkList}}},
-        HostileCase{"BothLinkToOneFile",
-                    All({Folder("real"), File("real/m", kRecord), Symlink("map.txt", "real/m"),
-                         Symlink("MAP.ERR", "real/m")}),
-                    Program::Velcheck, {"map.txt"}, false, 0, SameFile("MAP.ERR"), {}}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(1, 0),
+                    {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAMissingFile",
+                    All({File("map.txt", kRecord), Symlink("MAP.ERR", "missing")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(1, 0),
+                    {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{"ErrorListLinksToAFullDevice",
+                    All({File("map.txt", kRecord), Symlink("MAP.ERR", "/dev/full")}),
+                    Program::Velcheck,
+                    {"map.txt"},
+                    false,
+                    0,
+                    Checked(1, 0),
+                    {{"MAP.ERR", kEmptyLinkList}}},
+        HostileCase{
+            "BothLinkToOneFile",
+            All({Folder("real"), File("real/m", kRecord), Symlink("map.txt", "real/m"), Symlink("MAP.ERR", "real/m")}),
+            Program::Velcheck,
+            {"map.txt"},
+            false,
+            0,
+            SameFile("MAP.ERR"),
+            {}}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Keldoran, HostileInput,
     testing::Values(
         // Sources that read to an end, sorted into another file.
-        HostileCase{"AllByteValuesRising", File("map", Bytes(0, 255)), Program::Keldoran, {"map", "out"}, false, 0,
-                    keldoran_e2e::CountedRun(2), {{"out", Bytes(0, 12) + "\r\n" + Bytes(14, 25) + "\r\n"}}},
-        // The '(' comes after the ')'.
-        HostileCase{"AllByteValuesFalling", File("map", Bytes(255, 0)), Program::Keldoran, {"map", "out"}, false, 0,
-                    keldoran_e2e::kBannerLine + "Fehlende Klammer-Zu in Zeile 1!\n", {}},
-        // A NUL byte separates callsigns like any character that is not one.
-        HostileCase{"NulBytesInEveryField", File("map", kNulFields), Program::Keldoran, {"map", "out"}, false, 0,
+        HostileCase{"AllByteValuesRising",
+                    File("map", Bytes(0, 255)),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
                     keldoran_e2e::CountedRun(2),
-                    {{"out", "\0QQ1\0AB,JO\0" "31AB,\0" "1,14\0" "5.5,1\0" "0,(2CD,QQ),Re\0lay\r\n"s +
-                                 "QQ2CD\0,JO31AB,1,145.5,10,(QQ1AB),x\0\r\n"s}}},
-        HostileCase{"OnlyEndOfText", File("map", "\x1a\x1a\x1a"), Program::Keldoran, {"map", "out"}, false, 0,
-                    keldoran_e2e::CountedRun(0), {{"out", ""}}},
-        HostileCase{"EmptyFile", File("map", ""), Program::Keldoran, {"map", "out"}, false, 0,
-                    keldoran_e2e::CountedRun(0), {{"out", ""}}},
-        HostileCase{"MillionCharacterLine", File("map", kLongLine), Program::Keldoran, {"map"}, false, 0,
-                    keldoran_e2e::kBannerLine + "Zeile 1 ist laenger als 255 Zeichen!\n", {}},
+                    {{"out", Bytes(0, 12) + "\r\n" + Bytes(14, 25) + "\r\n"}}},
+        // The '(' comes after the ')'.
+        HostileCase{"AllByteValuesFalling",
+                    File("map", Bytes(255, 0)),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    keldoran_e2e::kBannerLine + "Fehlende Klammer-Zu in Zeile 1!\n",
+                    {}},
+        // A NUL byte separates callsigns like any character that is not one.
+        HostileCase{"NulBytesInEveryField",
+                    File("map", kNulFields),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    keldoran_e2e::CountedRun(2),
+                    {{"out",
+                      "\0QQ1\0AB,JO\0"
+                      "31AB,\0"
+                      "1,14\0"
+                      "5.5,1\0"
+                      "0,(2CD,QQ),Re\0lay\r\n"s +
+                          "QQ2CD\0,JO31AB,1,145.5,10,(QQ1AB),x\0\r\n"s}}},
+        HostileCase{"OnlyEndOfText",
+                    File("map", "\x1a\x1a\x1a"),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    keldoran_e2e::CountedRun(0),
+                    {{"out", ""}}},
+        HostileCase{"EmptyFile",
+                    File("map", ""),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    keldoran_e2e::CountedRun(0),
+                    {{"out", ""}}},
+        HostileCase{"MillionCharacterLine",
+                    File("map", kLongLine),
+                    Program::Keldoran,
+                    {"map"},
+                    false,
+                    0,
+                    keldoran_e2e::kBannerLine + "Zeile 1 ist laenger als 255 Zeichen!\n",
+                    {}},
         // Sources that cannot be read.
         HostileCase{"Folder", Folder("map"), Program::Keldoran, {"map"}, false, 0, kMissingSource, {}},
         HostileCase{"FifoWithoutWriter", Fifo("map"), Program::Keldoran, {"map"}, false, 0, kMissingSource, {}},
-        HostileCase{"EndlessDevice", Symlink("map", "/dev/zero"), Program::Keldoran, {"map"}, false, 0,
-                    kMissingSource, {}},
-        HostileCase{"NoReadPermission", All({File("map", kUnsorted), Mode("map", fs::perms::none)}),
-                    Program::Keldoran, {"map"}, true, 0, kMissingSource, {}},
+        HostileCase{
+            "EndlessDevice", Symlink("map", "/dev/zero"), Program::Keldoran, {"map"}, false, 0, kMissingSource, {}},
+        HostileCase{"NoReadPermission",
+                    All({File("map", kUnsorted), Mode("map", fs::perms::none)}),
+                    Program::Keldoran,
+                    {"map"},
+                    true,
+                    0,
+                    kMissingSource,
+                    {}},
         // Targets that cannot take the result bring the question for another
         // name, which the end of the input answers with Escape.
         HostileCase{"NewTargetInAFolderWithoutWritePermission",
-                    All({File("map", kUnsorted), Folder("ro", fs::perms(0555))}), Program::Keldoran,
-                    {"map", "ro\\out"}, true, 0, TargetRefused("ro\\out"), {}},
+                    All({File("map", kUnsorted), Folder("ro", fs::perms(0555))}),
+                    Program::Keldoran,
+                    {"map", "ro\\out"},
+                    true,
+                    0,
+                    TargetRefused("ro\\out"),
+                    {}},
         HostileCase{"ExistingTargetInAFolderWithoutWritePermission",
-                    All({File("map", kUnsorted), Folder("ro"), File("ro/out", "old\r\n"), Mode("ro/out", fs::perms(0666)),
-                         Mode("ro", fs::perms(0555))}),
-                    Program::Keldoran, {"map", "ro\\out"}, true, 0, TargetRefused("ro\\out"), {}},
-        HostileCase{"TargetIsAFifoWithoutReader", All({File("map", kUnsorted), Fifo("out")}), Program::Keldoran,
-                    {"map", "out"}, false, 0, TargetRefused("out"), {}},
-        HostileCase{"TargetIsADevice", All({File("map", kUnsorted), NullDevice("out")}), Program::Keldoran,
-                    {"map", "out"}, false, 0, TargetRefused("out"), {}}),
+                    All({File("map", kUnsorted), Folder("ro"), File("ro/out", "old\r\n"),
+                         Mode("ro/out", fs::perms(0666)), Mode("ro", fs::perms(0555))}),
+                    Program::Keldoran,
+                    {"map", "ro\\out"},
+                    true,
+                    0,
+                    TargetRefused("ro\\out"),
+                    {}},
+        HostileCase{"TargetIsAFifoWithoutReader",
+                    All({File("map", kUnsorted), Fifo("out")}),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    TargetRefused("out"),
+                    {}},
+        HostileCase{"TargetIsADevice",
+                    All({File("map", kUnsorted), NullDevice("out")}),
+                    Program::Keldoran,
+                    {"map", "out"},
+                    false,
+                    0,
+                    TargetRefused("out"),
+                    {}}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 // left where the file system has unnamed files (and, for the catchable
 // signals, anywhere).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,9 +84,9 @@ class InterruptedSave : public testing::Test {
     ASSERT_NE(sorted_->old_bytes, sorted_->new_bytes);
 
     // velfix gets a map of its own, with one-sided links to add back.
-    const auto faulty = test_support::RunAndWait(kMakeMapFile, {std::to_string(kLines), (dir / "map").string(),
-                                                                "--order", "shuffled", "--header", "2",
-                                                                "--one-sided", "1000"});
+    const auto faulty =
+        test_support::RunAndWait(kMakeMapFile, {std::to_string(kLines), (dir / "map").string(), "--order", "shuffled",
+                                                "--header", "2", "--one-sided", "1000"});
     ASSERT_EQ(faulty.exit_code, 0) << faulty.err;
     const std::string faultyMap = ReadFileBytes(dir / "map").value();
     start = Clock::now();
@@ -155,7 +155,8 @@ class InterruptedSave : public testing::Test {
     const bool unnamed = UnnamedFilesWork(scratch_.path());
     for (int kill = 0; kill < kills; ++kill) {
       const int status = RunAndStop(saved, program, args, SIGKILL, unnamed);
-      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 0));
     }
     return unnamed;
   }
@@ -171,7 +172,8 @@ class InterruptedSave : public testing::Test {
       for (int moment = 0; moment < 3; ++moment) {
         SCOPED_TRACE(strsignal(signal));
         const int status = RunAndStop(saved, kFaultDriver, driverArgs, signal, true);
-        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0));
       }
     }
   }

@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Keldoran, ConcurrentSave,
                                          ConcurrentCase{"IntoANewTarget", false, false},
                                          ConcurrentCase{"IntoAnExistingTargetThroughNamedFiles", true, true},
                                          ConcurrentCase{"IntoANewTargetThroughNamedFiles", false, true}),
-                         [](const testing::TestParamInfo<ConcurrentCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ConcurrentCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -4,8 +4,8 @@
 // the user's files: a write that fails part-way, the target's permission
 // bits, and a target that is a symbolic link.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -66,33 +66,55 @@ INSTANTIATE_TEST_SUITE_P(
     Keldoran, SourceFault,
     testing::Values(
         SourceFaultCase{"MissingClosingBracket", Lines({"aa", "bb (x, y"}), {}, "Fehlende Klammer-Zu in Zeile 2!"},
-        SourceFaultCase{"ClosingBracketOnlyBeforeTheOpening", Lines({"aa", "bb", "cc ) (x"}), {},
+        SourceFaultCase{"ClosingBracketOnlyBeforeTheOpening",
+                        Lines({"aa", "bb", "cc ) (x"}),
+                        {},
                         "Fehlende Klammer-Zu in Zeile 3!"},
-        SourceFaultCase{"MissingBracketAfterTheHeader", Lines({"hh (x", "aa (x"}), {"1"},
-                        "Fehlende Klammer-Zu in Zeile 2!"},
-        SourceFaultCase{"OverlongCallsign", Lines({"aa", "bb (qq1ab, abcdefghi)"}), {},
+        SourceFaultCase{
+            "MissingBracketAfterTheHeader", Lines({"hh (x", "aa (x"}), {"1"}, "Fehlende Klammer-Zu in Zeile 2!"},
+        SourceFaultCase{"OverlongCallsign",
+                        Lines({"aa", "bb (qq1ab, abcdefghi)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghi\" in Zeile 2!"},
         // The token as written: small letters and mark characters kept, the
         // marks not counted.
-        SourceFaultCase{"OverlongCallsignWithMarks", Lines({"bb (qq1ab, Ab-cdefghi9@)"}), {},
+        SourceFaultCase{"OverlongCallsignWithMarks",
+                        Lines({"bb (qq1ab, Ab-cdefghi9@)"}),
+                        {},
                         "Zu langes Rufzeichen \"Ab-cdefghi9@\" in Zeile 1!"},
-        SourceFaultCase{"FirstOverlongPieceIsNamed", Lines({"x", "y", "bb (qq1ab, abcdefghij; zyxwvutsrq)"}), {},
+        SourceFaultCase{"FirstOverlongPieceIsNamed",
+                        Lines({"x", "y", "bb (qq1ab, abcdefghij; zyxwvutsrq)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghij\" in Zeile 3!"},
-        SourceFaultCase{"OverlongCallsignCutTo30", Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}), {},
+        SourceFaultCase{"OverlongCallsignCutTo30",
+                        Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghijklmnopqrstuvwxyz0123\" in Zeile 1!"},
         // A line longer than 255 characters, wherever it stands.
-        SourceFaultCase{"OverlongBodyLine", Lines({"aa", std::string("b").append(255, ' ')}), {},
+        SourceFaultCase{"OverlongBodyLine",
+                        Lines({"aa", std::string("b").append(255, ' ')}),
+                        {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongLineWithoutLetters", Lines({"aa", "bb", std::string(300, '-')}), {},
+        SourceFaultCase{"OverlongLineWithoutLetters",
+                        Lines({"aa", "bb", std::string(300, '-')}),
+                        {},
                         "Zeile 3 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongLastLineWithoutLineEnd", Lines({"aa"}) + std::string(256, 'x'), {},
+        SourceFaultCase{"OverlongLastLineWithoutLineEnd",
+                        Lines({"aa"}) + std::string(256, 'x'),
+                        {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongFirstHeaderLine", Lines({std::string(256, 'h'), "bb", "aa"}), {"2"},
+        SourceFaultCase{"OverlongFirstHeaderLine",
+                        Lines({std::string(256, 'h'), "bb", "aa"}),
+                        {"2"},
                         "Zeile 1 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongHeaderLineBeforeTheWord", Lines({"aa", std::string(256, 'h'), "link", "bb"}),
-                        {"\"link\""}, "Zeile 2 ist laenger als 255 Zeichen!"},
+        SourceFaultCase{"OverlongHeaderLineBeforeTheWord",
+                        Lines({"aa", std::string(256, 'h'), "link", "bb"}),
+                        {"\"link\""},
+                        "Zeile 2 ist laenger als 255 Zeichen!"},
         // Even a header line that the run would never sort stops it.
-        SourceFaultCase{"OverlongLineOfAnUnchangedInput", Lines({"aa", std::string(256, 'h')}), {"5"},
+        SourceFaultCase{"OverlongLineOfAnUnchangedInput",
+                        Lines({"aa", std::string(256, 'h')}),
+                        {"5"},
                         "Zeile 2 ist laenger als 255 Zeichen!"}),
     [](const testing::TestParamInfo<SourceFaultCase>& info) { return std::string(info.param.name); });
 
@@ -165,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailedSaveCase{"IntoItself", {{"map", kBigMap}}, {"map"}, "", kAfterSorting},
         FailedSaveCase{"IntoANewFile", {{"map", kBigMap}}, {"map", "out"}, "", kAfterSorting},
-        FailedSaveCase{"IntoAnExistingFile", {{"map", kBigMap}, {"out", "old\r\n"}}, {"map", "out"}, "",
-                       kAfterSorting},
+        FailedSaveCase{"IntoAnExistingFile", {{"map", kBigMap}, {"out", "old\r\n"}}, {"map", "out"}, "", kAfterSorting},
         FailedSaveCase{"CopyOfAnUnchangedInput",
                        {{"map", kBigMap}, {"out", "old\r\n"}},
                        {"map", "out", "5000"},
@@ -238,15 +259,14 @@ TEST_P(TargetMode, IsKeptOrFollowsTheUmask) {
   EXPECT_EQ(ModeOf(dir / c.args.back()), c.expected_mode) << std::oct << ModeOf(dir / c.args.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keldoran, TargetMode,
-    testing::Values(ModeCase{"ExistingTargetKeepsItsBits", {"map", "out"}, 0640, 022, 0640},
-                    ModeCase{"ExistingTargetIgnoresTheUmask", {"map", "out"}, 0666, 077, 0666},
-                    ModeCase{"ExistingTargetKeepsExecuteBits", {"map", "out"}, 0750, 022, 0750},
-                    ModeCase{"NewTargetFollowsTheUmask", {"map", "out"}, -1, 027, 0640},
-                    ModeCase{"NewTargetWithAnOpenUmask", {"map", "out"}, -1, 0, 0666},
-                    ModeCase{"NewTargetWithUmask002", {"map", "out"}, -1, 002, 0664}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keldoran, TargetMode,
+                         testing::Values(ModeCase{"ExistingTargetKeepsItsBits", {"map", "out"}, 0640, 022, 0640},
+                                         ModeCase{"ExistingTargetIgnoresTheUmask", {"map", "out"}, 0666, 077, 0666},
+                                         ModeCase{"ExistingTargetKeepsExecuteBits", {"map", "out"}, 0750, 022, 0750},
+                                         ModeCase{"NewTargetFollowsTheUmask", {"map", "out"}, -1, 027, 0640},
+                                         ModeCase{"NewTargetWithAnOpenUmask", {"map", "out"}, -1, 0, 0666},
+                                         ModeCase{"NewTargetWithUmask002", {"map", "out"}, -1, 002, 0664}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // The source sorted into itself keeps its bits too.
 TEST(TargetMode, SourceSortedIntoItselfKeepsItsBits) {
@@ -305,27 +325,29 @@ const std::string kMapSorted = Lines({"QQ0A", "QQ0B"});
 
 INSTANTIATE_TEST_SUITE_P(
     Keldoran, LinkTarget,
-    testing::Values(
-        LinkCase{"SourceIsALink", {{"real", kMap}}, {{"map", "real"}}, {"map"}, {{"real", kMapSorted}}},
-        LinkCase{"TargetLinksIntoAnotherFolder",
-                 {{"map", kMap}, {"sub/real", "old\r\n"}},
-                 {{"out", "sub/real"}},
-                 {"map", "out"},
-                 {{"map", kMap}, {"sub/", ""}, {"sub/real", kMapSorted}}},
-        LinkCase{"LinkToALink",
-                 {{"map", kMap}, {"real", "old\r\n"}},
-                 {{"middle", "real"}, {"out", "middle"}},
-                 {"map", "out"},
-                 {{"map", kMap}, {"real", kMapSorted}}},
-        LinkCase{"LinkFromAnotherFolder",
-                 {{"map", kMap}, {"real", "old\r\n"}, {"sub/", ""}},
-                 {{"sub/out", "../real"}},
-                 {"map", "sub\\out"},
-                 {{"map", kMap}, {"real", kMapSorted}, {"sub/", ""}}},
-        // A link whose file does not exist yet: creating the target creates
-        // that file.
-        LinkCase{"LinkToAMissingFile", {{"map", kMap}}, {{"out", "new"}}, {"map", "out"},
-                 {{"map", kMap}, {"new", kMapSorted}}}),
+    testing::Values(LinkCase{"SourceIsALink", {{"real", kMap}}, {{"map", "real"}}, {"map"}, {{"real", kMapSorted}}},
+                    LinkCase{"TargetLinksIntoAnotherFolder",
+                             {{"map", kMap}, {"sub/real", "old\r\n"}},
+                             {{"out", "sub/real"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"sub/", ""}, {"sub/real", kMapSorted}}},
+                    LinkCase{"LinkToALink",
+                             {{"map", kMap}, {"real", "old\r\n"}},
+                             {{"middle", "real"}, {"out", "middle"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"real", kMapSorted}}},
+                    LinkCase{"LinkFromAnotherFolder",
+                             {{"map", kMap}, {"real", "old\r\n"}, {"sub/", ""}},
+                             {{"sub/out", "../real"}},
+                             {"map", "sub\\out"},
+                             {{"map", kMap}, {"real", kMapSorted}, {"sub/", ""}}},
+                    // A link whose file does not exist yet: creating the target creates
+                    // that file.
+                    LinkCase{"LinkToAMissingFile",
+                             {{"map", kMap}},
+                             {{"out", "new"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"new", kMapSorted}}}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

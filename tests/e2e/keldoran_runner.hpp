@@ -31,10 +31,8 @@ inline const std::string kNewNamePrompt = "Bitte neuen Namen eingeben oder ESC d
 
 // Runs keldoran with `args` in `folder`, `answers` piped to its stdin (the
 // end of the input acts as Escape).
-inline test_support::RunResult RunKeldoran(const std::filesystem::path& folder,
-                                           const std::vector<std::string>& args,
-                                           std::string answers = {},
-                                           std::function<void()> child_setup = {}) {
+inline test_support::RunResult RunKeldoran(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                           std::string answers = {}, std::function<void()> child_setup = {}) {
   test_support::RunOptions options;
   options.working_dir = folder;
   options.stdin_bytes = std::move(answers);

@@ -46,8 +46,7 @@ std::vector<std::string> InPlaceArguments(Program program) {
 RunResult RunInPlace(Program program, const fs::path& folder) {
   test_support::RunOptions options;
   options.working_dir = folder;
-  return test_support::RunAndWait(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program),
-                                   options);
+  return test_support::RunAndWait(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program), options);
 }
 
 // What a plain run of `program` makes of `bytes`.
@@ -108,20 +107,21 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
     if (entry.path().filename().string().starts_with(suffix)) kept.push_back(entry.path());
   ASSERT_EQ(kept.size(), 1u) << test_support::ListFolder(dir.path());
   EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.held, c.readsTheChange ? meanwhile : kMap));
-  EXPECT_EQ(test_support::ListFolder(dir.path()),
-            "go\nheld\nmap.txt\n" + kept[0].filename().string() + "\n");
+  EXPECT_EQ(test_support::ListFolder(dir.path()), "go\nheld\nmap.txt\n" + kept[0].filename().string() + "\n");
 
   const std::string keptName = fs::canonical(kept[0]).string();
   if (c.held == Program::Velfix) {
     EXPECT_EQ(held.exit_code, 2);
     EXPECT_NE(held.err.find("velfix: map.txt changed while velfix worked: it is left as it is now, and the repaired "
-                            "file is kept as " + keptName + "\n"),
+                            "file is kept as " +
+                            keptName + "\n"),
               std::string::npos)
         << held.err;
   } else {
     EXPECT_EQ(held.exit_code, 101);
     EXPECT_NE(held.out.find("Datei \"map.txt\" wurde inzwischen veraendert und bleibt, wie sie ist!\n"
-                            "Ergebnis gespeichert in \"" + keptName + "\".\nRuntime error 101\n"),
+                            "Ergebnis gespeichert in \"" +
+                            keptName + "\".\nRuntime error 101\n"),
               std::string::npos)
         << held.out;
   }

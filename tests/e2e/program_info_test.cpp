@@ -54,18 +54,17 @@ TEST_P(ProgramInfo, AnswersOnStandardOutputAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramInfo,
-    testing::Values(
-        InfoCase{"VelcheckHelp", velcheck_e2e::kVelcheck, "--help", "Usage: velcheck [MAPFILE]\n",
-                 "as ./--help or ./--version.\n"},
-        InfoCase{"VelcheckVersion", velcheck_e2e::kVelcheck, "--version",
-                 "velcheck (velmark-tools) " PROJECT_VERSION "\n", ""},
-        InfoCase{"KeldoranHelp", keldoran_e2e::kKeldoran, "--help",
-                 "Aufruf: keldoran [QuellDatei [ZielDatei] [StartZeile | \"Suchwort\"]]\n",
-                 "heisst hier ./--help oder ./--version.\n"},
-        InfoCase{"KeldoranVersion", keldoran_e2e::kKeldoran, "--version",
-                 "keldoran (velmark-tools) " PROJECT_VERSION "\n", ""},
-        InfoCase{"MakeMapFileHelp", MAKE_MAP_FILE_PATH, "--help", "usage: make_map_file LINES OUTPUT ",
-                 "cities the stations\n  cluster about\n"}),
+    testing::Values(InfoCase{"VelcheckHelp", velcheck_e2e::kVelcheck, "--help", "Usage: velcheck [MAPFILE]\n",
+                             "as ./--help or ./--version.\n"},
+                    InfoCase{"VelcheckVersion", velcheck_e2e::kVelcheck, "--version",
+                             "velcheck (velmark-tools) " PROJECT_VERSION "\n", ""},
+                    InfoCase{"KeldoranHelp", keldoran_e2e::kKeldoran, "--help",
+                             "Aufruf: keldoran [QuellDatei [ZielDatei] [StartZeile | \"Suchwort\"]]\n",
+                             "heisst hier ./--help oder ./--version.\n"},
+                    InfoCase{"KeldoranVersion", keldoran_e2e::kKeldoran, "--version",
+                             "keldoran (velmark-tools) " PROJECT_VERSION "\n", ""},
+                    InfoCase{"MakeMapFileHelp", MAKE_MAP_FILE_PATH, "--help", "usage: make_map_file LINES OUTPUT ",
+                             "cities the stations\n  cluster about\n"}),
     [](const testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
 
 // keldoran sorts a file named --help when it is named otherwise, or

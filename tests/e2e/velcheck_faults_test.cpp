@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -28,7 +28,6 @@ namespace {
 using test_support::ListFolder;
 using test_support::ReadFileBytes;
 using test_support::ScratchDir;
-
 
 std::string ErrArgumentRefusal(const std::string& input_name) {
   return "Cannot check " + input_name + ": its error list would overwrite it\n";
@@ -64,28 +63,34 @@ TEST_P(EarlyStop, WritesOneLineAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Velcheck, EarlyStop,
     testing::Values(
-        EarlyStopCase{"MissingInputKeepsOldErrorList", {{"MAP.ERR", kOldErrorList}}, {"map.txt"},
-                      "File MAP.TXT not found\n"},
-        EarlyStopCase{"MissingDefaultInput", {{"VELMARKD.ERR", kOldErrorList}}, {},
-                      "File VELMARKD.TXT not found\n"},
+        EarlyStopCase{
+            "MissingInputKeepsOldErrorList", {{"MAP.ERR", kOldErrorList}}, {"map.txt"}, "File MAP.TXT not found\n"},
+        EarlyStopCase{"MissingDefaultInput", {{"VELMARKD.ERR", kOldErrorList}}, {}, "File VELMARKD.TXT not found\n"},
         EarlyStopCase{"InputIsAFolder", {{"map.txt/", ""}}, {"map.txt"}, "File MAP.TXT not found\n"},
-        EarlyStopCase{"InputIsAFolderOfTheExactName", {{"MAP.TXT/", ""}, {"map.err", kOldErrorList}},
-                      {"map.txt"}, "File MAP.TXT not found\n"},
-        EarlyStopCase{"ErrArgumentOfAnExistingFile", {{"map.err", kOldErrorList}}, {"map.err"},
+        EarlyStopCase{"InputIsAFolderOfTheExactName",
+                      {{"MAP.TXT/", ""}, {"map.err", kOldErrorList}},
+                      {"map.txt"},
+                      "File MAP.TXT not found\n"},
+        EarlyStopCase{
+            "ErrArgumentOfAnExistingFile", {{"map.err", kOldErrorList}}, {"map.err"}, ErrArgumentRefusal("MAP.ERR")},
+        EarlyStopCase{"ErrArgumentInMixedCaseWithoutAFile",
+                      {{"map.txt", kSoundLine}},
+                      {"Map.Err"},
                       ErrArgumentRefusal("MAP.ERR")},
-        EarlyStopCase{"ErrArgumentInMixedCaseWithoutAFile", {{"map.txt", kSoundLine}}, {"Map.Err"},
-                      ErrArgumentRefusal("MAP.ERR")},
-        EarlyStopCase{"ErrArgumentOfALongName", {{"my.map.err", kOldErrorList}}, {"my.map.err"},
+        EarlyStopCase{"ErrArgumentOfALongName",
+                      {{"my.map.err", kOldErrorList}},
+                      {"my.map.err"},
                       ErrArgumentRefusal("MY.MAP.ERR")},
-        EarlyStopCase{"ErrArgumentInAFolder", {{"sub/", ""}, {"sub/map.err", kOldErrorList}}, {"sub/map.err"},
+        EarlyStopCase{"ErrArgumentInAFolder",
+                      {{"sub/", ""}, {"sub/map.err", kOldErrorList}},
+                      {"sub/map.err"},
                       ErrArgumentRefusal("SUB/MAP.ERR")}),
     [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.name); });
 
 // Splits the console output of a fatal stop into what came before the
 // "Runtime error" line and checks that line: "Runtime error ", the code in
 // three digits, anything on the rest of the line, and nothing after it.
-testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code,
-                                              std::string& before) {
+testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code, std::string& before) {
   const std::size_t at = out.rfind("Runtime error ");
   if (at == std::string::npos) return testing::AssertionFailure() << "no \"Runtime error\" in stdout";
   before = out.substr(0, at);
@@ -98,12 +103,10 @@ testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code,
   const std::size_t rest = std::string("Runtime error 000").size();
   if (line.back() != '\n' || line.find_first_of("\r\n", rest) != line.size() - 1 ||
       (line.size() - 1 > rest && std::isdigit(static_cast<unsigned char>(line[rest])))) {
-    return testing::AssertionFailure() << "fatal line is not one whole line: "
-                                       << testing::PrintToString(line);
+    return testing::AssertionFailure() << "fatal line is not one whole line: " << testing::PrintToString(line);
   }
   if (!before.empty() && before.back() != '\n' && before.back() != '\r') {
-    return testing::AssertionFailure() << "fatal line does not start a line: "
-                                       << testing::PrintToString(out);
+    return testing::AssertionFailure() << "fatal line does not start a line: " << testing::PrintToString(out);
   }
   return testing::AssertionSuccess();
 }
@@ -162,8 +165,7 @@ TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
   EXPECT_EQ(run.exit_code, c.code);
   std::string before;
   ASSERT_TRUE(EndsWithRuntimeError(run.out, c.code, before));
-  EXPECT_NE(std::find(c.allowed_before.begin(), c.allowed_before.end(), before),
-            c.allowed_before.end())
+  EXPECT_NE(std::find(c.allowed_before.begin(), c.allowed_before.end(), before), c.allowed_before.end())
       << "console before the fatal line: " << testing::PrintToString(before);
   EXPECT_EQ(ListFolder(dir.path()), c.listing_after);
   ExpectFilesHold(dir, c.entries);
@@ -174,24 +176,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Creating the error list fails with EISDIR (21) before anything
         // else is written to the console.
-        FatalCase{"ErrorListIsAFolder", {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}}, {}, 21,
-                  "MAP.ERR/\nmap.txt\n", {""}},
-        FatalCase{"CaseVariantOfErrorListIsAFolder", {{"map.txt", kSoundLine}, {"map.err/", ""}}, {},
-                  21, "map.err/\nmap.txt\n", {""}},
+        FatalCase{
+            "ErrorListIsAFolder", {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}}, {}, 21, "MAP.ERR/\nmap.txt\n", {""}},
+        FatalCase{"CaseVariantOfErrorListIsAFolder",
+                  {{"map.txt", kSoundLine}, {"map.err/", ""}},
+                  {},
+                  21,
+                  "map.err/\nmap.txt\n",
+                  {""}},
         // A failed write of the list: an earlier list stays as it was, and
         // none is left where there was none.
-        FatalCase{"ErrorListWriteFails", {{"map.txt", "no record\r\n"}}, {}, 101, "map.txt\n",
-                  {"Processing MAP.TXT\n1\r"}, LimitFileSize},
-        FatalCase{"ErrorListWriteFailsOverAnEarlierList", {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
-                  {}, 101, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r"}, LimitFileSize},
-        FatalCase{"LinkListWriteFails", {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}}, {}, 101,
-                  "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r1 records in 1 lines\n"}, LimitFileSize},
+        FatalCase{"ErrorListWriteFails",
+                  {{"map.txt", "no record\r\n"}},
+                  {},
+                  101,
+                  "map.txt\n",
+                  {"Processing MAP.TXT\n1\r"},
+                  LimitFileSize},
+        FatalCase{"ErrorListWriteFailsOverAnEarlierList",
+                  {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
+                  {},
+                  101,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n1\r"},
+                  LimitFileSize},
+        FatalCase{"LinkListWriteFails",
+                  {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}},
+                  {},
+                  101,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n1\r1 records in 1 lines\n"},
+                  LimitFileSize},
         // The open succeeds (the error list is begun), the first read
         // fails with EIO.
-        FatalCase{"ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n",
-                  {"Processing MAP.TXT\n"}},
-        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList", {{"MAP.ERR", kOldErrorList}},
-                  {{"map.txt", "/proc/self/mem"}}, 100, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n"}}),
+        FatalCase{
+            "ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n", {"Processing MAP.TXT\n"}},
+        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList",
+                  {{"MAP.ERR", kOldErrorList}},
+                  {{"map.txt", "/proc/self/mem"}},
+                  100,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n"}}),
     [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 // A map file whose station index cannot fit in the address space that the

@@ -19,8 +19,7 @@ inline const std::string kSoundLine = "QQ1AB, ,1, , ,(),\r\n";
 inline const std::string kOldErrorList = "General error list for MAP.TXT\r\n\r\n   7: ',' missing\r\n";
 
 // Runs velcheck with `args` in `folder`.
-inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
-                                           const std::vector<std::string>& args,
+inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder, const std::vector<std::string>& args,
                                            std::function<void()> child_setup = {}) {
   test_support::RunOptions options;
   options.working_dir = folder;

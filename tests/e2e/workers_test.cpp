@@ -30,7 +30,7 @@ std::string StationLines(unsigned seed, bool recordFaults) {
     const unsigned previous = (number + stations - 1) % stations;
     std::string links = call(next) + "#," + call(previous) + "#";
     if (random() % 500 == 0) links += "," + call(random() % (stations + 50));  // one-sided, or to no line
-    if (random() % 700 == 0) links.back() = '$';                                // another type at one end
+    if (random() % 700 == 0) links.back() = '$';                               // another type at one end
     std::string line = (random() % 2 ? "qq" : "QQ") + std::to_string(number) + ",JO31AB,2,438.125,25,(" + links +
                        "),comment " + std::to_string(random() % 100);
     if (recordFaults && random() % 3000 == 0) line = random() % 2 ? "QQ1,JO31ABCD,2,,,(),x" : "QQ1 no commas";

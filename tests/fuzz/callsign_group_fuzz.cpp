@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& call : calls) {
       FUZZ_CHECK(!call.empty() && call.size() <= 13);
-      FUZZ_CHECK(std::all_of(call.begin(), call.end(), [](char c) { return InCallsign(c) && !(c >= 'a' && c <= 'z'); }));
+      FUZZ_CHECK(
+          std::all_of(call.begin(), call.end(), [](char c) { return InCallsign(c) && !(c >= 'a' && c <= 'z'); }));
       if (std::none_of(call.begin(), call.end(), IsLetterOrDigit)) everyCallHasLetterOrDigit = false;
     }
     FUZZ_CHECK(std::is_sorted(calls.begin(), calls.end(), ByCharacterCode));

@@ -131,11 +131,13 @@ std::string BlockWiseErrorList(const std::string& text, const WorkPlan& plan) {
         ReadFromMemory(input, text, 1 << 16);
         WholeText whole = ReadRestOfText(plan, input);
         std::int32_t shown = 0;
-        CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last, std::string_view counts) {
-          FUZZ_CHECK(first == shown + 1 && last >= first);
-          FUZZ_CHECK(counts.starts_with(std::to_string(first) + "\r") && counts.ends_with(std::to_string(last) + "\r"));
-          shown = last;
-        });
+        CheckRecordLines(plan, whole, errors, links,
+                         [&shown](std::int32_t first, std::int32_t last, std::string_view counts) {
+                           FUZZ_CHECK(first == shown + 1 && last >= first);
+                           FUZZ_CHECK(counts.starts_with(std::to_string(first) + "\r") &&
+                                      counts.ends_with(std::to_string(last) + "\r"));
+                           shown = last;
+                         });
         FUZZ_CHECK(shown == errors.CurrentLine);
       },
       [&](ErrorList& errors) { CheckMapLinks(plan, links, errors); });
@@ -177,10 +179,8 @@ bool IsMessageOf(Phase phase, std::string_view message, long line) {
     for (std::string_view fixed : {"',' missing", "Locator too long", "Type value error", "Frequency value error",
                                    "Radius value error", "'(' missing", "')' missing", "Comment too long"})
       if (message == fixed) return true;
-    if (StartsWith(message, "Invalid callsign "))
-      return IsRejectedCallsign(message.substr(17), false);
-    if (StartsWith(message, "Invalid Linklist callsign "))
-      return IsRejectedCallsign(message.substr(26), true);
+    if (StartsWith(message, "Invalid callsign ")) return IsRejectedCallsign(message.substr(17), false);
+    if (StartsWith(message, "Invalid Linklist callsign ")) return IsRejectedCallsign(message.substr(26), true);
     if (StartsWith(message, "Wrong type value ")) {
       const std::string_view type = message.substr(17);
       return !type.empty() && type.find(',') == std::string_view::npos && type.front() != ' ' && type.back() != ' ';

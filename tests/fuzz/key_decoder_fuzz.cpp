@@ -23,7 +23,9 @@ bool IsScanCode(char code) {
          code == Right || code == End || code == Down || code == PageDown || code == Insert || code == Delete;
 }
 
-bool IsPlain(unsigned char code) { return code >= 1 && code < 128 && code != kEscape && code != kEnter && code != kBackspace; }
+bool IsPlain(unsigned char code) {
+  return code >= 1 && code < 128 && code != kEscape && code != kEnter && code != kBackspace;
+}
 
 std::size_t CountIf(std::string_view text, bool (*test)(unsigned char)) {
   return static_cast<std::size_t>(

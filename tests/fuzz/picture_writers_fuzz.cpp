@@ -294,7 +294,8 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
     FUZZ_CHECK(KmlData(placemark, "locator", "#station") == Utf8Field(station, station.record->Locator.View()));
     const std::string frequency = KmlData(placemark, "frequency", "#station");
     FUZZ_CHECK(frequency.empty() == station.written.frequency.empty());
-    if (!frequency.empty()) FUZZ_CHECK(std::strtod(frequency.c_str(), nullptr) == WrittenValue(station.written.frequency));
+    if (!frequency.empty())
+      FUZZ_CHECK(std::strtod(frequency.c_str(), nullptr) == WrittenValue(station.written.frequency));
     FUZZ_CHECK(placemark.Children("Point").size() == (station.position ? 1u : 0u));
     if (station.position) CheckKmlPositions(OnlyChild(placemark, "Point"), {*station.position});
   }
@@ -365,7 +366,9 @@ void ExpectGeoPackageHeader(BlobReader& blob, int envelopeKind) {
 
 struct SqliteRows {
   sqlite3_stmt* statement = nullptr;
-  SqliteRows(sqlite3* database, const char* sql) { FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK); }
+  SqliteRows(sqlite3* database, const char* sql) {
+    FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK);
+  }
   ~SqliteRows() { sqlite3_finalize(statement); }
   bool Next() {
     const int status = sqlite3_step(statement);
@@ -411,14 +414,16 @@ void CheckStationBoxes(sqlite3* database, const NetworkModel& network) {
     FUZZ_CHECK(sqlite3_column_double(boxes.statement, 4) >= at.latitude);
   }
   FUZZ_CHECK(!boxes.Next());
-  FUZZ_CHECK(SingleNumber(database, "SELECT COUNT(*) FROM rtree_links_geom") ==
-             static_cast<std::int64_t>(std::count_if(network.links.begin(), network.links.end(), [&](const MapLink& link) {
-               return network.stations[link.from].position && network.stations[link.to].position;
-             })));
+  FUZZ_CHECK(
+      SingleNumber(database, "SELECT COUNT(*) FROM rtree_links_geom") ==
+      static_cast<std::int64_t>(std::count_if(network.links.begin(), network.links.end(), [&](const MapLink& link) {
+        return network.stations[link.from].position && network.stations[link.to].position;
+      })));
 }
 
 void CheckGeoPackageStations(sqlite3* database, const NetworkModel& network) {
-  SqliteRows rows(database, "SELECT geom, callsign, locator, comment, frequency, radius, line, fault FROM stations ORDER BY fid");
+  SqliteRows rows(database,
+                  "SELECT geom, callsign, locator, comment, frequency, radius, line, fault FROM stations ORDER BY fid");
   for (const MapStation& station : network.stations) {
     FUZZ_CHECK(rows.Next());
     FUZZ_CHECK(rows.IsNull(0) == !station.position);
@@ -469,11 +474,13 @@ void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
       points.push_back(blob.NextPosition());
     }
     FUZZ_CHECK(blob.AtEnd());
-    FUZZ_CHECK(points.front().longitude == from.position->longitude && points.front().latitude == from.position->latitude);
+    FUZZ_CHECK(points.front().longitude == from.position->longitude &&
+               points.front().latitude == from.position->latitude);
     FUZZ_CHECK(points.back().longitude == to.position->longitude && points.back().latitude == to.position->latitude);
     if (cut) {
       const double side = from.position->longitude < 0 ? -180.0 : 180.0;
-      FUZZ_CHECK(points[1].longitude == side && points[2].longitude == -side && points[1].latitude == points[2].latitude);
+      FUZZ_CHECK(points[1].longitude == side && points[2].longitude == -side &&
+                 points[1].latitude == points[2].latitude);
     }
     for (const GeoPosition& point : points) {
       FUZZ_CHECK(minX <= point.longitude && point.longitude <= maxX);

@@ -82,9 +82,7 @@ Lines InsertedOneByOne(const Lines& body) {
 // input goes on behind them.
 std::size_t HeaderLength(const SorterSettings& settings, const Lines& lines, bool& complete) {
   switch (settings.SortMode) {
-    case SorterMode::WholeFile:
-      complete = true;
-      return 0;
+    case SorterMode::WholeFile: complete = true; return 0;
     case SorterMode::FromLine: {
       const std::size_t wanted = settings.StartLine > 0 ? static_cast<std::size_t>(settings.StartLine) : 0;
       complete = lines.size() > wanted;

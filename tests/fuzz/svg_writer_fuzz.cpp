@@ -90,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (link.verdict == LinkVerdict::Mutual) continue;
     const StationPlace& from = layout.places[link.from];
     const StationPlace& to = layout.places[link.to];
-    if (!from.onMap || !to.onMap ||
-        shownNode[from.point] != shownNode[to.point])
-      ++faulty;
+    if (!from.onMap || !to.onMap || shownNode[from.point] != shownNode[to.point]) ++faulty;
   }
   FUZZ_CHECK(faultyLinks == faulty);
   FUZZ_CHECK(labels <= labelled);

@@ -106,7 +106,10 @@ std::string BodyText(unsigned seed, int lines, bool withFaults) {
     }
     text += random() % 8 == 0 ? "\r" : "\r\n";
   }
-  if (random() % 2 == 0) text += "\x1A" "qq9 (unclosed\r\n";
+  if (random() % 2 == 0)
+    text +=
+        "\x1A"
+        "qq9 (unclosed\r\n";
   return text;
 }
 
@@ -118,8 +121,9 @@ TEST_F(BodyLines, BlocksGiveTheLineByLineOrderAndTheFirstFault) {
       const std::string text = BodyText(seed, static_cast<int>(seed * 6), withFaults);
       const Outcome expected = OneByOne(text);
       for (const WorkPlan& plan : kPlans)
-        ASSERT_EQ(InBlocks(text, plan), expected) << "seed " << seed << ", " << plan.Workers << " workers, blocks of "
-                                                  << plan.MinBlockItems << "\n" << testing::PrintToString(text);
+        ASSERT_EQ(InBlocks(text, plan), expected)
+            << "seed " << seed << ", " << plan.Workers << " workers, blocks of " << plan.MinBlockItems << "\n"
+            << testing::PrintToString(text);
     }
   }
 }
@@ -127,12 +131,13 @@ TEST_F(BodyLines, BlocksGiveTheLineByLineOrderAndTheFirstFault) {
 TEST_F(BodyLines, EdgeCases) {
   const std::string cases[] = {
       "",
-      "\x1A" "b\r\na",
-      "b\r\na",                                      // no line end at the end
-      "b\r\n\r\na\r\n",                              // an empty line
-      "b\nx\r\na\r",                                 // an LF inside a line
-      std::string(255, 'q') + "\r\n" + "a (q)\r\n",  // the longest line kept
-      "a\r\n" + std::string(256, 'q') + "\r\n",      // one character too many
+      "\x1A"
+      "b\r\na",
+      "b\r\na",                                        // no line end at the end
+      "b\r\n\r\na\r\n",                                // an empty line
+      "b\nx\r\na\r",                                   // an LF inside a line
+      std::string(255, 'q') + "\r\n" + "a (q)\r\n",    // the longest line kept
+      "a\r\n" + std::string(256, 'q') + "\r\n",        // one character too many
       "b (c, a)\r\nz (q\r\n" + std::string(300, 'q'),  // the first of two faults
   };
   for (const std::string& text : cases) {

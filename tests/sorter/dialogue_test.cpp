@@ -21,18 +21,10 @@ TEST(Dialogue, StartAnswers) {
   };
   using enum SorterMode;
   const Case cases[] = {
-      {"0", FromLine, 0, "0"},
-      {"123", FromLine, 123, "123"},
-      {"-3", FromLine, -3, "-3"},
-      {"$10", FromLine, 16, "$10"},
-      {"40000", FromLine, 40000, "40000"},
-      {"12a", AfterWord, 0, "12a"},
-      {"link", AfterWord, 0, "link"},
-      {"\"link\"", AfterWord, 0, "link"},
-      {"\"link", AfterWord, 0, "\"link"},
-      {"\"", AfterWord, 0, ""},
-      {"\"\"", AfterWord, 0, ""},
-      {"\"x\"", AfterWord, 0, "x"},
+      {"0", FromLine, 0, "0"},        {"123", FromLine, 123, "123"},       {"-3", FromLine, -3, "-3"},
+      {"$10", FromLine, 16, "$10"},   {"40000", FromLine, 40000, "40000"}, {"12a", AfterWord, 0, "12a"},
+      {"link", AfterWord, 0, "link"}, {"\"link\"", AfterWord, 0, "link"},  {"\"link", AfterWord, 0, "\"link"},
+      {"\"", AfterWord, 0, ""},       {"\"\"", AfterWord, 0, ""},          {"\"x\"", AfterWord, 0, "x"},
   };
   for (const Case& c : cases) {
     SorterSettings settings;

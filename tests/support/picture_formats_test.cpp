@@ -44,11 +44,11 @@ TEST(ParseJson, AcceptsOnlyTheGrammar) {
       {"\"tab\there\"", false},
       {"\"\\x41\"", false},
       {"\"\\u12\"", false},
-      {"\"\\ud800\"", false},        // a lone surrogate
+      {"\"\\ud800\"", false},  // a lone surrogate
       {"\"\\udc00\\ud800\"", false},
-      {"\"\xC3\"", false},           // cut UTF-8
-      {"\"\xC0\xAF\"", false},       // overlong
-      {"\"\xED\xA0\x80\"", false},   // an encoded surrogate
+      {"\"\xC3\"", false},              // cut UTF-8
+      {"\"\xC0\xAF\"", false},          // overlong
+      {"\"\xED\xA0\x80\"", false},      // an encoded surrogate
       {"\"\xF4\x90\x80\x80\"", false},  // above U+10FFFF
       {"[1] x", false},
       {"\"open", false},
@@ -119,13 +119,13 @@ TEST(ParseDot, AcceptsTheSubsetAsGraphvizScansIt) {
       {"graph {}", true},
       {"strict graph g { a -- b -- c [color=red, style=\"dashed\"]; node [shape=circle] x=1 }", true},
       {"digraph \"G\" { \"a b\" -> 2.5 [w=-.5]; /* c */ // d\n c }", true},
-      {"graph { a [label=\"x\\\\\"] }", true},      // a backslash pair, then the end of the string
-      {"graph { a [label=\"x\\\"y\"] }", true},     // an escaped quote
-      {"graph { a [label=\"one\\\ntwo\"] }", true}, // a joined line
+      {"graph { a [label=\"x\\\\\"] }", true},       // a backslash pair, then the end of the string
+      {"graph { a [label=\"x\\\"y\"] }", true},      // an escaped quote
+      {"graph { a [label=\"one\\\ntwo\"] }", true},  // a joined line
       {"graph { a -> b }", false},
       {"digraph { a -- b }", false},
       {"graph { \"a }", false},
-      {"graph { a [label=\"x\\\"] }", false},       // the quote is escaped: the string runs on
+      {"graph { a [label=\"x\\\"] }", false},  // the quote is escaped: the string runs on
       {"graph { node [a=b }", false},
       {"graph { a [b] }", false},
       {"graph { node }", false},

@@ -1,5 +1,10 @@
 #include "run_program.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,12 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -96,8 +96,7 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in.write_end()) {
-        const ssize_t n =
-            write(fds[i].fd, input.data() + written, input.size() - written);
+        const ssize_t n = write(fds[i].fd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         // A child that does not read its stdin closes the pipe: stop feeding.
         if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
@@ -118,8 +117,7 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
 
 }  // namespace
 
-RunResult RunAndWait(const std::filesystem::path& program,
-                     const std::vector<std::string>& args,
+RunResult RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
   std::vector<std::string> argv_text;
   argv_text.push_back(program.string());
@@ -131,7 +129,8 @@ RunResult RunAndWait(const std::filesystem::path& program,
 
   Pipe in, out, err, status;
   // A child that stops reading stdin must not kill the test with SIGPIPE.
-  struct sigaction ignore_pipe {}, old_pipe {};
+  struct sigaction ignore_pipe {
+  }, old_pipe{};
   ignore_pipe.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore_pipe, &old_pipe);
 
@@ -180,8 +179,7 @@ RunResult RunAndWait(const std::filesystem::path& program,
   sigaction(SIGPIPE, &old_pipe, nullptr);
 
   if (got > 0) {
-    throw std::runtime_error("cannot start " + program.string() + ": " +
-                             std::strerror(child_errno));
+    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(child_errno));
   }
   if (WIFEXITED(wait_status)) {
     result.exit_code = WEXITSTATUS(wait_status);
@@ -202,8 +200,8 @@ pid_t StartInBackground(const std::filesystem::path& program, const std::vector<
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
-        dup2(null, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0 ||
+        chdir(folder.c_str()) != 0) {
       _exit(127);
     }
     execv(argv[0], argv.data());

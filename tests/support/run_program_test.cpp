@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
@@ -34,9 +34,8 @@ TEST(RunAndWait, PassesStdinThroughWithoutBlocking) {
 }
 
 TEST(RunAndWait, KeepsStdoutAndStderrApartAndReturnsTheExitCode) {
-  const RunResult run =
-      RunAndWait(kShell, {"-c", "printf 'a\\r\\n'; printf 'b' >&2; printf '%s|' \"$@\"; exit 7",
-                          "sh", "two words", ""});
+  const RunResult run = RunAndWait(
+      kShell, {"-c", "printf 'a\\r\\n'; printf 'b' >&2; printf '%s|' \"$@\"; exit 7", "sh", "two words", ""});
   EXPECT_EQ(run.out, "a\r\ntwo words||");
   EXPECT_EQ(run.err, "b");
   EXPECT_EQ(run.exit_code, 7);
@@ -72,8 +71,8 @@ TEST(RunAndWait, KillsAChildThatOutlivesTheTimeout) {
     const char* script;
     bool times_out;
   };
-  for (const Case& c : {Case{"printf a; sleep 30", true}, Case{"exec >&- 2>&-; sleep 30", true},
-                        Case{"printf a; exit 3", false}}) {
+  for (const Case& c :
+       {Case{"printf a; sleep 30", true}, Case{"exec >&- 2>&-; sleep 30", true}, Case{"printf a; exit 3", false}}) {
     SCOPED_TRACE(c.script);
     RunOptions options;
     options.timeout = std::chrono::milliseconds(300);

@@ -216,7 +216,7 @@ TEST_F(FileReplacementTest, AnotherFatalStopLeavesNoUnfinishedSave) {
 struct InterruptCase {
   const char* name;
   int signal;
-  bool named;            // the folder takes no unnamed file
+  bool named;  // the folder takes no unnamed file
   bool target_exists;
   void (*earlier)(int);  // the signal's handling before the save
 };

@@ -52,8 +52,8 @@ TEST(SortedRuns, MergesTheRunsStretchByStretch) {
         const std::vector<std::size_t> bounds = SortRunsInParallel(plan, items, byValue);
         for (std::size_t place = 0; place < count; ++place) items[place].place = place;
         for (std::size_t cuts : {1u, 2u, 7u, 64u}) {
-          const std::string described = Described(plan, count) + ", " + std::to_string(values) + " values, " +
-                                        std::to_string(cuts) + " cuts";
+          const std::string described =
+              Described(plan, count) + ", " + std::to_string(values) + " values, " + std::to_string(cuts) + " cuts";
           const std::vector<MergedStretch> stretches = CutMergedOrder(items, bounds, cuts, byValue);
           ASSERT_GE(stretches.size(), 1u) << described;
           EXPECT_LE(stretches.size(), cuts) << described;

@@ -39,14 +39,18 @@ TEST_F(TextFile, LineEndsAndEndOfInput) {
   const Case cases[] = {
       {"", {}},
       {"A\r\nB\r\n", {"A", "B"}},
-      {"A\r\nB", {"A", "B"}},        // last line without a line end
-      {"A\rB\r", {"A", "B"}},        // CR alone ends a line
-      {"A\nB\r\n", {"A\nB"}},        // LF elsewhere is an ordinary character
+      {"A\r\nB", {"A", "B"}},  // last line without a line end
+      {"A\rB\r", {"A", "B"}},  // CR alone ends a line
+      {"A\nB\r\n", {"A\nB"}},  // LF elsewhere is an ordinary character
       {"A\n\nB", {"A\n\nB"}},
-      {"A\r\n\nB", {"A", "\nB"}},    // only one LF belongs to the line end
+      {"A\r\n\nB", {"A", "\nB"}},  // only one LF belongs to the line end
       {"\r\n\r\n", {"", ""}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},  // character 26 ends the input
-      {"AB\x1a" "CD", {"AB"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},  // character 26 ends the input
+      {"AB\x1a"
+       "CD",
+       {"AB"}},
       {"\x1a", {}},
       {"A\r\x1a", {"A"}},
   };

@@ -21,9 +21,9 @@ TEST(BoundedString, Take) {
     const char* expected;
   };
   const Case cases[] = {
-      {"abcdef", 2, 3, "bcd"},  {"abcdef", 0, 2, "ab"},   {"abcdef", -5, 2, "ab"},
-      {"abcdef", 5, 10, "ef"},  {"abcdef", 6, 1, "f"},    {"abcdef", 7, 1, ""},
-      {"abcdef", 2, -1, ""},    {"abcdef", 2, 0, ""},     {"", 1, 1, ""},
+      {"abcdef", 2, 3, "bcd"}, {"abcdef", 0, 2, "ab"}, {"abcdef", -5, 2, "ab"},
+      {"abcdef", 5, 10, "ef"}, {"abcdef", 6, 1, "f"},  {"abcdef", 7, 1, ""},
+      {"abcdef", 2, -1, ""},   {"abcdef", 2, 0, ""},   {"", 1, 1, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Take(c.text, c.position, c.count), c.expected) << c.text << " " << c.position << " " << c.count;
@@ -46,7 +46,7 @@ TEST(BoundedString, Delete) {
     const char* expected;
   };
   const Case cases[] = {
-      {"abcdef", 2, 2, "adef"}, {"abcdef", 5, 10, "abcd"}, {"abcdef", 7, 1, "abcdef"},
+      {"abcdef", 2, 2, "adef"},   {"abcdef", 5, 10, "abcd"},   {"abcdef", 7, 1, "abcdef"},
       {"abcdef", 1, 0, "abcdef"}, {"abcdef", 1, -3, "abcdef"}, {"abcdef", 1, 6, ""},
   };
   for (const Case& c : cases) {

@@ -20,9 +20,19 @@ TEST(RunningCounts, EveryCountFollowedByACr) {
     std::int64_t first;
     std::int64_t last;
   };
-  const Case cases[] = {{1, 12},       {5, 5},         {6, 5},         {0, 0},      {8, 11},
-                        {95, 101},     {999, 1001},    {9998, 10002},  {-3, 2},     {-12, -9},
-                        {1, 3000},     {999999990, 1000000010},        {2147483640, 2147483650}};
+  const Case cases[] = {{1, 12},
+                        {5, 5},
+                        {6, 5},
+                        {0, 0},
+                        {8, 11},
+                        {95, 101},
+                        {999, 1001},
+                        {9998, 10002},
+                        {-3, 2},
+                        {-12, -9},
+                        {1, 3000},
+                        {999999990, 1000000010},
+                        {2147483640, 2147483650}};
   for (const Case& c : cases) {
     std::string text = "before\n";
     AppendCounts(text, c.first, c.last);

@@ -28,7 +28,13 @@ TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
   };
   const Case cases[] = {
       {"A\r\nB\r\n", "A\r\nB\r\n", ""},
-      {"A\r\n\x1a" "B\r\n\x1a" "C", "A\r\n", "\x1a" "B\r\n\x1a" "C"},
+      {"A\r\n\x1a"
+       "B\r\n\x1a"
+       "C",
+       "A\r\n",
+       "\x1a"
+       "B\r\n\x1a"
+       "C"},
       {"\x1a", "", "\x1a"},
       {"", "", ""},
   };

@@ -58,8 +58,9 @@ class GeneratedFiles : public testing::TestWithParam<const char*> {};
 
 TEST_P(GeneratedFiles, VelcheckCountsFallByTheRepairs) {
   ScratchDir dir;
-  const RunResult made = RunIn(kMakeMapFile, {"20000", "map.txt", "--order", "shuffled", "--seed", GetParam(),
-                                              "--one-sided", "150"}, dir.path());
+  const RunResult made =
+      RunIn(kMakeMapFile, {"20000", "map.txt", "--order", "shuffled", "--seed", GetParam(), "--one-sided", "150"},
+            dir.path());
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const std::string original = ReadFileBytes(dir / "map.txt").value();
   const long before = LinkFaults(dir, "map.txt");

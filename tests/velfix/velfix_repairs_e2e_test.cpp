@@ -50,9 +50,9 @@ struct FileCase {
   std::string after;
   std::string hunks;  // the diff behind its two header lines
   const char* summary;
-  const char* velcheck;  // the summary's line on velcheck's counts
+  const char* velcheck;            // the summary's line on velcheck's counts
   std::vector<std::string> notes;  // the faults and notes on standard error, each behind "map.txt:"
-  int exitStatus;  // of the run that writes
+  int exitStatus;                  // of the run that writes
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -97,16 +97,25 @@ std::vector<FileCase> Cases() {
   const std::string mistypedB = StationLine("QQ1BB", "(QQ1AA$)");
   const char* const addedBack = "2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)";
   const char* const addedMarked = "2: QQ1BB: added QQ1AA# back (line 1 links to QQ1BB)";
-  const char* const perEntry = "velcheck counts 2 link faults: one for each entry that it reports, where velfix counts "
-                               "each link once";
+  const char* const perEntry =
+      "velcheck counts 2 link faults: one for each entry that it reports, where velfix counts "
+      "each link once";
   return {
-      {"one-sided, mark carried over, list without blanks", {}, kA1 + kB1 + kC1, kA1 + kB1Fixed + kC1, kOneSidedHunk,
-       kOneAdded, kSameOne, {addedMarked}, 0},
+      {"one-sided, mark carried over, list without blanks",
+       {},
+       kA1 + kB1 + kC1,
+       kA1 + kB1Fixed + kC1,
+       kOneSidedHunk,
+       kOneAdded,
+       kSameOne,
+       {addedMarked},
+       0},
       {"one-sided both ways, one added to an empty list",
        {},
        bothA + bothB + bothC,
        StationLine("QQ1AA", "(QQ1BB,QQ1CC$)") + StationLine("QQ1BB", "(QQ1AA)") + bothC,
-       Hunk("-1,3 +1,3", {Removed(bothA), Removed(bothB), Added(StationLine("QQ1AA", "(QQ1BB,QQ1CC$)")), Added(StationLine("QQ1BB", "(QQ1AA)")), Context(bothC)}),
+       Hunk("-1,3 +1,3", {Removed(bothA), Removed(bothB), Added(StationLine("QQ1AA", "(QQ1BB,QQ1CC$)")),
+                          Added(StationLine("QQ1BB", "(QQ1AA)")), Context(bothC)}),
        "2 one-sided links added back, links to 0 stations without a line left, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameTwo,
@@ -116,17 +125,20 @@ std::vector<FileCase> Cases() {
        {"--drop-one-sided"},
        bothA + bothB + bothC,
        StationLine("QQ1AA", "()") + bothB + StationLine("QQ1CC", "()"),
-       Hunk("-1,3 +1,3", {Removed(bothA), Added(StationLine("QQ1AA", "()")), Context(bothB), Removed(bothC), Added(StationLine("QQ1CC", "()"))}),
+       Hunk("-1,3 +1,3", {Removed(bothA), Added(StationLine("QQ1AA", "()")), Context(bothB), Removed(bothC),
+                          Added(StationLine("QQ1CC", "()"))}),
        "2 one-sided links dropped, links to 0 stations without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
        kSameTwo,
-       {"1: QQ1AA: dropped QQ1BB, as QQ1BB does not link back", "3: QQ1CC: dropped QQ1AA$, as QQ1AA does not link back"},
+       {"1: QQ1AA: dropped QQ1BB, as QQ1BB does not link back",
+        "3: QQ1CC: dropped QQ1AA$, as QQ1AA does not link back"},
        0},
       {"a link to a station without a line, dropped from a list with blanks",
        {"--drop-missing"},
        missingA + missingB + missingC,
        StationLine("QQ1AA", "(QQ1BB, QQ1CC)") + missingB + missingC,
-       Hunk("-1,3 +1,3", {Removed(missingA), Added(StationLine("QQ1AA", "(QQ1BB, QQ1CC)")), Context(missingB), Context(missingC)}),
+       Hunk("-1,3 +1,3",
+            {Removed(missingA), Added(StationLine("QQ1AA", "(QQ1BB, QQ1CC)")), Context(missingB), Context(missingC)}),
        "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameOne,
@@ -157,8 +169,9 @@ std::vector<FileCase> Cases() {
        {"--drop-missing"},
        StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)") + StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)"),
        StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1AA)"),
-       Hunk("-1,2 +1,2", {Removed(StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)")), Removed(StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)")), Added(StationLine("QQ1AA", "(QQ1BB)")),
-                          Added(StationLine("QQ1BB", "(QQ1AA)"))}),
+       Hunk("-1,2 +1,2",
+            {Removed(StationLine("QQ1AA", "(QQ1BB, QQ9ZZ)")), Removed(StationLine("QQ1BB", "(QQ9ZZ,QQ1AA)")),
+             Added(StationLine("QQ1AA", "(QQ1BB)")), Added(StationLine("QQ1BB", "(QQ1AA)"))}),
        "0 one-sided links added back, links to 1 station without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameOne,
@@ -168,7 +181,8 @@ std::vector<FileCase> Cases() {
        {"--drop-missing"},
        blanksAB + "QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
        "QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\nQQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n",
-       Hunk("-1,2 +1,2", {Removed(blanksAB), Added("QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\n"), Context("QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n")}),
+       Hunk("-1,2 +1,2", {Removed(blanksAB), Added("QQ1AB,JO31AB,2, , ,(QQ2CD,,  ),x\r\n"),
+                          Context("QQ2CD,JO31CD,1, , ,(QQ1AB),y\r\n")}),
        "0 one-sided links added back, links to 2 stations without a line dropped, 0 mistyped links left, 0 repairs "
        "refused by the line limit",
        kSameTwo,
@@ -189,8 +203,8 @@ std::vector<FileCase> Cases() {
        {"--drop-one-sided"},
        "QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n" + noBack + backToAB,
        "QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n" + noBack + backToAB,
-       Hunk("-1,3 +1,3", {Removed("QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n"), Added("QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n"),
-                          Context(noBack), Context(backToAB)}),
+       Hunk("-1,3 +1,3", {Removed("QQ1AB,JO31AB,2, , ,(QQ3EF, , QQ2CD,),x\r\n"),
+                          Added("QQ1AB,JO31AB,2, , ,(QQ3EF, ,,),x\r\n"), Context(noBack), Context(backToAB)}),
        "1 one-sided link dropped, links to 1 station without a line left, 0 mistyped links left, 0 repairs refused "
        "by the line limit",
        kSameTwo,
@@ -219,11 +233,17 @@ std::vector<FileCase> Cases() {
        1},
       {"a list with blanks gets a blank",
        {},
-       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD)") + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1DD", "(QQ1BB)"),
-       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)") + StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1DD", "(QQ1BB)"),
+       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD)") + StationLine("QQ1CC", "(QQ1BB)") +
+           StationLine("QQ1DD", "(QQ1BB)"),
+       StationLine("QQ1AA", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)") +
+           StationLine("QQ1CC", "(QQ1BB)") + StationLine("QQ1DD", "(QQ1BB)"),
        Hunk("-1,4 +1,4", {Context(StationLine("QQ1AA", "(QQ1BB)")), Removed(StationLine("QQ1BB", "(QQ1CC, QQ1DD)")),
-                          Added(StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)")), Context(StationLine("QQ1CC", "(QQ1BB)")), Context(StationLine("QQ1DD", "(QQ1BB)"))}),
-       kOneAdded, kSameOne, {addedBack}, 0},
+                          Added(StationLine("QQ1BB", "(QQ1CC, QQ1DD, QQ1AA)")),
+                          Context(StationLine("QQ1CC", "(QQ1BB)")), Context(StationLine("QQ1DD", "(QQ1BB)"))}),
+       kOneAdded,
+       kSameOne,
+       {addedBack},
+       0},
       {"a repair to 256 characters refused",
        {},
        kA1 + longB + kC1,
@@ -252,27 +272,46 @@ std::vector<FileCase> Cases() {
        kSameOne,
        {"1: QQ1AA: not in QQ1BB's linklist, not repaired: line 1 is longer than 255 characters"},
        1},
-      {"a repair to 255 characters made", {}, kA1 + fitB + kC1, kA1 + fitBFixed + kC1,
-       Hunk("-1,3 +1,3", {Context(kA1), Removed(fitB), Added(fitBFixed), Context(kC1)}), kOneAdded, kSameOne, {addedMarked}, 0},
+      {"a repair to 255 characters made",
+       {},
+       kA1 + fitB + kC1,
+       kA1 + fitBFixed + kC1,
+       Hunk("-1,3 +1,3", {Context(kA1), Removed(fitB), Added(fitBFixed), Context(kC1)}),
+       kOneAdded,
+       kSameOne,
+       {addedMarked},
+       0},
       {"a header block",
        {},
        header + kA1 + kB1 + kC1,
        header + kA1 + kB1Fixed + kC1,
        Hunk("-1,5 +1,5", {Context("Velmark map, region north\r\n"),
-                          Context("Callsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n"), Context(kA1), Removed(kB1), Added(kB1Fixed),
-                          Context(kC1)}),
+                          Context("Callsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n"), Context(kA1),
+                          Removed(kB1), Added(kB1Fixed), Context(kC1)}),
        kOneAdded,
        "velcheck checks no link, since 2 lines are faulty",
-       {"1: Invalid callsign VELMARK MAP", "2: Locator too long", "4: QQ1BB: added QQ1AA# back (line 3 links to QQ1BB)"},
+       {"1: Invalid callsign VELMARK MAP", "2: Locator too long",
+        "4: QQ1BB: added QQ1AA# back (line 3 links to QQ1BB)"},
        0},
       {"a final character 26 and what follows it",
        {},
        kA1 + kB1 + kC1 + tail,
        kA1 + kB1Fixed + kC1 + tail,
-       Hunk("-1,5 +1,5", {Context(kA1), Removed(kB1), Added(kB1Fixed), Context(kC1), Context("\x1a" + StationLine("QQ1EE", "(QQ1AA)")), Context("\r\n")}),
-       kOneAdded, kSameOne, {addedMarked}, 0},
-      {"a station named twice in one list", {}, twiceA + bothB, twiceA + StationLine("QQ1BB", "(QQ1AA)"),
-       Hunk("-1,2 +1,2", {Context(twiceA), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1AA)"))}), kOneAdded, perEntry, {addedBack}, 0},
+       Hunk("-1,5 +1,5", {Context(kA1), Removed(kB1), Added(kB1Fixed), Context(kC1),
+                          Context("\x1a" + StationLine("QQ1EE", "(QQ1AA)")), Context("\r\n")}),
+       kOneAdded,
+       kSameOne,
+       {addedMarked},
+       0},
+      {"a station named twice in one list",
+       {},
+       twiceA + bothB,
+       twiceA + StationLine("QQ1BB", "(QQ1AA)"),
+       Hunk("-1,2 +1,2", {Context(twiceA), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1AA)"))}),
+       kOneAdded,
+       perEntry,
+       {addedBack},
+       0},
       {"a station named twice with two marks: the first one is added, the other stays mistyped",
        {},
        marksA + bothB,
@@ -299,13 +338,20 @@ std::vector<FileCase> Cases() {
        hashA + blankB,
        hashA + StationLine("QQ1BB", "(QQ1AA& )"),
        Hunk("-1,2 +1,2", {Context(hashA), Removed(blankB), Added(StationLine("QQ1BB", "(QQ1AA& )"))}),
-       kOneAdded, kSameOne, {"2: QQ1BB: added QQ1AA& back (line 1 links to QQ1BB)"}, 0},
+       kOneAdded,
+       kSameOne,
+       {"2: QQ1BB: added QQ1AA& back (line 1 links to QQ1BB)"},
+       0},
       {"a callsign of more than 8 characters, added as the station's name of 8",
        {},
        StationLine("QQ1ABCDEX", "(QQ1BB)") + bothB,
        StationLine("QQ1ABCDEX", "(QQ1BB)") + StationLine("QQ1BB", "(QQ1ABCDE)"),
-       Hunk("-1,2 +1,2", {Context(StationLine("QQ1ABCDEX", "(QQ1BB)")), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1ABCDE)"))}),
-       kOneAdded, kSameOne, {"2: QQ1BB: added QQ1ABCDE back (line 1 links to QQ1BB)"}, 0},
+       Hunk("-1,2 +1,2",
+            {Context(StationLine("QQ1ABCDEX", "(QQ1BB)")), Removed(bothB), Added(StationLine("QQ1BB", "(QQ1ABCDE)"))}),
+       kOneAdded,
+       kSameOne,
+       {"2: QQ1BB: added QQ1ABCDE back (line 1 links to QQ1BB)"},
+       0},
       {"a mistyped link left",
        {},
        kA1 + mistypedB,
@@ -332,14 +378,18 @@ std::vector<FileCase> Cases() {
        bothA + "QQ1BB,JO31AA,1, , ,(QQ1AA),b\nc",
        Hunk("-1,3 +1,3", {Context(bothA), "-QQ1BB,JO31AA,1, , ,(),b\n", "+QQ1BB,JO31AA,1, , ,(QQ1AA),b\n",
                           " c\n\\ No newline at end of file\n"}),
-       kOneAdded, kSameOne, {addedBack}, 0},
+       kOneAdded,
+       kSameOne,
+       {addedBack},
+       0},
   };
 }
 
 // The summary of a run that writes, as a run that does not write words it.
 std::string Unwritten(std::string summary) {
   for (const auto& [done, toDo] : {std::pair{" added back", " to add back"}, {" dropped", " to drop"}})
-    if (const std::size_t at = summary.find(done); at != std::string::npos) summary.replace(at, std::strlen(done), toDo);
+    if (const std::size_t at = summary.find(done); at != std::string::npos)
+      summary.replace(at, std::strlen(done), toDo);
   return summary;
 }
 
@@ -383,8 +433,7 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   args.push_back("map.txt");
   const test_support::RunResult shown = RunVelfix(dir, args);
   EXPECT_EQ(shown.out, diff);
-  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n" + c.velcheck + "\n"))
-      << shown.err;
+  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n" + c.velcheck + "\n")) << shown.err;
   EXPECT_EQ(Notes(shown), c.notes) << shown.err;
   EXPECT_EQ(shown.exit_code, repairs ? 1 : c.exitStatus) << shown.err;
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
@@ -443,7 +492,8 @@ TEST(VelfixWithKeldoranAndVelcheck, TheEntryAddedForALongCallsignIsAccepted) {
   ASSERT_EQ(fixed.exit_code, 0) << fixed.out << fixed.err;
   const test_support::RunResult sorted = RunIn(KELDORAN_PATH, {"map.txt", "sorted.txt"}, dir.path());
   EXPECT_EQ(sorted.out.find("Zu langes Rufzeichen"), std::string::npos) << sorted.out;
-  EXPECT_EQ(ReadFileBytes(dir / "sorted.txt"), "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(QQ1ABCDE),y\r\n");
+  EXPECT_EQ(ReadFileBytes(dir / "sorted.txt"),
+            "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(QQ1ABCDE),y\r\n");
   const test_support::RunResult checked = RunIn(VELCHECK_PATH, {"sorted.txt"}, dir.path());
   EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out;
 }

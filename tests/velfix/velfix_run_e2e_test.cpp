@@ -1,8 +1,8 @@
 // The built velfix as a whole: the repaired file checked by the built
 // velcheck (and drawn by velmap), --write in place through a symbolic link
 // and with the file's mode, --check, and the runs that it refuses.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +58,7 @@ TEST(VelfixWithVelcheck, NoOneSidedLinkLeftAndTheMistypedOnesStillReported) {
     const char* errors;
   };
   const Case cases[] = {
-      {{},
-       "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n   0: QQ9ZZ: no entry\r\n"},
+      {{}, "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n   0: QQ9ZZ: no entry\r\n"},
       {{"--drop-one-sided", "--drop-missing"},
        "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n"},
   };
@@ -73,7 +72,8 @@ TEST(VelfixWithVelcheck, NoOneSidedLinkLeftAndTheMistypedOnesStillReported) {
                              "line 4 gives '@'\n"),
               std::string::npos)
         << fixed.err;
-    EXPECT_EQ(VelcheckErrors(dir, "fixed.txt", "FIXED.ERR"), std::string("Linklist error list for FIXED.TXT\r\n\r\n") + c.errors)
+    EXPECT_EQ(VelcheckErrors(dir, "fixed.txt", "FIXED.ERR"),
+              std::string("Linklist error list for FIXED.TXT\r\n\r\n") + c.errors)
         << testing::PrintToString(c.flags);
   }
 }
@@ -121,9 +121,10 @@ TEST(VelfixWrite, ReplacesTheFileBehindASymbolicLinkAndKeepsItsMode) {
   fs::create_symlink("real/map.txt", dir / "link.txt");
   const RunResult written = RunVelfix(dir, {"--write", "link.txt"});
   EXPECT_EQ(written.exit_code, 0) << written.err;
-  EXPECT_EQ(written.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: link.txt written\n"
-                         "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(written.out,
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+            "left, 0 repairs refused by the line limit: link.txt written\n"
+            "velcheck counts the same 1 link fault\n");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(ReadFileBytes(dir / "real" / "map.txt"), kRepaired);
   EXPECT_EQ(fs::status(dir / "real" / "map.txt").permissions() & fs::perms::all,
@@ -151,9 +152,10 @@ TEST(VelfixCheck, PrintsOnlyTheSummaryAndFailsWhileARepairIsDue) {
   WriteFileBytes(dir / "map.txt", faulty);
   const RunResult due = RunVelfix(dir, {"--check", "map.txt"});
   EXPECT_EQ(due.exit_code, 1);
-  EXPECT_EQ(due.out, "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: map.txt not changed\n"
-                     "velcheck checks no link, since 1 line is faulty\n");
+  EXPECT_EQ(due.out,
+            "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
+            "0 repairs refused by the line limit: map.txt not changed\n"
+            "velcheck checks no link, since 1 line is faulty\n");
   EXPECT_EQ(due.err, "");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), faulty);
   WriteFileBytes(dir / "map.txt", kRepaired);
@@ -222,10 +224,13 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
     const RunResult shown = RunVelfix(dir, {c.argument});
     EXPECT_EQ(shown.exit_code, 1);
     EXPECT_EQ(shown.out.find(std::string(c.header) + "@@ "), 0u) << shown.out;
-    EXPECT_EQ(shown.err, std::string(c.argument) + ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
-                         "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: " + std::string(c.argument) + " not changed\n"
-                         "velcheck counts the same 1 link fault\n");
+    EXPECT_EQ(shown.err, std::string(c.argument) +
+                             ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+                             "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
+                             "left, 0 repairs refused by the line limit: " +
+                             std::string(c.argument) +
+                             " not changed\n"
+                             "velcheck counts the same 1 link fault\n");
     WriteFileBytes(dir / "fix.diff", shown.out);
     const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.path());
     EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
@@ -297,10 +302,11 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   options.child_setup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
   const RunResult run = test_support::RunAndWait(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
-                     "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: /dev/stdout written\n"
-                     "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(run.err,
+            "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "
+            "0 repairs refused by the line limit: /dev/stdout written\n"
+            "velcheck counts the same 1 link fault\n");
   EXPECT_EQ(ReadFileBytes(dir / "log"), "earlier\n" + kRepaired);
   struct stat after {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
@@ -311,9 +317,10 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   // A device is written to as well, and stays the device.
   const RunResult device = RunVelfix(dir, {"-o", "/dev/null", "map.txt"});
   EXPECT_EQ(device.exit_code, 0) << device.err;
-  EXPECT_EQ(device.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
-                        "left, 0 repairs refused by the line limit: /dev/null written\n"
-                        "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(device.out,
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+            "left, 0 repairs refused by the line limit: /dev/null written\n"
+            "velcheck counts the same 1 link fault\n");
   EXPECT_EQ(device.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }

@@ -14,7 +14,8 @@ bool OnLand(const BaseMapScale& scale, GeoPosition at) {
     for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
       const GeoPosition a = ring[i], b = ring[j];
       if ((a.latitude > at.latitude) != (b.latitude > at.latitude) &&
-          at.longitude < (b.longitude - a.longitude) * (at.latitude - a.latitude) / (b.latitude - a.latitude) + a.longitude)
+          at.longitude <
+              (b.longitude - a.longitude) * (at.latitude - a.latitude) / (b.latitude - a.latitude) + a.longitude)
         inside = !inside;
     }
   return inside;
@@ -32,12 +33,18 @@ TEST(NaturalEarth, BothScalesTellLandFromSea) {
     GeoPosition at;
     bool land;
   } places[] = {
-      {"Munich", {48.14, 11.58}, true},        {"Nairobi", {-1.29, 36.82}, true},
-      {"inland Australia", {-25, 134}, true},  {"Kansas", {38.5, -98}, true},
-      {"Siberia, east of 180", {66, -175}, true}, {"Fiji's Vanua Levu, west of 180", {-16.6, 179.2}, true},
-      {"the Atlantic", {35, -40}, false},      {"the Pacific", {-30, -120}, false},
-      {"the Indian Ocean", {-10, 80}, false},  {"the Caspian Sea", {42, 50.5}, false},
-      {"the South Pacific by 180", {-25, 180}, false}, {"the Atlantic at Fiji's latitude", {-16.3, -5}, false},
+      {"Munich", {48.14, 11.58}, true},
+      {"Nairobi", {-1.29, 36.82}, true},
+      {"inland Australia", {-25, 134}, true},
+      {"Kansas", {38.5, -98}, true},
+      {"Siberia, east of 180", {66, -175}, true},
+      {"Fiji's Vanua Levu, west of 180", {-16.6, 179.2}, true},
+      {"the Atlantic", {35, -40}, false},
+      {"the Pacific", {-30, -120}, false},
+      {"the Indian Ocean", {-10, 80}, false},
+      {"the Caspian Sea", {42, 50.5}, false},
+      {"the South Pacific by 180", {-25, 180}, false},
+      {"the Atlantic at Fiji's latitude", {-16.3, -5}, false},
   };
   for (const BaseMapScale& scale : scales) {
     EXPECT_GT(scale.borders.size(), 100u) << scale.scale;

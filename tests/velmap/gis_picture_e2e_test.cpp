@@ -145,24 +145,35 @@ const char* const kStrictJson =
 INSTANTIATE_TEST_SUITE_P(
     Formats, VelmapGisPicture,
     testing::Values(
-        GisCase{"net.geojson", "net", "net", "LINESTRING",
+        GisCase{"net.geojson",
+                "net",
+                "net",
+                "LINESTRING",
                 // GDAL types a JSON number by the values: the radii are whole.
                 {"Layer name: net\nGeometry: Unknown (any)\nFeature Count: 11\n",
                  "type: Integer (0.0)\nfrequency: Real (0.0)\nradius: Integer (0.0)\ncomment: String (0.0)\n"
                  "line: Integer (0.0)\nfault: String (0.0)\n",
                  kTypedDistance},
-                "node", {"-e", kStrictJson, "net.geojson"}},
-        GisCase{"net.kml", "Stations", "Links", "LINESTRING",
+                "node",
+                {"-e", kStrictJson, "net.geojson"}},
+        GisCase{"net.kml",
+                "Stations",
+                "Links",
+                "LINESTRING",
                 {"Layer name: Stations\nGeometry: Unknown (any)\nFeature Count: 6\n",
-                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n", kTypedStationFields,
-                 kTypedDistance},
-                "xmllint", {"--noout", "net.kml"}},
+                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n", kTypedStationFields, kTypedDistance},
+                "xmllint",
+                {"--noout", "net.kml"}},
         // Every link a multi-line, so that the one over the antimeridian fits the layer's type.
-        GisCase{"net.gpkg", "stations", "links", "MULTILINESTRING",
-                {"Layer name: stations\nGeometry: Point\nFeature Count: 6\n",
-                 "Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n", kTypedStationFields,
-                 kTypedDistance},
-                "", {}}));
+        GisCase{
+            "net.gpkg",
+            "stations",
+            "links",
+            "MULTILINESTRING",
+            {"Layer name: stations\nGeometry: Point\nFeature Count: 6\n",
+             "Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n", kTypedStationFields, kTypedDistance},
+            "",
+            {}}));
 
 // A comment of code-page text with what JSON, XML and DOT reserve, a control
 // code and a backslash at its end, read back by each format's real reader.
@@ -192,17 +203,19 @@ const std::string kComment = "\"quoted\" <b> & ]]> K\xC3\xB6ln \xE2\x98\xBA C:\\
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, VelmapPictureTexts,
-    testing::Values(
-        TextCase{"net.geojson", "node",
-                 {"-e",
-                  "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync("
-                  "process.argv[1]));"
-                  "process.stdout.write(JSON.parse(text).features[0].properties.comment);",
-                  "net.geojson"},
-                 kComment},
-        TextCase{"net.kml", "xmllint",
-                 {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"}, kComment + "\n"},
-        TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
+    testing::Values(TextCase{"net.geojson",
+                             "node",
+                             {"-e",
+                              "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync("
+                              "process.argv[1]));"
+                              "process.stdout.write(JSON.parse(text).features[0].properties.comment);",
+                              "net.geojson"},
+                             kComment},
+                    TextCase{"net.kml",
+                             "xmllint",
+                             {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"},
+                             kComment + "\n"},
+                    TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
 
 // A network over the antimeridian (Auckland RF73 to Tonga AH38), numbers
 // that the records round (145.2875 MHz, 12.5 km), and a link to a station
@@ -377,16 +390,15 @@ TEST_P(VelmapShapefiles, OgrTurnsEachLayerIntoAShapefile) {
   EXPECT_EQ(links.out.find("frequency:"), std::string::npos) << links.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, VelmapShapefiles,
-    testing::Values(ShapefileCase{"net.gpkg", {{"-f", "ESRI Shapefile", "shapes", "net.gpkg"}}},
-                    ShapefileCase{"net.geojson",
-                                  {{"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "stations", "-where",
-                                    "feature = 'station'", "-select",
-                                    "callsign,locator,type,frequency,radius,comment,line,fault"},
-                                   {"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "links", "-where",
-                                    "feature = 'link'", "-select",
-                                    "from,to,from_mark,to_mark,judgement,distance_km"}}}));
+INSTANTIATE_TEST_SUITE_P(Formats, VelmapShapefiles,
+                         testing::Values(ShapefileCase{"net.gpkg", {{"-f", "ESRI Shapefile", "shapes", "net.gpkg"}}},
+                                         ShapefileCase{"net.geojson",
+                                                       {{"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln",
+                                                         "stations", "-where", "feature = 'station'", "-select",
+                                                         "callsign,locator,type,frequency,radius,comment,line,fault"},
+                                                        {"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln",
+                                                         "links", "-where", "feature = 'link'", "-select",
+                                                         "from,to,from_mark,to_mark,judgement,distance_km"}}}));
 
 class VelmapGisRun : public testing::TestWithParam<const char*> {};
 
@@ -398,8 +410,8 @@ TEST_P(VelmapGisRun, FaultyLinesAreSkippedAndReportedAsForTheSvg) {
   const RunResult run = RunVelmap(dir, {"-o", picture, "map.txt"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "map.txt:1: ',' missing\nmap.txt:3: Locator too long\n");
-  EXPECT_EQ(run.out,
-            "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: " + picture + "\n");
+  EXPECT_EQ(run.out, "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: " +
+                         picture + "\n");
   EXPECT_EQ(ListFolder(dir.path()), picture + "\nmap.txt\n");
 }
 

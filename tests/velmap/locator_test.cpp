@@ -37,11 +37,11 @@ TEST(LocatorCentre, KnownSquares) {
 
 TEST(LocatorCentre, RejectsWhatIsNoLocator) {
   const char* const cases[] = {
-      "",        "J",       "JO3",      "JO31A",   "JO31ABC", "JO31AB12",  // odd or wrong lengths
-      "SO31",    "JS31",    "SS",                                        // field letters beyond R
-      "JO31YA",  "JO31AY",                                               // subsquare letters beyond X
-      "J031",    "0J31",    "JOA1",     "JO3A",    "31JO",               // digits where letters go and back
-      "JO31A1",  "JO311A",  " JO31",    "JO 31",   "JO31\tA", "J-31",    // other characters
+      "",       "J",      "JO3",   "JO31A", "JO31ABC", "JO31AB12",  // odd or wrong lengths
+      "SO31",   "JS31",   "SS",                                     // field letters beyond R
+      "JO31YA", "JO31AY",                                           // subsquare letters beyond X
+      "J031",   "0J31",   "JOA1",  "JO3A",  "31JO",                 // digits where letters go and back
+      "JO31A1", "JO311A", " JO31", "JO 31", "JO31\tA", "J-31",      // other characters
   };
   for (const char* locator : cases) EXPECT_FALSE(LocatorCentre(locator)) << '"' << locator << '"';
 }

@@ -12,9 +12,11 @@ TEST_F(MapReadingTest, FaultyLinesAreReportedAndLeftOut) {
   WriteFile("map.txt",
             "QQ1AA,JO31AA,1, , ,(QQ1BB,QQ1CC),\r\n"
             // Faulty after its link list: none of the line may reach the picture.
-            "QQ1BB,JO31AB,2, , ,(QQ1AA),Comment" + std::string(70, 'x') + "\r\n"
-            "  #QQ1CC,JO32AA,3, , ,(QQ1AA),  \r\n"
-            "QQ1CC,JO32AA,4, , ,(),\r\n");
+            "QQ1BB,JO31AB,2, , ,(QQ1AA),Comment" +
+                std::string(70, 'x') +
+                "\r\n"
+                "  #QQ1CC,JO32AA,3, , ,(QQ1AA),  \r\n"
+                "QQ1CC,JO32AA,4, , ,(),\r\n");
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
   ASSERT_EQ(reading.faults.size(), 3u);

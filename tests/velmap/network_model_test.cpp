@@ -23,20 +23,18 @@ std::set<LinkSeen> LinksOf(const NetworkModel& network) {
 TEST(BuildNetwork, OneLinkPerPairJudgedLikeTheLinkCheck) {
   StationIndex index;
   ParseSoundLines(index, {
-                        "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ1AA),",
-                        "QQ1BB,JO31AB,2, , ,(QQ1AA#),",
-                        "QQ1CC,JO32AA,3, , ,(),",
-                        "QQ1DD,JO41AA,2, , ,(QQ1AA@),",
-                        // Listed twice: the entry of another type makes the pair mistyped.
-                        "QQ1EE, ,1, , ,(QQ1FF!,QQ1FF%),",
-                        "QQ1FF,XX99,1, , ,(QQ1EE!),",
-                    });
+                             "QQ1AA,JO31AA,1, , ,(QQ1BB#,QQ1CC,QQ1DD$,QQ9ZZ,QQ1AA),",
+                             "QQ1BB,JO31AB,2, , ,(QQ1AA#),",
+                             "QQ1CC,JO32AA,3, , ,(),",
+                             "QQ1DD,JO41AA,2, , ,(QQ1AA@),",
+                             // Listed twice: the entry of another type makes the pair mistyped.
+                             "QQ1EE, ,1, , ,(QQ1FF!,QQ1FF%),",
+                             "QQ1FF,XX99,1, , ,(QQ1EE!),",
+                         });
   const NetworkModel network = BuildNetwork(index);
   const std::set<LinkSeen> expected = {
-      {"QQ1AA", "QQ1BB", LinkVerdict::Mutual, '#', '#'},
-      {"QQ1AA", "QQ1CC", LinkVerdict::OneSided, ' ', ' '},
-      {"QQ1AA", "QQ1DD", LinkVerdict::Mistyped, '$', '@'},
-      {"QQ1AA", "QQ9ZZ", LinkVerdict::PartnerHasNoEntry, ' ', ' '},
+      {"QQ1AA", "QQ1BB", LinkVerdict::Mutual, '#', '#'},   {"QQ1AA", "QQ1CC", LinkVerdict::OneSided, ' ', ' '},
+      {"QQ1AA", "QQ1DD", LinkVerdict::Mistyped, '$', '@'}, {"QQ1AA", "QQ9ZZ", LinkVerdict::PartnerHasNoEntry, ' ', ' '},
       {"QQ1EE", "QQ1FF", LinkVerdict::Mistyped, '%', '!'},
   };
   EXPECT_EQ(LinksOf(network), expected);
@@ -72,7 +70,8 @@ TEST(BuildNetwork, AStationWithoutALineKnowsItsSkippedLine) {
   StationIndex index;
   LineFacts facts;
   ParseSoundLines(index, {"QQ1AA,JO31AA,1, , ,(QQ9ZZ,QQ1BB,QQ8YY),", "QQ1BB,JO31AB,2, , ,(QQ1AA),"}, &facts);
-  facts.skipped = {{"QQ9ZZ", 3, "Invalid Linklist callsign \x94"}, {"QQ1BB", 4, "',' missing"}, {"QQ7XX", 5, "Type value error"}};
+  facts.skipped = {
+      {"QQ9ZZ", 3, "Invalid Linklist callsign \x94"}, {"QQ1BB", 4, "',' missing"}, {"QQ7XX", 5, "Type value error"}};
   const NetworkModel network = BuildNetwork(index, facts);
 
   std::set<std::string> withSkippedLine;

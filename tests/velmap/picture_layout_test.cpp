@@ -91,8 +91,9 @@ TEST_F(CrowdedSquare, AZoomShowsTheLevelBelowIt) {
   const struct {
     double zoom;
     int level;
-  } cases[] = {{1, kLevelsBelowOpening}, {1.99, kLevelsBelowOpening}, {2, kLevelsBelowOpening + 1},
-               {0.125, 0}, {0.01, 0}, {layout.maxZoom, top}, {layout.maxZoom * 8, top}};
+  } cases[] = {
+      {1, kLevelsBelowOpening}, {1.99, kLevelsBelowOpening}, {2, kLevelsBelowOpening + 1}, {0.125, 0}, {0.01, 0},
+      {layout.maxZoom, top},    {layout.maxZoom * 8, top}};
   for (const auto& c : cases) EXPECT_EQ(LevelAtZoom(layout, c.zoom), c.level) << c.zoom;
 }
 

@@ -47,8 +47,7 @@ TEST_F(PictureTextsTest, ALinksEndsMarksJudgementAndDistance) {
       "QQ1CC, ,1, , ,(),",
   });
   ASSERT_EQ(network.links.size(), 2u);
-  EXPECT_EQ(DescribeLink(network, network.links[0]),
-            "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
+  EXPECT_EQ(DescribeLink(network, network.links[0]), "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
   EXPECT_EQ(DescribeLink(network, network.links[1]),
             "QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\ndistance unknown");
 }

@@ -10,9 +10,7 @@ namespace {
 
 constexpr TileSize kTile{60, 26};
 
-MapFrame EuropeFrame() {
-  return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720);
-}
+MapFrame EuropeFrame() { return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720); }
 
 SquareStation At(const char* locator) { return {*LocatorCentre(locator), std::string_view(locator).size()}; }
 

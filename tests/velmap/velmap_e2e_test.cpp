@@ -1,8 +1,8 @@
 // Whole runs of the built velmap on small map files: the picture (checked with
 // xmllint, rsvg-convert and Graphviz), standard error,
 // the summary line and the exit status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +127,9 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
-  EXPECT_NE(svg.find(R"("Hill \u0026 \u003ctop\u003e)" "\x7f"), std::string::npos);
+  EXPECT_NE(svg.find(R"("Hill \u0026 \u003ctop\u003e)"
+                     "\x7f"),
+            std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 
@@ -164,7 +166,8 @@ TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
   const std::string start = "<line class=\"link mutual";
   for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
     EXPECT_EQ(Attribute(svg, at, "data-ends"), "QQ1AA QQ2BB");
-    widths.push_back(std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
+    widths.push_back(
+        std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
   }
   ASSERT_EQ(widths.size(), 2u);
   // The two squares lie some 12 degrees apart; the map is 380 degrees wide.
@@ -296,53 +299,105 @@ const std::string kSoundSummary =
 INSTANTIATE_TEST_SUITE_P(
     Runs, VelmapOutcome,
     testing::Values(
-        OutcomeCase{"sound", "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n", {"map.txt"}, 0,
-                    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
-                    "", true},
+        OutcomeCase{
+            "sound",
+            "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n",
+            {"map.txt"},
+            0,
+            "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "",
+            true},
         OutcomeCase{"faulty",
                     "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n"
                     "QQ1BB,JO31AB,9, , ,(),\r\n",
-                    {"map.txt"}, 1,
+                    {"map.txt"},
+                    1,
                     "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 3 lines skipped: map.svg\n",
                     "map.txt:1: ',' missing\nmap.txt:3: Locator too long\nmap.txt:4: QQ1BB: double entry\n"
                     "map.txt:4: Wrong type value 9\n",
                     true},
-        OutcomeCase{"empty", "\x1a", {"map.txt"}, 0,
-                    "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
-                    "", true},
+        OutcomeCase{
+            "empty",
+            "\x1a",
+            {"map.txt"},
+            0,
+            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "",
+            true},
         // A header block: neither read as stations nor reported, and no
         // reason for status 1.
         OutcomeCase{"header lines", kHeader + kSound, {"--header", "2", "map.txt"}, 0, kSoundSummary, "", true},
-        OutcomeCase{"header up to a word", kHeader + kSound, {"--header-word", "-----", "map.txt"}, 0, kSoundSummary,
-                    "", true},
-        OutcomeCase{"a header of no lines", kHeader + kSound, {"--header=0", "map.txt"}, 1,
+        OutcomeCase{
+            "header up to a word", kHeader + kSound, {"--header-word", "-----", "map.txt"}, 0, kSoundSummary, "", true},
+        OutcomeCase{"a header of no lines",
+                    kHeader + kSound,
+                    {"--header=0", "map.txt"},
+                    1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: "
                     "map.svg\n",
-                    "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n", true},
-        OutcomeCase{"a faulty line behind the header", kHeader + kSound + "QQ1CC,JO31ABC,1, , ,(),\r\n",
-                    {"--header", "2", "map.txt"}, 1,
+                    "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n",
+                    true},
+        OutcomeCase{"a faulty line behind the header",
+                    kHeader + kSound + "QQ1CC,JO31ABC,1, , ,(),\r\n",
+                    {"--header", "2", "map.txt"},
+                    1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 1 line skipped: "
                     "map.svg\n",
-                    "map.txt:5: Locator too long\n", true},
-        OutcomeCase{"a header word in no line", kSound, {"--header-word", "-----", "map.txt"}, 0,
+                    "map.txt:5: Locator too long\n",
+                    true},
+        OutcomeCase{"a header word in no line",
+                    kSound,
+                    {"--header-word", "-----", "map.txt"},
+                    0,
                     "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: "
                     "map.svg\n",
-                    "velmap: no line holds the header word \"-----\": every line is taken as the header\n", true},
-        OutcomeCase{"two header settings", kSound, {"--header", "2", "--header-word", "x", "map.txt"}, 2, "",
-                    "velmap: --header and --header-word exclude each other\n" + kTryHelp, false},
-        OutcomeCase{"missing", "", {"map.txt"}, 2, "",
-                    "velmap: cannot read the map file map.txt: No such file or directory\n", false},
-        OutcomeCase{"map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps: Is a directory\n",
+                    "velmap: no line holds the header word \"-----\": every line is taken as the header\n",
+                    true},
+        OutcomeCase{"two header settings",
+                    kSound,
+                    {"--header", "2", "--header-word", "x", "map.txt"},
+                    2,
+                    "",
+                    "velmap: --header and --header-word exclude each other\n" + kTryHelp,
                     false},
-        OutcomeCase{"picture in a missing folder", kNetwork, {"map.txt", "none/map.svg"}, 2, "",
-                    "velmap: cannot write the picture none/map.svg: No such file or directory\n", false},
-        OutcomeCase{"picture is a folder", kNetwork, {"map.txt", "folder.svg"}, 2, "",
-                    "velmap: cannot write the picture folder.svg: Is a directory\n", false},
-        OutcomeCase{"picture is the map file", kNetwork, {"map.txt", "./MAP.TXT"}, 2, "",
-                    "velmap: the picture ./MAP.TXT would replace the map file map.txt\n", false},
+        OutcomeCase{"missing",
+                    "",
+                    {"map.txt"},
+                    2,
+                    "",
+                    "velmap: cannot read the map file map.txt: No such file or directory\n",
+                    false},
+        OutcomeCase{
+            "map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps: Is a directory\n", false},
+        OutcomeCase{"picture in a missing folder",
+                    kNetwork,
+                    {"map.txt", "none/map.svg"},
+                    2,
+                    "",
+                    "velmap: cannot write the picture none/map.svg: No such file or directory\n",
+                    false},
+        OutcomeCase{"picture is a folder",
+                    kNetwork,
+                    {"map.txt", "folder.svg"},
+                    2,
+                    "",
+                    "velmap: cannot write the picture folder.svg: Is a directory\n",
+                    false},
+        OutcomeCase{"picture is the map file",
+                    kNetwork,
+                    {"map.txt", "./MAP.TXT"},
+                    2,
+                    "",
+                    "velmap: the picture ./MAP.TXT would replace the map file map.txt\n",
+                    false},
         OutcomeCase{"no map file", "", {}, 2, "", "velmap: no map file given\n" + kTryHelp, false},
-        OutcomeCase{"unknown option", kNetwork, {"--colour", "map.txt"}, 2, "",
-                    "velmap: unknown option --colour\n" + kTryHelp, false},
+        OutcomeCase{"unknown option",
+                    kNetwork,
+                    {"--colour", "map.txt"},
+                    2,
+                    "",
+                    "velmap: unknown option --colour\n" + kTryHelp,
+                    false},
         OutcomeCase{"version", "", {"--version"}, 0, "velmap (velmark-tools) 1.0.0\n", "", false}));
 
 TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
@@ -350,8 +405,9 @@ TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   const RunResult run = RunVelmap(dir, {"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
-                                  "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"))
+  EXPECT_TRUE(
+      run.out.starts_with("Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
+                          "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"))
       << run.out;
   EXPECT_NE(run.out.find("--version"), std::string::npos);
 }

@@ -24,7 +24,8 @@ inline test_support::RunResult RunVelmap(const test_support::ScratchDir& dir, co
 }
 
 // Runs a tool in the folder.
-inline test_support::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const test_support::ScratchDir& dir) {
+inline test_support::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                                       const test_support::ScratchDir& dir) {
   test_support::RunOptions options;
   options.working_dir = dir.path();
   return test_support::RunAndWait(tool, args, options);

@@ -72,16 +72,16 @@ void Redraw(Console& console, EditState& state) {
 
 void HandleExtendedKey(EditState& state, char scanCode) {
   switch (scanCode) {
-    case ScanCode::F1: break;
-    case ScanCode::Home: state.CursorCell = 1; break;
-    case ScanCode::Left:
+    case ScanCode::kF1: break;
+    case ScanCode::kHome: state.CursorCell = 1; break;
+    case ScanCode::kLeft:
       if (state.CursorCell > 1) --state.CursorCell;
       break;
-    case ScanCode::Right:
+    case ScanCode::kRight:
       if (state.CursorCell <= TextLength(state)) ++state.CursorCell;
       break;
-    case ScanCode::End: state.CursorCell = TextLength(state) + 1; break;
-    case ScanCode::Delete:
+    case ScanCode::kEnd: state.CursorCell = TextLength(state) + 1; break;
+    case ScanCode::kDelete:
       if (state.CursorCell <= TextLength(state)) state.EditText.erase(state.CursorCell - 1, 1);
       break;
     default: Beep();

@@ -18,7 +18,7 @@ class KeyReaderTest : public testing::Test {
   void SetUp() override {
     ::alarm(10);
     ASSERT_EQ(::pipe(ends_), 0);
-    reader_.fd = ends_[0];
+    reader_.Fd = ends_[0];
   }
   void TearDown() override {
     ::close(ends_[0]);

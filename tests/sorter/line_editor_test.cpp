@@ -136,8 +136,8 @@ TEST_P(LineEditorTest, EditsTheField) {
   EXPECT_EQ(LineEditor(edit.Default, edit.Allowed, static_cast<std::int16_t>(edit.MaxLength)), edit.text);
 
   const int fieldColumn = static_cast<int>(edit.prompt.size()) + 1;
-  EXPECT_EQ(screen.CursorAtLastKey().column - fieldColumn + 1, edit.cell);
-  EXPECT_EQ(screen.CursorAtLastKey().row, kPromptRow);
+  EXPECT_EQ(screen.CursorAtLastKey().Column - fieldColumn + 1, edit.cell);
+  EXPECT_EQ(screen.CursorAtLastKey().Row, kPromptRow);
   EXPECT_EQ(screen.RowText(kPromptRow), edit.fieldRow);
   EXPECT_EQ(screen.RowText(kPromptRow + 1), edit.rowBelow);
   EXPECT_EQ(screen.Bells(), edit.bells);
@@ -185,8 +185,8 @@ TEST_P(LineEditorAtTheRightEdgeTest, LeavesRoomToAnswer) {
 
   EXPECT_EQ(LineEditor("N", YesNoChars, 2), edge.text);
 
-  EXPECT_EQ(screen.CursorAtLastKey().column, edge.fieldColumn + static_cast<int>(edge.text.size()) - 1);
-  EXPECT_EQ(screen.CursorAtLastKey().row, edge.fieldRow);
+  EXPECT_EQ(screen.CursorAtLastKey().Column, edge.fieldColumn + static_cast<int>(edge.text.size()) - 1);
+  EXPECT_EQ(screen.CursorAtLastKey().Row, edge.fieldRow);
   EXPECT_EQ(screen.Bells(), edge.bells);
   const bool onPromptRow = edge.fieldRow == kPromptRow;
   EXPECT_EQ(screen.RowText(kPromptRow), prompt + (onPromptRow ? edge.fieldText : ""));

@@ -66,14 +66,14 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
   const bool sameCount = oldCount == fresh.size();
   std::size_t entry = 0;
   for (std::size_t at = 0; at < fresh.size(); ++at) {
-    const CallsignKey key = read.Parsed.keys[at];
-    const bool passed = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
-    const bool faulty = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    const CallsignKey key = read.Parsed.Keys[at];
+    const bool passed = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
+    const bool faulty = (read.Parsed.Outcomes[at] & kFaulty) != 0;
     const bool doubleEntry = passed && key == read.NewPrevious;
     if (passed) read.NewPrevious = key;
     read.Doubles.push_back(doubleEntry);
     read.Sound.push_back(!doubleEntry && !faulty);
-    const std::uint32_t count = read.Parsed.linkCounts[at];
+    const std::uint32_t count = read.Parsed.LinkCounts[at];
     bool same = sameCount;
     if (same) {
       const std::size_t line = from + at;
@@ -82,8 +82,8 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
              faulty == (records.Faulty[line] != 0) && read.Sound.back() == (records.Sound[line] != 0) &&
              count == records.LinkStarts[line + 1] - oldStart;
       for (std::uint32_t link = 0; same && link < count; ++link)
-        same = read.Parsed.linkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
-               read.Parsed.linkTypes[entry + link] == records.LinkTypes[oldStart + link];
+        same = read.Parsed.LinkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
+               read.Parsed.LinkTypes[entry + link] == records.LinkTypes[oldStart + link];
       if (!same) read.Changed.Add(records.Keys[line]);
     }
     if (!same) read.Changed.Add(key);
@@ -106,12 +106,12 @@ void Splice(Array& array, std::size_t at, std::size_t removed, std::size_t count
 void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
                    std::vector<ReportedFault> fresh) {
   const auto before = [](const ReportedFault& fault, std::size_t line) {
-    return static_cast<std::size_t>(fault.line) < line;
+    return static_cast<std::size_t>(fault.Line) < line;
   };
   const auto first = std::lower_bound(faults.begin(), faults.end(), from + 1, before);
   const auto last = std::lower_bound(first, faults.end(), from + oldCount + 1, before);
   for (auto behind = last; behind != faults.end(); ++behind)
-    behind->line = static_cast<std::int32_t>(static_cast<std::size_t>(behind->line) + count - oldCount);
+    behind->Line = static_cast<std::int32_t>(static_cast<std::size_t>(behind->Line) + count - oldCount);
   faults.insert(faults.erase(first, last), fresh.begin(), fresh.end());
 }
 
@@ -187,7 +187,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // every line and station number behind them moved.
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
   const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
-  const auto entries = static_cast<std::uint32_t>(read.Parsed.linkKeys.size());
+  const auto entries = static_cast<std::uint32_t>(read.Parsed.LinkKeys.size());
   Splice(lines, first, oldCount, count, LineSpan{});
   std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
   for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
@@ -208,9 +208,9 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     }
   for (std::size_t at = 0; at < count; ++at) {
     records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
-    records.Keys[from + at] = read.Parsed.keys[at];
-    records.Passed[from + at] = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
-    records.Faulty[from + at] = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    records.Keys[from + at] = read.Parsed.Keys[at];
+    records.Passed[from + at] = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
+    records.Faulty[from + at] = (read.Parsed.Outcomes[at] & kFaulty) != 0;
     records.Sound[from + at] = read.Sound[at];
   }
   if (ripple) records.Sound[*ripple] = records.Keys[*ripple] != read.NewPrevious && !records.Faulty[*ripple];
@@ -219,14 +219,14 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   const auto entryAt = [](auto& array, std::uint32_t at) { return array.begin() + static_cast<std::ptrdiff_t>(at); };
   records.LinkKeys.insert(records.LinkKeys.erase(entryAt(records.LinkKeys, oldFirstEntry),
                                                  entryAt(records.LinkKeys, oldFirstEntry + oldEntries)),
-                          read.Parsed.linkKeys.begin(), read.Parsed.linkKeys.end());
+                          read.Parsed.LinkKeys.begin(), read.Parsed.LinkKeys.end());
   records.LinkTypes.insert(records.LinkTypes.erase(entryAt(records.LinkTypes, oldFirstEntry),
                                                    entryAt(records.LinkTypes, oldFirstEntry + oldEntries)),
-                           read.Parsed.linkTypes.begin(), read.Parsed.linkTypes.end());
+                           read.Parsed.LinkTypes.begin(), read.Parsed.LinkTypes.end());
   Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
   if (count != oldCount)
     for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
-  for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.linkCounts[at], ++at)
+  for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.LinkCounts[at], ++at)
     records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
   for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
     records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
@@ -250,7 +250,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // Every station of a changed key linked anew, and each entry that names
   // one of the changed keys or a line's new entries given its partner.
   KeySet wanted = changed;
-  for (const CallsignKey key : read.Parsed.linkKeys) wanted.Add(key);
+  for (const CallsignKey key : read.Parsed.LinkKeys) wanted.Add(key);
   wanted.Close();
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);

@@ -22,7 +22,7 @@ std::size_t LinesIn(std::string_view text, const TextBlock& block) {
 }
 
 void PrepareBlock(LineList& list, BodyBlock& block) {
-  char* const bytes = list.bodyText.bytes.data();
+  char* const bytes = list.bodyText.Bytes.data();
   const std::string_view text = list.bodyText.View();
   std::string line;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& span) {

@@ -11,8 +11,8 @@ namespace {
 // The source read from the bytes, its count shown nowhere.
 void ReadFromBytes(SourceReading& source, std::string_view bytes) {
   source.ShowCount = false;
-  source.file.buffer.resize(1 << 16);
-  source.file.readBytes = [bytes, position = std::size_t{0}](char* into, std::size_t room) mutable -> ssize_t {
+  source.file.Buffer.resize(1 << 16);
+  source.file.ReadBytes = [bytes, position = std::size_t{0}](char* into, std::size_t room) mutable -> ssize_t {
     const std::size_t count = std::min(room, bytes.size() - position);
     std::memcpy(into, bytes.data() + position, count);
     position += count;

@@ -49,12 +49,12 @@ void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& s
   // The source by its name, or under another name: the file now there may
   // already be another program's result.
   const bool inPlace =
-      ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) || IsSameFile(target.target, source);
-  if (inPlace) target.readAs = source;
-  target.keptSuffix = "sortiert";
-  for (const LineNode& line : lines.header) WriteTextLine(target.writer, line.View());
-  FlushText(target.writer);
-  WriteBody(lines, target.writer);
+      ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) || IsSameFile(target.Target, source);
+  if (inPlace) target.ReadAs = source;
+  target.KeptSuffix = "sortiert";
+  for (const LineNode& line : lines.header) WriteTextLine(target.Writer, line.View());
+  FlushText(target.Writer);
+  WriteBody(lines, target.Writer);
   const std::string kept = CommitReplacement(target);
   if (kept.empty()) return;
   Console& console = ActiveConsole();

@@ -49,11 +49,11 @@ int RunSorter(const std::vector<std::string>& arguments) {
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
   if (!headerComplete) {
     CloseText(source.file);
-    SaveUnchangedInput(settings, lines, source.file.identity);
+    SaveUnchangedInput(settings, lines, source.file.Identity);
     return 0;
   }
   if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
   CloseText(source.file);
-  SaveTarget(settings, lines, source.file.identity);
+  SaveTarget(settings, lines, source.file.Identity);
   return 0;
 }

@@ -26,8 +26,8 @@ std::string countNotShown;   // on a terminal: the newest count, not written yet
 long long countShownAt = 0;  // nanoseconds, coarse clock
 
 bool OutputIsTerminal() {
-  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  return terminal;
+  static const bool kTerminal = ::isatty(STDOUT_FILENO) == 1;
+  return kTerminal;
 }
 
 long long CoarseNow() {

@@ -86,7 +86,7 @@ class RepairPlanner {
     for (const auto& [line, edit] : edits_) ApplyTo(line, edit);
     for (const Repair& repair : repairs_) TallyRepair(repair);
     std::stable_sort(plan_.Notes.begin(), plan_.Notes.end(),
-                     [](const ReportedFault& a, const ReportedFault& b) { return a.line < b.line; });
+                     [](const ReportedFault& a, const ReportedFault& b) { return a.Line < b.Line; });
   }
 
  private:
@@ -148,7 +148,7 @@ class RepairPlanner {
     const auto ends = std::minmax(odd.From, odd.To);
     if (!mistyped_.insert(PairKey(ends.first, ends.second)).second) return;
     ++plan_.Counts.Mistyped;
-    Note(odd.Line, ErrorMessage(ErrorCodes::WrongLinkType, StationText(odd.From), StationText(odd.To)) +
+    Note(odd.Line, ErrorMessage(ErrorCodes::kWrongLinkType, StationText(odd.From), StationText(odd.To)) +
                        ", left as it is: this line gives " + MarkText(records_.LinkTypes[odd.Entry]) + ", " +
                        LineText(odd.BackLine) + " gives " + MarkText(odd.BackType));
   }
@@ -247,7 +247,7 @@ class RepairPlanner {
     repair.Refused = refusal;
     Note(repair.Line,
          (repair.What == Repair::Kind::DropMissing ? repair.From + ": link to " + repair.To + ", which has no line"
-                                                   : ErrorMessage(ErrorCodes::NotInLinkList, repair.From, repair.To)) +
+                                                   : ErrorMessage(ErrorCodes::kNotInLinkList, repair.From, repair.To)) +
              ", not repaired: " + why);
   }
 
@@ -262,8 +262,9 @@ class RepairPlanner {
     ++(repair.What == Repair::Kind::DropMissing ? counts.MissingDropped : counts.OneSided);
     if (repair.OtherMark == 0) return;
     ++counts.Mistyped;
-    Note(repair.Line, ErrorMessage(ErrorCodes::WrongLinkType, repair.From, repair.To) + " once repaired: " + repair.To +
-                          " links back as " + repair.Entry + ", but another entry gives " + MarkText(repair.OtherMark));
+    Note(repair.Line, ErrorMessage(ErrorCodes::kWrongLinkType, repair.From, repair.To) +
+                          " once repaired: " + repair.To + " links back as " + repair.Entry +
+                          ", but another entry gives " + MarkText(repair.OtherMark));
   }
 
   std::string_view text_;
@@ -304,7 +305,7 @@ RepairPlan PlanRepairs(const WorkPlan& plan, std::string_view text, const Repair
   MapRecords records = ReadMapRecords(plan, body);
   ReturnFreeHeapMemory();  // the arrays of the blocks of lines, joined now
   repairs.Faults = std::move(records.Faults);
-  for (ReportedFault& fault : repairs.Faults) fault.line += static_cast<std::int32_t>(headerLines);
+  for (ReportedFault& fault : repairs.Faults) fault.Line += static_cast<std::int32_t>(headerLines);
   repairs.Counts.HeaderLines = headerLines;
   repairs.Counts.SkippedLines = static_cast<std::size_t>(std::count(records.Sound.begin(), records.Sound.end(), 0));
   MapStations stations;

@@ -40,10 +40,10 @@ void WriteChangedText(std::string_view text, const std::vector<ByteChange>& chan
 int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
   TextReader reader;
   if (const int error = OpenTextWithReason(reader, dosName)) return error;
-  map.identity = reader.identity;
+  map.identity = reader.Identity;
   map.text = ReadRestOfText(plan, reader);
   // The text came from the start of the file: the tail begins where it ends.
-  reader.offset = static_cast<off_t>(map.text.size);
+  reader.Offset = static_cast<off_t>(map.text.Size);
   std::size_t filled = 0;
   for (;;) {
     map.tail.resize(filled + kTailRead);

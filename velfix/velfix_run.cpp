@@ -72,12 +72,12 @@ std::string SaveRepaired(const WorkPlan& plan, const std::string& name, const Ma
     RefuseRun("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
-  if (inPlace) replacement.readAs = map.identity;
-  replacement.keptSuffix = "velfix";
-  WriteChangedFile(plan, replacement.writer, map, changes);
+  if (inPlace) replacement.ReadAs = map.identity;
+  replacement.KeptSuffix = "velfix";
+  WriteChangedFile(plan, replacement.Writer, map, changes);
   const std::string kept = CommitReplacement(replacement);
-  if (kept.empty() && replacement.targetLinks > 1)
-    RefuseRun(name + " had " + FormatNumber(static_cast<std::int64_t>(replacement.targetLinks)) +
+  if (kept.empty() && replacement.TargetLinks > 1)
+    RefuseRun(name + " had " + FormatNumber(static_cast<std::int64_t>(replacement.TargetLinks)) +
               " hard links: only this name has the repaired file, the others keep the old one");
   return kept;
 }
@@ -133,16 +133,16 @@ int RunVelfix(int argc, char** argv) {
     return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(error));
   RepairOptions repairs = command.repairs;
   const HeaderScan header = ScanHeader(command.header, map.text.View());
-  repairs.HeaderLines = header.lines;
-  if (command.header.kind == HeaderSetting::Kind::UpToWord && !header.ended)
-    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
+  repairs.HeaderLines = header.Lines;
+  if (command.header.Form == HeaderSetting::Kind::UpToWord && !header.Ended)
+    RefuseRun("no line holds the header word \"" + command.header.Word + "\": every line is taken as the header");
   const RepairPlan plan = PlanRepairs(work, map.text.View(), repairs);
   if (command.output != Output::Check) {
     // At once: a note for every repair makes many lines.
     std::string reports;
     for (const std::vector<ReportedFault>* list : {&plan.Faults, &plan.Notes})
       for (const ReportedFault& report : *list)
-        reports += mapName + ":" + FormatNumber(report.line) + ": " + report.message + "\n";
+        reports += mapName + ":" + FormatNumber(report.Line) + ": " + report.Message + "\n";
     if (!reports.empty()) WriteErrorLine(std::string_view(reports).substr(0, reports.size() - 1));
   }
 

@@ -14,7 +14,7 @@ std::vector<std::string> PreparedLines(TextReader& input, const HeaderSetting& s
   std::string line;
   while (!AtEndOfText(input)) {
     ReadTextLine(input, line);
-    const bool inHeader = !header.ended && TakeHeaderLine(setting, header, line);
+    const bool inHeader = !header.Ended && TakeHeaderLine(setting, header, line);
     lines.emplace_back(inHeader ? std::string() : RecordLine(line));
   }
   return lines;
@@ -28,7 +28,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
   if (reading.openError != 0) return false;
   const std::vector<std::string> lines = PreparedLines(input, header, reading.header);
   CloseText(input);
-  const std::size_t first = reading.header.lines;
+  const std::size_t first = reading.header.Lines;
 
   // The first pass finds the faulty lines. The parser keeps what a faulty
   // line gave before its fault, so the stations are parsed again, from the
@@ -38,13 +38,13 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
     StationIndex everyLine;
     ParserState parser;
     ErrorList errors;
-    errors.collected = &reading.faults;
+    errors.Collected = &reading.faults;
     for (std::size_t i = first; i < lines.size(); ++i) {
       errors.CurrentLine = static_cast<std::int32_t>(i + 1);
       const std::size_t before = reading.faults.size();
       ParseRecord(lines[i], parser, everyLine, errors);
       faulty[i] = reading.faults.size() != before;
-      if (faulty[i]) NoteSkippedLine(reading.facts, errors.CurrentLine, parser.parse, reading.faults.back().message);
+      if (faulty[i]) NoteSkippedLine(reading.facts, errors.CurrentLine, parser.Parse, reading.faults.back().Message);
     }
   }
 
@@ -53,7 +53,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
   std::vector<ReportedFault> dropped;
   ParserState parser;
   ErrorList errors;
-  errors.collected = &dropped;
+  errors.Collected = &dropped;
   for (std::size_t i = first; i < lines.size(); ++i) {
     if (faulty[i]) {
       ++reading.skippedLines;
@@ -61,7 +61,7 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
     }
     errors.CurrentLine = static_cast<std::int32_t>(i + 1);
     ParseRecord(lines[i], parser, reading.index, errors);
-    NoteSoundLine(reading.facts, errors.CurrentLine, parser.parse);
+    NoteSoundLine(reading.facts, errors.CurrentLine, parser.Parse);
   }
   return true;
 }

@@ -86,7 +86,7 @@ NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts) {
   }
 
   // Each pair's link, by the key of the pair (never 0: the two differ).
-  NumberTable linkOfPair(index.links.size());
+  NumberTable linkOfPair(index.Links.size());
   std::vector<LinkJudgement> judged;
   for (std::size_t from = 0; from < network.stations.size(); ++from) {
     if (!HasEntry(network.stations[from])) continue;

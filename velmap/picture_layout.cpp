@@ -173,7 +173,7 @@ std::vector<SquareStation> LayOutMap(PictureLayout& layout, const NetworkModel& 
     const MapStation& station = network.stations[i];
     if (!station.position) continue;
     positions.push_back(*station.position);
-    squareStations.push_back({*station.position, station.record->Locator.length});
+    squareStations.push_back({*station.position, station.record->Locator.Length});
     layout.pointStation.push_back(i);
   }
   layout.frame = FitFrame(positions, kMargin, kMargin + kHeaderHeight, kMapMaxWidth, kMapMaxHeight);

@@ -293,7 +293,7 @@ void AppendOpeningMap(std::string& svg, const NetworkModel& network, const Pictu
 std::string NotPlacedReason(const MapStation& station) {
   if (station.skippedLine != nullptr) return "line " + FormatNumber(station.skippedLine->line) + " faulty";
   if (!HasEntry(station)) return "no entry";
-  if (station.record->Locator.length == 0) return "no locator";
+  if (station.record->Locator.Length == 0) return "no locator";
   return "locator " + Utf8FromCodePage(station.record->Locator.View()) + " not valid";
 }
 
@@ -408,7 +408,7 @@ void AppendFaultList(std::string& svg, const NetworkModel& network, const Pictur
          "\"><div xmlns=\"http://www.w3.org/1999/xhtml\" id=\"faults\">";
   for (const ReportedFault& fault : skipped)
     svg += "<div class=\"skipped\">" +
-           Escaped("line " + FormatNumber(fault.line) + ": " + Utf8FromCodePage(fault.message)) + "</div>";
+           Escaped("line " + FormatNumber(fault.Line) + ": " + Utf8FromCodePage(fault.Message)) + "</div>";
   std::uint32_t onMap = 0;  // the link's number among those on the map, as the script's data counts them
   for (const MapLink& link : network.links) {
     const bool shown = !ToThePanel(layout, link);

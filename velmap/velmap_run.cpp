@@ -66,10 +66,10 @@ int RunVelmap(int argc, char** argv) {
   MapReading reading;
   if (!ReadMap(mapName, reading, command.header))
     return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(reading.openError));
-  if (command.header.kind == HeaderSetting::Kind::UpToWord && !reading.header.ended)
-    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
+  if (command.header.Form == HeaderSetting::Kind::UpToWord && !reading.header.Ended)
+    RefuseRun("no line holds the header word \"" + command.header.Word + "\": every line is taken as the header");
   for (const ReportedFault& fault : reading.faults)
-    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+    WriteErrorLine(mapName + ":" + FormatNumber(fault.Line) + ": " + fault.Message);
 
   const NetworkModel network = BuildNetwork(reading.index, reading.facts);
   SetRunStep("cannot write the picture " + pictureName);
@@ -86,7 +86,7 @@ int RunVelmap(int argc, char** argv) {
   if (const int error =
           through ? OpenTextWritingThrough(throughWriter, pictureName) : BeginReplacement(replacement, pictureName))
     return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
-  TextWriter& writer = through ? throughWriter : replacement.writer;
+  TextWriter& writer = through ? throughWriter : replacement.Writer;
   const PictureSink toFile = [&writer](std::string_view part) { WriteText(writer, part); };
   if (kind == PictureKind::GeoJson) {
     WriteGeoJson(network, toFile);
@@ -94,7 +94,7 @@ int RunVelmap(int argc, char** argv) {
     WriteKml(network, mapName, toFile);
   } else if (kind == PictureKind::GeoPackage) {
     // SQLite writes the file itself, by its name.
-    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.writer);
+    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.Writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {

@@ -42,13 +42,13 @@ TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
   const std::string longText(255, 'X');
   StartList();
   errors.CurrentLine = 12;
-  WriteError(errors, ErrorCodes::LocatorTooLong, "", "");
+  WriteError(errors, ErrorCodes::kLocatorTooLong, "", "");
   errors.CurrentLine = 0;
-  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "ignored");
+  WriteError(errors, ErrorCodes::kNoEntry, "QQ9ZZ", "ignored");
   errors.CurrentLine = 10000;
   WriteError(errors, 200, "a", "b");
   errors.CurrentLine = 7;
-  WriteError(errors, ErrorCodes::CallsignInvalid, longText, "");
+  WriteError(errors, ErrorCodes::kCallsignInvalid, longText, "");
   EXPECT_EQ(errors.ErrorCount, 4);
   EXPECT_EQ(FinishList(), (Reports{"  12: Locator too long", "   0: QQ9ZZ: no entry", "10000: Unknown error",
                                    "   7: Invalid callsign " + longText}));
@@ -58,17 +58,17 @@ TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
 TEST_F(WriteErrorTest, ACollectingListKeepsTheReportsInMemory) {
   StartList();
   std::vector<ReportedFault> faults;
-  errors.collected = &faults;
+  errors.Collected = &faults;
   errors.CurrentLine = 3;
-  WriteError(errors, ErrorCodes::CallsignInvalid, "QQ1AB-1", "");
+  WriteError(errors, ErrorCodes::kCallsignInvalid, "QQ1AB-1", "");
   errors.CurrentLine = 0;
-  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "");
+  WriteError(errors, ErrorCodes::kNoEntry, "QQ9ZZ", "");
   EXPECT_EQ(errors.ErrorCount, 2);
   ASSERT_EQ(faults.size(), 2u);
-  EXPECT_EQ(faults[0].line, 3);
-  EXPECT_EQ(faults[0].message, "Invalid callsign QQ1AB-1");
-  EXPECT_EQ(faults[1].line, 0);
-  EXPECT_EQ(faults[1].message, "QQ9ZZ: no entry");
+  EXPECT_EQ(faults[0].Line, 3);
+  EXPECT_EQ(faults[0].Message, "Invalid callsign QQ1AB-1");
+  EXPECT_EQ(faults[1].Line, 0);
+  EXPECT_EQ(faults[1].Message, "QQ9ZZ: no entry");
   FinishErrorList(errors);
   EXPECT_EQ(ReadFile("T.ERR"), "header\r\n\r\n");
 }

@@ -34,7 +34,7 @@ TEST(StationIndex, TheFirstEightCharactersAreTheKey) {
   EXPECT_EQ(station.Callsign.View(), "QQ1ABCDE");
   EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDEY"), &station);
   EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDE"), &station);
-  EXPECT_EQ(index.stations.size(), 1u);
+  EXPECT_EQ(index.Stations.size(), 1u);
 }
 
 TEST(StationIndex, NewRecordsStartFreshAndNeverMove) {

@@ -31,8 +31,8 @@ void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::s
   EXPECT_EQ(a.LinkTypes, b.LinkTypes) << what;
   ASSERT_EQ(a.Faults.size(), b.Faults.size()) << what;
   for (std::size_t at = 0; at < b.Faults.size(); ++at) {
-    EXPECT_EQ(a.Faults[at].line, b.Faults[at].line) << what;
-    EXPECT_EQ(a.Faults[at].message, b.Faults[at].message) << what;
+    EXPECT_EQ(a.Faults[at].Line, b.Faults[at].Line) << what;
+    EXPECT_EQ(a.Faults[at].Message, b.Faults[at].Message) << what;
   }
   EXPECT_EQ(updated.Stations.OfLine, read.Stations.OfLine) << what;
   EXPECT_EQ(updated.Stations.LastLine, read.Stations.LastLine) << what;

@@ -27,7 +27,7 @@ namespace {
   ::setrlimit(RLIMIT_FSIZE, &size);
   FileReplacement replacement;
   if (BeginReplacement(replacement, path) != 0) std::exit(1);
-  for (int i = 0; i < 2000; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
+  for (int i = 0; i < 2000; ++i) WriteTextLine(replacement.Writer, "a line of the sorted file");
   CommitReplacement(replacement);
   std::exit(0);
 }
@@ -38,7 +38,7 @@ class FileReplacementTest : public TempFolder {
                LinkAtTarget link = LinkAtTarget::Follow) {
     FileReplacement replacement;
     ASSERT_EQ(BeginReplacement(replacement, PathOf(name), link), 0);
-    for (const std::string& line : lines) WriteTextLine(replacement.writer, line);
+    for (const std::string& line : lines) WriteTextLine(replacement.Writer, line);
     CommitReplacement(replacement);
   }
 
@@ -122,11 +122,11 @@ TEST_F(FileReplacementTest, ARestartedFileHoldsOnlyWhatCameAfter) {
   WriteFile("list.err", "old\r\n");
   FileReplacement replacement;
   ASSERT_EQ(BeginReplacement(replacement, PathOf("list.err")), 0);
-  for (int i = 0; i < 5000; ++i) WriteTextLine(replacement.writer, "a line long enough to be flushed on the way");
-  FlushText(replacement.writer);
-  WriteTextLine(replacement.writer, "still buffered");
+  for (int i = 0; i < 5000; ++i) WriteTextLine(replacement.Writer, "a line long enough to be flushed on the way");
+  FlushText(replacement.Writer);
+  WriteTextLine(replacement.Writer, "still buffered");
   RestartReplacement(replacement);
-  WriteTextLine(replacement.writer, "after");
+  WriteTextLine(replacement.Writer, "after");
   EXPECT_EQ(ReadFile("list.err"), "old\r\n");
   CommitReplacement(replacement);
   EXPECT_EQ(ReadFile("list.err"), "after\r\n");
@@ -194,8 +194,8 @@ TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
   if (named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
   FileReplacement replacement;
   if (BeginReplacement(replacement, path) != 0) std::_Exit(2);
-  WriteTextLine(replacement.writer, "a line");
-  FlushText(replacement.writer);
+  WriteTextLine(replacement.Writer, "a line");
+  FlushText(replacement.Writer);
   RuntimeError(kReadFailed);
 }
 
@@ -232,8 +232,8 @@ class InterruptedSave : public TempFolder, public testing::WithParamInterface<In
     if (c.named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
     FileReplacement replacement;
     if (BeginReplacement(replacement, PathOf("map.txt")) != 0) std::_Exit(2);
-    for (int i = 0; i < 100; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
-    FlushText(replacement.writer);
+    for (int i = 0; i < 100; ++i) WriteTextLine(replacement.Writer, "a line of the sorted file");
+    FlushText(replacement.Writer);
     const std::string expected = std::string(c.named ? ".map.txt.XXXXXX\n" : "") + "map.txt\n";
     if (test_support::ListFolder(folder).size() != expected.size()) std::_Exit(3);
     std::raise(c.signal);
@@ -304,9 +304,9 @@ TEST_F(FileReplacementTest, ATargetChangedSinceItWasReadIsLeftAndTheResultKeptBe
     ASSERT_EQ(::stat(PathOf("map.txt").c_str(), &read), 0);
     FileReplacement replacement;
     ASSERT_EQ(BeginReplacement(replacement, PathOf("map.txt")), 0);
-    replacement.readAs = IdentityOf(read);
-    replacement.keptSuffix = "test";
-    WriteTextLine(replacement.writer, "new");
+    replacement.ReadAs = IdentityOf(read);
+    replacement.KeptSuffix = "test";
+    WriteTextLine(replacement.Writer, "new");
     c.change(PathOf("map.txt"));
     const std::string kept = CommitReplacement(replacement);
     EXPECT_EQ(test_support::ReadFileBytes(PathOf("map.txt")), c.left);
@@ -315,7 +315,7 @@ TEST_F(FileReplacementTest, ATargetChangedSinceItWasReadIsLeftAndTheResultKeptBe
       EXPECT_EQ(test_support::ListFolder(scratch.path()), "map.txt\n");
       continue;
     }
-    EXPECT_EQ(kept.substr(0, kept.size() - 6), replacement.targetPath + ".test-");
+    EXPECT_EQ(kept.substr(0, kept.size() - 6), replacement.TargetPath + ".test-");
     EXPECT_EQ(test_support::ReadFileBytes(kept), "new\r\n");
     std::remove(kept.c_str());
     EXPECT_EQ(test_support::ListFolder(scratch.path()), c.left ? "map.txt\n" : "");

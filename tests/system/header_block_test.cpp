@@ -31,13 +31,13 @@ TEST(ScanHeader, CountsTheHeaderLinesAsKeldoranKeepsThem) {
   };
   for (const Case& c : cases) {
     const HeaderScan scan = ScanHeader(c.setting, text);
-    EXPECT_EQ(scan.lines, c.lines) << c.name;
-    EXPECT_EQ(scan.ended, c.ended) << c.name;
+    EXPECT_EQ(scan.Lines, c.lines) << c.name;
+    EXPECT_EQ(scan.Ended, c.ended) << c.name;
   }
   // Lines end at a CR alone, too; an LF alone is an ordinary character.
-  EXPECT_EQ(ScanHeader({Kind::UpToWord, 0, "word"}, "a\rb\nword\rc\r").lines, 2u);
+  EXPECT_EQ(ScanHeader({Kind::UpToWord, 0, "word"}, "a\rb\nword\rc\r").Lines, 2u);
   // Only the first 255 characters of a line are read.
-  EXPECT_FALSE(ScanHeader({Kind::UpToWord, 0, "word"}, std::string(255, 'x') + "word\r\nnext\r\n").ended);
+  EXPECT_FALSE(ScanHeader({Kind::UpToWord, 0, "word"}, std::string(255, 'x') + "word\r\nnext\r\n").Ended);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(TextFile, StretchesGoToTheirOwnPlaces) {
   EXPECT_TRUE(FinishStretch(second));
   EXPECT_TRUE(FinishStretch(first));
   JoinStretches(writer, 5 + longLine.size() + 2 + 5, true);
-  EXPECT_EQ(writer.written, static_cast<off_t>(6 + 5 + longLine.size() + 2 + 5));
+  EXPECT_EQ(writer.Written, static_cast<off_t>(6 + 5 + longLine.size() + 2 + 5));
   CloseText(writer);
   EXPECT_EQ(ReadFile("out.txt"), "head\r\none\r\n" + longLine + "\r\ntwo\r\n");
 }
@@ -172,7 +172,7 @@ TEST_F(TextFile, AFailedStretchIsTheFatalStop101AndRemovesTheWritersFiles) {
       {
         TextWriter writer;
         if (CreateTextFile(writer, path) != 0) std::exit(1);
-        writer.removeOnFailure.push_back(path);
+        writer.RemoveOnFailure.push_back(path);
         PlanSystemCallFault(SystemCall::Write, 2, ENOSPC);
         TextStretch first = TextStretchAt(writer, 0);
         TextStretch second = TextStretchAt(writer, 3);

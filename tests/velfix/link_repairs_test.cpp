@@ -20,7 +20,7 @@ std::string Applied(const std::string& text, const std::vector<ByteChange>& chan
 
 std::vector<std::string> Texts(const std::vector<ReportedFault>& reports) {
   std::vector<std::string> texts;
-  for (const ReportedFault& report : reports) texts.push_back(std::to_string(report.line) + ": " + report.message);
+  for (const ReportedFault& report : reports) texts.push_back(std::to_string(report.Line) + ": " + report.Message);
   return texts;
 }
 

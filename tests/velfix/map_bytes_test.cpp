@@ -14,8 +14,8 @@ using MapBytesFile = TempFolder;
 
 MapBytes InMemory(const std::string& text, const std::string& tail) {
   MapBytes map;
-  map.text.bytes.assign(text.begin(), text.end());
-  map.text.size = text.size();
+  map.text.Bytes.assign(text.begin(), text.end());
+  map.text.Size = text.size();
   map.tail = tail;
   return map;
 }

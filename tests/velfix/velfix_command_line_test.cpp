@@ -37,9 +37,9 @@ TEST(ReadCommandLine, HeaderSettings) {
     const std::string shown = testing::PrintToString(c.arguments);
     EXPECT_EQ(command.problem, c.problem) << shown;
     if (*c.problem != '\0') continue;
-    EXPECT_EQ(command.header.kind, c.kind) << shown;
-    EXPECT_EQ(command.header.lines, c.lines) << shown;
-    EXPECT_EQ(command.header.word, c.word) << shown;
+    EXPECT_EQ(command.header.Form, c.kind) << shown;
+    EXPECT_EQ(command.header.Lines, c.lines) << shown;
+    EXPECT_EQ(command.header.Word, c.word) << shown;
   }
 }
 

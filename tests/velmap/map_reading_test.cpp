@@ -20,12 +20,12 @@ TEST_F(MapReadingTest, FaultyLinesAreReportedAndLeftOut) {
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
   ASSERT_EQ(reading.faults.size(), 3u);
-  EXPECT_EQ(reading.faults[0].line, 2);
-  EXPECT_EQ(reading.faults[0].message, "Comment too long");
-  EXPECT_EQ(reading.faults[1].line, 4);
-  EXPECT_EQ(reading.faults[1].message, "QQ1CC: double entry");
-  EXPECT_EQ(reading.faults[2].line, 4);
-  EXPECT_EQ(reading.faults[2].message, "Wrong type value 4");
+  EXPECT_EQ(reading.faults[0].Line, 2);
+  EXPECT_EQ(reading.faults[0].Message, "Comment too long");
+  EXPECT_EQ(reading.faults[1].Line, 4);
+  EXPECT_EQ(reading.faults[1].Message, "QQ1CC: double entry");
+  EXPECT_EQ(reading.faults[2].Line, 4);
+  EXPECT_EQ(reading.faults[2].Message, "Wrong type value 4");
   EXPECT_EQ(reading.skippedLines, 2u);
 
   const StationRecord* skipped = FindStation(reading.index, "QQ1BB");
@@ -75,7 +75,7 @@ TEST_F(MapReadingTest, LeavingOutALineMakesNoDoubleEntry) {
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
   ASSERT_EQ(reading.faults.size(), 1u);
-  EXPECT_EQ(reading.faults[0].message, "Locator too long");
+  EXPECT_EQ(reading.faults[0].Message, "Locator too long");
   const StationRecord* station = FindStation(reading.index, "QQ1AA");
   ASSERT_NE(station, nullptr);
   EXPECT_EQ(station->LineNo, 3);

@@ -26,19 +26,19 @@ void PrepareBlock(LineList& list, BodyBlock& block) {
   const std::string_view text = list.bodyText.View();
   std::string line;
   EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& span) {
-    if (block.fault.kind != BodyFault::None) return;
+    if (block.fault.Form != BodyFault::Kind::None) return;
     if (span.Length > kLineCapacity) {
-      block.fault = {BodyFault::LineTooLong, block.lines, {}};
+      block.fault = {BodyFault::Kind::LineTooLong, block.lines, {}};
       return;
     }
     line.assign(KeptLine(text, span));
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket) {
-      block.fault = {BodyFault::MissingClosingBracket, block.lines, {}};
+    if (outcome.Form == GroupOutcome::Kind::MissingClosingBracket) {
+      block.fault = {BodyFault::Kind::MissingClosingBracket, block.lines, {}};
       return;
     }
-    if (outcome.kind == GroupOutcome::CallsignTooLong) {
-      block.fault = {BodyFault::CallsignTooLong, block.lines, outcome.token};
+    if (outcome.Form == GroupOutcome::Kind::CallsignTooLong) {
+      block.fault = {BodyFault::Kind::CallsignTooLong, block.lines, outcome.token};
       return;
     }
     UpcaseFirstWord(line);
@@ -68,7 +68,7 @@ PreparedBody PrepareBody(LineList& list) {
   PreparedBody body;
   for (BodyBlock& block : blocks) {
     body.blockLines.push_back(block.lines);
-    if (block.fault.kind != BodyFault::None) {
+    if (block.fault.Form != BodyFault::Kind::None) {
       body.fault = std::move(block.fault);
       body.fault.line += block.firstLine;
       list.body.resize(block.firstLine + block.lines);

@@ -12,7 +12,7 @@
 #include "line_list.hpp"
 
 struct BodyFault {
-  enum Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } kind = None;
+  enum class Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } Form = Kind::None;
   std::size_t line = 0;  // counted from 0 in the body
   std::string token;     // CallsignTooLong: the callsign as written
 };

@@ -75,7 +75,7 @@ GroupOutcome NormaliseCallsignGroup(std::string& line) {
   const std::size_t opening = line.find('(');
   if (opening == std::string::npos) return {};
   const std::size_t closing = line.find(')', opening + 1);
-  if (closing == std::string::npos) return {GroupOutcome::MissingClosingBracket, {}};
+  if (closing == std::string::npos) return {GroupOutcome::Kind::MissingClosingBracket, {}};
 
   // Kept between calls, so that a line costs no allocation.
   thread_local std::string upcased;
@@ -84,7 +84,7 @@ GroupOutcome NormaliseCallsignGroup(std::string& line) {
   const std::size_t groupStart = opening + 1;
   const std::size_t groupLength = closing - groupStart;
   if (auto tooLong = SplitCallsigns(std::string_view(line).substr(groupStart, groupLength), upcased, calls))
-    return {GroupOutcome::CallsignTooLong, *tooLong};
+    return {GroupOutcome::Kind::CallsignTooLong, *tooLong};
   SortAndJoinCallsigns(calls, joined);
   if (line.compare(groupStart, groupLength, joined) != 0) line.replace(groupStart, groupLength, joined);
   return {};

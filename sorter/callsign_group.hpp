@@ -13,7 +13,7 @@ inline constexpr std::size_t kStoredCallsignCapacity = 13;
 inline constexpr std::size_t kReportedTokenCapacity = 30;
 
 struct GroupOutcome {
-  enum Kind { Normalised, MissingClosingBracket, CallsignTooLong } kind = Normalised;
+  enum class Kind { Normalised, MissingClosingBracket, CallsignTooLong } Form = Kind::Normalised;
   std::string token;  // CallsignTooLong: the callsign as written, at most 30 characters
 };
 

@@ -66,13 +66,13 @@ PassStop ReadBody(SourceReading& source, LineList& lines) {
   PreparedBody body = PrepareBody(lines);
   for (std::size_t blockLines : body.blockLines)
     if (blockLines > 0) CountLines(source, static_cast<std::int32_t>(blockLines));
-  switch (body.fault.kind) {
-    case BodyFault::None: return std::nullopt;
-    case BodyFault::LineTooLong: return LongLineMessage(source);
-    case BodyFault::MissingClosingBracket:
+  switch (body.fault.Form) {
+    case BodyFault::Kind::None: return std::nullopt;
+    case BodyFault::Kind::LineTooLong: return LongLineMessage(source);
+    case BodyFault::Kind::MissingClosingBracket:
       CountLines(source);
       return "Fehlende Klammer-Zu in Zeile " + FormatNumber(source.LinesRead) + "!";
-    case BodyFault::CallsignTooLong:
+    case BodyFault::Kind::CallsignTooLong:
       CountLines(source);
       return "Zu langes Rufzeichen \"" + body.fault.token + "\" in Zeile " + FormatNumber(source.LinesRead) + "!";
   }

@@ -111,8 +111,9 @@ PassStop ExpectedStop(const std::vector<OracleLine>& lines, std::size_t headerLe
     if (index < headerLength) continue;
     std::string line = lines[index].kept;
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket) return "Fehlende Klammer-Zu in Zeile " + number + "!";
-    if (outcome.kind == GroupOutcome::CallsignTooLong)
+    if (outcome.Form == GroupOutcome::Kind::MissingClosingBracket)
+      return "Fehlende Klammer-Zu in Zeile " + number + "!";
+    if (outcome.Form == GroupOutcome::Kind::CallsignTooLong)
       return "Zu langes Rufzeichen \"" + outcome.token + "\" in Zeile " + number + "!";
   }
   return std::nullopt;

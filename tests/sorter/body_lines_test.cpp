@@ -16,14 +16,15 @@ namespace {
 
 struct Outcome {
   std::vector<std::string> sorted;  // when no line is faulty
-  BodyFault::Kind fault = BodyFault::None;
+  BodyFault::Kind fault = BodyFault::Kind::None;
   std::size_t faultLine = 0;
   std::string token;
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  out << "fault " << outcome.fault << " in line " << outcome.faultLine << " " << outcome.token << "\n";
+  out << "fault " << static_cast<int>(outcome.fault) << " in line " << outcome.faultLine << " " << outcome.token
+      << "\n";
   for (const std::string& line : outcome.sorted) out << line << "\n";
   return out;
 }
@@ -47,20 +48,21 @@ class BodyLines : public TempFolder {
     std::string line;
     for (std::size_t index = 0; !AtEndOfText(input); ++index) {
       if (ReadTextLine(input, line) > kLineCapacity) {
-        outcome = {{}, BodyFault::LineTooLong, index, {}};
+        outcome = {{}, BodyFault::Kind::LineTooLong, index, {}};
         break;
       }
       const GroupOutcome group = NormaliseCallsignGroup(line);
-      if (group.kind != GroupOutcome::Normalised) {
-        const auto kind = group.kind == GroupOutcome::MissingClosingBracket ? BodyFault::MissingClosingBracket
-                                                                            : BodyFault::CallsignTooLong;
+      if (group.Form != GroupOutcome::Kind::Normalised) {
+        const auto kind = group.Form == GroupOutcome::Kind::MissingClosingBracket
+                              ? BodyFault::Kind::MissingClosingBracket
+                              : BodyFault::Kind::CallsignTooLong;
         outcome = {{}, kind, index, group.token};
         break;
       }
       InsertLineOrdered(list, line);
     }
     CloseText(input);
-    if (outcome.fault == BodyFault::None) outcome.sorted = Walked(list);
+    if (outcome.fault == BodyFault::Kind::None) outcome.sorted = Walked(list);
     return outcome;
   }
 
@@ -77,11 +79,11 @@ class BodyLines : public TempFolder {
     std::size_t prepared = 0;
     for (std::size_t blockLines : body.blockLines) prepared += blockLines;
     EXPECT_EQ(prepared, list.body.size());
-    if (body.fault.kind != BodyFault::None) {
+    if (body.fault.Form != BodyFault::Kind::None) {
       EXPECT_EQ(prepared, body.fault.line) << "the lines before the fault, and no other";
-      return {{}, body.fault.kind, body.fault.line, body.fault.token};
+      return {{}, body.fault.Form, body.fault.line, body.fault.token};
     }
-    return {Walked(list), BodyFault::None, 0, {}};
+    return {Walked(list), BodyFault::Kind::None, 0, {}};
   }
 };
 

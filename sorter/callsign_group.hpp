@@ -14,7 +14,7 @@ inline constexpr std::size_t kReportedTokenCapacity = 30;
 
 struct GroupOutcome {
   enum class Kind { Normalised, MissingClosingBracket, CallsignTooLong } Form = Kind::Normalised;
-  std::string token;  // CallsignTooLong: the callsign as written, at most 30 characters
+  std::string Token;  // CallsignTooLong: the callsign as written, at most 30 characters
 };
 
 // Rewrites the line's first group in place; a line without "(" is unchanged.

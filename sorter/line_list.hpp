@@ -45,14 +45,14 @@ struct BodyLine {
 };
 
 struct LineList {
-  WorkPlan plan;        // for the sort
-  TextArena texts;      // every line's bytes, stored once
-  WholeText bodyText;   // the bytes of the body lines that it does not store itself
-  std::string scratch;  // the line being upper-cased
-  std::vector<LineNode> header;
-  BulkVector<BodyLine> body;
-  std::string_view greatestKey;
-  bool anyInFront = false;  // false: the body is already in order
+  WorkPlan Plan;        // for the sort
+  TextArena Texts;      // every line's bytes, stored once
+  WholeText BodyText;   // the bytes of the body lines that it does not store itself
+  std::string Scratch;  // the line being upper-cased
+  std::vector<LineNode> Header;
+  BulkVector<BodyLine> Body;
+  std::string_view GreatestKey;
+  bool AnyInFront = false;  // false: the body is already in order
 };
 
 void CreateLineList(LineList& list);

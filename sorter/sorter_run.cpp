@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void StopWith(SourceReading& source, const std::string& message) {
-  CloseText(source.file);
+  CloseText(source.File);
   ActiveConsole().WriteLine(message);
   EndProgram(0);
 }
@@ -36,24 +36,24 @@ int RunSorter(const std::vector<std::string>& arguments) {
   SorterSettings settings;
   SourceReading source;
   if (arguments.empty()) {
-    AskSettings(settings, source.file);
+    AskSettings(settings, source.File);
   } else {
     ActiveConsole().WriteLine(kBanner);
-    ParseCommandLine(arguments, settings, source.file);
+    ParseCommandLine(arguments, settings, source.File);
   }
 
   LineList lines;
   CreateLineList(lines);
-  lines.plan = MachineWorkPlan();
+  lines.Plan = MachineWorkPlan();
   bool headerComplete = false;
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
   if (!headerComplete) {
-    CloseText(source.file);
-    SaveUnchangedInput(settings, lines, source.file.Identity);
+    CloseText(source.File);
+    SaveUnchangedInput(settings, lines, source.File.Identity);
     return 0;
   }
   if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
-  CloseText(source.file);
-  SaveTarget(settings, lines, source.file.Identity);
+  CloseText(source.File);
+  SaveTarget(settings, lines, source.File.Identity);
   return 0;
 }

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Expectation expected = Expected(original);
   FUZZ_CHECK(outcome.Form == expected.kind);
   FUZZ_CHECK(line == expected.line);
-  FUZZ_CHECK(outcome.token == expected.token);
+  FUZZ_CHECK(outcome.Token == expected.token);
   if (outcome.Form != GroupOutcome::Kind::Normalised) return 0;
 
   FUZZ_CHECK(line.size() <= original.size());

@@ -36,10 +36,10 @@ Passes RunPasses(const SorterSettings& settings, std::string_view text) {
   static MemoryConsole console;  // takes the running count
   UseConsole(console);
   SourceReading source;
-  ReadFromMemory(source.file, text, 1 << 16);
+  ReadFromMemory(source.File, text, 1 << 16);
   LineList lines;
   CreateLineList(lines);
-  lines.plan = {2 + static_cast<unsigned>(text.size() % 7), 1};
+  lines.Plan = {2 + static_cast<unsigned>(text.size() % 7), 1};
   Passes passes;
   passes.stop = ReadHeader(settings, source, lines, passes.headerComplete);
   if (!passes.stop && passes.headerComplete) passes.stop = ReadBody(source, lines);
@@ -114,7 +114,7 @@ PassStop ExpectedStop(const std::vector<OracleLine>& lines, std::size_t headerLe
     if (outcome.Form == GroupOutcome::Kind::MissingClosingBracket)
       return "Fehlende Klammer-Zu in Zeile " + number + "!";
     if (outcome.Form == GroupOutcome::Kind::CallsignTooLong)
-      return "Zu langes Rufzeichen \"" + outcome.token + "\" in Zeile " + number + "!";
+      return "Zu langes Rufzeichen \"" + outcome.Token + "\" in Zeile " + number + "!";
   }
   return std::nullopt;
 }

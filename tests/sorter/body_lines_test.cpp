@@ -56,7 +56,7 @@ class BodyLines : public TempFolder {
         const auto kind = group.Form == GroupOutcome::Kind::MissingClosingBracket
                               ? BodyFault::Kind::MissingClosingBracket
                               : BodyFault::Kind::CallsignTooLong;
-        outcome = {{}, kind, index, group.token};
+        outcome = {{}, kind, index, group.Token};
         break;
       }
       InsertLineOrdered(list, line);
@@ -72,16 +72,16 @@ class BodyLines : public TempFolder {
     EXPECT_TRUE(OpenTextForReading(input, PathOf("map.txt")));
     LineList list;
     CreateLineList(list);
-    list.plan = plan;
-    list.bodyText = ReadRestOfText(plan, input);
+    list.Plan = plan;
+    list.BodyText = ReadRestOfText(plan, input);
     CloseText(input);
     const PreparedBody body = PrepareBody(list);
     std::size_t prepared = 0;
-    for (std::size_t blockLines : body.blockLines) prepared += blockLines;
-    EXPECT_EQ(prepared, list.body.size());
-    if (body.fault.Form != BodyFault::Kind::None) {
-      EXPECT_EQ(prepared, body.fault.line) << "the lines before the fault, and no other";
-      return {{}, body.fault.Form, body.fault.line, body.fault.token};
+    for (std::size_t blockLines : body.BlockLines) prepared += blockLines;
+    EXPECT_EQ(prepared, list.Body.size());
+    if (body.Fault.Form != BodyFault::Kind::None) {
+      EXPECT_EQ(prepared, body.Fault.Line) << "the lines before the fault, and no other";
+      return {{}, body.Fault.Form, body.Fault.Line, body.Fault.Token};
     }
     return {Walked(list), BodyFault::Kind::None, 0, {}};
   }

@@ -53,7 +53,7 @@ TEST(CallsignGroup, Faults) {
     std::string line = c.line;
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
     EXPECT_EQ(outcome.Form, c.kind) << c.line;
-    EXPECT_EQ(outcome.token, c.token) << c.line;
+    EXPECT_EQ(outcome.Token, c.token) << c.line;
     EXPECT_EQ(line, c.line);
   }
 }

@@ -14,9 +14,9 @@ using MapBytesFile = TempFolder;
 
 MapBytes InMemory(const std::string& text, const std::string& tail) {
   MapBytes map;
-  map.text.Bytes.assign(text.begin(), text.end());
-  map.text.Size = text.size();
-  map.tail = tail;
+  map.Text.Bytes.assign(text.begin(), text.end());
+  map.Text.Size = text.size();
+  map.Tail = tail;
   return map;
 }
 
@@ -42,8 +42,8 @@ TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
     WriteFile("map.txt", c.file);
     MapBytes map;
     ASSERT_EQ(ReadMapBytes({4, 1}, PathOf("map.txt"), map), 0);
-    EXPECT_EQ(map.text.View(), c.text);
-    EXPECT_EQ(map.tail, c.tail);
+    EXPECT_EQ(map.Text.View(), c.text);
+    EXPECT_EQ(map.Tail, c.tail);
     std::string joined;
     EXPECT_EQ(WholeFile(map, joined), c.file);
   }

@@ -35,11 +35,11 @@ TEST(ReadCommandLine, HeaderSettings) {
   for (const Case& c : cases) {
     const VelfixCommand command = ReadCommandLine(c.arguments);
     const std::string shown = testing::PrintToString(c.arguments);
-    EXPECT_EQ(command.problem, c.problem) << shown;
+    EXPECT_EQ(command.Problem, c.problem) << shown;
     if (*c.problem != '\0') continue;
-    EXPECT_EQ(command.header.Form, c.kind) << shown;
-    EXPECT_EQ(command.header.Lines, c.lines) << shown;
-    EXPECT_EQ(command.header.Word, c.word) << shown;
+    EXPECT_EQ(command.Header.Form, c.kind) << shown;
+    EXPECT_EQ(command.Header.Lines, c.lines) << shown;
+    EXPECT_EQ(command.Header.Word, c.word) << shown;
   }
 }
 
@@ -89,13 +89,13 @@ TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
     const VelfixCommand command = ReadCommandLine(c.arguments);
-    EXPECT_EQ(command.action, c.action) << shown;
-    EXPECT_EQ(command.problem, c.problem) << shown;
+    EXPECT_EQ(command.Task, c.action) << shown;
+    EXPECT_EQ(command.Problem, c.problem) << shown;
     if (c.action != Action::Repair) continue;
-    EXPECT_EQ(command.output, c.output) << shown;
-    EXPECT_EQ(command.outputName, c.outputName) << shown;
-    EXPECT_EQ(command.repairs.DropOneSided, c.dropOneSided) << shown;
-    EXPECT_EQ(command.repairs.DropMissing, c.dropMissing) << shown;
+    EXPECT_EQ(command.OutputForm, c.output) << shown;
+    EXPECT_EQ(command.OutputName, c.outputName) << shown;
+    EXPECT_EQ(command.Repairs.DropOneSided, c.dropOneSided) << shown;
+    EXPECT_EQ(command.Repairs.DropMissing, c.dropMissing) << shown;
   }
 }
 

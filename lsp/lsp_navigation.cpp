@@ -105,7 +105,7 @@ std::string StationHover(const Place& place, const StationLine& line) {
     text += "- locator " + TextOf(place, line.Locator);
     if (here) {
       char centre[64];
-      std::snprintf(centre, sizeof centre, " (centre %.4f, %.4f)", here->latitude, here->longitude);
+      std::snprintf(centre, sizeof centre, " (centre %.4f, %.4f)", here->Latitude, here->Longitude);
       text += centre;
     }
     text += "\n";

@@ -5,8 +5,8 @@
 #include <string_view>
 
 struct GeoPosition {
-  double latitude = 0;   // degrees north
-  double longitude = 0;  // degrees east
+  double Latitude = 0;   // degrees north
+  double Longitude = 0;  // degrees east
 };
 
 // The centre of the locator's square; nothing when the text is not a locator.

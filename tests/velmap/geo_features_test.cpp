@@ -15,11 +15,11 @@ std::string Rendered(const std::array<GeoProperty, count>& properties) {
   std::string text;
   for (const GeoProperty& property : properties) {
     if (!text.empty()) text += ' ';
-    text += std::string(property.name) + "=";
-    switch (property.kind) {
+    text += std::string(property.Name) + "=";
+    switch (property.Form) {
       case GeoProperty::Kind::Missing: text += "-"; break;
-      case GeoProperty::Kind::Number: text += property.value; break;
-      case GeoProperty::Kind::Text: text += "'" + property.value + "'"; break;
+      case GeoProperty::Kind::Number: text += property.Value; break;
+      case GeoProperty::Kind::Text: text += "'" + property.Value + "'"; break;
     }
   }
   return text;
@@ -58,7 +58,7 @@ TEST(StationPropertiesOf, EmptyFieldsAndStationsWithoutALineAreMissing) {
                       "QQ1DD,JO31,2,-1.500,65535,(),",
                   },
                   &facts);
-  facts.skipped = {{"QQ9ZZ", 7, "Invalid Linklist callsign \x01Q\x94"}};
+  facts.Skipped = {{"QQ9ZZ", 7, "Invalid Linklist callsign \x01Q\x94"}};
   const NetworkModel network = BuildNetwork(index, facts);
   const std::pair<std::string, std::string> expected[] = {
       {"QQ1AA",
@@ -78,9 +78,9 @@ TEST(StationPropertiesOf, EmptyFieldsAndStationsWithoutALineAreMissing) {
        "feature='station' callsign='QQ9ZZ' locator=- type=- frequency=- radius=- comment=- line=7 "
        "fault='Invalid Linklist callsign \xE2\x98\xBAQ\xC3\xB6'"},
   };
-  ASSERT_EQ(network.stations.size(), std::size(expected));
-  for (std::size_t i = 0; i < network.stations.size(); ++i)
-    EXPECT_EQ(Rendered(StationPropertiesOf(network.stations[i])), expected[i].second) << expected[i].first;
+  ASSERT_EQ(network.Stations.size(), std::size(expected));
+  for (std::size_t i = 0; i < network.Stations.size(); ++i)
+    EXPECT_EQ(Rendered(StationPropertiesOf(network.Stations[i])), expected[i].second) << expected[i].first;
 }
 
 // Every form of number that a sound line may hold, in a form that JSON
@@ -119,10 +119,10 @@ TEST(LinkPropertiesOf, MarksJudgementAndDistanceBetweenPlacedEnds) {
                              "QQ1DD, ,2, , ,(QQ1AA@),",
                          });
   LineFacts facts;
-  facts.skipped = {{"QQ8YY", 9, "Locator too long"}};
+  facts.Skipped = {{"QQ8YY", 9, "Locator too long"}};
   const NetworkModel network = BuildNetwork(index, facts);
   std::set<std::string> links;
-  for (const MapLink& link : network.links) links.insert(Rendered(LinkPropertiesOf(network, link)));
+  for (const MapLink& link : network.Links) links.insert(Rendered(LinkPropertiesOf(network, link)));
   EXPECT_EQ(links, (std::set<std::string>{
                        "feature='link' from='QQ1AA' to='QQ1BB' from_mark='#' to_mark='#' judgement='mutual' "
                        "distance_km=4.6",

@@ -30,8 +30,8 @@ TEST(LocatorCentre, KnownSquares) {
   for (const Case& c : cases) {
     const std::optional<GeoPosition> centre = LocatorCentre(c.locator);
     ASSERT_TRUE(centre) << c.locator;
-    EXPECT_NEAR(centre->latitude, c.latitude, 1e-6) << c.locator;
-    EXPECT_NEAR(centre->longitude, c.longitude, 1e-6) << c.locator;
+    EXPECT_NEAR(centre->Latitude, c.latitude, 1e-6) << c.locator;
+    EXPECT_NEAR(centre->Longitude, c.longitude, 1e-6) << c.locator;
   }
 }
 

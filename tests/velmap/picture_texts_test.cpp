@@ -16,8 +16,8 @@ class PictureTextsTest : public testing::Test {
   }
 
   const MapStation& Station(const std::string& callsign) const {
-    for (const MapStation& station : network.stations)
-      if (station.record->Callsign.View() == callsign) return station;
+    for (const MapStation& station : network.Stations)
+      if (station.Record->Callsign.View() == callsign) return station;
     throw std::runtime_error("no station " + callsign);
   }
 
@@ -46,9 +46,9 @@ TEST_F(PictureTextsTest, ALinksEndsMarksJudgementAndDistance) {
       "QQ1BB,JO32AA,1, , ,(QQ1AA#),",
       "QQ1CC, ,1, , ,(),",
   });
-  ASSERT_EQ(network.links.size(), 2u);
-  EXPECT_EQ(DescribeLink(network, network.links[0]), "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
-  EXPECT_EQ(DescribeLink(network, network.links[1]),
+  ASSERT_EQ(network.Links.size(), 2u);
+  EXPECT_EQ(DescribeLink(network, network.Links[0]), "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
+  EXPECT_EQ(DescribeLink(network, network.Links[1]),
             "QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\ndistance unknown");
 }
 

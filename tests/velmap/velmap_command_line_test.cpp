@@ -42,11 +42,11 @@ TEST(ReadCommandLine, NamesOptionsAndRefusals) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
     const VelmapCommand command = ReadCommandLine(c.arguments);
-    EXPECT_EQ(command.action, c.action) << shown;
-    EXPECT_EQ(command.problem, c.problem) << shown;
+    EXPECT_EQ(command.Task, c.action) << shown;
+    EXPECT_EQ(command.Problem, c.problem) << shown;
     if (c.action != Action::Draw) continue;
-    EXPECT_EQ(command.mapName, c.mapName) << shown;
-    EXPECT_EQ(command.pictureName, c.pictureName) << shown;
+    EXPECT_EQ(command.MapName, c.mapName) << shown;
+    EXPECT_EQ(command.PictureName, c.pictureName) << shown;
   }
 }
 

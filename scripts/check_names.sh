@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 
 # Folders the rule does not reach yet, as their names are still to be
 # renamed; shorten the list as each is brought under it.
-pending=(tests lsp mapmodel)
+pending=(tests/lsp tests/mapmodel lsp mapmodel)
 
 cd "$root"
 folders=()

@@ -19,14 +19,14 @@
 namespace {
 
 struct Outcome {
-  std::string errorList;
-  std::int32_t lines = 0;
-  std::int32_t errors = 0;
+  std::string ErrorList;
+  std::int32_t Lines = 0;
+  std::int32_t Errors = 0;
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  return out << outcome.lines << " lines, " << outcome.errors << " errors:\n" << outcome.errorList;
+  return out << outcome.Lines << " lines, " << outcome.Errors << " errors:\n" << outcome.ErrorList;
 }
 
 // Map texts made up from a few callsigns, so that stations repeat, links
@@ -233,7 +233,7 @@ TEST_F(MapCheck, DoubleEntriesAtTheBlocksFirstLinesOfALargeText) {
   text[faulty + text.substr(faulty).find(",2,") + 1] = '7';
 
   const Outcome expected = OneByOne(text);
-  EXPECT_EQ(expected.errors, static_cast<std::int32_t>(blocks));
+  EXPECT_EQ(expected.Errors, static_cast<std::int32_t>(blocks));
   for (const WorkPlan& each : {plan, WorkPlan{1, 1024}, WorkPlan{16, 1}}) EXPECT_EQ(InBlocks(text, each), expected);
 }
 

@@ -8,8 +8,8 @@
 
 TEST(MapNumber, Syntax) {
   struct Case {
-    const char* text;
-    std::optional<double> expected;
+    const char* Text;
+    std::optional<double> Expected;
   };
   const Case cases[] = {
       {"3", 3},         {"144.875", 144.875},
@@ -33,7 +33,7 @@ TEST(MapNumber, Syntax) {
       {"$10", {}},      {"1E3.5", {}},
       {"--1", {}},      {"1e$G", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(MapNumberValue(c.text), c.expected) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(MapNumberValue(c.Text), c.Expected) << '"' << c.Text << '"';
 }
 
 TEST(MapNumber, ScaledValuesAreRoundedOnceFromTheExactDecimal) {

@@ -32,8 +32,8 @@ TEST_F(ParseRecordTest, FillsTheStationAndItsLinks) {
 // Each line alone, as line 1 of a file; the expected fault lines.
 TEST_F(ParseRecordTest, FaultsOfSingleLines) {
   struct Case {
-    std::string line;
-    const char* expected;  // nullptr when the line is sound
+    std::string Line;
+    const char* Expected;  // nullptr when the line is sound
   };
   const std::string comment71(71, 'c');
   const Case cases[] = {
@@ -80,8 +80,8 @@ TEST_F(ParseRecordTest, FaultsOfSingleLines) {
       {"QQ1AB,JO31AB,2, , ,(), " + std::string(70, 'c') + " ", nullptr},
   };
   for (const Case& c : cases) {
-    const Reports expected = c.expected ? Reports{std::string("   1: ") + c.expected} : Reports{};
-    EXPECT_EQ(ParseLines({c.line}), expected) << c.line;
+    const Reports expected = c.Expected ? Reports{std::string("   1: ") + c.Expected} : Reports{};
+    EXPECT_EQ(ParseLines({c.Line}), expected) << c.Line;
   }
 }
 
@@ -109,8 +109,8 @@ TEST_F(ParseRecordTest, StoredValues) {
 
 TEST_F(ParseRecordTest, LinkListElements) {
   struct Case {
-    const char* list;
-    std::vector<std::pair<std::string, char>> links;
+    const char* List;
+    std::vector<std::pair<std::string, char>> Links;
   };
   const Case cases[] = {
       {"()", {}},
@@ -125,11 +125,11 @@ TEST_F(ParseRecordTest, LinkListElements) {
       {"(#)", {{"", '#'}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseLines({std::string("QQ1AB,JO31AB,2, , ,") + c.list + ","}), Reports{}) << c.list;
+    EXPECT_EQ(ParseLines({std::string("QQ1AB,JO31AB,2, , ,") + c.List + ","}), Reports{}) << c.List;
     std::vector<std::pair<std::string, char>> links;
     for (const LinkEntry* link = Station("QQ1AB").LinkList; link; link = link->Next)
       links.emplace_back(std::string(link->Station->Callsign.View()), link->LinkType);
-    EXPECT_EQ(links, c.links) << c.list;
+    EXPECT_EQ(links, c.Links) << c.List;
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(ParseRecordTest, AFaultKeepsWhatWasStoredBeforeIt) {
   ASSERT_NE(links->Next, nullptr);
   EXPECT_EQ(links->Next->Station, nullptr);
   EXPECT_EQ(links->Next->Next, nullptr);
-  EXPECT_EQ(FindStation(index, "QQ6KL"), nullptr);
+  EXPECT_EQ(FindStation(index_, "QQ6KL"), nullptr);
 }
 
 TEST_F(ParseRecordTest, LinksOfALaterLineFollowThoseOfTheEarlierOne) {

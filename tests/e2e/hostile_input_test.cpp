@@ -26,10 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
 
 enum class Program { Velcheck, Keldoran };
 
@@ -38,17 +38,17 @@ enum class Program { Velcheck, Keldoran };
 constexpr uid_t kNobody = 65534;
 
 struct HostileCase {
-  const char* name;
-  std::function<void(const ScratchDir&)> make;  // the files before the run
-  Program program;
-  std::vector<std::string> args;
-  bool as_nobody;  // run without root's rights
-  int exit_code;
-  std::string out;
-  std::map<std::string, std::string> written;  // the files the run writes, with their bytes
+  const char* Name;
+  std::function<void(const ScratchDir&)> Make;  // the files before the run
+  Program Tool;
+  std::vector<std::string> Args;
+  bool AsNobody;  // run without root's rights
+  int ExitCode;
+  std::string Out;
+  std::map<std::string, std::string> Written;  // the files the run writes, with their bytes
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
 // Every name in the folder with its bytes (nothing for what is no regular file).
 std::map<std::string, std::optional<std::string>> Snapshot(const fs::path& folder) {
@@ -107,13 +107,13 @@ const std::string kNulFields =
 const std::string kLongLine = "QQ1AB,JO31AB,1,145.5,10,()," + std::string(1000000 - 27, 'c') + "\r\n";
 
 const std::string kMissingMap = "File MAP.TXT not found\n";
-std::string SameFile(const std::string& error_list) {
-  return "Cannot check MAP.TXT: its error list " + error_list + " is the same file\n";
+std::string SameFile(const std::string& errorList) {
+  return "Cannot check MAP.TXT: its error list " + errorList + " is the same file\n";
 }
-const std::string kMissingSource = keldoran_e2e::kBannerLine + "Datei \"map\" nicht ansprechbar!\n";
+const std::string kMissingSource = KeldoranE2e::kBannerLine + "Datei \"map\" nicht ansprechbar!\n";
 std::string TargetRefused(const std::string& name) {
-  return keldoran_e2e::kBannerLine + "Kann ZielDatei \"" + name + "\" nicht oeffnen!\n" + keldoran_e2e::kNewNamePrompt +
-         name + "\n" + keldoran_e2e::kAborted;
+  return KeldoranE2e::kBannerLine + "Kann ZielDatei \"" + name + "\" nicht oeffnen!\n" + KeldoranE2e::kNewNamePrompt +
+         name + "\n" + KeldoranE2e::kAborted;
 }
 
 class HostileInput : public testing::TestWithParam<HostileCase> {};
@@ -121,45 +121,45 @@ class HostileInput : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
   const HostileCase& c = GetParam();
   ScratchDir dir;
-  c.make(dir);
+  c.Make(dir);
   if (IsSkipped()) return;
-  if (c.as_nobody && ::geteuid() == 0) fs::permissions(dir.path(), fs::perms(0755));
-  const auto before = Snapshot(dir.path());
+  if (c.AsNobody && ::geteuid() == 0) fs::permissions(dir.Path(), fs::perms(0755));
+  const auto before = Snapshot(dir.Path());
 
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.timeout = std::chrono::seconds(10);
-  if (c.as_nobody) {
-    options.child_setup = [] {
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  options.Timeout = std::chrono::seconds(10);
+  if (c.AsNobody) {
+    options.ChildSetup = [] {
       if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
     };
   }
-  fs::path program = c.program == Program::Velcheck ? velcheck_e2e::kVelcheck : keldoran_e2e::kKeldoran;
+  fs::path program = c.Tool == Program::Velcheck ? VelcheckE2e::kVelcheck : KeldoranE2e::kKeldoran;
   // The other user may not reach the build folder (a clone in a folder that
   // only its owner may enter), so it runs a copy from a folder of its own.
   ScratchDir programs;
-  if (c.as_nobody) {
-    fs::permissions(programs.path(), fs::perms(0755));
+  if (c.AsNobody) {
+    fs::permissions(programs.Path(), fs::perms(0755));
     fs::copy_file(program, programs / program.filename());
     program = programs / program.filename();
     fs::permissions(program, fs::perms(0755));
   }
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = test_support::RunAndWait(program, c.args, options);
+  const RunResult run = TestSupport::RunAndWait(program, c.Args, options);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  ASSERT_FALSE(run.timed_out) << "still running after " << seconds << " s";
+  ASSERT_FALSE(run.TimedOut) << "still running after " << seconds << " s";
   EXPECT_LT(seconds, 5.0);
-  EXPECT_EQ(run.exit_code, c.exit_code) << "signal " << run.term_signal;
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << "signal " << run.TermSignal;
+  EXPECT_EQ(run.Out, c.Out);
+  EXPECT_EQ(run.Err, "");
   auto expected = before;
-  for (const auto& [name, bytes] : c.written) expected[name] = bytes;
-  EXPECT_EQ(Snapshot(dir.path()), expected);
+  for (const auto& [name, bytes] : c.Written) expected[name] = bytes;
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
   // A folder without write permission could not be emptied by a user
   // other than root.
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
     if (entry.is_directory() && !entry.is_symlink())
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
 }
@@ -183,13 +183,13 @@ std::function<void(const ScratchDir&)> NullDevice(const std::string& name) {
   };
 }
 
-const std::string kUnsorted = keldoran_e2e::Lines({"qq0b", "qq0a"});
-const std::string kSorted = keldoran_e2e::Lines({"QQ0A", "QQ0B"});
+const std::string kUnsorted = KeldoranE2e::Lines({"qq0b", "qq0a"});
+const std::string kSorted = KeldoranE2e::Lines({"QQ0A", "QQ0B"});
 
 const std::string kErrorListHeader = "General error list for MAP.TXT\r\n\r\n";
 const std::string kEmptyLinkList = "Linklist error list for MAP.TXT\r\n\r\n";
 std::string Checked(int lines, int errors) {
-  std::string out = "Processing MAP.TXT\n" + velcheck_e2e::Progress(lines) + std::to_string(lines) + " records in " +
+  std::string out = "Processing MAP.TXT\n" + VelcheckE2e::Progress(lines) + std::to_string(lines) + " records in " +
                     std::to_string(lines) + " lines\n";
   return out +
          (errors == 0 ? "No errors found\n" : std::to_string(errors) + " errors found\n  (See MAP.ERR for Details)\n");
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             SameFile("MAP.ERR"),
             {}}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Keldoran, HostileInput,
@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map", "out"},
                     false,
                     0,
-                    keldoran_e2e::CountedRun(2),
+                    KeldoranE2e::CountedRun(2),
                     {{"out", Bytes(0, 12) + "\r\n" + Bytes(14, 25) + "\r\n"}}},
         // The '(' comes after the ')'.
         HostileCase{"AllByteValuesFalling",
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map", "out"},
                     false,
                     0,
-                    keldoran_e2e::kBannerLine + "Fehlende Klammer-Zu in Zeile 1!\n",
+                    KeldoranE2e::kBannerLine + "Fehlende Klammer-Zu in Zeile 1!\n",
                     {}},
         // A NUL byte separates callsigns like any character that is not one.
         HostileCase{"NulBytesInEveryField",
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map", "out"},
                     false,
                     0,
-                    keldoran_e2e::CountedRun(2),
+                    KeldoranE2e::CountedRun(2),
                     {{"out",
                       "\0QQ1\0AB,JO\0"
                       "31AB,\0"
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map", "out"},
                     false,
                     0,
-                    keldoran_e2e::CountedRun(0),
+                    KeldoranE2e::CountedRun(0),
                     {{"out", ""}}},
         HostileCase{"EmptyFile",
                     File("map", ""),
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map", "out"},
                     false,
                     0,
-                    keldoran_e2e::CountedRun(0),
+                    KeldoranE2e::CountedRun(0),
                     {{"out", ""}}},
         HostileCase{"MillionCharacterLine",
                     File("map", kLongLine),
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"map"},
                     false,
                     0,
-                    keldoran_e2e::kBannerLine + "Zeile 1 ist laenger als 255 Zeichen!\n",
+                    KeldoranE2e::kBannerLine + "Zeile 1 ist laenger als 255 Zeichen!\n",
                     {}},
         // Sources that cannot be read.
         HostileCase{"Folder", Folder("map"), Program::Keldoran, {"map"}, false, 0, kMissingSource, {}},
@@ -466,6 +466,6 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     TargetRefused("out"),
                     {}}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "keldoran_runner.hpp"
 
-namespace keldoran_e2e {
+namespace KeldoranE2e {
 namespace {
 
 const std::string kHelp =
@@ -326,4 +326,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 }  // namespace
-}  // namespace keldoran_e2e
+}  // namespace KeldoranE2e

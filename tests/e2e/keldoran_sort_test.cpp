@@ -13,7 +13,7 @@
 
 #include "keldoran_runner.hpp"
 
-namespace keldoran_e2e {
+namespace KeldoranE2e {
 namespace {
 
 // A small map file and each of its lines as the body pass stores it.
@@ -262,18 +262,18 @@ INSTANTIATE_TEST_SUITE_P(
 // otherwise directly before the first line whose key is not less than its
 // own. The first word is put in capitals first.
 std::vector<std::string> InsertedOneByOne(const std::vector<std::string>& lines) {
-  const auto is_callsign_char = [](char code) {
+  const auto isCallsignChar = [](char code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
   };
   std::vector<std::string> texts;
   std::vector<std::string> keys;
   for (std::string line : lines) {
-    std::size_t key_pos = 0;
-    while (key_pos < line.size() && !is_callsign_char(line[key_pos])) ++key_pos;
-    for (std::size_t at = key_pos; at < line.size() && is_callsign_char(line[at]); ++at) {
+    std::size_t keyPos = 0;
+    while (keyPos < line.size() && !isCallsignChar(line[keyPos])) ++keyPos;
+    for (std::size_t at = keyPos; at < line.size() && isCallsignChar(line[at]); ++at) {
       if (line[at] >= 'a' && line[at] <= 'z') line[at] = static_cast<char>(line[at] - 'a' + 'A');
     }
-    const std::string key = line.substr(key_pos);
+    const std::string key = line.substr(keyPos);
     std::size_t at = keys.size();
     if (!keys.empty() && keys.back() > key) {
       at = 0;
@@ -407,4 +407,4 @@ INSTANTIATE_TEST_SUITE_P(Keldoran, ManyLines,
                          CaseName);
 
 }  // namespace
-}  // namespace keldoran_e2e
+}  // namespace KeldoranE2e

@@ -22,42 +22,42 @@
 #include "address_sanitizer.hpp"
 #include "velcheck_runner.hpp"
 
-namespace velcheck_e2e {
+namespace VelcheckE2e {
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
 
-std::string ErrArgumentRefusal(const std::string& input_name) {
-  return "Cannot check " + input_name + ": its error list would overwrite it\n";
+std::string ErrArgumentRefusal(const std::string& inputName) {
+  return "Cannot check " + inputName + ": its error list would overwrite it\n";
 }
 
 // Runs that stop before the record phase with a console line and exit code
 // 0, and leave the folder exactly as it was.
 struct EarlyStopCase {
-  const char* name;
-  std::vector<FixtureEntry> entries;
-  std::vector<std::string> args;
-  std::string expected_stdout;
+  const char* Name;
+  std::vector<FixtureEntry> Entries;
+  std::vector<std::string> Args;
+  std::string ExpectedStdout;
 };
 
-void PrintTo(const EarlyStopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlyStopCase& c, std::ostream* os) { *os << c.Name; }
 
 class EarlyStop : public testing::TestWithParam<EarlyStopCase> {};
 
 TEST_P(EarlyStop, WritesOneLineAndTouchesNothing) {
   const EarlyStopCase& c = GetParam();
   ScratchDir dir;
-  MakeEntries(dir, c.entries);
-  const std::string listing_before = ListFolder(dir.path());
+  MakeEntries(dir, c.Entries);
+  const std::string listingBefore = ListFolder(dir.Path());
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), c.args);
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), c.Args);
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, c.expected_stdout);
-  EXPECT_EQ(ListFolder(dir.path()), listing_before);
-  ExpectFilesHold(dir, c.entries);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, c.ExpectedStdout);
+  EXPECT_EQ(ListFolder(dir.Path()), listingBefore);
+  ExpectFilesHold(dir, c.Entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"sub/", ""}, {"sub/map.err", kOldErrorList}},
                       {"sub/map.err"},
                       ErrArgumentRefusal("SUB/MAP.ERR")}),
-    [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.Name); });
 
 // Splits the console output of a fatal stop into what came before the
 // "Runtime error" line and checks that line: "Runtime error ", the code in
@@ -112,20 +112,20 @@ testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code, 
 }
 
 struct Symlink {
-  std::string name;
-  std::string target;
+  std::string Name;
+  std::string Target;
 };
 
 struct FatalCase {
-  const char* name;
-  std::vector<FixtureEntry> entries;
-  std::vector<Symlink> links;
-  int code;
-  std::string listing_after;  // the scratch folder after the run
+  const char* Name;
+  std::vector<FixtureEntry> Entries;
+  std::vector<Symlink> Links;
+  int Code;
+  std::string ListingAfter;  // the scratch folder after the run
   // What the console may show before the fatal line: the run's output up
   // to each point at which the fault can be noticed.
-  std::vector<std::string> allowed_before;
-  std::function<void()> child_setup = {};
+  std::vector<std::string> AllowedBefore;
+  std::function<void()> ChildSetup = {};
 };
 
 // Files can grow to a few bytes only, so the first write of the error list fails.
@@ -135,7 +135,7 @@ void LimitFileSize() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.Name; }
 
 class FatalStop : public testing::TestWithParam<FatalCase> {};
 
@@ -150,25 +150,25 @@ bool ReadOfOwnMemoryFails() {
 
 TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
   const FatalCase& c = GetParam();
-  for (const Symlink& link : c.links) {
-    if (link.target == "/proc/self/mem" && !ReadOfOwnMemoryFails()) {
+  for (const Symlink& link : c.Links) {
+    if (link.Target == "/proc/self/mem" && !ReadOfOwnMemoryFails()) {
       GTEST_SKIP() << "reading /proc/self/mem at offset 0 does not fail with EIO here";
     }
-    if (!std::filesystem::exists(link.target)) GTEST_SKIP() << link.target << " is missing";
+    if (!std::filesystem::exists(link.Target)) GTEST_SKIP() << link.Target << " is missing";
   }
   ScratchDir dir;
-  MakeEntries(dir, c.entries);
-  for (const Symlink& link : c.links) std::filesystem::create_symlink(link.target, dir / link.name);
+  MakeEntries(dir, c.Entries);
+  for (const Symlink& link : c.Links) std::filesystem::create_symlink(link.Target, dir / link.Name);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"}, c.child_setup);
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"}, c.ChildSetup);
 
-  EXPECT_EQ(run.exit_code, c.code);
+  EXPECT_EQ(run.ExitCode, c.Code);
   std::string before;
-  ASSERT_TRUE(EndsWithRuntimeError(run.out, c.code, before));
-  EXPECT_NE(std::find(c.allowed_before.begin(), c.allowed_before.end(), before), c.allowed_before.end())
+  ASSERT_TRUE(EndsWithRuntimeError(run.Out, c.Code, before));
+  EXPECT_NE(std::find(c.AllowedBefore.begin(), c.AllowedBefore.end(), before), c.AllowedBefore.end())
       << "console before the fatal line: " << testing::PrintToString(before);
-  EXPECT_EQ(ListFolder(dir.path()), c.listing_after);
-  ExpectFilesHold(dir, c.entries);
+  EXPECT_EQ(ListFolder(dir.Path()), c.ListingAfter);
+  ExpectFilesHold(dir, c.Entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,38 +217,38 @@ INSTANTIATE_TEST_SUITE_P(
                   100,
                   "MAP.ERR\nmap.txt\n",
                   {"Processing MAP.TXT\n"}}),
-    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.Name); });
 
 // A map file whose station index cannot fit in the address space that the
 // run is given: the run stops with 203 somewhere in the record phase.
 TEST(FatalStop, ExhaustedMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
   constexpr int kLines = 200000;
-  std::string map_file;
+  std::string mapFile;
   for (int number = 1; number <= kLines; ++number) {
     std::string call = "A";
     call += std::to_string(number);
-    map_file += call + ",JO31AB,1,145.5,10,(" + call + "),Station number " + call + "\r\n";
+    mapFile += call + ",JO31AB,1,145.5,10,(" + call + "),Station number " + call + "\r\n";
   }
   ScratchDir dir;
-  test_support::WriteFileBytes(dir / "big.txt", map_file);
+  TestSupport::WriteFileBytes(dir / "big.txt", mapFile);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"big.txt"}, [] {
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"big.txt"}, [] {
     const rlimit limit{16 << 20, 16 << 20};
     setrlimit(RLIMIT_AS, &limit);
   });
 
-  EXPECT_EQ(run.exit_code, 203);
+  EXPECT_EQ(run.ExitCode, 203);
   std::string before;
-  ASSERT_TRUE(EndsWithRuntimeError(run.out, 203, before));
+  ASSERT_TRUE(EndsWithRuntimeError(run.Out, 203, before));
   ASSERT_TRUE(before.starts_with("Processing BIG.TXT\n")) << testing::PrintToString(before);
   const std::string progress = before.substr(std::string("Processing BIG.TXT\n").size());
-  const auto lines_shown = static_cast<int>(std::count(progress.begin(), progress.end(), '\r'));
-  EXPECT_LT(lines_shown, kLines);
-  EXPECT_EQ(progress, Progress(lines_shown));
-  EXPECT_EQ(ReadFileBytes(dir / "big.txt"), map_file);
-  EXPECT_EQ(ListFolder(dir.path()), "big.txt\n") << "an unfinished error list was left";
+  const auto linesShown = static_cast<int>(std::count(progress.begin(), progress.end(), '\r'));
+  EXPECT_LT(linesShown, kLines);
+  EXPECT_EQ(progress, Progress(linesShown));
+  EXPECT_EQ(ReadFileBytes(dir / "big.txt"), mapFile);
+  EXPECT_EQ(ListFolder(dir.Path()), "big.txt\n") << "an unfinished error list was left";
 }
 
 }  // namespace
-}  // namespace velcheck_e2e
+}  // namespace VelcheckE2e

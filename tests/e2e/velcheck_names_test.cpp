@@ -11,45 +11,45 @@
 
 #include "velcheck_runner.hpp"
 
-namespace velcheck_e2e {
+namespace VelcheckE2e {
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
 
 // A record fault, so that the console names the error list too.
 const std::string kFaultyLine = "QQ1AB,JO31AB7,1, , ,(),\r\n";
 
 struct NameCase {
-  const char* name;
-  std::vector<FixtureEntry> entries;  // made before the run
-  std::string run_in;                 // folder to run in, relative to the scratch folder
-  std::vector<std::string> args;
-  std::string input_name;       // as velcheck shows it
-  std::string error_list_name;  // as velcheck shows it
-  std::string error_list_path;  // the file it must write, relative to the scratch folder
-  std::string listing;          // the scratch folder afterwards
+  const char* Name;
+  std::vector<FixtureEntry> Entries;  // made before the run
+  std::string RunIn;                  // folder to run in, relative to the scratch folder
+  std::vector<std::string> Args;
+  std::string InputName;      // as velcheck shows it
+  std::string ErrorListName;  // as velcheck shows it
+  std::string ErrorListPath;  // the file it must write, relative to the scratch folder
+  std::string Listing;        // the scratch folder afterwards
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Name; }
 
 class FileNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNames, ReadsAndWritesTheMappedFiles) {
   const NameCase& c = GetParam();
   ScratchDir dir;
-  MakeEntries(dir, c.entries);
+  MakeEntries(dir, c.Entries);
 
-  const test_support::RunResult run = RunVelcheck(dir / c.run_in, c.args);
+  const TestSupport::RunResult run = RunVelcheck(dir / c.RunIn, c.Args);
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "Processing " + c.input_name + "\n1\r1 records in 1 lines\n1 errors found\n" + "  (See " +
-                         c.error_list_name + " for Details)\n");
-  EXPECT_EQ(ReadFileBytes(dir / c.error_list_path),
-            "General error list for " + c.input_name + "\r\n\r\n   1: Locator too long\r\n");
-  EXPECT_EQ(ListFolder(dir.path()), c.listing);
-  ExpectFilesHold(dir, c.entries, c.error_list_path);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, "Processing " + c.InputName + "\n1\r1 records in 1 lines\n1 errors found\n" + "  (See " +
+                         c.ErrorListName + " for Details)\n");
+  EXPECT_EQ(ReadFileBytes(dir / c.ErrorListPath),
+            "General error list for " + c.InputName + "\r\n\r\n   1: Locator too long\r\n");
+  EXPECT_EQ(ListFolder(dir.Path()), c.Listing);
+  ExpectFilesHold(dir, c.Entries, c.ErrorListPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "MAP.ERR",
                  "Map.Err",
                  "Map.Err\nmap.txt\n"}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.Name); });
 
 // A name that exists in exactly the given letter case wins over its case
 // variants, for the map file and for the error list.
@@ -214,14 +214,14 @@ TEST(FileNames, ExactLetterCaseWins) {
                     {"MAP.ERR", kOldErrorList},
                     {"map.err", kOldErrorList}});
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"});
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"});
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "Processing MAP.TXT\n1\r1 records in 1 lines\nNo errors found\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, "Processing MAP.TXT\n1\r1 records in 1 lines\nNo errors found\n");
   EXPECT_EQ(ReadFileBytes(dir / "MAP.ERR"), "Linklist error list for MAP.TXT\r\n\r\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.err"), kOldErrorList);
-  EXPECT_EQ(ListFolder(dir.path()), "MAP.ERR\nMAP.TXT\nmap.err\nmap.txt\n");
+  EXPECT_EQ(ListFolder(dir.Path()), "MAP.ERR\nMAP.TXT\nmap.err\nmap.txt\n");
 }
 
 }  // namespace
-}  // namespace velcheck_e2e
+}  // namespace VelcheckE2e

@@ -8,42 +8,42 @@
 
 #include "velcheck_runner.hpp"
 
-namespace velcheck_e2e {
+namespace VelcheckE2e {
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
 
 const std::string kGeneralHeader = "General error list for MAP.TXT\r\n\r\n";
 const std::string kLinkHeader = "Linklist error list for MAP.TXT\r\n\r\n";
 const std::string kSeeDetails = "  (See MAP.ERR for Details)\n";
 
 struct OutcomeCase {
-  const char* name;
-  std::string map_file;
-  std::string expected_stdout;
-  std::string expected_error_list;
+  const char* Name;
+  std::string MapFile;
+  std::string ExpectedStdout;
+  std::string ExpectedErrorList;
 };
 
-void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.Name; }
 
 class Outcome : public testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(Outcome, ConsoleErrorListAndExitCode) {
   const OutcomeCase& c = GetParam();
   ScratchDir dir;
-  WriteFileBytes(dir / "map.txt", c.map_file);
+  WriteFileBytes(dir / "map.txt", c.MapFile);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"});
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"});
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, c.expected_stdout);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadFileBytes(dir / "MAP.ERR"), c.expected_error_list);
-  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.map_file) << "the map file was changed";
-  EXPECT_EQ(ListFolder(dir.path()), "MAP.ERR\nmap.txt\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, c.ExpectedStdout);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(ReadFileBytes(dir / "MAP.ERR"), c.ExpectedErrorList);
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.MapFile) << "the map file was changed";
+  EXPECT_EQ(ListFolder(dir.Path()), "MAP.ERR\nmap.txt\n");
 }
 
 // Lines with every kind of record fault. Line 3 is sound but links to a
@@ -167,18 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
         // of the line is skipped, and the next line is line 2.
         OutcomeCase{"LongLineIsCutAt255", kLongLine,
                     "Processing MAP.TXT\n1\r2\r2 records in 2 lines\nNo errors found\n", kLinkHeader}),
-    [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.Name); });
 
 // Files of more than 32767 lines: the counters keep going, and numbers of
 // five digits push the colon of an error-list line one column right.
 struct LongFileCase {
-  const char* name;
-  std::string (*line)(int number);  // the map-file line with this number
-  std::string expected_tail;        // stdout after the progress counter
-  std::string expected_error_list;
+  const char* Name;
+  std::string (*Line)(int number);  // the map-file line with this number
+  std::string ExpectedTail;         // stdout after the progress counter
+  std::string ExpectedErrorList;
 };
 
-void PrintTo(const LongFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LongFileCase& c, std::ostream* os) { *os << c.Name; }
 
 constexpr int kLongFileLines = 40000;
 
@@ -194,16 +194,16 @@ class LongFile : public testing::TestWithParam<LongFileCase> {};
 
 TEST_P(LongFile, CountsAndNumbersAreWrittenWhole) {
   const LongFileCase& c = GetParam();
-  std::string map_file;
-  for (int number = 1; number <= kLongFileLines; ++number) map_file += c.line(number) + "\r\n";
+  std::string mapFile;
+  for (int number = 1; number <= kLongFileLines; ++number) mapFile += c.Line(number) + "\r\n";
   ScratchDir dir;
-  WriteFileBytes(dir / "big.txt", map_file);
+  WriteFileBytes(dir / "big.txt", mapFile);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"big.txt"});
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"big.txt"});
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "Processing BIG.TXT\n" + Progress(kLongFileLines) + c.expected_tail);
-  EXPECT_EQ(ReadFileBytes(dir / "BIG.ERR"), c.expected_error_list);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, "Processing BIG.TXT\n" + Progress(kLongFileLines) + c.ExpectedTail);
+  EXPECT_EQ(ReadFileBytes(dir / "BIG.ERR"), c.ExpectedErrorList);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Linklist error list for BIG.TXT\r\n\r\n"
                                  "32768: A32768: not in A1's linklist\r\n"
                                  "40000: A40000: not in A1's linklist\r\n"}),
-    [](const testing::TestParamInfo<LongFileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LongFileCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace velcheck_e2e
+}  // namespace VelcheckE2e

@@ -35,9 +35,9 @@ bool ByCharacterCode(const std::string& a, const std::string& b) {
 }
 
 struct Expectation {
-  GroupOutcome::Kind kind = GroupOutcome::Kind::Normalised;
-  std::string line;   // Normalised: the rewritten line
-  std::string token;  // CallsignTooLong: the run as written, at most 30 characters
+  GroupOutcome::Kind Kind = GroupOutcome::Kind::Normalised;
+  std::string Line;   // Normalised: the rewritten line
+  std::string Token;  // CallsignTooLong: the run as written, at most 30 characters
 };
 
 Expectation Expected(const std::string& line) {
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line = original;
   const GroupOutcome outcome = NormaliseCallsignGroup(line);
   const Expectation expected = Expected(original);
-  FUZZ_CHECK(outcome.Form == expected.kind);
-  FUZZ_CHECK(line == expected.line);
-  FUZZ_CHECK(outcome.Token == expected.token);
+  FUZZ_CHECK(outcome.Form == expected.Kind);
+  FUZZ_CHECK(line == expected.Line);
+  FUZZ_CHECK(outcome.Token == expected.Token);
   if (outcome.Form != GroupOutcome::Kind::Normalised) return 0;
 
   FUZZ_CHECK(line.size() <= original.size());
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string again = line;
   FUZZ_CHECK(NormaliseCallsignGroup(again).Form == GroupOutcome::Kind::Normalised);
-  FUZZ_CHECK(again == Expected(line).line);
+  FUZZ_CHECK(again == Expected(line).Line);
   // Cutting a callsign to its first 13 characters can leave only marks (more
   // than 12 of them before its first letter or digit); normalising again drops
   // those. Apart from that, it changes nothing.

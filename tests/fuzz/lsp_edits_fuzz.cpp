@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LspServer server = Started(header);
   std::vector<json> last = Publish(server, Opened(text, 1));
   int version = 1;
-  while (!input.bytes.empty()) {
+  while (!input.Bytes.empty()) {
     const std::size_t from = PlaceAt(text, input.Byte() % (text.size() + 1));
     const std::size_t to = PlaceAt(text, from + input.Byte() % 16);
     const std::u32string replacement = TextOf(input, input.Byte() % 4);

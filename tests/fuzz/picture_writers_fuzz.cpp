@@ -45,19 +45,19 @@
 
 namespace {
 
-using picture_formats::JsonValue;
-using picture_formats::XmlElement;
+using PictureFormats::JsonValue;
+using PictureFormats::XmlElement;
 
 // Squares' centres are written with six decimals.
 bool Near(double degrees, double expected) { return std::fabs(degrees - expected) <= 0.5e-6 + 1e-12; }
 
 // The map file's name: a memory file, opened anew by its name in /proc.
 std::string MapFileHolding(std::string_view bytes) {
-  static const int file = ::memfd_create("velmap-fuzz-map", 0);
-  FUZZ_CHECK(file >= 0);
-  FUZZ_CHECK(::ftruncate(file, 0) == 0);
-  FUZZ_CHECK(::pwrite(file, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
-  return "/proc/self/fd/" + std::to_string(file);
+  static const int kFile = ::memfd_create("velmap-fuzz-map", 0);
+  FUZZ_CHECK(kFile >= 0);
+  FUZZ_CHECK(::ftruncate(kFile, 0) == 0);
+  FUZZ_CHECK(::pwrite(kFile, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+  return "/proc/self/fd/" + std::to_string(kFile);
 }
 
 std::string Written(const auto& write) {
@@ -74,7 +74,7 @@ std::string Utf8Field(const MapStation& station, std::string_view field) {
 }
 
 const JsonValue& Member(const JsonValue& object, std::string_view name) {
-  FUZZ_CHECK(object.kind == JsonValue::Kind::Object);
+  FUZZ_CHECK(object.Kind == JsonValue::Kind::Object);
   const JsonValue* member = object.Member(name);
   FUZZ_CHECK(member != nullptr);
   return *member;
@@ -82,17 +82,17 @@ const JsonValue& Member(const JsonValue& object, std::string_view name) {
 
 const std::string& JsonText(const JsonValue& object, std::string_view name) {
   const JsonValue& value = Member(object, name);
-  FUZZ_CHECK(value.kind == JsonValue::Kind::String);
-  return value.text;
+  FUZZ_CHECK(value.Kind == JsonValue::Kind::String);
+  return value.Text;
 }
 
 // A text, or null when it is empty.
 void CheckJsonTextOrNull(const JsonValue& object, std::string_view name, const std::string& expected) {
   const JsonValue& value = Member(object, name);
   if (expected.empty())
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Null);
   else
-    FUZZ_CHECK(value.kind == JsonValue::Kind::String && value.text == expected);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::String && value.Text == expected);
 }
 
 // The value of the number as the map file writes it, rounded once; none for an empty field.
@@ -107,9 +107,9 @@ void CheckJsonNumber(const JsonValue& object, std::string_view name, std::string
   const JsonValue& value = Member(object, name);
   const std::optional<double> expected = WrittenValue(written);
   if (!expected)
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Null);
   else
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Number && value.number == *expected);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Number && value.Number == *expected);
 }
 
 // The station's line, or that of its faulty line that was left out; 0 for none.
@@ -132,22 +132,22 @@ std::string ExpectedJudgement(const NetworkModel& network, const MapLink& link) 
 
 // [lon, lat], each with at most six decimals and no exponent.
 void CheckJsonPosition(const JsonValue& position, GeoPosition expected) {
-  FUZZ_CHECK(position.kind == JsonValue::Kind::Array && position.items.size() == 2);
-  for (const JsonValue& number : position.items) {
-    FUZZ_CHECK(number.kind == JsonValue::Kind::Number);
-    FUZZ_CHECK(number.text.find_first_of("eE") == std::string::npos);
-    const std::size_t point = number.text.find('.');
-    FUZZ_CHECK(point == std::string::npos || number.text.size() - point - 1 <= 6);
+  FUZZ_CHECK(position.Kind == JsonValue::Kind::Array && position.Items.size() == 2);
+  for (const JsonValue& number : position.Items) {
+    FUZZ_CHECK(number.Kind == JsonValue::Kind::Number);
+    FUZZ_CHECK(number.Text.find_first_of("eE") == std::string::npos);
+    const std::size_t point = number.Text.find('.');
+    FUZZ_CHECK(point == std::string::npos || number.Text.size() - point - 1 <= 6);
   }
-  FUZZ_CHECK(Near(position.items[0].number, expected.Longitude));
-  FUZZ_CHECK(Near(position.items[1].number, expected.Latitude));
+  FUZZ_CHECK(Near(position.Items[0].Number, expected.Longitude));
+  FUZZ_CHECK(Near(position.Items[1].Number, expected.Latitude));
 }
 
 const JsonValue& JsonGeometry(const JsonValue& feature, std::string_view type, bool present) {
   FUZZ_CHECK(JsonText(feature, "type") == "Feature");
   const JsonValue& geometry = Member(feature, "geometry");
   if (!present) {
-    FUZZ_CHECK(geometry.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(geometry.Kind == JsonValue::Kind::Null);
   } else {
     FUZZ_CHECK(JsonText(geometry, "type") == type);
   }
@@ -155,36 +155,36 @@ const JsonValue& JsonGeometry(const JsonValue& feature, std::string_view type, b
 }
 
 void CheckJsonLine(const JsonValue& ends, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(ends.kind == JsonValue::Kind::Array && ends.items.size() == 2);
-  CheckJsonPosition(ends.items[0], from);
-  CheckJsonPosition(ends.items[1], to);
+  FUZZ_CHECK(ends.Kind == JsonValue::Kind::Array && ends.Items.size() == 2);
+  CheckJsonPosition(ends.Items[0], from);
+  CheckJsonPosition(ends.Items[1], to);
 }
 
 // Two lines that meet at the antimeridian: from `from` to the cut on its
 // side, and from the cut on the other side, at the same latitude, to `to`.
 void CheckJsonCutLine(const JsonValue& parts, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(parts.kind == JsonValue::Kind::Array && parts.items.size() == 2);
-  const JsonValue& cut = parts.items[0].items.at(1);
-  FUZZ_CHECK(cut.kind == JsonValue::Kind::Array && cut.items.size() == 2);
-  const GeoPosition fromSide{cut.items[1].number, from.Longitude < 0 ? -180.0 : 180.0};
+  FUZZ_CHECK(parts.Kind == JsonValue::Kind::Array && parts.Items.size() == 2);
+  const JsonValue& cut = parts.Items[0].Items.at(1);
+  FUZZ_CHECK(cut.Kind == JsonValue::Kind::Array && cut.Items.size() == 2);
+  const GeoPosition fromSide{cut.Items[1].Number, from.Longitude < 0 ? -180.0 : 180.0};
   const GeoPosition toSide{fromSide.Latitude, -fromSide.Longitude};
   FUZZ_CHECK(fromSide.Latitude >= std::min(from.Latitude, to.Latitude) - 1e-6);
   FUZZ_CHECK(fromSide.Latitude <= std::max(from.Latitude, to.Latitude) + 1e-6);
-  CheckJsonLine(parts.items[0], from, fromSide);
-  CheckJsonLine(parts.items[1], toSide, to);
+  CheckJsonLine(parts.Items[0], from, fromSide);
+  CheckJsonLine(parts.Items[1], toSide, to);
 }
 
 void CheckGeoJson(const NetworkModel& network, std::string_view text) {
-  const std::optional<JsonValue> document = picture_formats::ParseJson(text);
+  const std::optional<JsonValue> document = PictureFormats::ParseJson(text);
   FUZZ_CHECK(document.has_value());
   FUZZ_CHECK(JsonText(*document, "type") == "FeatureCollection");
   const JsonValue& features = Member(*document, "features");
-  FUZZ_CHECK(features.kind == JsonValue::Kind::Array);
-  FUZZ_CHECK(features.items.size() == network.Stations.size() + network.Links.size());
+  FUZZ_CHECK(features.Kind == JsonValue::Kind::Array);
+  FUZZ_CHECK(features.Items.size() == network.Stations.size() + network.Links.size());
 
   for (std::size_t i = 0; i < network.Stations.size(); ++i) {
     const MapStation& station = network.Stations[i];
-    const JsonValue& feature = features.items[i];
+    const JsonValue& feature = features.Items[i];
     const JsonValue& geometry = JsonGeometry(feature, "Point", station.Position.has_value());
     if (station.Position) CheckJsonPosition(Member(geometry, "coordinates"), *station.Position);
     const JsonValue& properties = Member(feature, "properties");
@@ -196,19 +196,19 @@ void CheckGeoJson(const NetworkModel& network, std::string_view text) {
     CheckJsonNumber(properties, "radius", station.Written.Radius);
     const JsonValue& line = Member(properties, "line");
     if (const std::int32_t number = LineOf(station))
-      FUZZ_CHECK(line.kind == JsonValue::Kind::Number && line.number == number);
+      FUZZ_CHECK(line.Kind == JsonValue::Kind::Number && line.Number == number);
     else
-      FUZZ_CHECK(line.kind == JsonValue::Kind::Null);
+      FUZZ_CHECK(line.Kind == JsonValue::Kind::Null);
     if (station.Skipped != nullptr)
       CheckJsonTextOrNull(properties, "fault", Utf8FromCodePage(station.Skipped->Fault));
     else
-      FUZZ_CHECK(Member(properties, "fault").kind == JsonValue::Kind::Null);
+      FUZZ_CHECK(Member(properties, "fault").Kind == JsonValue::Kind::Null);
   }
   for (std::size_t i = 0; i < network.Links.size(); ++i) {
     const MapLink& link = network.Links[i];
     const MapStation& from = network.Stations[link.From];
     const MapStation& to = network.Stations[link.To];
-    const JsonValue& feature = features.items[network.Stations.size() + i];
+    const JsonValue& feature = features.Items[network.Stations.size() + i];
     if (from.Position && to.Position) {
       if (std::fabs(to.Position->Longitude - from.Position->Longitude) <= 180)
         CheckJsonLine(Member(JsonGeometry(feature, "LineString", true), "coordinates"), *from.Position, *to.Position);
@@ -234,7 +234,7 @@ const XmlElement& OnlyChild(const XmlElement& element, std::string_view name) {
 
 // The "lon,lat" positions of a coordinates element, separated by blanks.
 void CheckKmlPositions(const XmlElement& geometry, const std::vector<GeoPosition>& expected) {
-  std::string_view text = OnlyChild(geometry, "coordinates").text;
+  std::string_view text = OnlyChild(geometry, "coordinates").Text;
   for (const GeoPosition& position : expected) {
     const std::size_t end = std::min(text.find(' '), text.size());
     const std::string tuple(text.substr(0, end));
@@ -255,21 +255,21 @@ std::string KmlData(const XmlElement& placemark, std::string_view name, std::str
   for (const XmlElement* field : data.Children("SimpleData")) {
     const std::string* fieldName = field->Attribute("name");
     FUZZ_CHECK(fieldName != nullptr);
-    if (*fieldName == name) return field->text;
+    if (*fieldName == name) return field->Text;
   }
   return "";
 }
 
 // One line between the ends, following the ground.
 void CheckKmlLine(const XmlElement& line, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(OnlyChild(line, "tessellate").text == "1");
+  FUZZ_CHECK(OnlyChild(line, "tessellate").Text == "1");
   CheckKmlPositions(line, {from, to});
 }
 
 void CheckKml(const NetworkModel& network, std::string_view text) {
-  const std::optional<XmlElement> kml = picture_formats::ParseXml(text);
+  const std::optional<XmlElement> kml = PictureFormats::ParseXml(text);
   FUZZ_CHECK(kml.has_value());
-  FUZZ_CHECK(kml->name == "kml");
+  FUZZ_CHECK(kml->Name == "kml");
   const std::string* space = kml->Attribute("xmlns");
   FUZZ_CHECK(space != nullptr && *space == "http://www.opengis.net/kml/2.2");
   const XmlElement& document = OnlyChild(*kml, "Document");
@@ -288,8 +288,8 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
   for (std::size_t i = 0; i < stations.size(); ++i) {
     const MapStation& station = network.Stations[i];
     const XmlElement& placemark = *stations[i];
-    FUZZ_CHECK(OnlyChild(placemark, "name").text == Callsign(station));
-    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
+    FUZZ_CHECK(OnlyChild(placemark, "name").Text == Callsign(station));
+    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").Text));
     FUZZ_CHECK(KmlData(placemark, "comment", "#station") == Utf8Field(station, station.Record->Comment));
     FUZZ_CHECK(KmlData(placemark, "locator", "#station") == Utf8Field(station, station.Record->Locator.View()));
     const std::string frequency = KmlData(placemark, "frequency", "#station");
@@ -304,7 +304,7 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
     const MapStation& from = network.Stations[link.From];
     const MapStation& to = network.Stations[link.To];
     const XmlElement& placemark = *links[i];
-    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
+    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").Text));
     FUZZ_CHECK(KmlData(placemark, "from", "#link") == Callsign(from));
     FUZZ_CHECK(KmlData(placemark, "to", "#link") == Callsign(to));
     FUZZ_CHECK(KmlData(placemark, "judgement", "#link") == ExpectedJudgement(network, link));
@@ -317,7 +317,7 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
       // As in the GeoJSON: to the cut on the side of `from`, then from the other side.
       const std::vector<const XmlElement*> parts = OnlyChild(placemark, "MultiGeometry").Children("LineString");
       FUZZ_CHECK(parts.size() == 2);
-      const std::string_view coordinates = OnlyChild(*parts[0], "coordinates").text;
+      const std::string_view coordinates = OnlyChild(*parts[0], "coordinates").Text;
       const double latitude = std::strtod(std::string(coordinates.substr(coordinates.rfind(',') + 1)).c_str(), nullptr);
       const double side = from.Position->Longitude < 0 ? -180.0 : 180.0;
       CheckKmlLine(*parts[0], *from.Position, {latitude, side});
@@ -365,38 +365,38 @@ void ExpectGeoPackageHeader(BlobReader& blob, int envelopeKind) {
 }
 
 struct SqliteRows {
-  sqlite3_stmt* statement = nullptr;
+  sqlite3_stmt* Statement = nullptr;
   SqliteRows(sqlite3* database, const char* sql) {
-    FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK);
+    FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &Statement, nullptr) == SQLITE_OK);
   }
-  ~SqliteRows() { sqlite3_finalize(statement); }
+  ~SqliteRows() { sqlite3_finalize(Statement); }
   bool Next() {
-    const int status = sqlite3_step(statement);
+    const int status = sqlite3_step(Statement);
     FUZZ_CHECK(status == SQLITE_ROW || status == SQLITE_DONE);
     return status == SQLITE_ROW;
   }
-  bool IsNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
+  bool IsNull(int column) const { return sqlite3_column_type(Statement, column) == SQLITE_NULL; }
   std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text == nullptr ? "" : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, column));
+    return text == nullptr ? "" : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Statement, column)));
   }
   BlobReader Blob(int column) const {
-    FUZZ_CHECK(sqlite3_column_type(statement, column) == SQLITE_BLOB);
-    return {sqlite3_column_blob(statement, column), sqlite3_column_bytes(statement, column)};
+    FUZZ_CHECK(sqlite3_column_type(Statement, column) == SQLITE_BLOB);
+    return {sqlite3_column_blob(Statement, column), sqlite3_column_bytes(Statement, column)};
   }
 };
 
 std::int64_t SingleNumber(sqlite3* database, const char* sql) {
   SqliteRows rows(database, sql);
   FUZZ_CHECK(rows.Next());
-  return sqlite3_column_int64(rows.statement, 0);
+  return sqlite3_column_int64(rows.Statement, 0);
 }
 
 // A null for an empty field, else the value as the map file writes it.
 void CheckSqliteNumber(const SqliteRows& rows, int column, std::string_view written) {
   const std::optional<double> expected = WrittenValue(written);
   FUZZ_CHECK(rows.IsNull(column) == !expected);
-  if (expected) FUZZ_CHECK(sqlite3_column_double(rows.statement, column) == *expected);
+  if (expected) FUZZ_CHECK(sqlite3_column_double(rows.Statement, column) == *expected);
 }
 
 // The box of each placed station in the spatial index holds it (the index
@@ -407,11 +407,11 @@ void CheckStationBoxes(sqlite3* database, const NetworkModel& network) {
     if (!network.Stations[i].Position) continue;
     const GeoPosition at = *network.Stations[i].Position;
     FUZZ_CHECK(boxes.Next());
-    FUZZ_CHECK(sqlite3_column_int64(boxes.statement, 0) == static_cast<std::int64_t>(i + 1));
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 1) <= at.Longitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 2) >= at.Longitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 3) <= at.Latitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 4) >= at.Latitude);
+    FUZZ_CHECK(sqlite3_column_int64(boxes.Statement, 0) == static_cast<std::int64_t>(i + 1));
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 1) <= at.Longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 2) >= at.Longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 3) <= at.Latitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 4) >= at.Latitude);
   }
   FUZZ_CHECK(!boxes.Next());
   FUZZ_CHECK(
@@ -443,7 +443,7 @@ void CheckGeoPackageStations(sqlite3* database, const NetworkModel& network) {
     CheckSqliteNumber(rows, 4, station.Written.Frequency);
     CheckSqliteNumber(rows, 5, station.Written.Radius);
     const std::int32_t line = LineOf(station);
-    FUZZ_CHECK(rows.IsNull(6) == (line == 0) && sqlite3_column_int64(rows.statement, 6) == line);
+    FUZZ_CHECK(rows.IsNull(6) == (line == 0) && sqlite3_column_int64(rows.Statement, 6) == line);
     FUZZ_CHECK(rows.IsNull(7) == (HasEntry(station) || station.Skipped == nullptr));
   }
   FUZZ_CHECK(!rows.Next());
@@ -504,31 +504,31 @@ void CheckGeoPackage(const NetworkModel& network) {
   FUZZ_CHECK(sqlite3_close(database) == SQLITE_OK);
 }
 
-std::string DotLabel(const picture_formats::DotAttributes& attributes, std::string_view name) {
-  const std::string* value = picture_formats::FindAttribute(attributes, name);
+std::string DotLabel(const PictureFormats::DotAttributes& attributes, std::string_view name) {
+  const std::string* value = PictureFormats::FindAttribute(attributes, name);
   FUZZ_CHECK(value != nullptr);
-  const std::optional<std::string> label = picture_formats::UnescapeLabel(*value);
+  const std::optional<std::string> label = PictureFormats::UnescapeLabel(*value);
   FUZZ_CHECK(label.has_value());
   return *label;
 }
 
 void CheckDot(const NetworkModel& network, std::string_view text) {
-  const std::optional<picture_formats::DotGraph> graph = picture_formats::ParseDot(text);
-  FUZZ_CHECK(graph.has_value() && !graph->directed);
-  FUZZ_CHECK(graph->nodes.size() == network.Stations.size());
-  FUZZ_CHECK(graph->edges.size() == network.Links.size());
+  const std::optional<PictureFormats::DotGraph> graph = PictureFormats::ParseDot(text);
+  FUZZ_CHECK(graph.has_value() && !graph->Directed);
+  FUZZ_CHECK(graph->Nodes.size() == network.Stations.size());
+  FUZZ_CHECK(graph->Edges.size() == network.Links.size());
   for (std::size_t i = 0; i < network.Stations.size(); ++i) {
-    const picture_formats::DotNode& node = graph->nodes[i];
-    FUZZ_CHECK(node.id == Callsign(network.Stations[i]));
-    FUZZ_CHECK(DotLabel(node.attributes, "xlabel") == node.id);
-    FUZZ_CHECK(DotLabel(node.attributes, "tooltip") == DescribeStation(network.Stations[i]));
+    const PictureFormats::DotNode& node = graph->Nodes[i];
+    FUZZ_CHECK(node.Id == Callsign(network.Stations[i]));
+    FUZZ_CHECK(DotLabel(node.Attributes, "xlabel") == node.Id);
+    FUZZ_CHECK(DotLabel(node.Attributes, "tooltip") == DescribeStation(network.Stations[i]));
   }
   for (std::size_t i = 0; i < network.Links.size(); ++i) {
     const MapLink& link = network.Links[i];
-    const picture_formats::DotEdge& edge = graph->edges[i];
-    FUZZ_CHECK(edge.from == Callsign(network.Stations[link.From]));
-    FUZZ_CHECK(edge.to == Callsign(network.Stations[link.To]));
-    FUZZ_CHECK(DotLabel(edge.attributes, "tooltip") == DescribeLink(network, link));
+    const PictureFormats::DotEdge& edge = graph->Edges[i];
+    FUZZ_CHECK(edge.From == Callsign(network.Stations[link.From]));
+    FUZZ_CHECK(edge.To == Callsign(network.Stations[link.To]));
+    FUZZ_CHECK(DotLabel(edge.Attributes, "tooltip") == DescribeLink(network, link));
   }
 }
 

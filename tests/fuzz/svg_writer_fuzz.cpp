@@ -22,7 +22,7 @@
 
 namespace {
 
-using picture_formats::XmlElement;
+using PictureFormats::XmlElement;
 
 const std::string& ScratchFolder() { return FuzzScratchFolder("velmap-fuzz"); }
 
@@ -45,7 +45,7 @@ bool HasClass(const XmlElement& element, std::string_view name) {
 // Each element in the order of its start tag in the text.
 void VisitInOrder(const XmlElement& element, const auto& visit) {
   visit(element);
-  for (const XmlElement& child : element.children) VisitInOrder(child, visit);
+  for (const XmlElement& child : element.ChildElements) VisitInOrder(child, visit);
 }
 
 }  // namespace
@@ -64,15 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, skippedRows = 0;
   bool inLabels = false;
-  const std::optional<XmlElement> root = picture_formats::ParseXml(svg);
+  const std::optional<XmlElement> root = PictureFormats::ParseXml(svg);
   FUZZ_CHECK(root.has_value());
   VisitInOrder(*root, [&](const XmlElement& element) {
-    if (element.name == "g") inLabels = AttributeText(element, "id") == "labels";
-    if (element.name == "g" && HasClass(element, "station")) ++stations;
-    if (element.name == "g" && HasClass(element, "cluster")) ++markers;
-    if (element.name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
-    if (element.name == "text" && inLabels) ++labels;
-    if (element.name == "div" && HasClass(element, "skipped")) ++skippedRows;
+    if (element.Name == "g") inLabels = AttributeText(element, "id") == "labels";
+    if (element.Name == "g" && HasClass(element, "station")) ++stations;
+    if (element.Name == "g" && HasClass(element, "cluster")) ++markers;
+    if (element.Name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
+    if (element.Name == "text" && inLabels) ++labels;
+    if (element.Name == "div" && HasClass(element, "skipped")) ++skippedRows;
   });
 
   const int opening = LevelAtZoom(layout, 1);

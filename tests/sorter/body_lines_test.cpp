@@ -15,17 +15,17 @@
 namespace {
 
 struct Outcome {
-  std::vector<std::string> sorted;  // when no line is faulty
-  BodyFault::Kind fault = BodyFault::Kind::None;
-  std::size_t faultLine = 0;
-  std::string token;
+  std::vector<std::string> Sorted;  // when no line is faulty
+  BodyFault::Kind Fault = BodyFault::Kind::None;
+  std::size_t FaultLine = 0;
+  std::string Token;
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  out << "fault " << static_cast<int>(outcome.fault) << " in line " << outcome.faultLine << " " << outcome.token
+  out << "fault " << static_cast<int>(outcome.Fault) << " in line " << outcome.FaultLine << " " << outcome.Token
       << "\n";
-  for (const std::string& line : outcome.sorted) out << line << "\n";
+  for (const std::string& line : outcome.Sorted) out << line << "\n";
   return out;
 }
 
@@ -62,7 +62,7 @@ class BodyLines : public TempFolder {
       InsertLineOrdered(list, line);
     }
     CloseText(input);
-    if (outcome.fault == BodyFault::Kind::None) outcome.sorted = Walked(list);
+    if (outcome.Fault == BodyFault::Kind::None) outcome.Sorted = Walked(list);
     return outcome;
   }
 

@@ -36,8 +36,8 @@ TEST(LineList, KeyPosition) {
 
 TEST(LineList, Placement) {
   struct Case {
-    const char* what;
-    Lines header, body, expected;
+    const char* What;
+    Lines Header, Body, Expected;
   };
   const Case cases[] = {
       {"ascending key order", {}, {"QQ0C", "QQ0A", "QQ0B"}, {"QQ0A", "QQ0B", "QQ0C"}},
@@ -67,7 +67,7 @@ TEST(LineList, Placement) {
       {"a keyless line of 255 characters", {}, {"QQ0A", std::string(255, '-')}, {std::string(255, '-'), "QQ0A"}},
       {"nothing at all", {}, {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sorted(c.header, c.body), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Sorted(c.Header, c.Body), c.Expected) << c.What;
 }
 
 // The list the lines would form if each were inserted into a linked list:

@@ -33,8 +33,8 @@ using Lines = std::vector<std::string>;
 
 TEST_F(TextFile, LineEndsAndEndOfInput) {
   struct Case {
-    std::string bytes;
-    Lines expected;
+    std::string Bytes;
+    Lines Expected;
   };
   const Case cases[] = {
       {"", {}},
@@ -54,7 +54,7 @@ TEST_F(TextFile, LineEndsAndEndOfInput) {
       {"\x1a", {}},
       {"A\r\x1a", {"A"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.Bytes), c.Expected) << testing::PrintToString(c.Bytes);
 }
 
 TEST_F(TextFile, KeepsAtMost255CharactersAndReportsTheWholeLength) {
@@ -87,7 +87,7 @@ TEST_F(TextFile, LinesLongerThanTheReadBufferAndLineEndsAcrossIt) {
 TEST_F(TextFile, OpenFailsForMissingFilesAndFolders) {
   TextReader reader;
   EXPECT_FALSE(OpenTextForReading(reader, PathOf("missing.txt")));
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   EXPECT_FALSE(OpenTextForReading(reader, PathOf("sub")));
 }
 
@@ -113,7 +113,7 @@ TEST_F(TextFile, CreatingEmptiesAnExistingFile) {
 TEST_F(TextFile, CreateReportsTheSystemsErrorNumber) {
   TextWriter writer;
   EXPECT_EQ(CreateTextFile(writer, PathOf("no-such-folder/out.txt")), ENOENT);
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   EXPECT_EQ(CreateTextFile(writer, PathOf("sub")), EISDIR);
 }
 

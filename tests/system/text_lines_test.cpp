@@ -12,13 +12,13 @@
 namespace {
 
 struct Line {
-  std::string kept;
-  std::size_t length;
+  std::string Kept;
+  std::size_t Length;
   bool operator==(const Line&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-  return out << '"' << line.kept << "\"/" << line.length;
+  return out << '"' << line.Kept << "\"/" << line.Length;
 }
 
 using Lines = std::vector<Line>;
@@ -114,10 +114,10 @@ TEST_F(TextLines, ALineStartsRightBehindACrAndItsLf) {
 TEST_F(TextLines, TheRestOfAFileUpToTheCharacter26) {
   const std::string big(200000, 'b');  // more than the line reader's buffer holds
   struct Case {
-    const char* what;
-    std::string bytes;
-    int skipped;
-    std::string expected;
+    const char* What;
+    std::string Bytes;
+    int Skipped;
+    std::string Expected;
   };
   const Case cases[] = {
       {"a whole file", "A\r\nB\r\n", 0, "A\r\nB\r\n"},
@@ -138,7 +138,7 @@ TEST_F(TextLines, TheRestOfAFileUpToTheCharacter26) {
   };
   for (const Case& c : cases) {
     for (const WorkPlan& plan : {WorkPlan{1, 1}, WorkPlan{4, 7}})
-      EXPECT_EQ(ReadRest(c.bytes, c.skipped, plan), c.expected) << c.what;
+      EXPECT_EQ(ReadRest(c.Bytes, c.Skipped, plan), c.Expected) << c.What;
   }
 }
 

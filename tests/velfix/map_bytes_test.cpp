@@ -22,9 +22,9 @@ MapBytes InMemory(const std::string& text, const std::string& tail) {
 
 TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
   struct Case {
-    std::string file;
-    std::string text;
-    std::string tail;
+    std::string File;
+    std::string Text;
+    std::string Tail;
   };
   const Case cases[] = {
       {"A\r\nB\r\n", "A\r\nB\r\n", ""},
@@ -39,13 +39,13 @@ TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    WriteFile("map.txt", c.file);
+    WriteFile("map.txt", c.File);
     MapBytes map;
     ASSERT_EQ(ReadMapBytes({4, 1}, PathOf("map.txt"), map), 0);
-    EXPECT_EQ(map.Text.View(), c.text);
-    EXPECT_EQ(map.Tail, c.tail);
+    EXPECT_EQ(map.Text.View(), c.Text);
+    EXPECT_EQ(map.Tail, c.Tail);
     std::string joined;
-    EXPECT_EQ(WholeFile(map, joined), c.file);
+    EXPECT_EQ(WholeFile(map, joined), c.File);
   }
   MapBytes map;
   EXPECT_EQ(ReadMapBytes({1, 1}, PathOf("missing.txt"), map), ENOENT);

@@ -28,8 +28,8 @@ ByteChange RenameLine(const std::string& text, int line) {
 TEST(UnifiedDiff, HunksWithThreeLinesOfContextMergedWhenTheyMeet) {
   const std::string text = NumberedLines(20);
   struct Case {
-    std::vector<int> lines;
-    const char* diff;
+    std::vector<int> Lines;
+    const char* Diff;
   };
   const Case cases[] = {
       {{}, ""},
@@ -51,8 +51,8 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContextMergedWhenTheyMeet) {
   };
   for (const Case& c : cases) {
     std::vector<ByteChange> changes;
-    for (const int line : c.lines) changes.push_back(RenameLine(text, line));
-    EXPECT_EQ(UnifiedDiff("map.txt", text, changes), c.diff) << testing::PrintToString(c.lines);
+    for (const int line : c.Lines) changes.push_back(RenameLine(text, line));
+    EXPECT_EQ(UnifiedDiff("map.txt", text, changes), c.Diff) << testing::PrintToString(c.Lines);
   }
 }
 

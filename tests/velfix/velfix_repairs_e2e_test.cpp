@@ -16,9 +16,9 @@
 
 namespace {
 
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
 
 // A station line ending in CR LF.
 std::string StationLine(const std::string& callsign, const std::string& list, const std::string& comment = "c") {
@@ -44,18 +44,18 @@ std::string Hunk(const std::string& range, std::initializer_list<std::string> li
 }
 
 struct FileCase {
-  const char* name;
-  std::vector<std::string> flags;
-  std::string before;
-  std::string after;
-  std::string hunks;  // the diff behind its two header lines
-  const char* summary;
-  const char* velcheck;            // the summary's line on velcheck's counts
-  std::vector<std::string> notes;  // the faults and notes on standard error, each behind "map.txt:"
-  int exitStatus;                  // of the run that writes
+  const char* Name;
+  std::vector<std::string> Flags;
+  std::string Before;
+  std::string After;
+  std::string Hunks;  // the diff behind its two header lines
+  const char* Summary;
+  const char* Velcheck;            // the summary's line on velcheck's counts
+  std::vector<std::string> Notes;  // the faults and notes on standard error, each behind "map.txt:"
+  int ExitStatus;                  // of the run that writes
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.Name; }
 
 const std::string kA1 = StationLine("QQ1AA", "(QQ1BB#)");
 const std::string kB1 = StationLine("QQ1BB", "(QQ1CC)");
@@ -394,11 +394,11 @@ std::string Unwritten(std::string summary) {
 }
 
 // The lines of standard error that name the map file, without its name.
-std::vector<std::string> Notes(const test_support::RunResult& run) {
+std::vector<std::string> Notes(const TestSupport::RunResult& run) {
   std::vector<std::string> notes;
-  for (std::size_t at = 0; at < run.err.size();) {
-    const std::size_t end = std::min(run.err.find('\n', at), run.err.size());
-    const std::string line = run.err.substr(at, end - at);
+  for (std::size_t at = 0; at < run.Err.size();) {
+    const std::size_t end = std::min(run.Err.find('\n', at), run.Err.size());
+    const std::string line = run.Err.substr(at, end - at);
     if (line.rfind("map.txt:", 0) == 0) notes.push_back(line.substr(8));
     at = end + 1;
   }
@@ -406,15 +406,15 @@ std::vector<std::string> Notes(const test_support::RunResult& run) {
 }
 
 // The summary's lines, on standard output behind the diff or on standard error.
-bool HasSummary(const test_support::RunResult& run, const std::string& diff, const std::string& summary) {
-  const bool outClean = run.out == diff || run.out == diff + summary;
-  return outClean && (run.out + run.err).find(summary) != std::string::npos;
+bool HasSummary(const TestSupport::RunResult& run, const std::string& diff, const std::string& summary) {
+  const bool outClean = run.Out == diff || run.Out == diff + summary;
+  return outClean && (run.Out + run.Err).find(summary) != std::string::npos;
 }
 
 // The error lines of velcheck's list for the file, and whether it checked the links.
 std::pair<std::size_t, bool> VelcheckList(const ScratchDir& dir, const std::string& name, const std::string& list) {
-  const test_support::RunResult checked = RunIn(VELCHECK_PATH, {name}, dir.path());
-  EXPECT_EQ(checked.exit_code, 0) << checked.out;
+  const TestSupport::RunResult checked = RunIn(VELCHECK_PATH, {name}, dir.Path());
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Out;
   const std::string errors = ReadFileBytes(dir / list).value_or("");
   const std::size_t lines = static_cast<std::size_t>(std::count(errors.begin(), errors.end(), '\n'));
   return {lines < 2 ? 0 : lines - 2, errors.rfind("Linklist error list", 0) == 0};
@@ -425,22 +425,22 @@ class VelfixFiles : public testing::TestWithParam<FileCase> {};
 TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   const FileCase& c = GetParam();
   ScratchDir dir;
-  WriteFileBytes(dir / "map.txt", c.before);
-  const std::string diff = c.hunks.empty() ? "" : "--- map.txt\n+++ map.txt\n" + c.hunks;
-  const bool repairs = c.before != c.after;
+  WriteFileBytes(dir / "map.txt", c.Before);
+  const std::string diff = c.Hunks.empty() ? "" : "--- map.txt\n+++ map.txt\n" + c.Hunks;
+  const bool repairs = c.Before != c.After;
 
-  std::vector<std::string> args = c.flags;
+  std::vector<std::string> args = c.Flags;
   args.push_back("map.txt");
-  const test_support::RunResult shown = RunVelfix(dir, args);
-  EXPECT_EQ(shown.out, diff);
-  EXPECT_TRUE(shown.err.ends_with(Unwritten(c.summary) + ": map.txt not changed\n" + c.velcheck + "\n")) << shown.err;
-  EXPECT_EQ(Notes(shown), c.notes) << shown.err;
-  EXPECT_EQ(shown.exit_code, repairs ? 1 : c.exitStatus) << shown.err;
-  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
+  const TestSupport::RunResult shown = RunVelfix(dir, args);
+  EXPECT_EQ(shown.Out, diff);
+  EXPECT_TRUE(shown.Err.ends_with(Unwritten(c.Summary) + ": map.txt not changed\n" + c.Velcheck + "\n")) << shown.Err;
+  EXPECT_EQ(Notes(shown), c.Notes) << shown.Err;
+  EXPECT_EQ(shown.ExitCode, repairs ? 1 : c.ExitStatus) << shown.Err;
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.Before);
 
   // velcheck's own count of the same file's link faults, or its general list.
   const auto [velcheckFaults, linksChecked] = VelcheckList(dir, "map.txt", "MAP.ERR");
-  const std::string velcheck = c.velcheck;
+  const std::string velcheck = c.Velcheck;
   EXPECT_EQ(linksChecked, velcheck.rfind("velcheck counts ", 0) == 0) << velcheck;
   if (linksChecked) {
     const std::size_t number = velcheck.find_first_of("0123456789");
@@ -448,37 +448,37 @@ TEST_P(VelfixFiles, DiffWriteAndSecondRun) {
   }
 
   args.insert(args.begin(), {"-o", "out.txt"});
-  const test_support::RunResult written = RunVelfix(dir, args);
-  EXPECT_TRUE(HasSummary(written, "", std::string(c.summary) + ": out.txt written\n" + c.velcheck + "\n"))
-      << written.out << written.err;
-  EXPECT_EQ(Notes(written), c.notes);
-  EXPECT_EQ(written.exit_code, c.exitStatus) << written.err;
-  EXPECT_EQ(ReadFileBytes(dir / "out.txt"), c.after);
-  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.before);
+  const TestSupport::RunResult written = RunVelfix(dir, args);
+  EXPECT_TRUE(HasSummary(written, "", std::string(c.Summary) + ": out.txt written\n" + c.Velcheck + "\n"))
+      << written.Out << written.Err;
+  EXPECT_EQ(Notes(written), c.Notes);
+  EXPECT_EQ(written.ExitCode, c.ExitStatus) << written.Err;
+  EXPECT_EQ(ReadFileBytes(dir / "out.txt"), c.After);
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.Before);
 
   if (repairs) {
     // The diff, as velfix prints it, applied by both tools.
-    WriteFileBytes(dir / "fix.diff", shown.out);
+    WriteFileBytes(dir / "fix.diff", shown.Out);
     std::filesystem::create_directory(dir / "patched");
     std::filesystem::create_directory(dir / "applied");
-    WriteFileBytes(dir / "patched" / "map.txt", c.before);
-    const test_support::RunResult patched = RunTool("patch", {"-p0", "-i", "../fix.diff"}, dir / "patched");
-    EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
-    EXPECT_EQ(ReadFileBytes(dir / "patched" / "map.txt"), c.after);
-    WriteFileBytes(dir / "applied" / "map.txt", c.before);
-    const test_support::RunResult applied = RunTool("git", {"apply", "-p0", "../fix.diff"}, dir / "applied");
-    EXPECT_EQ(applied.exit_code, 0) << applied.out << applied.err;
-    EXPECT_EQ(ReadFileBytes(dir / "applied" / "map.txt"), c.after);
+    WriteFileBytes(dir / "patched" / "map.txt", c.Before);
+    const TestSupport::RunResult patched = RunTool("patch", {"-p0", "-i", "../fix.diff"}, dir / "patched");
+    EXPECT_EQ(patched.ExitCode, 0) << patched.Out << patched.Err;
+    EXPECT_EQ(ReadFileBytes(dir / "patched" / "map.txt"), c.After);
+    WriteFileBytes(dir / "applied" / "map.txt", c.Before);
+    const TestSupport::RunResult applied = RunTool("git", {"apply", "-p0", "../fix.diff"}, dir / "applied");
+    EXPECT_EQ(applied.ExitCode, 0) << applied.Out << applied.Err;
+    EXPECT_EQ(ReadFileBytes(dir / "applied" / "map.txt"), c.After);
   }
 
   // The repaired file needs no repair, and velfix's diff of it is empty.
-  std::vector<std::string> againArgs = c.flags;
+  std::vector<std::string> againArgs = c.Flags;
   againArgs.push_back("out.txt");
-  const test_support::RunResult again = RunVelfix(dir, againArgs);
-  const std::string both = "\n" + again.out + again.err;
+  const TestSupport::RunResult again = RunVelfix(dir, againArgs);
+  const std::string both = "\n" + again.Out + again.Err;
   EXPECT_NE(both.find("\n0 one-sided links"), std::string::npos) << both;
   EXPECT_EQ(both.find("--- out.txt"), std::string::npos) << both;
-  EXPECT_EQ(again.exit_code, c.exitStatus);
+  EXPECT_EQ(again.ExitCode, c.ExitStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, VelfixFiles, testing::ValuesIn(Cases()));
@@ -488,14 +488,14 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, VelfixFiles, testing::ValuesIn(Cases()));
 TEST(VelfixWithKeldoranAndVelcheck, TheEntryAddedForALongCallsignIsAccepted) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(),y\r\n");
-  const test_support::RunResult fixed = RunVelfix(dir, {"--write", "map.txt"});
-  ASSERT_EQ(fixed.exit_code, 0) << fixed.out << fixed.err;
-  const test_support::RunResult sorted = RunIn(KELDORAN_PATH, {"map.txt", "sorted.txt"}, dir.path());
-  EXPECT_EQ(sorted.out.find("Zu langes Rufzeichen"), std::string::npos) << sorted.out;
+  const TestSupport::RunResult fixed = RunVelfix(dir, {"--write", "map.txt"});
+  ASSERT_EQ(fixed.ExitCode, 0) << fixed.Out << fixed.Err;
+  const TestSupport::RunResult sorted = RunIn(KELDORAN_PATH, {"map.txt", "sorted.txt"}, dir.Path());
+  EXPECT_EQ(sorted.Out.find("Zu langes Rufzeichen"), std::string::npos) << sorted.Out;
   EXPECT_EQ(ReadFileBytes(dir / "sorted.txt"),
             "QQ1ABCDEF,JO31AB,2, , ,(QQ2CD),x\r\nQQ2CD,JO31CD,1, , ,(QQ1ABCDE),y\r\n");
-  const test_support::RunResult checked = RunIn(VELCHECK_PATH, {"sorted.txt"}, dir.path());
-  EXPECT_NE(checked.out.find("\nNo errors found\n"), std::string::npos) << checked.out;
+  const TestSupport::RunResult checked = RunIn(VELCHECK_PATH, {"sorted.txt"}, dir.Path());
+  EXPECT_NE(checked.Out.find("\nNo errors found\n"), std::string::npos) << checked.Out;
 }
 
 }  // namespace

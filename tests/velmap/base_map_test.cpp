@@ -29,9 +29,9 @@ TEST(NaturalEarth, BothScalesTellLandFromSea) {
   EXPECT_EQ(scales[0].Scale, 110);
   EXPECT_EQ(scales[1].Scale, 50);
   const struct {
-    std::string name;
-    GeoPosition at;
-    bool land;
+    std::string Name;
+    GeoPosition At;
+    bool Land;
   } places[] = {
       {"Munich", {48.14, 11.58}, true},
       {"Nairobi", {-1.29, 36.82}, true},
@@ -49,7 +49,7 @@ TEST(NaturalEarth, BothScalesTellLandFromSea) {
   for (const BaseMapScale& scale : scales) {
     EXPECT_GT(scale.Borders.size(), 100u) << scale.Scale;
     for (const auto& place : places)
-      EXPECT_EQ(OnLand(scale, place.at), place.land) << place.name << " at 1:" << scale.Scale << "m";
+      EXPECT_EQ(OnLand(scale, place.At), place.Land) << place.Name << " at 1:" << scale.Scale << "m";
   }
 }
 

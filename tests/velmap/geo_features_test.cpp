@@ -10,8 +10,8 @@
 namespace {
 
 // name=value for each property: a text in quotes, a missing one as "-".
-template <std::size_t count>
-std::string Rendered(const std::array<GeoProperty, count>& properties) {
+template <std::size_t Count>
+std::string Rendered(const std::array<GeoProperty, Count>& properties) {
   std::string text;
   for (const GeoProperty& property : properties) {
     if (!text.empty()) text += ' ';

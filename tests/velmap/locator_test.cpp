@@ -6,9 +6,9 @@ namespace {
 
 TEST(LocatorCentre, KnownSquares) {
   struct Case {
-    const char* locator;
-    double latitude;
-    double longitude;
+    const char* Locator;
+    double Latitude;
+    double Longitude;
   };
   const Case cases[] = {
       {"JO", 55, 10},
@@ -28,10 +28,10 @@ TEST(LocatorCentre, KnownSquares) {
       {"RR99XX", 89.9791667, 179.9583333},
   };
   for (const Case& c : cases) {
-    const std::optional<GeoPosition> centre = LocatorCentre(c.locator);
-    ASSERT_TRUE(centre) << c.locator;
-    EXPECT_NEAR(centre->Latitude, c.latitude, 1e-6) << c.locator;
-    EXPECT_NEAR(centre->Longitude, c.longitude, 1e-6) << c.locator;
+    const std::optional<GeoPosition> centre = LocatorCentre(c.Locator);
+    ASSERT_TRUE(centre) << c.Locator;
+    EXPECT_NEAR(centre->Latitude, c.Latitude, 1e-6) << c.Locator;
+    EXPECT_NEAR(centre->Longitude, c.Longitude, 1e-6) << c.Locator;
   }
 }
 

@@ -85,7 +85,7 @@ TEST_F(MapReadingTest, LeavingOutALineMakesNoDoubleEntry) {
 TEST_F(MapReadingTest, AMissingFileOrAFolderCannotBeRead) {
   MapReading reading;
   EXPECT_FALSE(ReadMap(PathOf("missing.txt"), reading));
-  EXPECT_FALSE(ReadMap(folder.string(), reading));
+  EXPECT_FALSE(ReadMap(folder_.string(), reading));
 }
 
 }  // namespace

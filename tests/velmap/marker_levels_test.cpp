@@ -13,8 +13,8 @@ namespace {
 constexpr LabelBox kBox{5, 6, 14};
 
 struct Fixture {
-  std::string name;
-  std::vector<MarkedPoint> points;
+  std::string Name;
+  std::vector<MarkedPoint> Points;
 };
 
 // A deterministic scatter of `count` points in a box of `side` pixels, with
@@ -64,11 +64,11 @@ PlanePoint Scaled(PlanePoint p, int level) { return {p.X * LevelZoom(level), p.Y
 // place, keep apart, and no shown callsign meets another, a dot or a marker.
 TEST(BuildMarkerLevels, EveryLevelKeepsMarkersDotsAndCallsignsApart) {
   for (const Fixture& fixture : Fixtures()) {
-    const std::vector<MarkedPoint>& points = fixture.points;
+    const std::vector<MarkedPoint>& points = fixture.Points;
     const int top = 12;
     const MarkerLevels levels = BuildMarkerLevels(points, InOrder(points.size()), top, kBox);
     ASSERT_EQ(levels.Top, top);
-    ASSERT_LE(levels.Nodes.size(), 2 * points.size()) << fixture.name;
+    ASSERT_LE(levels.Nodes.size(), 2 * points.size()) << fixture.Name;
     bool merged = false;
     for (int level = 0; level <= top; ++level) {
       std::vector<std::uint32_t> shown;
@@ -78,11 +78,11 @@ TEST(BuildMarkerLevels, EveryLevelKeepsMarkersDotsAndCallsignsApart) {
           shown.push_back(node);
           counted += levels.Nodes[node].Count;
         }
-      EXPECT_EQ(counted, points.size()) << fixture.name << " at level " << level;
+      EXPECT_EQ(counted, points.size()) << fixture.Name << " at level " << level;
       merged = merged || shown.size() < points.size();
       for (std::uint32_t point = 0; point < points.size(); ++point) {
         const std::uint32_t node = NodeOf(levels, point, level);
-        ASSERT_TRUE(Shown(levels.Nodes[node], level)) << fixture.name;
+        ASSERT_TRUE(Shown(levels.Nodes[node], level)) << fixture.Name;
         EXPECT_EQ(NodeOf(levels, levels.Nodes[node].Seed, level), node) << "a marker keeps the place of its own point";
       }
       for (std::size_t i = 0; i < shown.size(); ++i)
@@ -91,32 +91,32 @@ TEST(BuildMarkerLevels, EveryLevelKeepsMarkersDotsAndCallsignsApart) {
           const PlanePoint b = Scaled(points[levels.Nodes[shown[j]].Seed].Dot, level);
           if (level == top) continue;
           ASSERT_GT(std::hypot(a.X - b.X, a.Y - b.Y), kMarkerSpacing)
-              << fixture.name << " at level " << level << ": nodes " << shown[i] << " and " << shown[j];
+              << fixture.Name << " at level " << level << ": nodes " << shown[i] << " and " << shown[j];
         }
       for (std::uint32_t point = 0; point < points.size(); ++point) {
         if (levels.LabelLevel[point] > level) continue;
         ASSERT_EQ(levels.Nodes[point].Low <= level, true) << "a callsign shows only with its dot";
         const PlanePoint dot = Scaled(points[point].Dot, level);
         const double left = dot.X - points[point].LabelWidth / 2, right = dot.X + points[point].LabelWidth / 2;
-        const double top_ = dot.Y + kBox.Gap, bottom = top_ + kBox.Height;
+        const double top = dot.Y + kBox.Gap, bottom = top + kBox.Height;
         for (const std::uint32_t node : shown) {
           if (node == point) continue;
           const PlanePoint c = Scaled(points[levels.Nodes[node].Seed].Dot, level);
           const double radius = levels.Nodes[node].Count > 1 ? kMarkerRadius : kBox.DotRadius;
-          const double dx = c.X - std::clamp(c.X, left, right), dy = c.Y - std::clamp(c.Y, top_, bottom);
+          const double dx = c.X - std::clamp(c.X, left, right), dy = c.Y - std::clamp(c.Y, top, bottom);
           ASSERT_GE(dx * dx + dy * dy, radius * radius - 1e-6)
-              << fixture.name << " at level " << level << ": the callsign of " << point << " covers node " << node;
+              << fixture.Name << " at level " << level << ": the callsign of " << point << " covers node " << node;
         }
         for (std::uint32_t other = point + 1; other < points.size(); ++other) {
           if (levels.LabelLevel[other] > level) continue;
           const PlanePoint o = Scaled(points[other].Dot, level);
           const bool apart = std::abs(o.X - dot.X) >= (points[point].LabelWidth + points[other].LabelWidth) / 2 ||
                              std::abs(o.Y - dot.Y) >= kBox.Height;
-          ASSERT_TRUE(apart) << fixture.name << " at level " << level << ": callsigns " << point << " and " << other;
+          ASSERT_TRUE(apart) << fixture.Name << " at level " << level << ": callsigns " << point << " and " << other;
         }
       }
     }
-    EXPECT_TRUE(merged) << fixture.name << ": no level merges anything";
+    EXPECT_TRUE(merged) << fixture.Name << ": no level merges anything";
     for (std::uint32_t point = 0; point < points.size(); ++point)
       EXPECT_EQ(levels.Nodes[point].High, top) << "every point stands alone at the top";
   }

@@ -24,31 +24,31 @@ class CrowdedSquare : public testing::Test {
       std::snprintf(line, sizeof line, "QA%02d,JO31%c%c,2, , ,(%s),", i, 'A' + i % 24, 'A' + i / 24, links);
       lines.push_back(line);
     }
-    ParseSoundLines(index, lines);
-    network = BuildNetwork(index);
+    ParseSoundLines(index_, lines);
+    network_ = BuildNetwork(index_);
   }
 
   std::size_t Station(const std::string& callsign) const {
-    for (std::size_t i = 0; i < network.Stations.size(); ++i)
-      if (network.Stations[i].Record->Callsign.View() == callsign) return i;
+    for (std::size_t i = 0; i < network_.Stations.size(); ++i)
+      if (network_.Stations[i].Record->Callsign.View() == callsign) return i;
     throw std::runtime_error("no station " + callsign);
   }
 
   const MapLink& Link(const std::string& from) const {
-    for (const MapLink& link : network.Links)
+    for (const MapLink& link : network_.Links)
       if (link.From == Station(from)) return link;
     throw std::runtime_error("no link from " + from);
   }
 
-  StationIndex index;
-  NetworkModel network;
+  StationIndex index_;
+  NetworkModel network_;
 };
 
 // At the opening view the crowded square is a marker or a few, the far
 // stations stand alone with their callsigns, and at the largest zoom every
 // station stands alone.
 TEST_F(CrowdedSquare, ItsStationsShowAsMarkersUntilZoomedIn) {
-  const PictureLayout layout = LayOutPicture(network);
+  const PictureLayout layout = LayOutPicture(network_);
   const int opening = LevelAtZoom(layout, 1);
   EXPECT_EQ(opening, kLevelsBelowOpening);
   std::size_t markersInSquare = 0;
@@ -76,7 +76,7 @@ TEST_F(CrowdedSquare, ItsStationsShowAsMarkersUntilZoomedIn) {
 // The ends of the one-sided link are the places of the markers that hold
 // them, at every level, so the faulty link stays in sight.
 TEST_F(CrowdedSquare, FaultyLinksEndsStayTheMarkersPlaces) {
-  const PictureLayout layout = LayOutPicture(network);
+  const PictureLayout layout = LayOutPicture(network_);
   const std::uint32_t from = layout.Places[Station("QA02")].Point, to = layout.Places[Station("QA03")].Point;
   for (int level = 0; level <= layout.Markers.Top; ++level)
     for (const std::uint32_t end : {from, to}) {
@@ -86,15 +86,15 @@ TEST_F(CrowdedSquare, FaultyLinksEndsStayTheMarkersPlaces) {
 }
 
 TEST_F(CrowdedSquare, AZoomShowsTheLevelBelowIt) {
-  const PictureLayout layout = LayOutPicture(network);
+  const PictureLayout layout = LayOutPicture(network_);
   const int top = layout.Markers.Top;
   const struct {
-    double zoom;
-    int level;
+    double Zoom;
+    int Level;
   } cases[] = {
       {1, kLevelsBelowOpening}, {1.99, kLevelsBelowOpening}, {2, kLevelsBelowOpening + 1}, {0.125, 0}, {0.01, 0},
       {layout.MaxZoom, top},    {layout.MaxZoom * 8, top}};
-  for (const auto& c : cases) EXPECT_EQ(LevelAtZoom(layout, c.zoom), c.level) << c.zoom;
+  for (const auto& c : cases) EXPECT_EQ(LevelAtZoom(layout, c.Zoom), c.Level) << c.Zoom;
 }
 
 }  // namespace

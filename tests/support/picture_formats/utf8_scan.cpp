@@ -1,6 +1,6 @@
 #include "utf8_scan.hpp"
 
-namespace picture_formats {
+namespace PictureFormats {
 
 std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
   if (at >= text.size()) return std::nullopt;
@@ -55,4 +55,4 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

@@ -11,12 +11,14 @@
 namespace {
 
 // What a character is to a callsign, by a single lookup.
-enum CharKind : std::uint8_t { KSeparator, KMark, KLetterOrDigit };
+enum class CharKind : std::uint8_t { Separator, Mark, LetterOrDigit };
 const std::array<CharKind, 256> kCharKinds = [] {
   std::array<CharKind, 256> kinds{};
   for (std::size_t code = 0; code < kinds.size(); ++code) {
     const char c = static_cast<char>(code);
-    kinds[code] = InSet(CallsignChars, c) ? KLetterOrDigit : InSet(CallsignMarkChars, c) ? KMark : KSeparator;
+    kinds[code] = InSet(CallsignChars, c)       ? CharKind::LetterOrDigit
+                  : InSet(CallsignMarkChars, c) ? CharKind::Mark
+                                                : CharKind::Separator;
   }
   return kinds;
 }();
@@ -39,8 +41,9 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != KSeparator; ++run) {
-      letters += kind == KLetterOrDigit ? 1 : 0;
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != CharKind::Separator;
+         ++run) {
+      letters += kind == CharKind::LetterOrDigit ? 1 : 0;
       to[start + run] = UpcaseChar(from[start + run]);
     }
     if (letters == 0) {

@@ -5,7 +5,8 @@
 //   lsp_benchmark SERVER MAPFILE [EDITS [comment|callsign|linebreak]]
 //
 // Prints one line on standard output:
-//   lines=N bytes=N open_s=0.123 edits_in=comment edit_median_s=0.012 edit_max_s=0.034 edits=N diagnostics=N peak_mb=12.3 memory_ratio=2.1
+//   lines=N bytes=N open_s=0.123 edits_in=comment edit_median_s=0.012 edit_max_s=0.034 edits=N diagnostics=N
+//   peak_mb=12.3 memory_ratio=2.1
 // open_s runs from sending didOpen to the end of its diagnostics; each edit
 // inserts a character into a line's comment (or behind its callsign's first
 // character, which changes the station, or a line break at its end, which
@@ -111,7 +112,8 @@ class Server {
       const std::string body = Receive();
       if (body.find("\"textDocument/publishDiagnostics\"") == std::string::npos) continue;
       json message = json::parse(body);
-      if (message["params"].value("version", std::int64_t{-1}) == version) return std::move(message["params"]["diagnostics"]);
+      if (message["params"].value("version", std::int64_t{-1}) == version)
+        return std::move(message["params"]["diagnostics"]);
     }
   }
 
@@ -178,13 +180,15 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Server server(argv[1]);
   const std::string uri = "file:///benchmark.txt";
-  server.Send(Request(1, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}}));
+  server.Send(
+      Request(1, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}}));
   server.Receive();
   server.Send(Notification("initialized", json::object()));
 
   const double opened = Now();
-  server.Send(Notification("textDocument/didOpen",
-                           {{"textDocument", {{"uri", uri}, {"languageId", "velmark"}, {"version", 1}, {"text", Utf8OfLatin1(bytes)}}}}));
+  server.Send(Notification(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", uri}, {"languageId", "velmark"}, {"version", 1}, {"text", Utf8OfLatin1(bytes)}}}}));
   const std::size_t openDiagnostics = server.DiagnosticsOf(1).size();
   const double openSeconds = Now() - opened;
 
@@ -198,13 +202,15 @@ int main(int argc, char** argv) {
     const std::size_t end = place == "callsign" ? 1 : lineLengths[line];
     const bool insert = edit % 2 == 0;
     const bool lineBreak = place == "linebreak";
-    const json removal = {{"start", Position(line, end)}, lineBreak ? json{"end", Position(line + 1, 0)} : json{"end", Position(line, end + 1)}};
-    const json change = {{"range", insert ? json{{"start", Position(line, end)}, {"end", Position(line, end)}} : removal},
-                         {"text", insert ? (lineBreak ? "\r\n" : "x") : ""}};
+    const json removal = {{"start", Position(line, end)},
+                          lineBreak ? json{"end", Position(line + 1, 0)} : json{"end", Position(line, end + 1)}};
+    const json change = {
+        {"range", insert ? json{{"start", Position(line, end)}, {"end", Position(line, end)}} : removal},
+        {"text", insert ? (lineBreak ? "\r\n" : "x") : ""}};
     const std::int64_t version = edit + 2;
     const double sent = Now();
-    server.Send(Notification("textDocument/didChange",
-                             {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", json::array({change})}}));
+    server.Send(Notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                                        {"contentChanges", json::array({change})}}));
     lastDiagnostics = server.DiagnosticsOf(version).size();
     times.push_back(Now() - sent);
   }
@@ -217,9 +223,11 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   const double median = times.empty() ? 0 : times[times.size() / 2];
   const double slowest = times.empty() ? 0 : times.back();
-  std::printf("lines=%zu bytes=%zu open_s=%.3f edits_in=%s edit_median_s=%.4f edit_max_s=%.4f edits=%d diagnostics=%zu peak_mb=%.1f memory_ratio=%.2f\n",
-              lineLengths.size(), bytes.size(), openSeconds, place.c_str(), median, slowest, edits, openDiagnostics, peak,
-              peak * 1024 * 1024 / static_cast<double>(bytes.size()));
+  std::printf(
+      "lines=%zu bytes=%zu open_s=%.3f edits_in=%s edit_median_s=%.4f edit_max_s=%.4f edits=%d diagnostics=%zu "
+      "peak_mb=%.1f memory_ratio=%.2f\n",
+      lineLengths.size(), bytes.size(), openSeconds, place.c_str(), median, slowest, edits, openDiagnostics, peak,
+      peak * 1024 * 1024 / static_cast<double>(bytes.size()));
   if (exitCode != 0) Fail("the server ended with " + std::to_string(exitCode));
   if (edits % 2 == 0 && lastDiagnostics != openDiagnostics) Fail("the edits left other diagnostics than opening gave");
   return 0;

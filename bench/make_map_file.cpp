@@ -18,9 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,8 +83,8 @@ void AppendUnpacked(std::string& out, PackedCall packed, bool lowerCase) {
 // from abroad; one digit for the call area, then a suffix of one to four
 // letters, now and then a two-digit area. 4 to 8 characters in all.
 std::string MakeCallsign(Random& random) {
-  static constexpr std::array<std::string_view, 12> kHomePrefixes = {
-      "QQ", "QR", "QS", "QX", "QY", "QZ", "XQ", "XR", "Q", "X", "ZQ", "ZR"};
+  static constexpr std::array<std::string_view, 12> kHomePrefixes = {"QQ", "QR", "QS", "QX", "QY", "QZ",
+                                                                     "XQ", "XR", "Q",  "X",  "ZQ", "ZR"};
   std::string call;
   const std::uint32_t origin = random.Below(100);
   if (origin < 80) {
@@ -138,9 +138,9 @@ std::vector<PackedCall> MakeCallsigns(Random& random, std::size_t count) {
 }
 
 struct Links {
-  std::vector<std::uint32_t> partner;  // kMaxLinks slots per station
-  std::vector<char> type;              // the mark, or 0 for none
-  std::vector<std::uint8_t> count;
+  std::vector<std::uint32_t> Partner;  // kMaxLinks slots per station
+  std::vector<char> Type;              // the mark, or 0 for none
+  std::vector<std::uint8_t> Count;
 };
 
 // Each station wants 0 to 5 links; the wishes are paired at random, within
@@ -164,17 +164,17 @@ Links MakeLinks(Random& random, std::uint32_t stations, const std::vector<std::u
                      [&cityOf](std::uint32_t a, std::uint32_t b) { return cityOf[a] < cityOf[b]; });
 
   Links links;
-  links.partner.assign(static_cast<std::size_t>(stations) * kMaxLinks, 0);
-  links.type.assign(links.partner.size(), 0);
-  links.count.assign(stations, 0);
+  links.Partner.assign(static_cast<std::size_t>(stations) * kMaxLinks, 0);
+  links.Type.assign(links.Partner.size(), 0);
+  links.Count.assign(stations, 0);
   const auto linked = [&links](std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t* first = &links.partner[static_cast<std::size_t>(a) * kMaxLinks];
-    return std::find(first, first + links.count[a], b) != first + links.count[a];
+    const std::uint32_t* first = &links.Partner[static_cast<std::size_t>(a) * kMaxLinks];
+    return std::find(first, first + links.Count[a], b) != first + links.Count[a];
   };
   const auto add = [&links](std::uint32_t a, std::uint32_t b, char mark) {
-    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + links.count[a]++;
-    links.partner[slot] = b;
-    links.type[slot] = mark;
+    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + links.Count[a]++;
+    links.Partner[slot] = b;
+    links.Type[slot] = mark;
   };
   static constexpr std::string_view kMarks = "!$%&@";
   for (std::size_t i = 0; i + 1 < wishes.size(); i += 2) {
@@ -194,19 +194,19 @@ Links MakeLinks(Random& random, std::uint32_t stations, const std::vector<std::u
 void MakeOneSided(Random& random, Links& links, std::uint32_t stations, std::uint64_t count) {
   const auto slotOf = [&links](std::uint32_t a, std::uint32_t b) -> std::size_t {
     const std::size_t first = static_cast<std::size_t>(a) * kMaxLinks;
-    for (std::size_t slot = first; slot < first + links.count[a]; ++slot)
-      if (links.partner[slot] == b) return slot;
+    for (std::size_t slot = first; slot < first + links.Count[a]; ++slot)
+      if (links.Partner[slot] == b) return slot;
     return SIZE_MAX;
   };
   std::uint64_t attempts = 100 * count + 1000;
   while (count > 0 && stations > 0 && attempts-- > 0) {
     const std::uint32_t a = random.Below(stations);
-    if (links.count[a] == 0) continue;
-    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + random.Below(links.count[a]);
-    if (slotOf(links.partner[slot], a) == SIZE_MAX) continue;  // one-sided already
-    const std::size_t last = static_cast<std::size_t>(a) * kMaxLinks + --links.count[a];
-    links.partner[slot] = links.partner[last];
-    links.type[slot] = links.type[last];
+    if (links.Count[a] == 0) continue;
+    const std::size_t slot = static_cast<std::size_t>(a) * kMaxLinks + random.Below(links.Count[a]);
+    if (slotOf(links.Partner[slot], a) == SIZE_MAX) continue;  // one-sided already
+    const std::size_t last = static_cast<std::size_t>(a) * kMaxLinks + --links.Count[a];
+    links.Partner[slot] = links.Partner[last];
+    links.Type[slot] = links.Type[last];
     --count;
   }
 }
@@ -218,7 +218,7 @@ void AppendNumber(std::string& out, std::uint32_t value) {
 }
 
 struct City {
-  double latitude, longitude;
+  double Latitude, Longitude;
 };
 
 // The cities of a zone table: its second column, ±DDMM±DDDMM or
@@ -263,7 +263,8 @@ std::vector<std::uint32_t> ChooseCities(std::uint64_t seed, std::uint32_t statio
   std::vector<std::uint32_t> rank(cities);
   for (std::uint32_t k = 0; k < cities; ++k) rank[k] = k;
   Random order(seed ^ 0x636974696573ULL);
-  for (std::size_t i = rank.size(); i > 1; --i) std::swap(rank[i - 1], rank[order.Below(static_cast<std::uint32_t>(i))]);
+  for (std::size_t i = rank.size(); i > 1; --i)
+    std::swap(rank[i - 1], rank[order.Below(static_cast<std::uint32_t>(i))]);
   std::vector<std::uint32_t> cityOf(stations);
   for (std::uint32_t s = 0; s < stations; ++s) {
     Random random(seed ^ (0x5eed0000ULL + s));
@@ -281,8 +282,8 @@ void AppendCityLocator(std::string& out, Random& random, const City& city) {
     for (int i = 0; i < 3; ++i) sum += random.Below(1 << 20) / static_cast<double>(1 << 20) - 0.5;
     return sum;
   };
-  const double latitude = std::clamp(city.latitude + 0.5 * spread(), -89.99, 89.99);
-  double longitude = city.longitude + 0.7 * spread();
+  const double latitude = std::clamp(city.Latitude + 0.5 * spread(), -89.99, 89.99);
+  double longitude = city.Longitude + 0.7 * spread();
   if (longitude >= 180) longitude -= 360;
   if (longitude < -180) longitude += 360;
   const double east = longitude + 180, north = latitude + 90;
@@ -332,9 +333,9 @@ void AppendFrequency(std::string& out, Random& random) {
 
 void AppendComment(std::string& out, Random& random) {
   static constexpr std::array<std::string_view, 24> kWords = {
-      "Relay",   "north",   "south",    "east",    "west",   "hilltop", "tower",  "club",
-      "station", "node",    "gateway",  "mailbox", "backup", "link",    "to",     "valley",
-      "old",     "mill",    "water",    "school",  "church", "mast",    "portable", "test"};
+      "Relay",   "north", "south",   "east",    "west",   "hilltop", "tower",    "club",
+      "station", "node",  "gateway", "mailbox", "backup", "link",    "to",       "valley",
+      "old",     "mill",  "water",   "school",  "church", "mast",    "portable", "test"};
   const std::size_t target = random.Below(41);
   const std::size_t start = out.size();
   while (out.size() - start < target) {
@@ -369,11 +370,11 @@ void AppendStation(std::string& out, std::uint64_t seed, const std::vector<Packe
   else
     AppendNumber(out, 5 + random.Below(76));
   out.append(",(");
-  for (std::size_t k = 0; k < links.count[s]; ++k) {
+  for (std::size_t k = 0; k < links.Count[s]; ++k) {
     const std::size_t slot = static_cast<std::size_t>(s) * kMaxLinks + k;
     if (k > 0) out.append(random.Percent(10) ? ", " : ",");
-    AppendUnpacked(out, calls[links.partner[slot]], random.Percent(3));
-    if (links.type[slot] != 0) out.push_back(links.type[slot]);
+    AppendUnpacked(out, calls[links.Partner[slot]], random.Percent(3));
+    if (links.Type[slot] != 0) out.push_back(links.Type[slot]);
   }
   out.append("),");
   AppendComment(out, random);
@@ -391,13 +392,13 @@ std::string HeaderLine(std::size_t index, std::size_t count) {
 enum class Order { Sorted, Shuffled, Reversed };
 
 struct Options {
-  std::uint64_t stations = 0;
-  std::string output;
-  std::uint64_t header = 0;
-  Order order = Order::Sorted;
-  std::uint64_t seed = 1;
-  std::uint64_t oneSided = 0;
-  std::string zones;  // the zone table of --world, or empty
+  std::uint64_t Stations = 0;
+  std::string Output;
+  std::uint64_t Header = 0;
+  Order LineOrder = Order::Sorted;
+  std::uint64_t Seed = 1;
+  std::uint64_t OneSided = 0;
+  std::string Zones;  // the zone table of --world, or empty
 };
 
 constexpr const char* kUsage =
@@ -436,20 +437,20 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) Usage(std::string(arg) + " needs a value");
       const std::string_view value = argv[++i];
       if (arg == "--header") {
-        options.header = ParseCount(value, "--header");
+        options.Header = ParseCount(value, "--header");
       } else if (arg == "--seed") {
-        options.seed = ParseCount(value, "--seed");
+        options.Seed = ParseCount(value, "--seed");
       } else if (arg == "--one-sided") {
-        options.oneSided = ParseCount(value, "--one-sided");
+        options.OneSided = ParseCount(value, "--one-sided");
       } else if (arg == "--world") {
-        options.zones = value;
+        options.Zones = value;
       } else if (arg == "--order") {
         if (value == "sorted")
-          options.order = Order::Sorted;
+          options.LineOrder = Order::Sorted;
         else if (value == "shuffled")
-          options.order = Order::Shuffled;
+          options.LineOrder = Order::Shuffled;
         else if (value == "reversed")
-          options.order = Order::Reversed;
+          options.LineOrder = Order::Reversed;
         else
           Usage("unknown order " + std::string(value));
       } else {
@@ -460,9 +461,9 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) Usage("expected LINES and OUTPUT");
-  options.stations = ParseCount(positional[0], "LINES");
-  if (options.stations > kMaxStations) Usage("LINES may be at most 50000000");
-  options.output = positional[1];
+  options.Stations = ParseCount(positional[0], "LINES");
+  if (options.Stations > kMaxStations) Usage("LINES may be at most 50000000");
+  options.Output = positional[1];
   return options;
 }
 
@@ -470,29 +471,29 @@ Options ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  const auto stations = static_cast<std::uint32_t>(options.stations);
-  Random random(options.seed);
+  const auto stations = static_cast<std::uint32_t>(options.Stations);
+  Random random(options.Seed);
   const std::vector<PackedCall> calls = MakeCallsigns(random, stations);
-  const std::vector<City> cities = options.zones.empty() ? std::vector<City>{} : ReadCities(options.zones);
+  const std::vector<City> cities = options.Zones.empty() ? std::vector<City>{} : ReadCities(options.Zones);
   const std::vector<std::uint32_t> cityOf =
-      cities.empty() ? std::vector<std::uint32_t>{} : ChooseCities(options.seed, stations, cities.size());
+      cities.empty() ? std::vector<std::uint32_t>{} : ChooseCities(options.Seed, stations, cities.size());
   Links links = MakeLinks(random, stations, cityOf);
   const std::uint64_t lineSeed = random.Next();
   // A generator of its own, so that the file without one-sided links stays
   // the same.
-  Random faults(options.seed ^ 0x6F6E652D73696465ULL);
-  MakeOneSided(faults, links, stations, options.oneSided);
+  Random faults(options.Seed ^ 0x6F6E652D73696465ULL);
+  MakeOneSided(faults, links, stations, options.OneSided);
 
   std::vector<std::uint32_t> order(stations);
   for (std::uint32_t s = 0; s < stations; ++s) order[s] = s;
-  if (options.order == Order::Reversed) std::reverse(order.begin(), order.end());
-  if (options.order == Order::Shuffled)
+  if (options.LineOrder == Order::Reversed) std::reverse(order.begin(), order.end());
+  if (options.LineOrder == Order::Shuffled)
     for (std::size_t i = order.size(); i > 1; --i)
       std::swap(order[i - 1], order[random.Below(static_cast<std::uint32_t>(i))]);
 
-  std::FILE* file = std::fopen(options.output.c_str(), "wb");
+  std::FILE* file = std::fopen(options.Output.c_str(), "wb");
   if (!file) {
-    std::perror(options.output.c_str());
+    std::perror(options.Output.c_str());
     return 1;
   }
   std::string out;
@@ -512,9 +513,9 @@ int main(int argc, char** argv) {
   };
 
   bool ok = true;
-  for (std::size_t h = 0; h < options.header; ++h) {
+  for (std::size_t h = 0; h < options.Header; ++h) {
     const std::size_t start = out.size();
-    out.append(HeaderLine(h, options.header));
+    out.append(HeaderLine(h, options.Header));
     endLine(start);
     ok = ok && flush(false);
   }
@@ -526,7 +527,7 @@ int main(int argc, char** argv) {
   }
   ok = flush(true) && ok;
   if (std::fclose(file) != 0 || !ok) {
-    std::perror(options.output.c_str());
+    std::perror(options.Output.c_str());
     return 1;
   }
   return 0;

@@ -54,7 +54,8 @@ void SortByCallsign(const WorkPlan& plan, BulkVector<KeyedLine>& lines) {
     if (oneBucket) continue;
     ForEachBlock(plan, lines.size(), [&](const WorkBlock& block) {
       std::uint32_t* const place = places.data() + block.Index * kBuckets;
-      for (std::size_t at = block.Begin; at < block.End; ++at) moved[place[BucketOf(lines[at].Key, pass)]++] = lines[at];
+      for (std::size_t at = block.Begin; at < block.End; ++at)
+        moved[place[BucketOf(lines[at].Key, pass)]++] = lines[at];
     });
     lines.swap(moved);
   }

@@ -6,53 +6,53 @@
 namespace {
 
 void WriteHeader(ErrorList& list, std::string_view header) {
-  WriteTextLine(list.file.writer, header);
-  WriteTextLine(list.file.writer, "");
+  WriteTextLine(list.File.Writer, header);
+  WriteTextLine(list.File.Writer, "");
 }
 
 }  // namespace
 
 void StartErrorList(ErrorList& list, std::string_view name, std::string_view header) {
-  if (const int error = BeginReplacement(list.file, name, LinkAtTarget::Replace)) RuntimeError(error);
+  if (const int error = BeginReplacement(list.File, name, LinkAtTarget::Replace)) RuntimeError(error);
   WriteHeader(list, header);
 }
 
 void RestartErrorList(ErrorList& list, std::string_view header) {
-  RestartReplacement(list.file);
+  RestartReplacement(list.File);
   WriteHeader(list, header);
 }
 
-void FinishErrorList(ErrorList& list) { CommitReplacement(list.file); }
+void FinishErrorList(ErrorList& list) { CommitReplacement(list.File); }
 
 std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second) {
   using namespace ErrorCodes;
   const std::string t1(first);
   const std::string t2(second);
   switch (code) {
-    case CommaMissing: return "',' missing";
-    case CallsignInvalid: return "Invalid callsign " + t1;
-    case LocatorTooLong: return "Locator too long";
-    case TypeValueError: return "Type value error";
-    case WrongTypeValue: return "Wrong type value " + t1;
-    case FrequencyValueError: return "Frequency value error";
-    case RadiusValueError: return "Radius value error";
-    case OpenBracketMissing: return "'(' missing";
-    case CloseBracketMissing: return "')' missing";
-    case LinkCallsignInvalid: return "Invalid Linklist callsign " + t1;
-    case CommentTooLong: return "Comment too long";
-    case NotInLinkList: return t1 + ": not in " + t2 + "'s linklist";
-    case WrongLinkType: return t1 + ": wrong linktyp to " + t2;
-    case NoEntry: return t1 + ": no entry";
-    case DoubleEntry: return t1 + ": double entry";
+    case kCommaMissing: return "',' missing";
+    case kCallsignInvalid: return "Invalid callsign " + t1;
+    case kLocatorTooLong: return "Locator too long";
+    case kTypeValueError: return "Type value error";
+    case kWrongTypeValue: return "Wrong type value " + t1;
+    case kFrequencyValueError: return "Frequency value error";
+    case kRadiusValueError: return "Radius value error";
+    case kOpenBracketMissing: return "'(' missing";
+    case kCloseBracketMissing: return "')' missing";
+    case kLinkCallsignInvalid: return "Invalid Linklist callsign " + t1;
+    case kCommentTooLong: return "Comment too long";
+    case kNotInLinkList: return t1 + ": not in " + t2 + "'s linklist";
+    case kWrongLinkType: return t1 + ": wrong linktyp to " + t2;
+    case kNoEntry: return t1 + ": no entry";
+    case kDoubleEntry: return t1 + ": double entry";
     default: return "Unknown error";
   }
 }
 
 void WriteError(ErrorList& list, ErrorCode code, std::string_view first, std::string_view second) {
   ++list.ErrorCount;
-  if (list.collected) {
-    list.collected->push_back({list.CurrentLine, ErrorMessage(code, first, second)});
+  if (list.Collected) {
+    list.Collected->push_back({list.CurrentLine, ErrorMessage(code, first, second)});
     return;
   }
-  WriteTextLine(list.file.writer, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
+  WriteTextLine(list.File.Writer, FormatNumber(list.CurrentLine, 4) + ": " + ErrorMessage(code, first, second));
 }

@@ -10,35 +10,35 @@
 using ErrorCode = std::uint8_t;
 
 namespace ErrorCodes {
-inline constexpr ErrorCode CommaMissing = 0;
-inline constexpr ErrorCode CallsignInvalid = 1;
-inline constexpr ErrorCode LocatorTooLong = 2;
-inline constexpr ErrorCode TypeValueError = 3;
-inline constexpr ErrorCode WrongTypeValue = 4;
-inline constexpr ErrorCode FrequencyValueError = 5;
-inline constexpr ErrorCode RadiusValueError = 6;
-inline constexpr ErrorCode OpenBracketMissing = 7;
-inline constexpr ErrorCode CloseBracketMissing = 8;
-inline constexpr ErrorCode LinkCallsignInvalid = 9;
-inline constexpr ErrorCode CommentTooLong = 10;
-inline constexpr ErrorCode NotInLinkList = 11;
-inline constexpr ErrorCode WrongLinkType = 12;
-inline constexpr ErrorCode NoEntry = 13;
-inline constexpr ErrorCode DoubleEntry = 14;
+inline constexpr ErrorCode kCommaMissing = 0;
+inline constexpr ErrorCode kCallsignInvalid = 1;
+inline constexpr ErrorCode kLocatorTooLong = 2;
+inline constexpr ErrorCode kTypeValueError = 3;
+inline constexpr ErrorCode kWrongTypeValue = 4;
+inline constexpr ErrorCode kFrequencyValueError = 5;
+inline constexpr ErrorCode kRadiusValueError = 6;
+inline constexpr ErrorCode kOpenBracketMissing = 7;
+inline constexpr ErrorCode kCloseBracketMissing = 8;
+inline constexpr ErrorCode kLinkCallsignInvalid = 9;
+inline constexpr ErrorCode kCommentTooLong = 10;
+inline constexpr ErrorCode kNotInLinkList = 11;
+inline constexpr ErrorCode kWrongLinkType = 12;
+inline constexpr ErrorCode kNoEntry = 13;
+inline constexpr ErrorCode kDoubleEntry = 14;
 }  // namespace ErrorCodes
 
 struct ReportedFault {
-  std::int32_t line = 0;
-  std::string message;
+  std::int32_t Line = 0;
+  std::string Message;
   bool operator==(const ReportedFault&) const = default;
 };
 
 struct ErrorList {
-  FileReplacement file;
+  FileReplacement File;
   std::int32_t CurrentLine = 0;  // the line number each report carries
   std::int32_t ErrorCount = 0;
   // When set, reports are kept here instead of being written to the file.
-  std::vector<ReportedFault>* collected = nullptr;
+  std::vector<ReportedFault>* Collected = nullptr;
 };
 
 // Starts the error list with its header and an empty line. It is written

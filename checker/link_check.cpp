@@ -8,15 +8,15 @@ void CheckLinkLists(const StationIndex& index, ErrorList& errors) {
   for (const StationRecord* station : StationsInOrder(index)) {
     errors.CurrentLine = station->LineNo;
     if (station->LineNo == 0) {
-      WriteError(errors, NoEntry, station->Callsign.View(), "");
+      WriteError(errors, kNoEntry, station->Callsign.View(), "");
       continue;
     }
     JudgeLinksOf(*station, judged);
     for (const LinkJudgement& link : judged) {
       if (link.Verdict == LinkVerdict::OneSided)
-        WriteError(errors, NotInLinkList, station->Callsign.View(), link.To->Callsign.View());
+        WriteError(errors, kNotInLinkList, station->Callsign.View(), link.To->Callsign.View());
       else if (link.Verdict == LinkVerdict::Mistyped)
-        WriteError(errors, WrongLinkType, station->Callsign.View(), link.To->Callsign.View());
+        WriteError(errors, kWrongLinkType, station->Callsign.View(), link.To->Callsign.View());
     }
   }
 }

@@ -22,8 +22,8 @@ void JudgeLinksOf(const StationRecord& station, std::vector<LinkJudgement>& judg
     if (!link->Station) continue;
     const StationRecord& partner = *link->Station;
     const LinkEntry* back = partner.LineNo == 0 ? nullptr : FirstLinkTo(partner, &station);
-    judged.push_back({&station, &partner, link->LinkType, back ? back->LinkType : ' ',
-                      JudgeLink(link->LinkType, partner.LineNo != 0,
-                                back ? std::optional<char>(back->LinkType) : std::nullopt)});
+    judged.push_back(
+        {&station, &partner, link->LinkType, back ? back->LinkType : ' ',
+         JudgeLink(link->LinkType, partner.LineNo != 0, back ? std::optional<char>(back->LinkType) : std::nullopt)});
   }
 }

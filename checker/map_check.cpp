@@ -22,25 +22,25 @@ constexpr std::uint32_t kNoStation = UINT32_MAX;
 constexpr std::size_t kLookAhead = 16;  // entries between starting to load a place and reading it
 
 struct RecordBlock {
-  TextBlock text{};
+  TextBlock Text{};
   // Whether a line is reported for what the block itself shows: a fault, or
   // a double entry of a line of the block. Its first line can also be a
   // double entry of the line before the block, which only the report knows.
-  bool reportsWithin = false;
-  ParsedLines parsed;
+  bool ReportsWithin = false;
+  ParsedLines Parsed;
 };
 
 void ReadRecordBlock(std::string_view text, RecordBlock& block) {
   RecordParse parse;
   // Room for twice the lines of some 60 characters, so that the arrays of
   // nearly every block are never moved as they grow.
-  ReserveParsedLines(block.parsed, (block.text.To - block.text.From) / (kBytesPerLine / 2) + 1);
+  ReserveParsedLines(block.Parsed, (block.Text.To - block.Text.From) / (kBytesPerLine / 2) + 1);
   CallsignKey previous = 0;
-  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+  EachLineOf(text, block.Text.From, block.Text.To, [&](const LineSpan& line) {
     ReadRecord(RecordText(text, line), parse);
     const bool doubleEntry = CheckDoubleEntry(previous, parse.Reached > RecordStage::Callsign, parse.Key);
-    block.reportsWithin = block.reportsWithin || parse.Faulty || doubleEntry;
-    AppendParsedLine(block.parsed, parse);
+    block.ReportsWithin = block.ReportsWithin || parse.Faulty || doubleEntry;
+    AppendParsedLine(block.Parsed, parse);
   });
 }
 
@@ -48,24 +48,25 @@ void ReadRecordBlock(std::string_view text, RecordBlock& block) {
 // block whose callsign passed (0, the key of an empty callsign, before any).
 void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& previous, ErrorList& errors) {
   CallsignKey beforeFirst = previous;
-  const bool firstIsDouble = !block.parsed.outcomes.empty() &&
-                             CheckDoubleEntry(beforeFirst, block.parsed.outcomes[0] & kCallsignPassed, block.parsed.keys[0]);
-  if (!block.reportsWithin && !firstIsDouble) {
-    errors.CurrentLine += static_cast<std::int32_t>(block.parsed.outcomes.size());
-    if (block.parsed.lastPassed) previous = *block.parsed.lastPassed;
+  const bool firstIsDouble =
+      !block.Parsed.Outcomes.empty() &&
+      CheckDoubleEntry(beforeFirst, block.Parsed.Outcomes[0] & kCallsignPassed, block.Parsed.Keys[0]);
+  if (!block.ReportsWithin && !firstIsDouble) {
+    errors.CurrentLine += static_cast<std::int32_t>(block.Parsed.Outcomes.size());
+    if (block.Parsed.LastPassed) previous = *block.Parsed.LastPassed;
     return;
   }
   // The texts of a report come from reading the line once more.
   RecordParse parse;
   std::size_t at = 0;
-  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& line) {
+  EachLineOf(text, block.Text.From, block.Text.To, [&](const LineSpan& line) {
     ++errors.CurrentLine;
-    const std::uint8_t outcome = block.parsed.outcomes[at];
-    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
+    const std::uint8_t outcome = block.Parsed.Outcomes[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.Parsed.Keys[at]);
     ++at;
     if (!doubleEntry && !(outcome & kFaulty)) return;
     ReadRecord(RecordText(text, line), parse);
-    if (doubleEntry) WriteError(errors, ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "");
+    if (doubleEntry) WriteError(errors, ErrorCodes::kDoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
 }
@@ -88,8 +89,8 @@ class StationNumbers {
     // every page of them alone.
     slots_.resize(std::max<std::size_t>(kFewestSlots, stations.size() + stations.size() / 2));
     ForEachBlock(plan, slots_.size(), [&](const WorkBlock& block) {
-      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin), slots_.begin() + static_cast<std::ptrdiff_t>(block.End),
-                Slot{0, kNoStation});
+      std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(block.Begin),
+                slots_.begin() + static_cast<std::ptrdiff_t>(block.End), Slot{0, kNoStation});
     });
     ForEachBlock(plan, stations.size(), [&](const WorkBlock& block) {
       for (auto number = static_cast<std::uint32_t>(block.Begin); number < block.End; ++number) {
@@ -183,7 +184,7 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
   // by block would have the system clear fresh pages for them again.
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
     RecordBlock& block = blocks[bytes.Index];
-    block.text = LineBlockAt(text, bytes);
+    block.Text = LineBlockAt(text, bytes);
     ReadRecordBlock(text, block);
   });
 
@@ -199,18 +200,18 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     std::int32_t line = errors.CurrentLine;
     for (std::size_t index = first; index < end; ++index) {
       firstLines.push_back(line + 1);
-      line += static_cast<std::int32_t>(blocks[index].parsed.outcomes.size());
+      line += static_cast<std::int32_t>(blocks[index].Parsed.Outcomes.size());
     }
     ForEachBlock({plan.Workers, 1}, end - first, [&](const WorkBlock& range) {
       for (std::size_t at = range.Begin; at < range.End; ++at)
         AppendCounts(counts[at], firstLines[at],
-                     firstLines[at] + static_cast<std::int32_t>(blocks[first + at].parsed.outcomes.size()) - 1);
+                     firstLines[at] + static_cast<std::int32_t>(blocks[first + at].Parsed.Outcomes.size()) - 1);
     });
     for (std::size_t index = first; index < end; ++index) {
       const RecordBlock& block = blocks[index];
       const std::int32_t firstLine = errors.CurrentLine + 1;
       ReportBlock(text, block, previous, errors);
-      if (!block.parsed.outcomes.empty()) showLines(firstLine, errors.CurrentLine, counts[index - first]);
+      if (!block.Parsed.Outcomes.empty()) showLines(firstLine, errors.CurrentLine, counts[index - first]);
       counts[index - first].clear();
     }
   }
@@ -225,15 +226,15 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     return joined;
   };
   for (RecordBlock& block : blocks) {
-    links.LineKeys.push_back(std::move(block.parsed.keys));
-    links.LinkKeys.push_back(std::move(block.parsed.linkKeys));
+    links.LineKeys.push_back(std::move(block.Parsed.Keys));
+    links.LinkKeys.push_back(std::move(block.Parsed.LinkKeys));
   }
-  links.LinkTypes = join([](auto& block) -> auto& { return block.parsed.linkTypes; });
+  links.LinkTypes = join([](auto& block) -> auto& { return block.Parsed.LinkTypes; });
   // Where each line's entries start, and where they end, side by side.
   std::vector<std::uint32_t> firstLines{0};
   std::vector<std::uint32_t> firstEntries{0};
   for (std::size_t index = 0; index < blocks.size(); ++index) {
-    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(blocks[index].parsed.linkCounts.size()));
+    firstLines.push_back(firstLines.back() + static_cast<std::uint32_t>(blocks[index].Parsed.LinkCounts.size()));
     firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(links.LinkKeys[index].size()));
   }
   links.LinkStarts = BulkVector<std::uint32_t>(firstLines.back() + 1);
@@ -241,11 +242,11 @@ void CheckRecordLines(const WorkPlan& plan, WholeText& whole, ErrorList& errors,
     for (std::size_t index = range.Begin; index < range.End; ++index) {
       std::uint32_t line = firstLines[index];
       std::uint32_t entry = firstEntries[index];
-      for (std::uint32_t count : blocks[index].parsed.linkCounts) {
+      for (std::uint32_t count : blocks[index].Parsed.LinkCounts) {
         links.LinkStarts[line++] = entry;
         entry += count;
       }
-      blocks[index].parsed.linkCounts = {};
+      blocks[index].Parsed.LinkCounts = {};
     }
   });
   links.LinkStarts.back() = firstEntries.back();
@@ -337,7 +338,8 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
                                   MapLinks& links) {
   using namespace ErrorCodes;
   const std::uint32_t lineEntries = links.LinkStarts.back();
-  StationPlaces places{BulkVector<StationEntries>(stations.size()), BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
+  StationPlaces places{BulkVector<StationEntries>(stations.size()),
+                       BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
                        std::vector<std::vector<LinkReport>>(BlockCount(plan, stations.size()))};
   BulkVector<StationEntries>& where = places.Where;
   std::vector<std::uint32_t> copied(BlockCount(plan, stations.size()) + 1, 0);  // the entries each block copies
@@ -347,10 +349,11 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
       const Station& station = stations[number];
       if (station.FirstLine + kLookAhead < byCallsign.size())
         __builtin_prefetch(links.LinkStarts.data() + byCallsign[station.FirstLine + kLookAhead].Line);
-      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at) places.LineStations[byCallsign[at].Line] = number;
+      for (std::uint32_t at = station.FirstLine; at < station.EndLine; ++at)
+        places.LineStations[byCallsign[at].Line] = number;
       if (station.EndLine == station.FirstLine) {
         where[number] = {0, 0, 0};
-        places.NoEntries[block.Index].push_back({0, NoEntry, number, number, 0});
+        places.NoEntries[block.Index].push_back({0, kNoEntry, number, number, 0});
         continue;
       }
       const std::uint32_t last = byCallsign[station.EndLine - 1].Line;
@@ -408,15 +411,19 @@ std::vector<std::vector<LinkReport>> JudgeEntries(const WorkPlan& plan, const Bu
       const std::uint32_t number = places.LineStations[line];
       for (std::uint32_t at = links.LinkStarts[line]; at < links.LinkStarts[line + 1]; ++at) {
         if (at + kLookAhead < lineEntries) __builtin_prefetch(&where[partners[at + kLookAhead]]);
-        if (at + kLookAhead / 2 < lineEntries) __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
+        if (at + kLookAhead / 2 < lineEntries)
+          __builtin_prefetch(partners.data() + where[partners[at + kLookAhead / 2]].First);
         const std::uint32_t partner = partners[at];
         const bool partnerHasEntry = where[partner].LineNo != 0;
-        const LinkVerdict verdict = JudgeLink(links.LinkTypes[at], partnerHasEntry,
-                                              partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(),
-                                                                              where[partner].First, where[partner].End, number)
-                                                              : std::nullopt);
-        if (verdict == LinkVerdict::OneSided) found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
-        if (verdict == LinkVerdict::Mistyped) found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
+        const LinkVerdict verdict =
+            JudgeLink(links.LinkTypes[at], partnerHasEntry,
+                      partnerHasEntry ? FirstLinkBack(partners.data(), links.LinkTypes.data(), where[partner].First,
+                                                      where[partner].End, number)
+                                      : std::nullopt);
+        if (verdict == LinkVerdict::OneSided)
+          found.push_back({where[number].LineNo, kNotInLinkList, number, partner, at + 1});
+        if (verdict == LinkVerdict::Mistyped)
+          found.push_back({where[number].LineNo, kWrongLinkType, number, partner, at + 1});
       }
     }
   });
@@ -435,7 +442,7 @@ void WriteLinkReports(const std::vector<std::vector<LinkReport>>& reports, const
   for (const LinkReport& report : inOrder) {
     errors.CurrentLine = report.LineNo;
     WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
-               report.Code == ErrorCodes::NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
+               report.Code == ErrorCodes::kNoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
   }
 }
 

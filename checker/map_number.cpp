@@ -40,12 +40,12 @@ std::optional<int> ReadExponent(std::string_view text) {
 // The significant digits of a number as they are read: up to 15 of them fit
 // a double exactly.
 struct Mantissa {
-  std::uint64_t value = 0;
-  int digits = 0;  // leading zeros not counted
+  std::uint64_t Value = 0;
+  int Digits = 0;  // leading zeros not counted
 
   void Add(char digit) {
-    if (value == 0 && digit == '0') return;
-    if (++digits <= 15) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (Value == 0 && digit == '0') return;
+    if (++Digits <= 15) Value = Value * 10 + static_cast<std::uint64_t>(digit - '0');
   }
 };
 
@@ -58,10 +58,10 @@ constexpr int kExactPower = 22;
 // exact doubles gives it (at most 15 digits, 10^22 at most): the one rounding
 // then matches the correctly rounded conversion.
 std::optional<double> QuickValue(const Mantissa& mantissa, int exponent) {
-  if (mantissa.digits > static_cast<int>(kExactDigits)) return std::nullopt;
-  if (mantissa.value == 0) return 0.0;
+  if (mantissa.Digits > static_cast<int>(kExactDigits)) return std::nullopt;
+  if (mantissa.Value == 0) return 0.0;
   if (exponent > kExactPower || exponent < -kExactPower) return std::nullopt;
-  const auto value = static_cast<double>(mantissa.value);
+  const auto value = static_cast<double>(mantissa.Value);
   return exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
 }
 
@@ -75,7 +75,8 @@ bool PlainDecimalValue(std::string_view text, int scale, double& value) {
   std::uint64_t digits = 0;
   std::size_t at = 0;
   const auto readDigits = [&] {
-    for (; at < text.size() && IsDigit(text[at]); ++at) digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+      digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
   };
   readDigits();
   std::size_t count = at;

@@ -17,8 +17,8 @@ namespace {
 constexpr int kFrequencyScale = 3;  // frequencies are stored in thousandths
 
 struct RecordCursor {
-  std::string_view remaining;
-  std::string_view field;
+  std::string_view Remaining;
+  std::string_view Field;
 };
 
 // Where `c` first stands in the text, or npos. Fields are a few characters
@@ -32,14 +32,14 @@ std::size_t FindChar(std::string_view text, char c) {
 // The field becomes the trimmed text before the separator at `position`; the
 // remaining text loses everything up to and including the separator.
 void CutField(RecordCursor& cursor, std::size_t position) {
-  cursor.field = TrimmedBlanks(cursor.remaining.substr(0, position));
-  cursor.remaining.remove_prefix(position + 1);
+  cursor.Field = TrimmedBlanks(cursor.Remaining.substr(0, position));
+  cursor.Remaining.remove_prefix(position + 1);
 }
 
 // Cuts one of the first five fields; false when its ',' is missing or the
 // field would be empty before trimming.
 bool CutCommaField(RecordCursor& cursor) {
-  const std::size_t comma = FindChar(cursor.remaining, ',');
+  const std::size_t comma = FindChar(cursor.Remaining, ',');
   if (comma == 0 || comma == std::string_view::npos) return false;
   CutField(cursor, comma);
   return true;
@@ -138,7 +138,7 @@ bool ReadLinkList(std::string_view list, RecordParse& parse) {
       callsign.remove_suffix(1);
     }
     const std::optional<CallsignKey> key = UpcasedCallsignKey(callsign);
-    if (!key) return Fail(parse, ErrorCodes::LinkCallsignInvalid, element, UpcasedText(callsign));
+    if (!key) return Fail(parse, ErrorCodes::kLinkCallsignInvalid, element, UpcasedText(callsign));
     link.Key = *key;
   }
   return true;
@@ -154,66 +154,68 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
   if (leading > 0 && leading < line.size() && line[leading] == ',') {
     parse.Callsign = line.substr(0, leading);
     parse.Key = leadingKey;
-    cursor.remaining.remove_prefix(leading + 1);
+    cursor.Remaining.remove_prefix(leading + 1);
   } else {
-    if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
-    const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.field);
-    if (!key) return Fail(parse, CallsignInvalid, cursor.field, UpcasedText(cursor.field));
-    parse.Callsign = cursor.field;
+    if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+    const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.Field);
+    if (!key) return Fail(parse, kCallsignInvalid, cursor.Field, UpcasedText(cursor.Field));
+    parse.Callsign = cursor.Field;
     parse.Key = *key;
   }
   parse.Reached = RecordStage::Locator;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
-  if (cursor.field.size() > kLocatorCapacity) return Fail(parse, LocatorTooLong, cursor.field);
-  parse.Locator = cursor.field;
+  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (cursor.Field.size() > kLocatorCapacity) return Fail(parse, kLocatorTooLong, cursor.Field);
+  parse.Locator = cursor.Field;
   parse.Reached = RecordStage::StationType;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
-  if (cursor.field.size() == 1 && cursor.field[0] >= '1' && cursor.field[0] <= '3') {
-    parse.StationType = static_cast<std::uint8_t>(cursor.field[0] - '0');  // nearly every line's type
+  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (cursor.Field.size() == 1 && cursor.Field[0] >= '1' && cursor.Field[0] <= '3') {
+    parse.StationType = static_cast<std::uint8_t>(cursor.Field[0] - '0');  // nearly every line's type
   } else {
-    const std::optional<double> type = MapNumberValue(cursor.field);
-    if (!type) return Fail(parse, TypeValueError, cursor.field);
-    if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.field, cursor.field);
+    const std::optional<double> type = MapNumberValue(cursor.Field);
+    if (!type) return Fail(parse, kTypeValueError, cursor.Field);
+    if (*type < 1 || *type > 3) return Fail(parse, kWrongTypeValue, cursor.Field, cursor.Field);
     parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
   }
-  parse.TypeText = cursor.field;
+  parse.TypeText = cursor.Field;
   parse.Reached = RecordStage::Frequency;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
-  if (!cursor.field.empty()) {
-    const std::optional<double> frequency = MapNumberValue(cursor.field, kFrequencyScale);
-    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency))) return Fail(parse, FrequencyValueError, cursor.field);
+  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (!cursor.Field.empty()) {
+    const std::optional<double> frequency = MapNumberValue(cursor.Field, kFrequencyScale);
+    if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency)))
+      return Fail(parse, kFrequencyValueError, cursor.Field);
     parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
   }
-  parse.FrequencyText = cursor.field;
+  parse.FrequencyText = cursor.Field;
   parse.Reached = RecordStage::Radius;
 
-  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.remaining);
-  if (!cursor.field.empty()) {
-    const std::optional<double> radius = MapNumberValue(cursor.field);
-    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError, cursor.field);
+  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (!cursor.Field.empty()) {
+    const std::optional<double> radius = MapNumberValue(cursor.Field);
+    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, kRadiusValueError, cursor.Field);
     parse.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
   }
-  parse.RadiusText = cursor.field;
+  parse.RadiusText = cursor.Field;
   parse.Reached = RecordStage::LinkList;
 
-  cursor.remaining = TrimmedBlanks(cursor.remaining);
-  if (cursor.remaining.empty() || cursor.remaining.front() != '(') return Fail(parse, OpenBracketMissing, cursor.remaining);
-  const std::string_view fromBracket = cursor.remaining;
-  cursor.remaining.remove_prefix(1);
+  cursor.Remaining = TrimmedBlanks(cursor.Remaining);
+  if (cursor.Remaining.empty() || cursor.Remaining.front() != '(')
+    return Fail(parse, kOpenBracketMissing, cursor.Remaining);
+  const std::string_view fromBracket = cursor.Remaining;
+  cursor.Remaining.remove_prefix(1);
   // The list runs some dozens of characters: a library search finds its end sooner.
-  const std::size_t closing = cursor.remaining.find(')');
-  if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing, fromBracket);
+  const std::size_t closing = cursor.Remaining.find(')');
+  if (closing == std::string_view::npos) return Fail(parse, kCloseBracketMissing, fromBracket);
   CutField(cursor, closing);
-  if (!ReadLinkList(cursor.field, parse)) return false;
+  if (!ReadLinkList(cursor.Field, parse)) return false;
   parse.Reached = RecordStage::Comment;
 
-  const std::size_t comma = FindChar(cursor.remaining, ',');
-  if (comma == std::string_view::npos) return Fail(parse, CommaMissing, cursor.remaining);
-  const std::string_view comment = TrimmedBlanks(cursor.remaining.substr(comma + 1));
-  if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong, comment);
+  const std::size_t comma = FindChar(cursor.Remaining, ',');
+  if (comma == std::string_view::npos) return Fail(parse, kCommaMissing, cursor.Remaining);
+  const std::string_view comment = TrimmedBlanks(cursor.Remaining.substr(comma + 1));
+  if (comment.size() > kCommentCapacity) return Fail(parse, kCommentTooLong, comment);
   parse.Comment = comment;
   parse.Reached = RecordStage::Whole;
   return true;
@@ -238,13 +240,13 @@ void ReadRecord(std::string_view line, RecordParse& parse) {
 
 void ParseRecord(std::string_view line, ParserState& state, StationIndex& index, ErrorList& errors) {
   using namespace ErrorCodes;
-  RecordParse& parse = state.parse;
+  RecordParse& parse = state.Parse;
   ReadRecord(line, parse);
   std::array<char, kCallsignCapacity> chars{};
   if (parse.Reached > RecordStage::Callsign) {
     StationRecord& station = FindOrAddStation(index, CallsignOfKey(parse.Key, chars));
     if (CheckDoubleEntry(state.PreviousKey, true, parse.Key))
-      WriteError(errors, DoubleEntry, UpcasedText(parse.Callsign), "");
+      WriteError(errors, kDoubleEntry, UpcasedText(parse.Callsign), "");
     station.LineNo = errors.CurrentLine;
     if (parse.Reached > RecordStage::Locator) station.Locator.Store(parse.Locator);
     if (parse.Reached > RecordStage::StationType) station.StationType = parse.StationType;
@@ -252,7 +254,7 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
     if (parse.Reached > RecordStage::Radius) station.Radius = parse.Radius;
     // The entries are looked up after they were all read, so that the
     // lookups of one list can overlap in memory.
-    const bool lastRejected = parse.Faulty && parse.Fault == LinkCallsignInvalid;
+    const bool lastRejected = parse.Faulty && parse.Fault == kLinkCallsignInvalid;
     const std::size_t usable = parse.Links.size() - (lastRejected ? 1 : 0);
     for (std::size_t at = 0; at < usable; ++at) PrefetchStation(index, CallsignOfKey(parse.Links[at].Key, chars));
     for (std::size_t at = 0; at < parse.Links.size(); ++at) {
@@ -260,7 +262,7 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
       link.LinkType = parse.Links[at].LinkType;
       if (at < usable) link.Station = &FindOrAddStation(index, CallsignOfKey(parse.Links[at].Key, chars));
     }
-    if (parse.Reached > RecordStage::Comment) station.Comment = KeepText(index.comments, parse.Comment);
+    if (parse.Reached > RecordStage::Comment) station.Comment = KeepText(index.Comments, parse.Comment);
   }
   if (parse.Faulty) WriteError(errors, parse.Fault, parse.FaultText, "");
 }

@@ -60,7 +60,7 @@ inline bool CheckDoubleEntry(CallsignKey& previous, bool callsignPassed, Callsig
 
 struct ParserState {
   CallsignKey PreviousKey = 0;  // of the last line whose callsign passed
-  RecordParse parse;            // of the line at hand
+  RecordParse Parse;            // of the line at hand
 };
 
 // Reads the line's fields up to its first fault, or all of them; the views

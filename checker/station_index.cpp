@@ -7,14 +7,14 @@ namespace {
 
 // The slot that holds the key, or the free slot where it belongs.
 std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
-  return FindKeySlot(index.slots, key, [](const StationIndex::Slot& slot) { return slot.station ? slot.key : 0; });
+  return FindKeySlot(index.Slots, key, [](const StationIndex::Slot& slot) { return slot.Station ? slot.Key : 0; });
 }
 
 void Grow(StationIndex& index) {
-  std::vector<StationIndex::Slot> old(index.slots.size() * 2);
-  old.swap(index.slots);
+  std::vector<StationIndex::Slot> old(index.Slots.size() * 2);
+  old.swap(index.Slots);
   for (const StationIndex::Slot& slot : old)
-    if (slot.station) index.slots[FindSlot(index, slot.key)] = slot;
+    if (slot.Station) index.Slots[FindSlot(index, slot.Key)] = slot;
 }
 
 }  // namespace
@@ -29,40 +29,40 @@ std::string CallsignOfKey(CallsignKey key) {
 StationRecord& FindOrAddStation(StationIndex& index, std::string_view callsign) {
   const CallsignKey key = KeyOf(callsign);
   std::size_t at = FindSlot(index, key);
-  if (index.slots[at].station) return *index.slots[at].station;
+  if (index.Slots[at].Station) return *index.Slots[at].Station;
   // Keep at least half the table free, so that probes stay short.
-  if (2 * (index.stations.size() + 1) > index.slots.size()) {
+  if (2 * (index.Stations.size() + 1) > index.Slots.size()) {
     Grow(index);
     at = FindSlot(index, key);
   }
-  StationRecord& station = index.stations.emplace_back();
+  StationRecord& station = index.Stations.emplace_back();
   station.Callsign.Store(callsign);
-  index.slots[at] = {key, &station};
+  index.Slots[at] = {key, &station};
   return station;
 }
 
 void PrefetchStation(const StationIndex& index, std::string_view callsign) {
-  __builtin_prefetch(&index.slots[KeySlot(KeyOf(callsign), index.slots.size())]);
+  __builtin_prefetch(&index.Slots[KeySlot(KeyOf(callsign), index.Slots.size())]);
 }
 
 const StationRecord* FindStation(const StationIndex& index, std::string_view callsign) {
-  return index.slots[FindSlot(index, KeyOf(callsign))].station;
+  return index.Slots[FindSlot(index, KeyOf(callsign))].Station;
 }
 
 std::vector<const StationRecord*> StationsInOrder(const StationIndex& index) {
   std::vector<StationIndex::Slot> used;
-  used.reserve(index.stations.size());
-  for (const StationIndex::Slot& slot : index.slots)
-    if (slot.station) used.push_back(slot);
-  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  used.reserve(index.Stations.size());
+  for (const StationIndex::Slot& slot : index.Slots)
+    if (slot.Station) used.push_back(slot);
+  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; });
   std::vector<const StationRecord*> ordered;
   ordered.reserve(used.size());
-  for (const StationIndex::Slot& slot : used) ordered.push_back(slot.station);
+  for (const StationIndex::Slot& slot : used) ordered.push_back(slot.Station);
   return ordered;
 }
 
 LinkEntry& AppendLink(StationIndex& index, StationRecord& station) {
-  LinkEntry& entry = index.links.emplace_back();
+  LinkEntry& entry = index.Links.emplace_back();
   if (station.LastLink)
     station.LastLink->Next = &entry;
   else

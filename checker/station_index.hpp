@@ -16,14 +16,14 @@
 template <std::size_t Capacity>
 struct FixedText {
   static_assert(Capacity <= UINT8_MAX, "the length is kept in 8 bits");
-  std::uint8_t length = 0;
-  std::array<char, Capacity> chars{};
+  std::uint8_t Length = 0;
+  std::array<char, Capacity> Chars{};
 
   void Store(std::string_view text) {
-    length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
-    std::copy_n(text.data(), length, chars.data());
+    Length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+    std::copy_n(text.data(), Length, Chars.data());
   }
-  std::string_view View() const { return {chars.data(), length}; }
+  std::string_view View() const { return {Chars.data(), Length}; }
 };
 
 inline constexpr std::size_t kCallsignCapacity = 8;
@@ -59,13 +59,13 @@ using CallsignKey = std::uint64_t;
 // go at the end of the run.
 struct StationIndex {
   struct Slot {
-    CallsignKey key = 0;
-    StationRecord* station = nullptr;  // none: the slot is free
+    CallsignKey Key = 0;
+    StationRecord* Station = nullptr;  // none: the slot is free
   };
-  std::vector<Slot> slots = std::vector<Slot>(1024);
-  std::deque<StationRecord> stations;
-  std::deque<LinkEntry> links;
-  TextArena comments;
+  std::vector<Slot> Slots = std::vector<Slot>(1024);
+  std::deque<StationRecord> Stations;
+  std::deque<LinkEntry> Links;
+  TextArena Comments;
 };
 
 CallsignKey KeyOf(std::string_view callsign);

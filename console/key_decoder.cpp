@@ -11,26 +11,23 @@ constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
 struct KnownSequence {
-  std::string_view bytes;  // what follows the Escape
-  char scanCode;
+  std::string_view Bytes;  // what follows the Escape
+  char Code;
 };
 
 // The common variants: xterm and tmux in normal and application cursor mode,
 // the vt220 "~" keys, rxvt's Home and End, and the Linux console's F1 to F5.
 constexpr KnownSequence kKnownSequences[] = {
-    {"[A", ScanCode::Up},        {"[B", ScanCode::Down},      {"[C", ScanCode::Right},
-    {"[D", ScanCode::Left},      {"[H", ScanCode::Home},      {"[F", ScanCode::End},
-    {"OA", ScanCode::Up},        {"OB", ScanCode::Down},      {"OC", ScanCode::Right},
-    {"OD", ScanCode::Left},      {"OH", ScanCode::Home},      {"OF", ScanCode::End},
-    {"[1~", ScanCode::Home},     {"[7~", ScanCode::Home},     {"[4~", ScanCode::End},
-    {"[8~", ScanCode::End},      {"[2~", ScanCode::Insert},   {"[3~", ScanCode::Delete},
-    {"[5~", ScanCode::PageUp},   {"[6~", ScanCode::PageDown}, {"OP", ScanCode::F1},
-    {"OQ", ScanCode::F1 + 1},    {"OR", ScanCode::F1 + 2},    {"OS", ScanCode::F1 + 3},
-    {"[11~", ScanCode::F1},      {"[12~", ScanCode::F1 + 1},  {"[13~", ScanCode::F1 + 2},
-    {"[14~", ScanCode::F1 + 3},  {"[15~", ScanCode::F1 + 4},  {"[17~", ScanCode::F1 + 5},
-    {"[18~", ScanCode::F1 + 6},  {"[19~", ScanCode::F1 + 7},  {"[20~", ScanCode::F1 + 8},
-    {"[21~", ScanCode::F1 + 9},  {"[[A", ScanCode::F1},       {"[[B", ScanCode::F1 + 1},
-    {"[[C", ScanCode::F1 + 2},   {"[[D", ScanCode::F1 + 3},   {"[[E", ScanCode::F1 + 4},
+    {"[A", ScanCode::kUp},       {"[B", ScanCode::kDown},     {"[C", ScanCode::kRight},    {"[D", ScanCode::kLeft},
+    {"[H", ScanCode::kHome},     {"[F", ScanCode::kEnd},      {"OA", ScanCode::kUp},       {"OB", ScanCode::kDown},
+    {"OC", ScanCode::kRight},    {"OD", ScanCode::kLeft},     {"OH", ScanCode::kHome},     {"OF", ScanCode::kEnd},
+    {"[1~", ScanCode::kHome},    {"[7~", ScanCode::kHome},    {"[4~", ScanCode::kEnd},     {"[8~", ScanCode::kEnd},
+    {"[2~", ScanCode::kInsert},  {"[3~", ScanCode::kDelete},  {"[5~", ScanCode::kPageUp},  {"[6~", ScanCode::kPageDown},
+    {"OP", ScanCode::kF1},       {"OQ", ScanCode::kF1 + 1},   {"OR", ScanCode::kF1 + 2},   {"OS", ScanCode::kF1 + 3},
+    {"[11~", ScanCode::kF1},     {"[12~", ScanCode::kF1 + 1}, {"[13~", ScanCode::kF1 + 2}, {"[14~", ScanCode::kF1 + 3},
+    {"[15~", ScanCode::kF1 + 4}, {"[17~", ScanCode::kF1 + 5}, {"[18~", ScanCode::kF1 + 6}, {"[19~", ScanCode::kF1 + 7},
+    {"[20~", ScanCode::kF1 + 8}, {"[21~", ScanCode::kF1 + 9}, {"[[A", ScanCode::kF1},      {"[[B", ScanCode::kF1 + 1},
+    {"[[C", ScanCode::kF1 + 2},  {"[[D", ScanCode::kF1 + 3},  {"[[E", ScanCode::kF1 + 4},
 };
 
 bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -58,7 +55,7 @@ char32_t Utf8Value(std::string_view bytes) {
 void DecodeFreshByte(KeyDecoder& decoder, char byte, std::string& keys) {
   const auto code = static_cast<unsigned char>(byte);
   if (byte == kEscape || Utf8Length(code) > 0) {
-    decoder.held.push_back(byte);
+    decoder.Held.push_back(byte);
   } else if (code == 127 || byte == kBackspace) {
     keys.push_back(kBackspace);
   } else if (byte == '\n' || byte == kEnter) {
@@ -72,27 +69,27 @@ void DecodeFreshByte(KeyDecoder& decoder, char byte, std::string& keys) {
 }
 
 void FinishSequence(KeyDecoder& decoder, std::string& keys) {
-  const std::string_view afterEscape = std::string_view(decoder.held).substr(1);
+  const std::string_view afterEscape = std::string_view(decoder.Held).substr(1);
   for (const KnownSequence& known : kKnownSequences) {
-    if (known.bytes == afterEscape) {
+    if (known.Bytes == afterEscape) {
       keys.push_back(kExtendedKey);
-      keys.push_back(known.scanCode);
+      keys.push_back(known.Code);
       break;
     }
   }
-  decoder.held.clear();
+  decoder.Held.clear();
 }
 
 void ContinueSequence(KeyDecoder& decoder, char byte, std::string& keys) {
   const auto code = static_cast<unsigned char>(byte);
-  const std::string_view held = decoder.held;
+  const std::string_view held = decoder.Held;
   if (held.size() == 1) {
     if (byte == '[' || byte == 'O') {
-      decoder.held.push_back(byte);
+      decoder.Held.push_back(byte);
     } else {
       // Escape typed just before another key: both keys count.
       keys.push_back(kEscape);
-      decoder.held.clear();
+      decoder.Held.clear();
       DecodeFreshByte(decoder, byte, keys);
     }
     return;
@@ -100,35 +97,35 @@ void ContinueSequence(KeyDecoder& decoder, char byte, std::string& keys) {
   const bool linuxFunctionKey = held == "\x1b[" && byte == '[';
   const bool inParameters = held[1] == '[' && held != "\x1b[[";
   if (linuxFunctionKey || (inParameters && IsParameterByte(code))) {
-    decoder.held.push_back(byte);
+    decoder.Held.push_back(byte);
   } else if (IsFinalByte(code)) {
-    decoder.held.push_back(byte);
+    decoder.Held.push_back(byte);
     FinishSequence(decoder, keys);
   } else {
     // A broken sequence is dropped; the byte that broke it is a key of its own.
-    decoder.held.clear();
+    decoder.Held.clear();
     DecodeFreshByte(decoder, byte, keys);
   }
 }
 
 void ContinueCharacter(KeyDecoder& decoder, char byte, std::string& keys) {
   if (!IsContinuationByte(static_cast<unsigned char>(byte))) {
-    decoder.held.clear();
+    decoder.Held.clear();
     DecodeFreshByte(decoder, byte, keys);
     return;
   }
-  decoder.held.push_back(byte);
-  if (decoder.held.size() < Utf8Length(static_cast<unsigned char>(decoder.held[0]))) return;
-  if (const auto code = UpperCodeOf(Utf8Value(decoder.held))) keys.push_back(*code);
-  decoder.held.clear();
+  decoder.Held.push_back(byte);
+  if (decoder.Held.size() < Utf8Length(static_cast<unsigned char>(decoder.Held[0]))) return;
+  if (const auto code = UpperCodeOf(Utf8Value(decoder.Held))) keys.push_back(*code);
+  decoder.Held.clear();
 }
 
 }  // namespace
 
 void DecodeByte(KeyDecoder& decoder, char byte, std::string& keys) {
-  if (decoder.held.empty()) {
+  if (decoder.Held.empty()) {
     DecodeFreshByte(decoder, byte, keys);
-  } else if (decoder.held[0] == kEscape) {
+  } else if (decoder.Held[0] == kEscape) {
     ContinueSequence(decoder, byte, keys);
   } else {
     ContinueCharacter(decoder, byte, keys);
@@ -136,8 +133,8 @@ void DecodeByte(KeyDecoder& decoder, char byte, std::string& keys) {
 }
 
 void DecodePause(KeyDecoder& decoder, std::string& keys) {
-  if (decoder.held.size() == 1 && decoder.held[0] == kEscape) keys.push_back(kEscape);
-  decoder.held.clear();
+  if (decoder.Held.size() == 1 && decoder.Held[0] == kEscape) keys.push_back(kEscape);
+  decoder.Held.clear();
 }
 
-bool DecoderHolds(const KeyDecoder& decoder) { return !decoder.held.empty(); }
+bool DecoderHolds(const KeyDecoder& decoder) { return !decoder.Held.empty(); }

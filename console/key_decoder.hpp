@@ -9,21 +9,21 @@
 inline constexpr char kExtendedKey = 0;
 
 namespace ScanCode {
-inline constexpr char F1 = 59;  // F2 to F10 follow as 60 to 68
-inline constexpr char Home = 71;
-inline constexpr char Up = 72;
-inline constexpr char PageUp = 73;
-inline constexpr char Left = 75;
-inline constexpr char Right = 77;
-inline constexpr char End = 79;
-inline constexpr char Down = 80;
-inline constexpr char PageDown = 81;
-inline constexpr char Insert = 82;
-inline constexpr char Delete = 83;
+inline constexpr char kF1 = 59;  // F2 to F10 follow as 60 to 68
+inline constexpr char kHome = 71;
+inline constexpr char kUp = 72;
+inline constexpr char kPageUp = 73;
+inline constexpr char kLeft = 75;
+inline constexpr char kRight = 77;
+inline constexpr char kEnd = 79;
+inline constexpr char kDown = 80;
+inline constexpr char kPageDown = 81;
+inline constexpr char kInsert = 82;
+inline constexpr char kDelete = 83;
 }  // namespace ScanCode
 
 struct KeyDecoder {
-  std::string held;  // the start of an escape sequence or a UTF-8 character
+  std::string Held;  // the start of an escape sequence or a UTF-8 character
 };
 
 // Appends to `keys` the codes of whatever key `byte` completes.

@@ -1,8 +1,8 @@
 #include "key_reader.hpp"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -11,16 +11,16 @@ constexpr char kEscape = 27;
 // The time to wait for the next byte: the rest of a begun key comes within
 // the pause or not at all.
 int WaitForNextByte(const KeyReader& reader, int otherwise) {
-  return DecoderHolds(reader.decoder) ? kEscapePauseMilliseconds : otherwise;
+  return DecoderHolds(reader.Decoder) ? kEscapePauseMilliseconds : otherwise;
 }
 
 // Reads one byte into the decoder; false when none came in time.
 bool DecodeNextByte(KeyReader& reader, int milliseconds) {
   const std::optional<char> byte = ReadByte(reader, milliseconds);
   if (byte) {
-    DecodeByte(reader.decoder, *byte, reader.keys);
+    DecodeByte(reader.Decoder, *byte, reader.Keys);
   } else {
-    DecodePause(reader.decoder, reader.keys);
+    DecodePause(reader.Decoder, reader.Keys);
   }
   return byte.has_value();
 }
@@ -29,39 +29,39 @@ bool DecodeNextByte(KeyReader& reader, int milliseconds) {
 
 std::optional<char> ReadByte(KeyReader& reader, int milliseconds) {
   for (;;) {
-    pollfd wanted{reader.fd, POLLIN, 0};
+    pollfd wanted{reader.Fd, POLLIN, 0};
     const int ready = ::poll(&wanted, 1, milliseconds);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return std::nullopt;
     char byte = 0;
-    const ssize_t count = ::read(reader.fd, &byte, 1);
+    const ssize_t count = ::read(reader.Fd, &byte, 1);
     if (count == 1) return byte;
     if (count < 0 && errno == EINTR) continue;
     // A read error ends the input as its end does: the program cannot go on
     // reading keys either way.
-    reader.ended = true;
+    reader.Ended = true;
     return std::nullopt;
   }
 }
 
 void DecodeBytes(KeyReader& reader, std::string_view bytes) {
-  for (char byte : bytes) DecodeByte(reader.decoder, byte, reader.keys);
+  for (char byte : bytes) DecodeByte(reader.Decoder, byte, reader.Keys);
 }
 
 char NextKey(KeyReader& reader) {
-  while (reader.keys.empty()) {
-    if (reader.ended) return kEscape;
+  while (reader.Keys.empty()) {
+    if (reader.Ended) return kEscape;
     DecodeNextByte(reader, WaitForNextByte(reader, -1));
   }
-  const char key = reader.keys.front();
-  reader.keys.erase(0, 1);
+  const char key = reader.Keys.front();
+  reader.Keys.erase(0, 1);
   return key;
 }
 
 bool KeyReady(KeyReader& reader) {
-  while (reader.keys.empty() && !reader.ended) {
-    const bool begun = DecoderHolds(reader.decoder);
+  while (reader.Keys.empty() && !reader.Ended) {
+    const bool begun = DecoderHolds(reader.Decoder);
     if (!DecodeNextByte(reader, WaitForNextByte(reader, 0)) && !begun) break;
   }
-  return !reader.keys.empty();
+  return !reader.Keys.empty();
 }

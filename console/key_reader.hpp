@@ -11,10 +11,10 @@
 inline constexpr int kEscapePauseMilliseconds = 100;
 
 struct KeyReader {
-  int fd = 0;  // standard input unless set
-  KeyDecoder decoder;
-  std::string keys;  // decoded and not yet taken
-  bool ended = false;
+  int Fd = 0;  // standard input unless set
+  KeyDecoder Decoder;
+  std::string Keys;  // decoded and not yet taken
+  bool Ended = false;
 };
 
 // The next key code, waiting for it as long as it takes. Once the input has

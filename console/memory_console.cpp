@@ -36,8 +36,8 @@ void MemoryConsole::PlaceCursor(int column, int row) {
 }
 
 void MemoryConsole::ClearToLineEnd() {
-  std::string& cells = cells_[static_cast<std::size_t>(cursor_.row - 1)];
-  std::fill(cells.begin() + (cursor_.column - 1), cells.end(), ' ');
+  std::string& cells = cells_[static_cast<std::size_t>(cursor_.Row - 1)];
+  std::fill(cells.begin() + (cursor_.Column - 1), cells.end(), ' ');
 }
 
 char MemoryConsole::ReadKey() {
@@ -53,11 +53,11 @@ void MemoryConsole::Write(std::string_view text) {
     if (code == '\a') {
       ++bells_;
     } else if (code == '\r') {
-      cursor_.column = 1;
+      cursor_.Column = 1;
     } else if (code == '\n') {
       FeedLine();
     } else {
-      cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)] = code;
+      cells_[static_cast<std::size_t>(cursor_.Row - 1)][static_cast<std::size_t>(cursor_.Column - 1)] = code;
       if (StepPastGlyph(cursor_)) FeedLine();
     }
   }

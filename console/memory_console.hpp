@@ -28,8 +28,8 @@ class MemoryConsole final : public Console {
 
   void ClearScreen() override;
   void PlaceCursor(int column, int row) override;
-  int CursorColumn() const override { return cursor_.column; }
-  int CursorRow() const override { return cursor_.row; }
+  int CursorColumn() const override { return cursor_.Column; }
+  int CursorRow() const override { return cursor_.Row; }
   void ClearToLineEnd() override;
   bool KeyWaiting() override { return !typedAhead_.empty(); }
   char ReadKey() override;

@@ -6,15 +6,15 @@
 inline constexpr int kScreenColumns = 80;
 
 struct ScreenCursor {
-  int column = 1;
-  int row = 1;
+  int Column = 1;
+  int Row = 1;
 };
 
 // One row down. True when the cursor stood on the bottom row, so that the
 // screen scrolls instead.
 inline bool LineFeed(ScreenCursor& cursor, int rows) {
-  if (cursor.row < rows) {
-    ++cursor.row;
+  if (cursor.Row < rows) {
+    ++cursor.Row;
     return false;
   }
   return true;
@@ -23,7 +23,7 @@ inline bool LineFeed(ScreenCursor& cursor, int rows) {
 // Behind a glyph just written at the cursor. True when that glyph took the
 // last column: the cursor is then at column 1 and the caller feeds the line.
 inline bool StepPastGlyph(ScreenCursor& cursor) {
-  if (++cursor.column <= kScreenColumns) return false;
-  cursor.column = 1;
+  if (++cursor.Column <= kScreenColumns) return false;
+  cursor.Column = 1;
   return true;
 }

@@ -30,12 +30,12 @@ class StreamConsole final : public Console {
     cursor_ = {std::clamp(column, 1, kScreenColumns), row};
   }
 
-  int CursorColumn() const override { return cursor_.column; }
-  int CursorRow() const override { return cursor_.row; }
+  int CursorColumn() const override { return cursor_.Column; }
+  int CursorRow() const override { return cursor_.Row; }
 
   void ClearToLineEnd() override {
     std::string& cells = CursorCells();
-    cells.resize(std::min(cells.size(), static_cast<std::size_t>(cursor_.column - 1)));
+    cells.resize(std::min(cells.size(), static_cast<std::size_t>(cursor_.Column - 1)));
   }
 
   // Bytes waiting in a pipe or file are the script's answers, not keys typed
@@ -47,10 +47,10 @@ class StreamConsole final : public Console {
   void Write(std::string_view text) override {
     for (char code : text) {
       if (code == '\r') {
-        cursor_.column = 1;
+        cursor_.Column = 1;
       } else if (code == '\n') {
         MoveDown();
-        WriteRowsAbove(cursor_.row);
+        WriteRowsAbove(cursor_.Row);
       } else if (code != '\a') {
         PutGlyph(code);
         // A wrapped row stays unwritten with the row it goes on from, since
@@ -69,18 +69,18 @@ class StreamConsole final : public Console {
   }
 
  private:
-  std::string& CursorCells() { return rows_[static_cast<std::size_t>(cursor_.row - top_)]; }
+  std::string& CursorCells() { return rows_[static_cast<std::size_t>(cursor_.Row - top_)]; }
 
   void PutGlyph(char code) {
     std::string& cells = CursorCells();
-    const auto cell = static_cast<std::size_t>(cursor_.column - 1);
+    const auto cell = static_cast<std::size_t>(cursor_.Column - 1);
     if (cells.size() <= cell) cells.resize(cell + 1, ' ');
     cells[cell] = code;
   }
 
   void MoveDown() {
     LineFeed(cursor_, kNoBottom);
-    if (cursor_.row - top_ == static_cast<int>(rows_.size())) rows_.emplace_back();
+    if (cursor_.Row - top_ == static_cast<int>(rows_.size())) rows_.emplace_back();
   }
 
   void WriteRowsAbove(int row) {

@@ -1,12 +1,12 @@
 #include "terminal_console.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "code_page_437.hpp"
@@ -42,7 +42,7 @@ std::optional<std::pair<ScreenCursor, std::size_t>> PositionReply(const std::str
   if (start == std::string::npos) return std::nullopt;
   ScreenCursor cursor;
   char end = 0;
-  if (std::sscanf(received.c_str() + start, "\x1b[%d;%d%c", &cursor.row, &cursor.column, &end) != 3 || end != 'R') {
+  if (std::sscanf(received.c_str() + start, "\x1b[%d;%d%c", &cursor.Row, &cursor.Column, &end) != 3 || end != 'R') {
     return std::nullopt;
   }
   return std::pair{cursor, start};
@@ -56,7 +56,8 @@ std::optional<ScreenCursor> AskCursorPosition(KeyReader& reader) {
   const auto deadline = std::chrono::steady_clock::now() + kPositionReplyTime;
   std::string received;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const std::optional<char> byte = ReadByte(reader, static_cast<int>(std::max<long long>(left.count(), 0)));
     if (!byte) break;
     received.push_back(*byte);
@@ -101,10 +102,10 @@ class TerminalConsole final : public Console {
     const auto position = AskCursorPosition(reader_);
     if (!position) return;
     const bool rowHeldText = rowHoldsText_[RowIndex()];
-    cursor_ = {std::clamp(position->column, 1, kScreenColumns), std::clamp(position->row, 1, rows_)};
+    cursor_ = {std::clamp(position->Column, 1, kScreenColumns), std::clamp(position->Row, 1, rows_)};
     std::fill(rowHoldsText_.begin(), rowHoldsText_.end(), false);
-    std::fill_n(rowHoldsText_.begin(), cursor_.row - 1, true);
-    rowHoldsText_[RowIndex()] = rowHeldText || cursor_.column > 1;
+    std::fill_n(rowHoldsText_.begin(), cursor_.Row - 1, true);
+    rowHoldsText_[RowIndex()] = rowHeldText || cursor_.Column > 1;
     NoteCursorRow();
   }
 
@@ -114,8 +115,8 @@ class TerminalConsole final : public Console {
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, rows_);
     std::string moves;
-    if (row < cursor_.row) moves += Csi(cursor_.row - row, 'A');
-    if (row > cursor_.row) moves += Csi(row - cursor_.row, 'B');
+    if (row < cursor_.Row) moves += Csi(cursor_.Row - row, 'A');
+    if (row > cursor_.Row) moves += Csi(row - cursor_.Row, 'B');
     moves += '\r';
     if (column > 1) moves += Csi(column - 1, 'C');
     Send(moves);
@@ -123,14 +124,14 @@ class TerminalConsole final : public Console {
     NoteCursorRow();
   }
 
-  int CursorColumn() const override { return cursor_.column; }
-  int CursorRow() const override { return cursor_.row; }
+  int CursorColumn() const override { return cursor_.Column; }
+  int CursorRow() const override { return cursor_.Row; }
 
   // From the row's start it empties the row; further right, text before
   // the cursor may remain.
   void ClearToLineEnd() override {
     Send("\x1b[K");
-    if (cursor_.column == 1) rowHoldsText_[RowIndex()] = false;
+    if (cursor_.Column == 1) rowHoldsText_[RowIndex()] = false;
     NoteCursorRow();
   }
 
@@ -159,11 +160,13 @@ class TerminalConsole final : public Console {
         bytes += '\a';
       } else if (code == '\r') {
         bytes += '\r';
-        cursor_.column = 1;
+        cursor_.Column = 1;
       } else if (code == '\n') {
         // Index: one row down in the same column, scrolling at the bottom,
         // where the terminal would take "\n" back to column 1 as well.
-        bytes += "\x1b" "D";
+        bytes +=
+            "\x1b"
+            "D";
         MoveDown();
       } else {
         AppendGlyph(bytes, code);
@@ -177,7 +180,7 @@ class TerminalConsole final : public Console {
     return bytes;
   }
 
-  std::size_t RowIndex() const { return static_cast<std::size_t>(cursor_.row - 1); }
+  std::size_t RowIndex() const { return static_cast<std::size_t>(cursor_.Row - 1); }
   // The way out ends the cursor's row when it holds text.
   void NoteCursorRow() const { NoteCursorLineHoldsText(rowHoldsText_[RowIndex()]); }
 

@@ -1,10 +1,10 @@
 #include "terminal_mode.hpp"
 
+#include <termios.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 

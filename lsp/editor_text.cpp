@@ -51,8 +51,9 @@ char32_t CharacterOfByte(char byte, bool codePage) {
 using UnmappedList = std::vector<std::pair<std::size_t, char32_t>>;
 
 UnmappedList::const_iterator UnmappedFrom(const UnmappedList& unmapped, std::size_t index) {
-  return std::lower_bound(unmapped.begin(), unmapped.end(), index,
-                          [](const std::pair<std::size_t, char32_t>& entry, std::size_t at) { return entry.first < at; });
+  return std::lower_bound(
+      unmapped.begin(), unmapped.end(), index,
+      [](const std::pair<std::size_t, char32_t>& entry, std::size_t at) { return entry.first < at; });
 }
 
 char32_t CharacterAt(const EditorText& text, std::size_t index) {
@@ -131,8 +132,10 @@ void FindLineStarts(EditorText& text) {
 void SetEditorText(EditorText& text, std::string utf8) {
   bool codePage = false;
   for (std::size_t at = 0; at < utf8.size() && !codePage;)
-    if (static_cast<unsigned char>(utf8[at]) < 0x80) ++at;
-    else codePage = IsWideGlyph(NextCharacter(utf8, at));
+    if (static_cast<unsigned char>(utf8[at]) < 0x80)
+      ++at;
+    else
+      codePage = IsWideGlyph(NextCharacter(utf8, at));
   // Each character takes one byte or more in UTF-8, so its byte is written
   // where it has been read already.
   text.Bytes = std::move(utf8);

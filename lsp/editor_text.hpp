@@ -36,7 +36,7 @@ struct EditorText {
   // half; the text stops being one of the code page when none is left.
   std::size_t WideGlyphs = 0;
   std::vector<std::pair<std::size_t, char32_t>> Unmapped;  // by index: the characters that no byte stands for
-  std::vector<std::size_t> LineStarts;  // where each of the editor's lines starts
+  std::vector<std::size_t> LineStarts;                     // where each of the editor's lines starts
 };
 
 // Takes the editor's text, in UTF-8 (valid, as the JSON reader hands it
@@ -46,8 +46,8 @@ void SetEditorText(EditorText& text, std::string utf8);
 // tells which bytes changed: all of them where the text stopped or started
 // being one of the code page. Nothing, changing nothing, when `from` lies
 // behind `to`.
-std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to, std::string_view utf8,
-                  PositionEncoding encoding);
+std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
+                                     std::string_view utf8, PositionEncoding encoding);
 
 // The character index of a position; a column past its line's end is the
 // line's end, a line past the last is the text's end.

@@ -17,6 +17,7 @@ void ReadHeaderSetting(const nlohmann::json& given, SorterSettings& settings) {
   if (lines != velmark.end() && lines->is_number_integer()) {
     const auto count = lines->get<std::int64_t>();
     settings.SortMode = count > 0 ? SorterMode::FromLine : SorterMode::WholeFile;
-    settings.StartLine = static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    settings.StartLine =
+        static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
   }
 }

@@ -68,7 +68,8 @@ nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params) {
   if (Wanted(given, "source.fixAll")) {
     const std::vector<MapEdit> edits = AllRepairs(analysis.Text(), analysis.Findings, analysis.HeaderLines);
     const auto edit = edits.empty() ? std::nullopt : WorkspaceEdit(uri, document, edits, server.Encoding);
-    if (edit) actions.push_back({{"title", "Repair every link as velfix does"}, {"kind", "source.fixAll"}, {"edit", *edit}});
+    if (edit)
+      actions.push_back({{"title", "Repair every link as velfix does"}, {"kind", "source.fixAll"}, {"edit", *edit}});
   }
   return actions;
 }

@@ -70,10 +70,12 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   const std::string refusal = RefusalOf(analysis.Text(), analysis.Findings, finding);
   if (!refusal.empty()) diagnostic["message"] = finding.Message + " (" + refusal + ")";
   nlohmann::json related = nlohmann::json::array();
-  if (finding.Related) related.push_back({{"location", location(*finding.Related)}, {"message", finding.RelatedMessage}});
+  if (finding.Related)
+    related.push_back({{"location", location(*finding.Related)}, {"message", finding.RelatedMessage}});
   if (finding.Shown.Start != finding.Span.Start)
-    related.push_back({{"location", location(finding.Span)},
-                       {"message", "the entry, on line " + std::to_string(MapLineOf(analysis.Findings, finding.Span.Start) + 1)}});
+    related.push_back(
+        {{"location", location(finding.Span)},
+         {"message", "the entry, on line " + std::to_string(MapLineOf(analysis.Findings, finding.Span.Start) + 1)}});
   if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
@@ -105,7 +107,8 @@ void DidChange(LspServer& server, nlohmann::json& params) {
     LogLine("didChange for a document that is not open, ignored: " + uri);
     return;
   }
-  if (!Member(params, "contentChanges").is_array()) throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
+  if (!Member(params, "contentChanges").is_array())
+    throw RequestError(RpcErrors::InvalidParams, "contentChanges is no list");
   nlohmann::json& changes = params["contentChanges"];
   const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
   // Several changes apply to a copy of the text, so that one that does not

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "editor_text.hpp"
-#include "server_state.hpp"
 #include "map_findings.hpp"
+#include "server_state.hpp"
 
 // What is found in a document's map text, the bytes before its first
 // character 26 (the document's own, which the analysis does not outlive).

@@ -24,7 +24,8 @@ void SendNotification(LspServer& server, const std::string& method, nlohmann::js
 }
 
 void SendRequest(LspServer& server, const std::string& method, nlohmann::json params) {
-  Send(server, {{"id", "velmark-" + std::to_string(++server.RequestsSent)}, {"method", method}, {"params", std::move(params)}});
+  Send(server,
+       {{"id", "velmark-" + std::to_string(++server.RequestsSent)}, {"method", method}, {"params", std::move(params)}});
 }
 
 void LogLine(const std::string& text) {

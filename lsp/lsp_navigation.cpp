@@ -41,9 +41,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
 
 bool Holds(const MapSpan& span, std::size_t index) { return index >= span.Start && index <= span.End; }
 
-MapSpan WithoutMark(const MapEntry& entry) {
-  return {entry.Span.Start, entry.Span.End - (entry.Mark == ' ' ? 0 : 1)};
-}
+MapSpan WithoutMark(const MapEntry& entry) { return {entry.Span.Start, entry.Span.End - (entry.Mark == ' ' ? 0 : 1)}; }
 
 std::optional<CallsignAt> CallsignUnder(const MapFindings& findings, std::size_t index) {
   for (const StationLine& line : findings.Stations) {
@@ -84,7 +82,8 @@ const char* VerdictText(LinkVerdict verdict) {
 
 std::optional<GeoPosition> PositionOfStation(const Place& place, const std::string& callsign) {
   for (const StationLine* line : LinesOf(place.Analysis.Findings, callsign))
-    if (line->Sound) return LocatorCentre(place.Analysis.Text().substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
+    if (line->Sound)
+      return LocatorCentre(place.Analysis.Text().substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
   return std::nullopt;
 }
 
@@ -106,7 +105,7 @@ std::string StationHover(const Place& place, const StationLine& line) {
     text += "- locator " + TextOf(place, line.Locator);
     if (here) {
       char centre[64];
-      std::snprintf(centre, sizeof centre, " (centre %.4f, %.4f)", here->latitude, here->longitude);
+      std::snprintf(centre, sizeof centre, " (centre %.4f, %.4f)", here->Latitude, here->Longitude);
       text += centre;
     }
     text += "\n";
@@ -168,7 +167,8 @@ nlohmann::json References(LspServer& server, const nlohmann::json& params) {
   const nlohmann::json context = params.value("context", nlohmann::json::object());
   const bool declaration = context.is_object() && context.value("includeDeclaration", false);
   for (const StationLine& line : place.Analysis.Findings.Stations) {
-    if (declaration && line.Callsign == at->Callsign) locations.push_back(Location(place, line.CallsignSpan, server.Encoding));
+    if (declaration && line.Callsign == at->Callsign)
+      locations.push_back(Location(place, line.CallsignSpan, server.Encoding));
     for (const MapEntry& entry : line.Entries)
       if (entry.Callsign == at->Callsign) locations.push_back(Location(place, WithoutMark(entry), server.Encoding));
   }
@@ -179,7 +179,8 @@ nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
   const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
   if (!at) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", at->Entry ? EntryHover(place, *at) : StationHover(place, *at->Line)}}},
+  return {{"contents",
+           {{"kind", "markdown"}, {"value", at->Entry ? EntryHover(place, *at) : StationHover(place, *at->Line)}}},
           {"range", RangeJson(place.Document->Text, at->Span.Start, at->Span.End, server.Encoding)}};
 }
 
@@ -194,7 +195,8 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
                        {"detail", Utf8OfBytes(locator, document.Text.CodePage)},
                        {"kind", 19},  // Object
                        {"range", RangeJson(document.Text, span.Start, span.Start + span.Length, server.Encoding)},
-                       {"selectionRange", RangeJson(document.Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)}});
+                       {"selectionRange",
+                        RangeJson(document.Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)}});
   }
   return symbols;
 }
@@ -237,19 +239,22 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   if (!given.is_string()) throw RequestError(RpcErrors::InvalidParams, "newName is no text");
   const std::string name = UpcasedText(given.get<std::string>());
   if (!ValidCallsign(name))
-    throw RequestError(RpcErrors::RequestFailed, given.get<std::string>().insert(0, 1, '"') + "\" is no callsign: letters and digits only");
+    throw RequestError(RpcErrors::RequestFailed,
+                       given.get<std::string>().insert(0, 1, '"') + "\" is no callsign: letters and digits only");
   const std::string station = name.substr(0, kCallsignCapacity);
   if (station != at->Callsign && !LinesOf(place.Analysis.Findings, station).empty())
     throw RequestError(RpcErrors::RequestFailed, station + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
   for (const StationLine& line : place.Analysis.Findings.Stations) {
     if (line.Callsign == at->Callsign)
-      edits.push_back({{"range", RangeJson(place.Document->Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)},
-                       {"newText", name}});
+      edits.push_back(
+          {{"range", RangeJson(place.Document->Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)},
+           {"newText", name}});
     for (const MapEntry& entry : line.Entries)
       if (entry.Callsign == at->Callsign) {
         const MapSpan span = WithoutMark(entry);
-        edits.push_back({{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
+        edits.push_back(
+            {{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
       }
   }
   return {{"changes", {{place.Uri, std::move(edits)}}}};

@@ -36,7 +36,8 @@ nlohmann::json Capabilities(const LspServer& server) {
 bool OffersUtf8(const nlohmann::json& params) {
   const auto capabilities = params.find("capabilities");
   if (capabilities == params.end() || !capabilities->is_object()) return false;
-  const nlohmann::json encodings = capabilities->value("general", nlohmann::json::object()).value("positionEncodings", nlohmann::json::array());
+  const nlohmann::json encodings =
+      capabilities->value("general", nlohmann::json::object()).value("positionEncodings", nlohmann::json::array());
   if (!encodings.is_array()) return false;
   for (const nlohmann::json& encoding : encodings)
     if (encoding == "utf-8") return true;
@@ -59,8 +60,7 @@ void Republish(LspServer& server) {
 }
 
 void AskConfiguration(LspServer& server) {
-  if (server.AsksConfiguration)
-    SendRequest(server, "workspace/configuration", {{"items", {{{"section", "velmark"}}}}});
+  if (server.AsksConfiguration) SendRequest(server, "workspace/configuration", {{"items", {{{"section", "velmark"}}}}});
 }
 
 nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
@@ -76,7 +76,8 @@ nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
 
 nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const nlohmann::json& params) {
   if (method == "initialize") {
-    if (server.State != LspServer::Stage::Starting) throw RequestError(RpcErrors::InvalidRequest, "initialize was sent before");
+    if (server.State != LspServer::Stage::Starting)
+      throw RequestError(RpcErrors::InvalidRequest, "initialize was sent before");
     return Initialize(server, params);
   }
   if (server.State == LspServer::Stage::Starting)

@@ -95,14 +95,14 @@ class FaultFinder {
   void FindRecordFaults() {
     const std::vector<ReportedFault>& faults = records_.Faults;
     for (std::size_t at = 0; at < faults.size(); ++at) {
-      const auto line = static_cast<std::uint32_t>(faults[at].line - 1);
-      const bool twoReports = at + 1 < faults.size() && faults[at + 1].line == faults[at].line;
+      const auto line = static_cast<std::uint32_t>(faults[at].Line - 1);
+      const bool twoReports = at + 1 < faults.size() && faults[at + 1].Line == faults[at].Line;
       const bool doubleEntry = twoReports || !records_.Faulty[line];
       const RecordParse& parse = Read(line);
       const auto add = [&](FindingKind kind, std::string_view span) {
         MapFinding& finding = findings_.Findings.emplace_back();
         finding.Line = header_ + line;
-        finding.Message = faults[at].message;
+        finding.Message = faults[at].Message;
         finding.Kind = kind;
         finding.Span = finding.Shown = SpanOf(text_, span);
       };
@@ -118,7 +118,8 @@ class FaultFinder {
 
   // A station's sound lines in line order, counted in the whole text.
   void AddLinesOf(std::uint32_t station, std::vector<std::size_t>& lines) const {
-    for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line]) lines.push_back(header_ + line);
+    for (std::uint32_t line = station; line != kNoStation; line = stations_.NextLine[line])
+      lines.push_back(header_ + line);
   }
 
   // The faulty lines and double entries of a callsign, in line order.
@@ -182,14 +183,14 @@ class FaultFinder {
       switch (odd.Verdict) {
         case LinkVerdict::OneSided:
           finding.Kind = FindingKind::OneSided;
-          finding.Message = ErrorMessage(NotInLinkList, from, to);
+          finding.Message = ErrorMessage(kNotInLinkList, from, to);
           finding.Related = WholeLine(stations_.LastLine[odd.To]);
           finding.RelatedMessage = to + "'s line does not list " + from;
           finding.Lines = PartLines({odd.From, odd.To}, 0);
           break;
         case LinkVerdict::Mistyped: {
           finding.Kind = FindingKind::Mistyped;
-          finding.Message = ErrorMessage(WrongLinkType, from, to);
+          finding.Message = ErrorMessage(kWrongLinkType, from, to);
           std::uint32_t back = records_.LinkStarts[odd.BackLine];
           while (stations_.Partners[back] != odd.From) ++back;
           finding.Related = SpanOf(text_, EntryText(odd.BackLine, back));
@@ -200,8 +201,9 @@ class FaultFinder {
         case LinkVerdict::PartnerHasNoEntry: {
           finding.Kind = FindingKind::NoEntry;
           finding.PartnerKey = toKey;
-          finding.Message = ErrorMessage(NoEntry, to, "");
-          if (const auto faultyLine = UnsoundLinesOf(toKey).first; faultyLine != unsound_.end() && faultyLine->first == toKey) {
+          finding.Message = ErrorMessage(kNoEntry, to, "");
+          if (const auto faultyLine = UnsoundLinesOf(toKey).first;
+              faultyLine != unsound_.end() && faultyLine->first == toKey) {
             finding.Message += ": its " + LineText(header_ + faultyLine->second) + " is faulty";
             finding.Related = WholeLine(faultyLine->second);
             finding.RelatedMessage = to + "'s faulty line";
@@ -243,4 +245,6 @@ MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetai
   return findings;
 }
 
-std::string_view MapTextPart(std::string_view bytes) { return bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size())); }
+std::string_view MapTextPart(std::string_view bytes) {
+  return bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
+}

@@ -44,8 +44,8 @@ struct MapFinding {
   // kPartBreak where a line whose callsign passed stands between two of them.
   std::vector<std::size_t> Lines;
   std::vector<std::size_t> StationLines;  // NoEntry: the station's own sound lines
-  char OtherMark = ' ';  // Mistyped: the mark of the partner's first link back
-  std::uint64_t PartnerKey = 0;  // NoEntry: the key of the station without a line
+  char OtherMark = ' ';                   // Mistyped: the mark of the partner's first link back
+  std::uint64_t PartnerKey = 0;           // NoEntry: the key of the station without a line
 };
 
 // An entry of a sound line's link list.
@@ -64,12 +64,12 @@ struct StationLine {
   MapSpan CallsignSpan;  // as written
   bool Sound = false;
   MapSpan Locator, Type, Frequency, Radius;  // as written
-  std::vector<MapEntry> Entries;  // of a sound line
+  std::vector<MapEntry> Entries;             // of a sound line
 };
 
 struct MapFindings {
-  std::span<const LineSpan> Lines;  // every line of the text: the model's
-  std::vector<MapFinding> Findings;  // in line order
+  std::span<const LineSpan> Lines;    // every line of the text: the model's
+  std::vector<MapFinding> Findings;   // in line order
   std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
 };
 

@@ -125,10 +125,12 @@ std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findi
       const PartText part = PartOf(text, findings, finding.Lines);
       const RepairPlan addBack = PlanOf(part, false, false);
       if (addBack.Counts.Refused == 0 && !addBack.Changes.empty())
-        repairs.push_back({"Add the link back at " + CallsignOfEntry(entry) + "'s line", EditsOf(part, addBack.Changes), true});
+        repairs.push_back(
+            {"Add the link back at " + CallsignOfEntry(entry) + "'s line", EditsOf(part, addBack.Changes), true});
       const RepairPlan drop = PlanOf(part, true, false);
       if (drop.Counts.Refused == 0 && !drop.Changes.empty())
-        repairs.push_back({"Drop " + CallsignOfEntry(entry) + " from this link list", EditsOf(part, drop.Changes), false});
+        repairs.push_back(
+            {"Drop " + CallsignOfEntry(entry) + " from this link list", EditsOf(part, drop.Changes), false});
       break;
     }
     case FindingKind::NoEntry: {
@@ -138,16 +140,19 @@ std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findi
       const RepairPlan drop = PlanOf(part, false, true, finding.PartnerKey);
       const std::vector<MapEdit> edits = EditsWithin(EditsOf(part, drop.Changes), findings, finding.StationLines);
       if (drop.Counts.Refused == 0 && !edits.empty())
-        repairs.push_back({"Drop " + CallsignOfEntry(entry) + ", which has no line, from this station's links", edits, true});
+        repairs.push_back(
+            {"Drop " + CallsignOfEntry(entry) + ", which has no line, from this station's links", edits, true});
       break;
     }
     case FindingKind::Mistyped: {
       const char own = !entry.empty() && InSet(LinkTypeChars, entry.back()) ? entry.back() : ' ';
       repairs.push_back({"Give this end the other's mark (" + MarkName(finding.OtherMark) + ")",
-                         {MarkEdit(text, finding.Span, finding.OtherMark)}, false});
+                         {MarkEdit(text, finding.Span, finding.OtherMark)},
+                         false});
       if (finding.Related)
         repairs.push_back({"Give the other end this end's mark (" + MarkName(own) + ")",
-                           {MarkEdit(text, *finding.Related, own)}, false});
+                           {MarkEdit(text, *finding.Related, own)},
+                           false});
       break;
     }
     case FindingKind::Record:

@@ -12,8 +12,8 @@
 #include <string_view>
 
 struct FrameReader {
-  std::size_t Limit = 0;  // the largest body taken, in bytes
-  std::string Pending;    // bytes not handed out yet
+  std::size_t Limit = 0;     // the largest body taken, in bytes
+  std::string Pending;       // bytes not handed out yet
   std::size_t Skipping = 0;  // bytes of a refused body still to come
 };
 

@@ -16,7 +16,10 @@ std::optional<std::uint32_t> HexUnit(std::string_view digits) {
   std::uint32_t unit = 0;
   for (std::size_t at = 0; at < 4; ++at) {
     const char c = digits[at];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
     if (digit < 0) return std::nullopt;
     unit = unit << 4 | static_cast<std::uint32_t>(digit);
   }

@@ -23,7 +23,7 @@ struct LspServer {
   bool AsksConfiguration = false;  // the client answers workspace/configuration
   SorterSettings Header;
   std::map<std::string, OpenDocument> Documents;  // by URI
-  std::set<std::string> Cancelled;  // the ids (as JSON) of requests cancelled before they were taken
+  std::set<std::string> Cancelled;                // the ids (as JSON) of requests cancelled before they were taken
   std::int64_t RequestsSent = 0;
   std::vector<std::string> Outgoing;  // message bodies not sent yet
   bool Ended = false;

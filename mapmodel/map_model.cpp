@@ -41,7 +41,7 @@ bool StartsLine(std::string_view text, std::size_t at) {
 // The new lines' records and where they differ from the old ones.
 struct ReadAgain {
   ParsedLines Parsed;
-  std::vector<char> Sound, Doubles;  // one a new line
+  std::vector<char> Sound, Doubles;              // one a new line
   CallsignKey OldPrevious = 0, NewPrevious = 0;  // the last passed key up to their end, before and after
   // The old and new keys of every line that changed its key, soundness or
   // entries; of every line, old and new, when their number changed.
@@ -67,23 +67,24 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
   const bool sameCount = oldCount == fresh.size();
   std::size_t entry = 0;
   for (std::size_t at = 0; at < fresh.size(); ++at) {
-    const CallsignKey key = read.Parsed.keys[at];
-    const bool passed = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
-    const bool faulty = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    const CallsignKey key = read.Parsed.Keys[at];
+    const bool passed = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
+    const bool faulty = (read.Parsed.Outcomes[at] & kFaulty) != 0;
     const bool doubleEntry = passed && key == read.NewPrevious;
     if (passed) read.NewPrevious = key;
     read.Doubles.push_back(doubleEntry);
     read.Sound.push_back(!doubleEntry && !faulty);
-    const std::uint32_t count = read.Parsed.linkCounts[at];
+    const std::uint32_t count = read.Parsed.LinkCounts[at];
     bool same = sameCount;
     if (same) {
       const std::size_t line = from + at;
       const std::uint32_t oldStart = records.LinkStarts[line];
-      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) && faulty == (records.Faulty[line] != 0) &&
-             read.Sound.back() == (records.Sound[line] != 0) && count == records.LinkStarts[line + 1] - oldStart;
+      same = key == records.Keys[line] && passed == (records.Passed[line] != 0) &&
+             faulty == (records.Faulty[line] != 0) && read.Sound.back() == (records.Sound[line] != 0) &&
+             count == records.LinkStarts[line + 1] - oldStart;
       for (std::uint32_t link = 0; same && link < count; ++link)
-        same = read.Parsed.linkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
-               read.Parsed.linkTypes[entry + link] == records.LinkTypes[oldStart + link];
+        same = read.Parsed.LinkKeys[entry + link] == records.LinkKeys[oldStart + link] &&
+               read.Parsed.LinkTypes[entry + link] == records.LinkTypes[oldStart + link];
       if (!same) read.Changed.Add(records.Keys[line]);
     }
     if (!same) read.Changed.Add(key);
@@ -105,11 +106,13 @@ void Splice(Array& array, std::size_t at, std::size_t removed, std::size_t count
 // the `oldCount` lines there, the reports behind them renumbered.
 void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
                    std::vector<ReportedFault> fresh) {
-  const auto before = [](const ReportedFault& fault, std::size_t line) { return static_cast<std::size_t>(fault.line) < line; };
+  const auto before = [](const ReportedFault& fault, std::size_t line) {
+    return static_cast<std::size_t>(fault.Line) < line;
+  };
   const auto first = std::lower_bound(faults.begin(), faults.end(), from + 1, before);
   const auto last = std::lower_bound(first, faults.end(), from + oldCount + 1, before);
   for (auto behind = last; behind != faults.end(); ++behind)
-    behind->line = static_cast<std::int32_t>(static_cast<std::size_t>(behind->line) + count - oldCount);
+    behind->Line = static_cast<std::int32_t>(static_cast<std::size_t>(behind->Line) + count - oldCount);
   faults.insert(faults.erase(first, last), fresh.begin(), fresh.end());
 }
 
@@ -152,7 +155,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   const auto before = [](const LineSpan& line, std::size_t at) { return line.Start < at; };
   const auto touched = std::lower_bound(lines.begin(), lines.end(), edit.Start, before);
   const std::size_t first = touched == lines.begin() ? 0 : static_cast<std::size_t>(touched - lines.begin()) - 1;
-  const std::size_t last = static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
+  const std::size_t last =
+      static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
   if (first < header) return false;
   const std::size_t newEnd = moved(last < lines.size() ? lines[last].Start : oldSize);
   if (!StartsLine(text, newEnd)) return false;
@@ -190,18 +194,20 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // The stations of the changed keys are linked anew below.
   if (!changed.Empty())
     for (std::size_t line = 0; line < records.Keys.size(); ++line)
-      if (changed.Holds(records.Keys[line])) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+      if (changed.Holds(records.Keys[line]))
+        stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
 
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
   const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
-  const auto entries = static_cast<std::uint32_t>(read.Parsed.linkKeys.size());
+  const auto entries = static_cast<std::uint32_t>(read.Parsed.LinkKeys.size());
   Splice(lines, first, oldCount, count, LineSpan{});
   std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
   for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
   Splice(records.Lines, from, oldCount, count, LineSpan{});
-  for (std::size_t line = behind; line < records.Lines.size(); ++line) records.Lines[line].Start = moved(records.Lines[line].Start);
+  for (std::size_t line = behind; line < records.Lines.size(); ++line)
+    records.Lines[line].Start = moved(records.Lines[line].Start);
   Splice(records.Keys, from, oldCount, count, CallsignKey{0});
   Splice(records.Passed, from, oldCount, count, char{0});
   Splice(records.Faulty, from, oldCount, count, char{0});
@@ -216,9 +222,9 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     }
   for (std::size_t at = 0; at < count; ++at) {
     records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
-    records.Keys[from + at] = read.Parsed.keys[at];
-    records.Passed[from + at] = (read.Parsed.outcomes[at] & kCallsignPassed) != 0;
-    records.Faulty[from + at] = (read.Parsed.outcomes[at] & kFaulty) != 0;
+    records.Keys[from + at] = read.Parsed.Keys[at];
+    records.Passed[from + at] = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
+    records.Faulty[from + at] = (read.Parsed.Outcomes[at] & kFaulty) != 0;
     records.Sound[from + at] = read.Sound[at];
   }
   if (ripple) records.Sound[*ripple] = records.Keys[*ripple] != read.NewPrevious && !records.Faulty[*ripple];
@@ -227,14 +233,14 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   const auto entryAt = [](auto& array, std::uint32_t at) { return array.begin() + static_cast<std::ptrdiff_t>(at); };
   records.LinkKeys.insert(records.LinkKeys.erase(entryAt(records.LinkKeys, oldFirstEntry),
                                                  entryAt(records.LinkKeys, oldFirstEntry + oldEntries)),
-                          read.Parsed.linkKeys.begin(), read.Parsed.linkKeys.end());
+                          read.Parsed.LinkKeys.begin(), read.Parsed.LinkKeys.end());
   records.LinkTypes.insert(records.LinkTypes.erase(entryAt(records.LinkTypes, oldFirstEntry),
                                                    entryAt(records.LinkTypes, oldFirstEntry + oldEntries)),
-                           read.Parsed.linkTypes.begin(), read.Parsed.linkTypes.end());
+                           read.Parsed.LinkTypes.begin(), read.Parsed.LinkTypes.end());
   Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
   if (count != oldCount)
     for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
-  for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.linkCounts[at], ++at)
+  for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.LinkCounts[at], ++at)
     records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
   for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
     records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
@@ -250,15 +256,15 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   if (ripple) {
     faults.clear();
     if (!records.Sound[*ripple])
-      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious, records.Faulty[*ripple],
-                 parse, faults);
+      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious,
+                 records.Faulty[*ripple], parse, faults);
     ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
   }
 
   // Every station of a changed key linked anew, and each entry that names
   // one of the changed keys or a line's new entries given its partner.
   KeySet wanted = changed;
-  for (const CallsignKey key : read.Parsed.linkKeys) wanted.Add(key);
+  for (const CallsignKey key : read.Parsed.LinkKeys) wanted.Add(key);
   wanted.Close();
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
@@ -272,7 +278,8 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     stations.OfLine[line] = stationOf[at];
     if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
     lastOf[at] = stations.LastLine[stationOf[at]] = line;
-    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry) judged.push_back(entry);
+    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+      judged.push_back(entry);
   }
   // An entry of blanks names the empty callsign, whose key 0 no station has.
   const auto partnerOf = [&](CallsignKey key) {

@@ -38,17 +38,18 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
 void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std::uint32_t entry, CallsignKey previous,
                MapRecords& records) {
   RecordParse parse;
-  for (std::size_t at = 0; at < block.parsed.outcomes.size(); ++at, ++line) {
-    const std::uint8_t outcome = block.parsed.outcomes[at];
-    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.keys[at]);
-    records.Keys[line] = block.parsed.keys[at];
+  for (std::size_t at = 0; at < block.parsed.Outcomes.size(); ++at, ++line) {
+    const std::uint8_t outcome = block.parsed.Outcomes[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.Keys[at]);
+    records.Keys[line] = block.parsed.Keys[at];
     records.Passed[line] = (outcome & kCallsignPassed) != 0;
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
-    entry += block.parsed.linkCounts[at];
+    entry += block.parsed.LinkCounts[at];
     records.Faulty[line] = (outcome & kFaulty) != 0;
     records.Sound[line] = !doubleEntry && !records.Faulty[line];
-    if (!records.Sound[line]) ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
+    if (!records.Sound[line])
+      ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
   }
 }
 
@@ -58,7 +59,7 @@ void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, b
                 RecordParse& parse, std::vector<ReportedFault>& faults) {
   ReadRecord(RecordText(text, span), parse);
   const auto number = static_cast<std::int32_t>(line + 1);
-  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCodes::DoubleEntry, UpcasedText(parse.Callsign), "")});
+  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCodes::kDoubleEntry, UpcasedText(parse.Callsign), "")});
   if (faulty) faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
 }
 
@@ -72,8 +73,9 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   const auto release = [&](auto part) {
     for (RecordBlock& block : blocks) std::decay_t<decltype(part(block))>().swap(part(block));
   };
-  records.Lines = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.lines; });
-  release([](RecordBlock& block) -> auto& { return block.lines; });
+  records.Lines = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.lines; });
+  release([](RecordBlock & block) -> auto& { return block.lines; });
   const std::size_t lineCount = records.Lines.size();
 
   // Where each block's lines and entries go, and the key of the last line
@@ -82,9 +84,9 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   std::vector<std::uint32_t> firstEntries{0};
   std::vector<CallsignKey> previousKeys{0};  // 0, the key of the empty callsign, which no line passes with
   for (const RecordBlock& block : blocks) {
-    firstLines.push_back(firstLines.back() + block.parsed.outcomes.size());
-    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.parsed.linkKeys.size()));
-    previousKeys.push_back(block.parsed.lastPassed.value_or(previousKeys.back()));
+    firstLines.push_back(firstLines.back() + block.parsed.Outcomes.size());
+    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.parsed.LinkKeys.size()));
+    previousKeys.push_back(block.parsed.LastPassed.value_or(previousKeys.back()));
   }
   records.Sound.resize(lineCount);
   records.Faulty.resize(lineCount);
@@ -96,13 +98,15 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
       FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
   });
   records.LinkStarts[lineCount] = firstEntries.back();
-  release([](RecordBlock& block) -> auto& { return block.parsed.keys; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.outcomes; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.linkCounts; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.Keys; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.Outcomes; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.LinkCounts; });
   for (RecordBlock& block : blocks)
     records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
-  records.LinkKeys = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkKeys; });
-  release([](RecordBlock& block) -> auto& { return block.parsed.linkKeys; });
-  records.LinkTypes = JoinInParallel(plan, blocks, [](auto& block) -> auto& { return block.parsed.linkTypes; });
+  records.LinkKeys = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.parsed.LinkKeys; });
+  release([](RecordBlock & block) -> auto& { return block.parsed.LinkKeys; });
+  records.LinkTypes = JoinInParallel(
+      plan, blocks, [](auto& block) -> auto& { return block.parsed.LinkTypes; });
   return records;
 }

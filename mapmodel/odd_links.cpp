@@ -104,14 +104,16 @@ std::vector<OddLink> FindOddLinks(const WorkPlan& plan, const MapRecords& record
   BulkVector<std::uint32_t>& partners = stations.Partners;
   partners.resize(records.LinkKeys.size());
   ForEachBlock(plan, records.LinkKeys.size(), [&](const WorkBlock& block) {
-    for (std::size_t entry = block.Begin; entry < block.End; ++entry) partners[entry] = table.Find(records.LinkKeys[entry]);
+    for (std::size_t entry = block.Begin; entry < block.End; ++entry)
+      partners[entry] = table.Find(records.LinkKeys[entry]);
   });
 
   std::vector<std::vector<OddLink>> found(BlockCount(plan, lineCount));
   ForEachBlock(plan, lineCount, [&](const WorkBlock& block) {
     for (auto line = static_cast<std::uint32_t>(block.Begin); line < block.End; ++line)
       for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
-        if (const std::optional<OddLink> odd = JudgeEntry(records, stations, line, entry)) found[block.Index].push_back(*odd);
+        if (const std::optional<OddLink> odd = JudgeEntry(records, stations, line, entry))
+          found[block.Index].push_back(*odd);
   });
   std::vector<OddLink> odd;
   for (const std::vector<OddLink>& block : found) odd.insert(odd.end(), block.begin(), block.end());

@@ -12,19 +12,19 @@
 inline constexpr std::uint32_t kNoStation = UINT32_MAX;
 
 struct MapStations {
-  BulkVector<std::uint32_t> OfLine;     // one a line: its station, kNoStation for a faulty line
-  BulkVector<std::uint32_t> LastLine;   // by station: the line that velcheck reports it on
-  BulkVector<std::uint32_t> NextLine;   // one a line: the station's next sound line, or kNoStation
-  BulkVector<std::uint32_t> Partners;   // one an entry of MapRecords: the station it names, or kNoStation
+  BulkVector<std::uint32_t> OfLine;    // one a line: its station, kNoStation for a faulty line
+  BulkVector<std::uint32_t> LastLine;  // by station: the line that velcheck reports it on
+  BulkVector<std::uint32_t> NextLine;  // one a line: the station's next sound line, or kNoStation
+  BulkVector<std::uint32_t> Partners;  // one an entry of MapRecords: the station it names, or kNoStation
 };
 
 struct OddLink {
   std::uint32_t Line;
   std::uint32_t Entry;  // among MapRecords' entries
   std::uint32_t From;
-  std::uint32_t To;     // kNoStation when the partner has no line
-  LinkVerdict Verdict;  // OneSided, Mistyped or PartnerHasNoEntry
-  char BackType;        // the partner's first link back, when Mistyped
+  std::uint32_t To;        // kNoStation when the partner has no line
+  LinkVerdict Verdict;     // OneSided, Mistyped or PartnerHasNoEntry
+  char BackType;           // the partner's first link back, when Mistyped
   std::uint32_t BackLine;  // the line that holds it
 };
 

@@ -31,6 +31,9 @@ command -v ninja >/dev/null || packages+=(ninja-build)
 if [[ "${1:-}" == --tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || packages+=(libgtest-dev)
   command -v tmux >/dev/null || packages+=(tmux)
+  # The layout and naming of the sources are checked.
+  command -v clang-format >/dev/null || packages+=(clang-format)
+  command -v run-clang-tidy >/dev/null || packages+=(clang-tidy)
   # The manual pages are rendered and the Debian package is made, judged by
   # Debian's rules and unpacked.
   command -v groff >/dev/null || packages+=(groff-base)

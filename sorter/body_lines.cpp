@@ -9,10 +9,10 @@
 namespace {
 
 struct BodyBlock {
-  TextBlock text{};
-  std::size_t firstLine = 0;  // where its lines go in the body
-  std::size_t lines = 0;      // before the fault, if any
-  BodyFault fault;
+  TextBlock Text{};
+  std::size_t FirstLine = 0;  // where its lines go in the body
+  std::size_t Lines = 0;      // before the fault, if any
+  BodyFault Fault;
 };
 
 std::size_t LinesIn(std::string_view text, const TextBlock& block) {
@@ -22,28 +22,28 @@ std::size_t LinesIn(std::string_view text, const TextBlock& block) {
 }
 
 void PrepareBlock(LineList& list, BodyBlock& block) {
-  char* const bytes = list.bodyText.bytes.data();
-  const std::string_view text = list.bodyText.View();
+  char* const bytes = list.BodyText.Bytes.data();
+  const std::string_view text = list.BodyText.View();
   std::string line;
-  EachLineOf(text, block.text.From, block.text.To, [&](const LineSpan& span) {
-    if (block.fault.kind != BodyFault::None) return;
+  EachLineOf(text, block.Text.From, block.Text.To, [&](const LineSpan& span) {
+    if (block.Fault.Form != BodyFault::Kind::None) return;
     if (span.Length > kLineCapacity) {
-      block.fault = {BodyFault::LineTooLong, block.lines, {}};
+      block.Fault = {BodyFault::Kind::LineTooLong, block.Lines, {}};
       return;
     }
     line.assign(KeptLine(text, span));
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket) {
-      block.fault = {BodyFault::MissingClosingBracket, block.lines, {}};
+    if (outcome.Form == GroupOutcome::Kind::MissingClosingBracket) {
+      block.Fault = {BodyFault::Kind::MissingClosingBracket, block.Lines, {}};
       return;
     }
-    if (outcome.kind == GroupOutcome::CallsignTooLong) {
-      block.fault = {BodyFault::CallsignTooLong, block.lines, outcome.token};
+    if (outcome.Form == GroupOutcome::Kind::CallsignTooLong) {
+      block.Fault = {BodyFault::Kind::CallsignTooLong, block.Lines, outcome.Token};
       return;
     }
     UpcaseFirstWord(line);
     std::copy(line.begin(), line.end(), bytes + span.Start);
-    list.body[block.firstLine + block.lines++] = BodyLineOf({bytes + span.Start, line.size()});
+    list.Body[block.FirstLine + block.Lines++] = BodyLineOf({bytes + span.Start, line.size()});
   });
 }
 
@@ -52,26 +52,26 @@ void PrepareBlock(LineList& list, BodyBlock& block) {
 // The lines of each block are counted first, so that every block puts its
 // lines straight into their places in the body.
 PreparedBody PrepareBody(LineList& list) {
-  const WorkPlan bytePlan = LineBytesPlan(list.plan);
-  const std::string_view text = list.bodyText.View();
+  const WorkPlan bytePlan = LineBytesPlan(list.Plan);
+  const std::string_view text = list.BodyText.View();
   std::vector<BodyBlock> blocks(BlockCount(bytePlan, text.size()));
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) {
     BodyBlock& block = blocks[bytes.Index];
-    block.text = LineBlockAt(text, bytes);
-    block.firstLine = LinesIn(text, block.text);
+    block.Text = LineBlockAt(text, bytes);
+    block.FirstLine = LinesIn(text, block.Text);
   });
   std::size_t total = 0;
-  for (BodyBlock& block : blocks) total += std::exchange(block.firstLine, total);
-  list.body.resize(total);
+  for (BodyBlock& block : blocks) total += std::exchange(block.FirstLine, total);
+  list.Body.resize(total);
   ForEachBlock(bytePlan, text.size(), [&](const WorkBlock& bytes) { PrepareBlock(list, blocks[bytes.Index]); });
 
   PreparedBody body;
   for (BodyBlock& block : blocks) {
-    body.blockLines.push_back(block.lines);
-    if (block.fault.kind != BodyFault::None) {
-      body.fault = std::move(block.fault);
-      body.fault.line += block.firstLine;
-      list.body.resize(block.firstLine + block.lines);
+    body.BlockLines.push_back(block.Lines);
+    if (block.Fault.Form != BodyFault::Kind::None) {
+      body.Fault = std::move(block.Fault);
+      body.Fault.Line += block.FirstLine;
+      list.Body.resize(block.FirstLine + block.Lines);
       break;
     }
   }

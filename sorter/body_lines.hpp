@@ -12,14 +12,14 @@
 #include "line_list.hpp"
 
 struct BodyFault {
-  enum Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } kind = None;
-  std::size_t line = 0;  // counted from 0 in the body
-  std::string token;     // CallsignTooLong: the callsign as written
+  enum class Kind { None, LineTooLong, MissingClosingBracket, CallsignTooLong } Form = Kind::None;
+  std::size_t Line = 0;  // counted from 0 in the body
+  std::string Token;     // CallsignTooLong: the callsign as written
 };
 
 struct PreparedBody {
-  std::vector<std::size_t> blockLines;  // the lines of each block before the fault, up to the faulty block
-  BodyFault fault;
+  std::vector<std::size_t> BlockLines;  // the lines of each block before the fault, up to the faulty block
+  BodyFault Fault;
 };
 
 // Rewrites the lines of list.bodyText (a text without a character 26) in

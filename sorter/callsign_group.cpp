@@ -11,12 +11,14 @@
 namespace {
 
 // What a character is to a callsign, by a single lookup.
-enum CharKind : std::uint8_t { kSeparator, kMark, kLetterOrDigit };
+enum class CharKind : std::uint8_t { Separator, Mark, LetterOrDigit };
 const std::array<CharKind, 256> kCharKinds = [] {
   std::array<CharKind, 256> kinds{};
   for (std::size_t code = 0; code < kinds.size(); ++code) {
     const char c = static_cast<char>(code);
-    kinds[code] = InSet(CallsignChars, c) ? kLetterOrDigit : InSet(CallsignMarkChars, c) ? kMark : kSeparator;
+    kinds[code] = InSet(CallsignChars, c)       ? CharKind::LetterOrDigit
+                  : InSet(CallsignMarkChars, c) ? CharKind::Mark
+                                                : CharKind::Separator;
   }
   return kinds;
 }();
@@ -39,8 +41,9 @@ std::optional<std::string> SplitCallsigns(std::string_view group, std::string& u
   while (start < group.size()) {
     std::size_t run = 0;
     std::size_t letters = 0;
-    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != kSeparator; ++run) {
-      letters += kind == kLetterOrDigit ? 1 : 0;
+    for (CharKind kind; start + run < group.size() && (kind = KindOf(from[start + run])) != CharKind::Separator;
+         ++run) {
+      letters += kind == CharKind::LetterOrDigit ? 1 : 0;
       to[start + run] = UpcaseChar(from[start + run]);
     }
     if (letters == 0) {
@@ -75,7 +78,7 @@ GroupOutcome NormaliseCallsignGroup(std::string& line) {
   const std::size_t opening = line.find('(');
   if (opening == std::string::npos) return {};
   const std::size_t closing = line.find(')', opening + 1);
-  if (closing == std::string::npos) return {GroupOutcome::MissingClosingBracket, {}};
+  if (closing == std::string::npos) return {GroupOutcome::Kind::MissingClosingBracket, {}};
 
   // Kept between calls, so that a line costs no allocation.
   thread_local std::string upcased;
@@ -84,7 +87,7 @@ GroupOutcome NormaliseCallsignGroup(std::string& line) {
   const std::size_t groupStart = opening + 1;
   const std::size_t groupLength = closing - groupStart;
   if (auto tooLong = SplitCallsigns(std::string_view(line).substr(groupStart, groupLength), upcased, calls))
-    return {GroupOutcome::CallsignTooLong, *tooLong};
+    return {GroupOutcome::Kind::CallsignTooLong, *tooLong};
   SortAndJoinCallsigns(calls, joined);
   if (line.compare(groupStart, groupLength, joined) != 0) line.replace(groupStart, groupLength, joined);
   return {};

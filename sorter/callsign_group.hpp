@@ -13,8 +13,8 @@ inline constexpr std::size_t kStoredCallsignCapacity = 13;
 inline constexpr std::size_t kReportedTokenCapacity = 30;
 
 struct GroupOutcome {
-  enum Kind { Normalised, MissingClosingBracket, CallsignTooLong } kind = Normalised;
-  std::string token;  // CallsignTooLong: the callsign as written, at most 30 characters
+  enum class Kind { Normalised, MissingClosingBracket, CallsignTooLong } Form = Kind::Normalised;
+  std::string Token;  // CallsignTooLong: the callsign as written, at most 30 characters
 };
 
 // Rewrites the line's first group in place; a line without "(" is unchanged.

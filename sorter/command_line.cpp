@@ -1,7 +1,7 @@
 #include "command_line.hpp"
 
-#include "bounded_string.hpp"
 #include "active_console.hpp"
+#include "bounded_string.hpp"
 #include "help_text.hpp"
 #include "program_exit.hpp"
 #include "sorter_texts.hpp"
@@ -29,20 +29,15 @@ bool ApplyStartArgument(const std::string& argument, SorterSettings& settings) {
 
 bool ApplyArgumentTable(const std::vector<std::string>& arguments, SorterSettings& settings) {
   switch (arguments.size()) {
-    case 1:
-      settings.SortMode = SorterMode::WholeFile;
-      return true;
+    case 1: settings.SortMode = SorterMode::WholeFile; return true;
     case 2:
       if (!ApplyStartArgument(arguments[1], settings)) {
         settings.TargetName = arguments[1];
         settings.SortMode = SorterMode::WholeFile;
       }
       return true;
-    case 3:
-      settings.TargetName = arguments[1];
-      return ApplyStartArgument(arguments[2], settings);
-    default:
-      return false;
+    case 3: settings.TargetName = arguments[1]; return ApplyStartArgument(arguments[2], settings);
+    default: return false;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "dialogue.hpp"
 
+#include "active_console.hpp"
 #include "bounded_string.hpp"
 #include "char_sets.hpp"
-#include "active_console.hpp"
 #include "line_editor.hpp"
 #include "sorter_texts.hpp"
 #include "whole_number.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "char_sets.hpp"
 #include "active_console.hpp"
+#include "char_sets.hpp"
 #include "line_editor.hpp"
 #include "program_exit.hpp"
 

@@ -29,23 +29,23 @@ void DiscardTypeAhead(Console& console) {
   while (console.KeyWaiting()) console.ReadKey();
 }
 
-std::string FilterDefault(const std::string& Default, const CharSet& Allowed, int MaxLength) {
+std::string FilterDefault(const std::string& suggested, const CharSet& allowed, int maxLength) {
   std::string kept;
-  for (char c : Default) {
-    if (static_cast<int>(kept.size()) >= MaxLength) break;
-    if (InSet(Allowed, c)) kept.push_back(c);
+  for (char c : suggested) {
+    if (static_cast<int>(kept.size()) >= maxLength) break;
+    if (InSet(allowed, c)) kept.push_back(c);
   }
   return kept;
 }
 
-int FieldWidthAt(int FieldColumn, int MaxLength) {
-  return FieldColumn + MaxLength > kFieldEndColumn ? kFieldEndColumn - FieldColumn : MaxLength;
+int FieldWidthAt(int fieldColumn, int maxLength) {
+  return fieldColumn + maxLength > kFieldEndColumn ? kFieldEndColumn - fieldColumn : maxLength;
 }
 
-void PlaceField(Console& console, EditState& state, int MaxLength) {
-  if (FieldWidthAt(console.CursorColumn(), MaxLength) < 1) console.WriteLine("");
+void PlaceField(Console& console, EditState& state, int maxLength) {
+  if (FieldWidthAt(console.CursorColumn(), maxLength) < 1) console.WriteLine("");
   state.FieldColumn = console.CursorColumn();
-  state.FieldWidth = FieldWidthAt(state.FieldColumn, MaxLength);
+  state.FieldWidth = FieldWidthAt(state.FieldColumn, maxLength);
   state.FieldRow = console.CursorRow();
 }
 
@@ -72,25 +72,19 @@ void Redraw(Console& console, EditState& state) {
 
 void HandleExtendedKey(EditState& state, char scanCode) {
   switch (scanCode) {
-    case ScanCode::F1:
-      break;
-    case ScanCode::Home:
-      state.CursorCell = 1;
-      break;
-    case ScanCode::Left:
+    case ScanCode::kF1: break;
+    case ScanCode::kHome: state.CursorCell = 1; break;
+    case ScanCode::kLeft:
       if (state.CursorCell > 1) --state.CursorCell;
       break;
-    case ScanCode::Right:
+    case ScanCode::kRight:
       if (state.CursorCell <= TextLength(state)) ++state.CursorCell;
       break;
-    case ScanCode::End:
-      state.CursorCell = TextLength(state) + 1;
-      break;
-    case ScanCode::Delete:
+    case ScanCode::kEnd: state.CursorCell = TextLength(state) + 1; break;
+    case ScanCode::kDelete:
       if (state.CursorCell <= TextLength(state)) state.EditText.erase(state.CursorCell - 1, 1);
       break;
-    default:
-      Beep();
+    default: Beep();
   }
 }
 
@@ -109,7 +103,7 @@ void TypeCharacter(EditState& state, char c) {
   }
 }
 
-void HandleKey(Console& console, EditState& state, char key, const CharSet& Allowed) {
+void HandleKey(Console& console, EditState& state, char key, const CharSet& allowed) {
   if (key == kBackspace) {
     if (state.CursorCell > 1) {
       state.EditText.erase(state.CursorCell - 2, 1);
@@ -119,25 +113,25 @@ void HandleKey(Console& console, EditState& state, char key, const CharSet& Allo
     AbortProgram(console);
   } else if (key == kExtendedKey) {
     HandleExtendedKey(state, console.ReadKey());
-  } else if (InSet(Allowed, key)) {
+  } else if (InSet(allowed, key)) {
     TypeCharacter(state, key);
   }
 }
 
 }  // namespace
 
-std::string LineEditor(std::string Default, CharSet Allowed, std::int16_t MaxLength) {
+std::string LineEditor(std::string suggested, CharSet allowed, std::int16_t maxLength) {
   Console& console = ActiveConsole();
   console.LearnCursorPosition();
   DiscardTypeAhead(console);
   EditState state;
-  state.EditText = FilterDefault(Default, Allowed, MaxLength);
+  state.EditText = FilterDefault(suggested, allowed, maxLength);
   state.CursorCell = TextLength(state) + 1;
-  PlaceField(console, state, MaxLength);
+  PlaceField(console, state, maxLength);
   for (;;) {
     Redraw(console, state);
     const char key = console.ReadKey();
-    HandleKey(console, state, key, Allowed);
+    HandleKey(console, state, key, allowed);
     if (key == kEnter && !state.EditText.empty()) break;
   }
   console.WriteLine("");

@@ -15,18 +15,18 @@ LineNode NodeOf(std::string_view text) {
   return {text.data(), static_cast<std::uint8_t>(text.size()), static_cast<std::uint16_t>(FindKeyPos(text))};
 }
 
-LineNode StoreText(LineList& list, std::string_view line) { return NodeOf(KeepText(list.texts, line)); }
+LineNode StoreText(LineList& list, std::string_view line) { return NodeOf(KeepText(list.Texts, line)); }
 
 void PlaceInOrder(LineList& list, const LineNode& node) {
   const std::uint64_t keyStart = LeadingBytes(node.Key());
-  const auto inputIndex = static_cast<std::uint32_t>(list.body.size());
-  const bool behind = list.body.empty() || node.Key() >= list.greatestKey;
+  const auto inputIndex = static_cast<std::uint32_t>(list.Body.size());
+  const bool behind = list.Body.empty() || node.Key() >= list.GreatestKey;
   if (behind) {
-    list.greatestKey = node.Key();
-    list.body.push_back({keyStart, node.Text, kBehind + inputIndex, node.Length, node.KeyPos});
+    list.GreatestKey = node.Key();
+    list.Body.push_back({keyStart, node.Text, kBehind + inputIndex, node.Length, node.KeyPos});
   } else {
-    list.anyInFront = true;
-    list.body.push_back({keyStart, node.Text, kBehind - 1 - inputIndex, node.Length, node.KeyPos});
+    list.AnyInFront = true;
+    list.Body.push_back({keyStart, node.Text, kBehind - 1 - inputIndex, node.Length, node.KeyPos});
   }
 }
 
@@ -37,7 +37,7 @@ int CompareKeys(const BodyLine& a, const BodyLine& b) {
 }
 
 // A function object, so that the sort and the merge inline it.
-constexpr auto InKeyOrder = [](const BodyLine& a, const BodyLine& b) {
+constexpr auto kInKeyOrder = [](const BodyLine& a, const BodyLine& b) {
   const int order = CompareKeys(a, b);
   return order != 0 ? order < 0 : a.Rank < b.Rank;
 };
@@ -53,11 +53,13 @@ constexpr std::ptrdiff_t kFewLines = 64;
 void SortInKeyOrder(BodyLine* first, BodyLine* last, int byte = 0) {
   for (;;) {
     if (last - first < kFewLines || byte == 8) {
-      std::sort(first, last, InKeyOrder);
+      std::sort(first, last, kInKeyOrder);
       return;
     }
     const int shift = 56 - 8 * byte;
-    const auto digit = [shift](const BodyLine& line) { return static_cast<std::size_t>(line.KeyStart >> shift & 0xFF); };
+    const auto digit = [shift](const BodyLine& line) {
+      return static_cast<std::size_t>(line.KeyStart >> shift & 0xFF);
+    };
     std::array<std::size_t, 256> counts{};
     for (const BodyLine* line = first; line != last; ++line) ++counts[digit(*line)];
     if (counts[digit(*first)] == static_cast<std::size_t>(last - first)) {
@@ -94,7 +96,7 @@ std::size_t FindKeyPos(std::string_view line) {
 
 void CreateLineList(LineList& list) { list = LineList{}; }
 
-void AppendLine(LineList& list, std::string_view line) { list.header.push_back(StoreText(list, line)); }
+void AppendLine(LineList& list, std::string_view line) { list.Header.push_back(StoreText(list, line)); }
 
 void UpcaseFirstWord(std::string& line) {
   for (std::size_t at = FindKeyPos(line) - 1; at < line.size() && InSet(CallsignChars, line[at]); ++at)
@@ -102,7 +104,7 @@ void UpcaseFirstWord(std::string& line) {
 }
 
 void InsertLineOrdered(LineList& list, std::string_view line) {
-  std::string& copy = list.scratch;
+  std::string& copy = list.Scratch;
   copy = line;
   UpcaseFirstWord(copy);
   PlaceInOrder(list, StoreText(list, copy));
@@ -114,13 +116,13 @@ BodyLine BodyLineOf(std::string_view text) {
 }
 
 void RankBody(LineList& list) {
-  BulkVector<BodyLine>& body = list.body;
-  const std::size_t blocks = BlockCount(list.plan, body.size());
+  BulkVector<BodyLine>& body = list.Body;
+  const std::size_t blocks = BlockCount(list.Plan, body.size());
   // The line of the greatest key of each block, then of the blocks before
   // each (none before the first line).
   const auto greater = [](const BodyLine* most, const BodyLine& line) { return !most || CompareKeys(line, *most) > 0; };
   std::vector<const BodyLine*> greatest(blocks, nullptr);
-  ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
+  ForEachBlock(list.Plan, body.size(), [&](const WorkBlock& block) {
     const BodyLine* most = nullptr;
     for (std::size_t at = block.Begin; at < block.End; ++at)
       if (greater(most, body[at])) most = &body[at];
@@ -130,7 +132,7 @@ void RankBody(LineList& list) {
   for (std::size_t index = 0; index < blocks; ++index)
     before[index + 1] = greatest[index] && greater(before[index], *greatest[index]) ? greatest[index] : before[index];
   std::vector<char> inFront(blocks, false);
-  ForEachBlock(list.plan, body.size(), [&](const WorkBlock& block) {
+  ForEachBlock(list.Plan, body.size(), [&](const WorkBlock& block) {
     const BodyLine* most = before[block.Index];
     for (std::size_t at = block.Begin; at < block.End; ++at) {
       const auto inputIndex = static_cast<std::uint32_t>(at);
@@ -143,28 +145,31 @@ void RankBody(LineList& list) {
       }
     }
   });
-  list.greatestKey = before.back() ? before.back()->Key() : std::string_view();
-  list.anyInFront = std::find(inFront.begin(), inFront.end(), true) != inFront.end();
+  list.GreatestKey = before.back() ? before.back()->Key() : std::string_view();
+  list.AnyInFront = std::find(inFront.begin(), inFront.end(), true) != inFront.end();
 }
 
 void WalkLines(LineList& list, const std::function<void(std::string_view)>& visit) {
-  for (const LineNode& node : list.header) visit(node.View());
-  for (const MergedStretch& stretch : CutBody(list, BlockCount(list.plan, list.body.size())))
+  for (const LineNode& node : list.Header) visit(node.View());
+  for (const MergedStretch& stretch : CutBody(list, BlockCount(list.Plan, list.Body.size())))
     WalkStretch(list, stretch, visit);
 }
 
 // Sorted runs merged on the way out need no second array of the lines. A
 // body in order already is one run.
 std::vector<MergedStretch> CutBody(LineList& list, std::size_t count) {
-  const auto sortRun = [](auto first, auto last) { SortInKeyOrder(std::to_address(first), std::to_address(first) + (last - first)); };
-  const std::vector<std::size_t> runs = list.anyInFront ? SortRunsInParallelWith(list.plan, list.body, sortRun)
-                                                        : std::vector<std::size_t>{0, list.body.size()};
-  return CutMergedOrder(list.body, runs, count, InKeyOrder);
+  const auto sortRun = [](auto first, auto last) {
+    SortInKeyOrder(std::to_address(first), std::to_address(first) + (last - first));
+  };
+  const std::vector<std::size_t> runs = list.AnyInFront ? SortRunsInParallelWith(list.Plan, list.Body, sortRun)
+                                                        : std::vector<std::size_t>{0, list.Body.size()};
+  return CutMergedOrder(list.Body, runs, count, kInKeyOrder);
 }
 
-void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit) {
+void WalkStretch(const LineList& list, const MergedStretch& stretch,
+                 const std::function<void(std::string_view)>& visit) {
   MergeStretch(
-      list.body, stretch, InKeyOrder,
+      list.Body, stretch, kInKeyOrder,
       [](const BodyLine& line) {
         // Both ends: a line often spans two cache lines.
         __builtin_prefetch(line.Text);
@@ -176,6 +181,6 @@ void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::
 std::size_t StretchCharacters(const LineList& list, const MergedStretch& stretch) {
   std::size_t characters = 0;
   for (std::size_t run = 0; run < stretch.From.size(); ++run)
-    for (std::size_t at = stretch.From[run]; at < stretch.To[run]; ++at) characters += list.body[at].Length;
+    for (std::size_t at = stretch.From[run]; at < stretch.To[run]; ++at) characters += list.Body[at].Length;
   return characters;
 }

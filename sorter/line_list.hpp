@@ -1,7 +1,7 @@
 #pragma once
 // The sorter's copy of the map file: the header lines in input order, then
-// (from the first line given to InsertLineOrdered on) the body lines in ascending order of their key, the text from the first
-// letter or digit on.
+// (from the first line given to InsertLineOrdered on) the body lines in ascending order of their key, the text from the
+// first letter or digit on.
 //
 // Equal keys are placed as if each body line had been inserted into an
 // always-sorted list: a line whose key is not below the greatest key so far
@@ -45,14 +45,14 @@ struct BodyLine {
 };
 
 struct LineList {
-  WorkPlan plan;    // for the sort
-  TextArena texts;  // every line's bytes, stored once
-  WholeText bodyText;  // the bytes of the body lines that it does not store itself
-  std::string scratch;  // the line being upper-cased
-  std::vector<LineNode> header;
-  BulkVector<BodyLine> body;
-  std::string_view greatestKey;
-  bool anyInFront = false;  // false: the body is already in order
+  WorkPlan Plan;        // for the sort
+  TextArena Texts;      // every line's bytes, stored once
+  WholeText BodyText;   // the bytes of the body lines that it does not store itself
+  std::string Scratch;  // the line being upper-cased
+  std::vector<LineNode> Header;
+  BulkVector<BodyLine> Body;
+  std::string_view GreatestKey;
+  bool AnyInFront = false;  // false: the body is already in order
 };
 
 void CreateLineList(LineList& list);
@@ -76,7 +76,8 @@ void WalkLines(LineList& list, const std::function<void(std::string_view)>& visi
 // stretches, at least one, which can be walked side by side.
 std::vector<MergedStretch> CutBody(LineList& list, std::size_t count);
 // Hands the lines of a stretch of the body to `visit` in their final order.
-void WalkStretch(const LineList& list, const MergedStretch& stretch, const std::function<void(std::string_view)>& visit);
+void WalkStretch(const LineList& list, const MergedStretch& stretch,
+                 const std::function<void(std::string_view)>& visit);
 // The characters of the lines of a stretch, line ends not counted.
 std::size_t StretchCharacters(const LineList& list, const MergedStretch& stretch);
 

@@ -11,8 +11,8 @@ namespace {
 // The source read from the bytes, its count shown nowhere.
 void ReadFromBytes(SourceReading& source, std::string_view bytes) {
   source.ShowCount = false;
-  source.file.buffer.resize(1 << 16);
-  source.file.readBytes = [bytes, position = std::size_t{0}](char* into, std::size_t room) mutable -> ssize_t {
+  source.File.Buffer.resize(1 << 16);
+  source.File.ReadBytes = [bytes, position = std::size_t{0}](char* into, std::size_t room) mutable -> ssize_t {
     const std::size_t count = std::min(room, bytes.size() - position);
     std::memcpy(into, bytes.data() + position, count);
     position += count;
@@ -27,19 +27,19 @@ SortedMapText SortMapText(const SorterSettings& settings, std::string_view bytes
   ReadFromBytes(source, bytes);
   LineList lines;
   CreateLineList(lines);
-  lines.plan = MachineWorkPlan();
+  lines.Plan = MachineWorkPlan();
   SortedMapText sorted;
   bool headerComplete = false;
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) {
-    sorted.stop = *stop;
+    sorted.Stop = *stop;
     return sorted;
   }
   if (!headerComplete) return sorted;
   if (PassStop stop = ReadBody(source, lines)) {
-    sorted.stop = *stop;
+    sorted.Stop = *stop;
     return sorted;
   }
-  std::string& text = sorted.text.emplace();
+  std::string& text = sorted.Text.emplace();
   text.reserve(bytes.size() + 2);
   WalkLines(lines, [&text](std::string_view line) {
     text.append(line);

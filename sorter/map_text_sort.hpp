@@ -12,8 +12,8 @@
 struct SortedMapText {
   // The bytes the sorter writes, every line ending with CR LF; nothing when
   // the input ends inside the header, where it would write nothing unasked.
-  std::optional<std::string> text;
-  std::string stop;  // the message that ends the run instead, or empty
+  std::optional<std::string> Text;
+  std::string Stop;  // the message that ends the run instead, or empty
 };
 
 // Only the settings' SortMode, StartLine and SearchWord count, here and below.

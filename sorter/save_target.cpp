@@ -17,8 +17,8 @@ constexpr int kNameFieldLength = 40;
 // The body goes behind the header in stretches of its final order, each
 // written at its own place by one worker.
 void WriteBody(LineList& lines, TextWriter& writer) {
-  const std::vector<MergedStretch> stretches = CutBody(lines, BlockCount(lines.plan, lines.body.size()));
-  const WorkPlan oneStretchEach{lines.plan.Workers, 1};
+  const std::vector<MergedStretch> stretches = CutBody(lines, BlockCount(lines.Plan, lines.Body.size()));
+  const WorkPlan oneStretchEach{lines.Plan.Workers, 1};
   std::vector<std::size_t> starts(stretches.size() + 1, 0);
   ForEachBlock(oneStretchEach, stretches.size(), [&](const WorkBlock& block) {
     for (std::size_t at = block.Begin; at < block.End; ++at)
@@ -48,13 +48,13 @@ void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& s
   }
   // The source by its name, or under another name: the file now there may
   // already be another program's result.
-  const bool inPlace = ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) ||
-                       IsSameFile(target.target, source);
-  if (inPlace) target.readAs = source;
-  target.keptSuffix = "sortiert";
-  for (const LineNode& line : lines.header) WriteTextLine(target.writer, line.View());
-  FlushText(target.writer);
-  WriteBody(lines, target.writer);
+  const bool inPlace =
+      ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) || IsSameFile(target.Target, source);
+  if (inPlace) target.ReadAs = source;
+  target.KeptSuffix = "sortiert";
+  for (const LineNode& line : lines.Header) WriteTextLine(target.Writer, line.View());
+  FlushText(target.Writer);
+  WriteBody(lines, target.Writer);
   const std::string kept = CommitReplacement(target);
   if (kept.empty()) return;
   Console& console = ActiveConsole();

@@ -1,20 +1,20 @@
 #include "sorter_run.hpp"
 
+#include "active_console.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
-#include "active_console.hpp"
 #include "dialogue.hpp"
 #include "line_editor.hpp"
 #include "line_list.hpp"
 #include "program_exit.hpp"
 #include "save_target.hpp"
-#include "source_passes.hpp"
 #include "sorter_texts.hpp"
+#include "source_passes.hpp"
 
 namespace {
 
 [[noreturn]] void StopWith(SourceReading& source, const std::string& message) {
-  CloseText(source.file);
+  CloseText(source.File);
   ActiveConsole().WriteLine(message);
   EndProgram(0);
 }
@@ -36,24 +36,24 @@ int RunSorter(const std::vector<std::string>& arguments) {
   SorterSettings settings;
   SourceReading source;
   if (arguments.empty()) {
-    AskSettings(settings, source.file);
+    AskSettings(settings, source.File);
   } else {
     ActiveConsole().WriteLine(kBanner);
-    ParseCommandLine(arguments, settings, source.file);
+    ParseCommandLine(arguments, settings, source.File);
   }
 
   LineList lines;
   CreateLineList(lines);
-  lines.plan = MachineWorkPlan();
+  lines.Plan = MachineWorkPlan();
   bool headerComplete = false;
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
   if (!headerComplete) {
-    CloseText(source.file);
-    SaveUnchangedInput(settings, lines, source.file.identity);
+    CloseText(source.File);
+    SaveUnchangedInput(settings, lines, source.File.Identity);
     return 0;
   }
   if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
-  CloseText(source.file);
-  SaveTarget(settings, lines, source.file.identity);
+  CloseText(source.File);
+  SaveTarget(settings, lines, source.File.Identity);
   return 0;
 }

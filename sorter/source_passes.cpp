@@ -29,7 +29,7 @@ void CountLines(SourceReading& source, std::int32_t lines = 1) {
 // Reads the next line and counts it. A line too long to keep whole ends the
 // run before anything is written.
 PassStop ReadCountedLine(SourceReading& source) {
-  if (ReadTextLine(source.file, source.line) > kLineCapacity) return LongLineMessage(source);
+  if (ReadTextLine(source.File, source.Line) > kLineCapacity) return LongLineMessage(source);
   CountLines(source);
   return std::nullopt;
 }
@@ -39,21 +39,19 @@ PassStop ReadCountedLine(SourceReading& source) {
 PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineList& lines, bool& complete) {
   complete = false;
   switch (settings.SortMode) {
-    case SorterMode::WholeFile:
-      complete = true;
-      return std::nullopt;
+    case SorterMode::WholeFile: complete = true; return std::nullopt;
     case SorterMode::FromLine:
-      while (source.LinesRead < settings.StartLine && !AtEndOfText(source.file)) {
+      while (source.LinesRead < settings.StartLine && !AtEndOfText(source.File)) {
         if (PassStop stop = ReadCountedLine(source)) return stop;
-        AppendLine(lines, source.line);
+        AppendLine(lines, source.Line);
       }
-      complete = !AtEndOfText(source.file);
+      complete = !AtEndOfText(source.File);
       return std::nullopt;
     case SorterMode::AfterWord:
-      while (!complete && !AtEndOfText(source.file)) {
+      while (!complete && !AtEndOfText(source.File)) {
         if (PassStop stop = ReadCountedLine(source)) return stop;
-        AppendLine(lines, source.line);
-        complete = HoldsHeaderWord(settings.SearchWord, source.line);
+        AppendLine(lines, source.Line);
+        complete = HoldsHeaderWord(settings.SearchWord, source.Line);
       }
       return std::nullopt;
   }
@@ -64,19 +62,19 @@ PassStop ReadHeader(const SorterSettings& settings, SourceReading& source, LineL
 // by side, up to the first fault, if any. The count goes on a block of lines
 // at a time: each count covers the ones before it.
 PassStop ReadBody(SourceReading& source, LineList& lines) {
-  lines.bodyText = ReadRestOfText(lines.plan, source.file);
+  lines.BodyText = ReadRestOfText(lines.Plan, source.File);
   PreparedBody body = PrepareBody(lines);
-  for (std::size_t blockLines : body.blockLines)
+  for (std::size_t blockLines : body.BlockLines)
     if (blockLines > 0) CountLines(source, static_cast<std::int32_t>(blockLines));
-  switch (body.fault.kind) {
-    case BodyFault::None: return std::nullopt;
-    case BodyFault::LineTooLong: return LongLineMessage(source);
-    case BodyFault::MissingClosingBracket:
+  switch (body.Fault.Form) {
+    case BodyFault::Kind::None: return std::nullopt;
+    case BodyFault::Kind::LineTooLong: return LongLineMessage(source);
+    case BodyFault::Kind::MissingClosingBracket:
       CountLines(source);
       return "Fehlende Klammer-Zu in Zeile " + FormatNumber(source.LinesRead) + "!";
-    case BodyFault::CallsignTooLong:
+    case BodyFault::Kind::CallsignTooLong:
       CountLines(source);
-      return "Zu langes Rufzeichen \"" + body.fault.token + "\" in Zeile " + FormatNumber(source.LinesRead) + "!";
+      return "Zu langes Rufzeichen \"" + body.Fault.Token + "\" in Zeile " + FormatNumber(source.LinesRead) + "!";
   }
   return std::nullopt;
 }

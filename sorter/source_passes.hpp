@@ -14,9 +14,9 @@
 #include "text_file.hpp"
 
 struct SourceReading {
-  TextReader file;
+  TextReader File;
   std::int32_t LinesRead = 0;
-  std::string line;
+  std::string Line;
   bool ShowCount = true;  // false: the lines are counted but not shown (no console)
 };
 

@@ -19,18 +19,20 @@ std::size_t RoundedToLarge(std::size_t bytes) {
 // place already, where a fresh mapping has the kernel fault in and clear
 // every page again. In address order, neighbours joined.
 struct FreeRange {
-  char* at;
-  std::size_t bytes;
+  char* At;
+  std::size_t Bytes;
 };
 std::mutex largeLock;
 std::vector<FreeRange> freeRanges;
 
 char* MapLarge(std::size_t rounded) {
   // Mapped with room to spare, then cut to a huge-page boundary at both ends.
-  void* mapped = ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      ::mmap(nullptr, rounded + kLargeArrayBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* const start = static_cast<char*>(mapped);
-  char* const aligned = start + (kLargeArrayBytes - reinterpret_cast<std::uintptr_t>(start) % kLargeArrayBytes) % kLargeArrayBytes;
+  char* const aligned =
+      start + (kLargeArrayBytes - reinterpret_cast<std::uintptr_t>(start) % kLargeArrayBytes) % kLargeArrayBytes;
   if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
   if (const std::size_t tail = kLargeArrayBytes - static_cast<std::size_t>(aligned - start); tail > 0)
     ::munmap(aligned + rounded, tail);
@@ -47,17 +49,17 @@ void* AllocateLarge(std::size_t bytes) {
   // The smallest freed range that holds the array gives it its front.
   auto best = freeRanges.end();
   for (auto range = freeRanges.begin(); range != freeRanges.end(); ++range)
-    if (range->bytes >= rounded && (best == freeRanges.end() || range->bytes < best->bytes)) best = range;
+    if (range->Bytes >= rounded && (best == freeRanges.end() || range->Bytes < best->Bytes)) best = range;
   if (best != freeRanges.end()) {
-    char* const at = best->at;
-    best->at += rounded;
-    best->bytes -= rounded;
-    if (best->bytes == 0) freeRanges.erase(best);
+    char* const at = best->At;
+    best->At += rounded;
+    best->Bytes -= rounded;
+    if (best->Bytes == 0) freeRanges.erase(best);
     return at;
   }
   // None is large enough: the freed ranges go back to the system before a
   // fresh mapping, so that they never add to the memory in use at its peak.
-  for (const FreeRange& range : freeRanges) ::munmap(range.at, range.bytes);
+  for (const FreeRange& range : freeRanges) ::munmap(range.At, range.Bytes);
   freeRanges.clear();
   return MapLarge(rounded);
 }
@@ -65,14 +67,14 @@ void* AllocateLarge(std::size_t bytes) {
 void FreeLarge(void* at, std::size_t bytes) {
   FreeRange freed{static_cast<char*>(at), RoundedToLarge(bytes)};
   const std::lock_guard<std::mutex> guard(largeLock);
-  auto next = std::lower_bound(freeRanges.begin(), freeRanges.end(), freed.at,
-                               [](const FreeRange& range, const char* place) { return range.at < place; });
-  if (next != freeRanges.end() && freed.at + freed.bytes == next->at) {
-    freed.bytes += next->bytes;
+  auto next = std::lower_bound(freeRanges.begin(), freeRanges.end(), freed.At,
+                               [](const FreeRange& range, const char* place) { return range.At < place; });
+  if (next != freeRanges.end() && freed.At + freed.Bytes == next->At) {
+    freed.Bytes += next->Bytes;
     next = freeRanges.erase(next);
   }
-  if (next != freeRanges.begin() && std::prev(next)->at + std::prev(next)->bytes == freed.at) {
-    std::prev(next)->bytes += freed.bytes;
+  if (next != freeRanges.begin() && std::prev(next)->At + std::prev(next)->Bytes == freed.At) {
+    std::prev(next)->Bytes += freed.Bytes;
     return;
   }
   freeRanges.insert(next, freed);
@@ -81,4 +83,3 @@ void FreeLarge(void* at, std::size_t bytes) {
 void KeepMidSizeArraysInTheHeap() { ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeArrayBytes)); }
 
 void ReturnFreeHeapMemory() { ::malloc_trim(0); }
-

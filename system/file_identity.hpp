@@ -7,10 +7,10 @@
 #include <ctime>
 
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
 };
 
 FileIdentity IdentityOf(const struct stat& info);

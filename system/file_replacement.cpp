@@ -73,21 +73,21 @@ std::string TemporaryName(const std::string& targetPath, const std::string& suff
 
 // Notes a file that the save made, for a failure and for an interrupt alike.
 void NoteOwnFile(FileReplacement& replacement, const std::string& path) {
-  replacement.writer.removeOnFailure.push_back(path);
+  replacement.Writer.RemoveOnFailure.push_back(path);
   RemoveOnInterrupt(path);
 }
 
 // An unnamed file in the target's folder, so that a kill at any moment
 // leaves nothing behind; where the file system has none, a named one.
 int OpenTemporaryFile(FileReplacement& replacement) {
-  const std::string folder = FolderOf(replacement.targetPath);
-  replacement.writer.fd = SysOpenUnnamed(folder.empty() ? "." : folder.c_str(), 0600);
-  if (replacement.writer.fd >= 0) return 0;
+  const std::string folder = FolderOf(replacement.TargetPath);
+  replacement.Writer.Fd = SysOpenUnnamed(folder.empty() ? "." : folder.c_str(), 0600);
+  if (replacement.Writer.Fd >= 0) return 0;
   InterruptsHeld held;
-  std::string path = TemporaryName(replacement.targetPath, "XXXXXX");
-  replacement.writer.fd = SysMkstemp(path.data());
-  if (replacement.writer.fd < 0) return errno;
-  replacement.temporaryPath = path;
+  std::string path = TemporaryName(replacement.TargetPath, "XXXXXX");
+  replacement.Writer.Fd = SysMkstemp(path.data());
+  if (replacement.Writer.Fd < 0) return errno;
+  replacement.TemporaryPath = path;
   NoteOwnFile(replacement, path);
   return 0;
 }
@@ -96,22 +96,22 @@ int OpenTemporaryFile(FileReplacement& replacement) {
 // is renamed over the target. The link through the descriptor itself needs a
 // privilege; the one through /proc works for everyone else.
 void NameUnnamedFile(FileReplacement& replacement) {
-  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(replacement.writer.fd);
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(replacement.Writer.Fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path =
-        TemporaryName(replacement.targetPath, std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        TemporaryName(replacement.TargetPath, std::to_string(::getpid()) + "-" + std::to_string(attempt));
     InterruptsHeld held;
-    int linked = SysLinkat(replacement.writer.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    int linked = SysLinkat(replacement.Writer.Fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
     if (linked != 0 && errno != EEXIST)
       linked = SysLinkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
     if (linked == 0) {
-      replacement.temporaryPath = path;
+      replacement.TemporaryPath = path;
       NoteOwnFile(replacement, path);
       return;
     }
-    if (errno != EEXIST) FailWriting(replacement.writer);
+    if (errno != EEXIST) FailWriting(replacement.Writer);
   }
-  FailWriting(replacement.writer);
+  FailWriting(replacement.Writer);
 }
 
 // The rename changed the folder only: synced, the new name survives a power
@@ -129,23 +129,23 @@ void SyncFolder(const std::string& path) {
 // between this look and the rename, but every change made before it is
 // kept.
 bool TargetIsAsRead(FileReplacement& replacement) {
-  if (!replacement.readAs) return true;
+  if (!replacement.ReadAs) return true;
   struct stat now;
-  if (SysStat(replacement.targetPath.c_str(), &now) != 0) {
+  if (SysStat(replacement.TargetPath.c_str(), &now) != 0) {
     if (errno == ENOENT) return false;
-    FailWriting(replacement.writer);
+    FailWriting(replacement.Writer);
   }
-  return IsUnchanged(*replacement.readAs, IdentityOf(now));
+  return IsUnchanged(*replacement.ReadAs, IdentityOf(now));
 }
 
 // A new empty file "TARGET.SUFFIX-XXXXXX" beside the target, which the
 // written file then replaces: so no file that was there before is replaced.
 std::string KeptName(FileReplacement& replacement) {
-  std::string path = replacement.targetPath + "." + replacement.keptSuffix + "-XXXXXX";
+  std::string path = replacement.TargetPath + "." + replacement.KeptSuffix + "-XXXXXX";
   const int fd = SysMkstemp(path.data());
-  if (fd < 0) FailWriting(replacement.writer);
-  replacement.writer.removeOnFailure.push_back(path);
-  if (SysClose(fd) != 0) FailWriting(replacement.writer);
+  if (fd < 0) FailWriting(replacement.Writer);
+  replacement.Writer.RemoveOnFailure.push_back(path);
+  if (SysClose(fd) != 0) FailWriting(replacement.Writer);
   return path;
 }
 
@@ -165,65 +165,65 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName, Lin
     InterruptsHeld held;
     if (link == LinkAtTarget::Replace && IsSymbolicLink(path)) {
       target = NewFileInfo();
-      replacement.targetPath = path;
+      replacement.TargetPath = path;
     } else {
       if (const int error = OpenTarget(path, link, created, target)) {
         StopInterruptCleanup();
         return error;
       }
-      replacement.targetPath = link == LinkAtTarget::Follow ? ResolvedPath(path) : path;
+      replacement.TargetPath = link == LinkAtTarget::Follow ? ResolvedPath(path) : path;
       if (!created) {
-        replacement.target = IdentityOf(target);
-        replacement.targetLinks = target.st_nlink;
+        replacement.Target = IdentityOf(target);
+        replacement.TargetLinks = target.st_nlink;
       }
       // A failed or interrupted run must not leave behind a target that it created.
-      if (created) NoteOwnFile(replacement, replacement.targetPath);
+      if (created) NoteOwnFile(replacement, replacement.TargetPath);
     }
   }
   if (const int error = OpenTemporaryFile(replacement)) {
     // A folder that takes no new file cannot take the result safely either.
-    for (const std::string& own : replacement.writer.removeOnFailure) SysUnlink(own.c_str());
+    for (const std::string& own : replacement.Writer.RemoveOnFailure) SysUnlink(own.c_str());
     StopInterruptCleanup();
     return error;
   }
   // The new file takes the target's place, so it takes its mode and, where
   // the system lets us, its owner.
-  if (SysFchmod(replacement.writer.fd, target.st_mode & 07777) != 0) FailWriting(replacement.writer);
-  if (SysFchown(replacement.writer.fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
-    FailWriting(replacement.writer);
+  if (SysFchmod(replacement.Writer.Fd, target.st_mode & 07777) != 0) FailWriting(replacement.Writer);
+  if (SysFchown(replacement.Writer.Fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
+    FailWriting(replacement.Writer);
   return 0;
 }
 
 void RestartReplacement(FileReplacement& replacement) {
-  TextWriter& writer = replacement.writer;
-  writer.pending.clear();
-  writer.written = 0;
-  if (SysFtruncate(writer.fd, 0) != 0 || SysLseek(writer.fd, 0, SEEK_SET) != 0) FailWriting(writer);
+  TextWriter& writer = replacement.Writer;
+  writer.Pending.clear();
+  writer.Written = 0;
+  if (SysFtruncate(writer.Fd, 0) != 0 || SysLseek(writer.Fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
 const std::string& NameReplacementFile(FileReplacement& replacement) {
-  if (replacement.temporaryPath.empty()) NameUnnamedFile(replacement);
-  return replacement.temporaryPath;
+  if (replacement.TemporaryPath.empty()) NameUnnamedFile(replacement);
+  return replacement.TemporaryPath;
 }
 
 std::string CommitReplacement(FileReplacement& replacement) {
-  TextWriter& writer = replacement.writer;
+  TextWriter& writer = replacement.Writer;
   FlushText(writer);
-  if (SysFsync(writer.fd) != 0) FailWriting(writer);
-  if (replacement.temporaryPath.empty()) NameUnnamedFile(replacement);
-  const int fd = writer.fd;
-  writer.fd = -1;
+  if (SysFsync(writer.Fd) != 0) FailWriting(writer);
+  if (replacement.TemporaryPath.empty()) NameUnnamedFile(replacement);
+  const int fd = writer.Fd;
+  writer.Fd = -1;
   if (SysClose(fd) != 0) FailWriting(writer);
   std::string kept;
   {
     InterruptsHeld held;
-    const std::string destination = TargetIsAsRead(replacement) ? replacement.targetPath : KeptName(replacement);
-    if (destination != replacement.targetPath) kept = destination;
-    if (SysRename(replacement.temporaryPath.c_str(), destination.c_str()) != 0) FailWriting(writer);
-    writer.removeOnFailure.clear();
+    const std::string destination = TargetIsAsRead(replacement) ? replacement.TargetPath : KeptName(replacement);
+    if (destination != replacement.TargetPath) kept = destination;
+    if (SysRename(replacement.TemporaryPath.c_str(), destination.c_str()) != 0) FailWriting(writer);
+    writer.RemoveOnFailure.clear();
     ForgetInterruptRemovals();
   }
   StopInterruptCleanup();
-  SyncFolder(replacement.targetPath);
+  SyncFolder(replacement.TargetPath);
   return kept;
 }

@@ -23,23 +23,22 @@
 enum class LinkAtTarget { Follow, Replace };
 
 struct FileReplacement {
-  TextWriter writer;
-  std::string targetPath;  // with symbolic links resolved
-  std::string temporaryPath;  // empty while the temporary file has no name
-  FileIdentity target;      // the target as it was found, when it existed
-  nlink_t targetLinks = 0;  // its names: the others keep the old file
+  TextWriter Writer;
+  std::string TargetPath;     // with symbolic links resolved
+  std::string TemporaryPath;  // empty while the temporary file has no name
+  FileIdentity Target;        // the target as it was found, when it existed
+  nlink_t TargetLinks = 0;    // its names: the others keep the old file
   // A target that the run read, as it was then: the commit replaces it only
   // while it still is so (see CommitReplacement).
-  std::optional<FileIdentity> readAs;
-  std::string keptSuffix = "new";  // names the file kept beside a changed target
+  std::optional<FileIdentity> ReadAs;
+  std::string KeptSuffix = "new";  // names the file kept beside a changed target
 };
 
 // 0, or the system's error number when the target cannot be opened for
 // writing (a folder, a read-only file, a missing folder), is no regular file
 // or names a descriptor (EINVAL, ENXIO for a FIFO without a reader) or its
 // folder takes no temporary file.
-int BeginReplacement(FileReplacement& replacement, std::string_view dosName,
-                     LinkAtTarget link = LinkAtTarget::Follow);
+int BeginReplacement(FileReplacement& replacement, std::string_view dosName, LinkAtTarget link = LinkAtTarget::Follow);
 
 // Drops everything written so far: the file starts again empty.
 void RestartReplacement(FileReplacement& replacement);

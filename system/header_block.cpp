@@ -7,23 +7,23 @@
 bool HoldsHeaderWord(std::string_view word, std::string_view line) { return Search(word, line) > 0; }
 
 bool TakeHeaderLine(const HeaderSetting& setting, HeaderScan& scan, std::string_view line) {
-  switch (setting.kind) {
-    case HeaderSetting::Kind::None: scan.ended = true; break;
+  switch (setting.Form) {
+    case HeaderSetting::Kind::None: scan.Ended = true; break;
     case HeaderSetting::Kind::FirstLines:
-      if (static_cast<std::int64_t>(scan.lines) >= setting.lines) scan.ended = true;
+      if (static_cast<std::int64_t>(scan.Lines) >= setting.Lines) scan.Ended = true;
       break;
     case HeaderSetting::Kind::UpToWord: break;
   }
-  if (scan.ended) return false;
-  ++scan.lines;
-  if (setting.kind == HeaderSetting::Kind::UpToWord && HoldsHeaderWord(setting.word, line)) scan.ended = true;
+  if (scan.Ended) return false;
+  ++scan.Lines;
+  if (setting.Form == HeaderSetting::Kind::UpToWord && HoldsHeaderWord(setting.Word, line)) scan.Ended = true;
   return true;
 }
 
 HeaderScan ScanHeader(const HeaderSetting& setting, std::string_view text) {
   HeaderScan scan;
   EachLineOf(text, 0, text.size(), [&](const LineSpan& line) {
-    if (!scan.ended) TakeHeaderLine(setting, scan, KeptLine(text, line));
+    if (!scan.Ended) TakeHeaderLine(setting, scan, KeptLine(text, line));
   });
   return scan;
 }
@@ -40,18 +40,18 @@ std::string ReadHeaderOption(const std::vector<std::string>& arguments, std::siz
   if (equals == std::string::npos && at + 1 >= arguments.size()) return "option " + option + " needs a value";
   const std::string value = equals == std::string::npos ? arguments[++at] : argument.substr(equals + 1);
   const bool byWord = option == "--header-word";
-  if (setting.kind != HeaderSetting::Kind::None) {
-    const bool same = (setting.kind == HeaderSetting::Kind::UpToWord) == byWord;
+  if (setting.Form != HeaderSetting::Kind::None) {
+    const bool same = (setting.Form == HeaderSetting::Kind::UpToWord) == byWord;
     return same ? option + " is given twice" : "--header and --header-word exclude each other";
   }
   if (byWord) {
-    setting.kind = HeaderSetting::Kind::UpToWord;
-    setting.word = value;
+    setting.Form = HeaderSetting::Kind::UpToWord;
+    setting.Word = value;
     return "";
   }
   const std::optional<std::int32_t> lines = ConvertWholeNumber(value);
   if (!lines || *lines < 0) return "--header needs a number of lines, 0 or more, not '" + value + "'";
-  setting.kind = HeaderSetting::Kind::FirstLines;
-  setting.lines = *lines;
+  setting.Form = HeaderSetting::Kind::FirstLines;
+  setting.Lines = *lines;
   return "";
 }

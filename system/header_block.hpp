@@ -13,9 +13,9 @@
 #include <vector>
 
 struct HeaderSetting {
-  enum class Kind { None, FirstLines, UpToWord } kind = Kind::None;
-  std::int64_t lines = 0;  // FirstLines; 0 or less: no header
-  std::string word;        // UpToWord
+  enum class Kind { None, FirstLines, UpToWord } Form = Kind::None;
+  std::int64_t Lines = 0;  // FirstLines; 0 or less: no header
+  std::string Word;        // UpToWord
 };
 
 // Whether a line, as read, holds the word that ends the header.
@@ -23,10 +23,10 @@ bool HoldsHeaderWord(std::string_view word, std::string_view line);
 
 // The header's progress through the lines, one at a time.
 struct HeaderScan {
-  std::size_t lines = 0;  // counted into the header so far
+  std::size_t Lines = 0;  // counted into the header so far
   // A line behind the header was seen, or the word was found: false when
   // the header took every line.
-  bool ended = false;
+  bool Ended = false;
 };
 
 // Whether `line` (as read) belongs to the header, the scan moved on by it.

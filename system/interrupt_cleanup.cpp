@@ -83,7 +83,7 @@ void RemoveNotedFiles() {
 
 InterruptsHeld::InterruptsHeld() {
   const sigset_t held = CleanupSignals();
-  ::sigprocmask(SIG_BLOCK, &held, &previous);
+  ::sigprocmask(SIG_BLOCK, &held, &Previous);
 }
 
-InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &Previous, nullptr); }

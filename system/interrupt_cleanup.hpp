@@ -31,5 +31,5 @@ struct InterruptsHeld {
   ~InterruptsHeld();
   InterruptsHeld(const InterruptsHeld&) = delete;
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-  sigset_t previous;
+  sigset_t Previous;
 };

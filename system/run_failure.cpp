@@ -17,11 +17,11 @@ std::string runStep;
 [[noreturn]] void StopWithMessage(int code) {
   const int cause = errno;
   const bool readOrWrite = code == kReadFailed || code == kWriteFailed;
-  const std::string text = code == kOutOfMemory               ? "out of memory"
-                           : readOrWrite && cause != 0        ? std::strerror(cause)
-                           : code == kReadFailed              ? "a read failed"
-                           : code == kWriteFailed             ? "a write failed"
-                                                              : std::strerror(code);
+  const std::string text = code == kOutOfMemory        ? "out of memory"
+                           : readOrWrite && cause != 0 ? std::strerror(cause)
+                           : code == kReadFailed       ? "a read failed"
+                           : code == kWriteFailed      ? "a write failed"
+                                                       : std::strerror(code);
   RefuseRun(runStep + ": " + text);
   EndProgram(kCannotRun);
 }

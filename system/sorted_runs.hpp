@@ -89,8 +89,8 @@ inline std::size_t StretchItems(const MergedStretch& stretch) {
 template <typename Items, typename Less, typename Ahead, typename Visit>
 void MergeStretch(const Items& items, const MergedStretch& stretch, Less less, Ahead ahead, Visit visit) {
   struct Cursor {
-    std::size_t next;
-    std::size_t end;
+    std::size_t Next;
+    std::size_t End;
   };
   constexpr std::size_t kAheadItems = 8;
   std::vector<Cursor> heap;
@@ -103,16 +103,16 @@ void MergeStretch(const Items& items, const MergedStretch& stretch, Less less, A
   // A heap of the runs with the least first item on top; the runs lie in
   // order, so of equal items the one at the lower place comes first.
   const auto later = [&](const Cursor& a, const Cursor& b) {
-    if (less(items[b.next], items[a.next])) return true;
-    return !less(items[a.next], items[b.next]) && b.next < a.next;
+    if (less(items[b.Next], items[a.Next])) return true;
+    return !less(items[a.Next], items[b.Next]) && b.Next < a.Next;
   };
   std::make_heap(heap.begin(), heap.end(), later);
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
     Cursor& least = heap.back();
-    visit(items[least.next]);
-    if (least.next + kAheadItems < least.end) ahead(items[least.next + kAheadItems]);
-    if (++least.next == least.end) {
+    visit(items[least.Next]);
+    if (least.Next + kAheadItems < least.End) ahead(items[least.Next + kAheadItems]);
+    if (++least.Next == least.End) {
       heap.pop_back();
     } else {
       std::push_heap(heap.begin(), heap.end(), later);

@@ -22,12 +22,12 @@ std::string pending;
 bool discardOnFailure = false;
 bool failed = false;
 OutputFailureHandler failureHandler = nullptr;
-std::string countNotShown;  // on a terminal: the newest count, not written yet
+std::string countNotShown;   // on a terminal: the newest count, not written yet
 long long countShownAt = 0;  // nanoseconds, coarse clock
 
 bool OutputIsTerminal() {
-  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  return terminal;
+  static const bool kTerminal = ::isatty(STDOUT_FILENO) == 1;
+  return kTerminal;
 }
 
 long long CoarseNow() {

@@ -13,17 +13,17 @@ namespace {
 
 // A call whose count reaches `nth` fails with `error`; 0 fails none.
 struct FaultPlan {
-  std::atomic<long> nth{0};
-  std::atomic<int> error{0};
+  std::atomic<long> Nth{0};
+  std::atomic<int> Error{0};
 };
 
 std::array<FaultPlan, kSystemCallKinds> plans;
 std::array<std::atomic<long>, kSystemCallKinds> callsMade{};
 
 struct HoldPlan {
-  std::atomic<int> call{-1};
-  std::atomic<long> nth{0};
-  std::atomic<SystemCallHold> hold{nullptr};
+  std::atomic<int> Call{-1};
+  std::atomic<long> Nth{0};
+  std::atomic<SystemCallHold> Hold{nullptr};
 };
 HoldPlan holdPlan;
 
@@ -31,16 +31,18 @@ HoldPlan holdPlan;
 bool Fails(SystemCall call) {
   const auto kind = static_cast<std::size_t>(call);
   const long made = callsMade[kind].fetch_add(1, std::memory_order_relaxed) + 1;
-  if (static_cast<std::size_t>(holdPlan.call.load()) == kind && made == holdPlan.nth.load())
-    if (const SystemCallHold hold = holdPlan.hold.load()) hold();
-  if (made != plans[kind].nth.load(std::memory_order_relaxed)) return false;
-  errno = plans[kind].error.load(std::memory_order_relaxed);
+  if (static_cast<std::size_t>(holdPlan.Call.load()) == kind && made == holdPlan.Nth.load())
+    if (const SystemCallHold hold = holdPlan.Hold.load()) hold();
+  if (made != plans[kind].Nth.load(std::memory_order_relaxed)) return false;
+  errno = plans[kind].Error.load(std::memory_order_relaxed);
   return true;
 }
 
 }  // namespace
 
-int SysOpen(const char* path, int flags, mode_t mode) { return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode); }
+int SysOpen(const char* path, int flags, mode_t mode) {
+  return Fails(SystemCall::Open) ? -1 : ::open(path, flags, mode);
+}
 
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset) {
   return Fails(SystemCall::Read) ? -1 : ::pread(fd, buffer, count, offset);
@@ -94,15 +96,15 @@ off_t SysLseek(int fd, off_t offset, int whence) { return Fails(SystemCall::Lsee
 int SysUnlink(const char* path) { return Fails(SystemCall::Unlink) ? -1 : ::unlink(path); }
 
 void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold) {
-  holdPlan.hold.store(hold);
-  holdPlan.nth.store(nth);
-  holdPlan.call.store(hold ? static_cast<int>(call) : -1);
+  holdPlan.Hold.store(hold);
+  holdPlan.Nth.store(nth);
+  holdPlan.Call.store(hold ? static_cast<int>(call) : -1);
 }
 
 void PlanSystemCallFault(SystemCall call, long nth, int error) {
   FaultPlan& plan = plans[static_cast<std::size_t>(call)];
-  plan.nth.store(error == 0 ? 0 : nth);
-  plan.error.store(error);
+  plan.Nth.store(error == 0 ? 0 : nth);
+  plan.Error.store(error);
   for (auto& count : callsMade) count.store(0);
 }
 

@@ -11,8 +11,22 @@
 #include <cstddef>
 
 enum class SystemCall {
-  Open, Read, Write, Fsync, Rename, Close, Mkstemp, Fstat, OpenUnnamed, Link, Stat,
-  Fchmod, Fchown, Ftruncate, Lseek, Unlink
+  Open,
+  Read,
+  Write,
+  Fsync,
+  Rename,
+  Close,
+  Mkstemp,
+  Fstat,
+  OpenUnnamed,
+  Link,
+  Stat,
+  Fchmod,
+  Fchown,
+  Ftruncate,
+  Lseek,
+  Unlink
 };
 inline constexpr int kSystemCallKinds = 16;
 

@@ -23,12 +23,12 @@ constexpr char kEndOfText = 26;
 
 // True when a character is waiting in the buffer after refilling it if needed.
 bool CharacterWaiting(TextReader& reader) {
-  if (reader.position < reader.filled) return true;
-  if (reader.physicalEnd) return false;
-  const std::size_t got = ReadTextBytes(reader, reader.buffer.data(), reader.buffer.size());
-  reader.position = 0;
-  reader.filled = got;
-  reader.physicalEnd = got == 0;
+  if (reader.Position < reader.Filled) return true;
+  if (reader.PhysicalEnd) return false;
+  const std::size_t got = ReadTextBytes(reader, reader.Buffer.data(), reader.Buffer.size());
+  reader.Position = 0;
+  reader.Filled = got;
+  reader.PhysicalEnd = got == 0;
   return got > 0;
 }
 
@@ -56,7 +56,7 @@ int AdoptWriter(TextWriter& writer, int fd, bool openedNonBlocking) {
     return error;
   }
   writer = TextWriter{};
-  writer.fd = fd;
+  writer.Fd = fd;
   return 0;
 }
 
@@ -83,9 +83,9 @@ int OpenTextWithReason(TextReader& reader, std::string_view dosName) {
     return error;
   }
   reader = TextReader{};
-  reader.fd = fd;
-  reader.identity = IdentityOf(info);
-  reader.buffer.resize(kBufferSize);
+  reader.Fd = fd;
+  reader.Identity = IdentityOf(info);
+  reader.Buffer.resize(kBufferSize);
   return 0;
 }
 
@@ -93,22 +93,20 @@ bool OpenTextForReading(TextReader& reader, std::string_view dosName) {
   return OpenTextWithReason(reader, dosName) == 0;
 }
 
-const char* OpenFailureText(int error) {
-  return error == kNoRegularFile ? "not a regular file" : std::strerror(error);
-}
+const char* OpenFailureText(int error) { return error == kNoRegularFile ? "not a regular file" : std::strerror(error); }
 
 bool NamesFileBeingRead(const TextReader& reader, std::string_view dosName) {
   struct stat info;
-  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && IsSameFile(IdentityOf(info), reader.identity);
+  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && IsSameFile(IdentityOf(info), reader.Identity);
 }
 
 std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room) {
   ssize_t got;
   do {
-    got = reader.readBytes ? reader.readBytes(into, room) : SysPread(reader.fd, into, room, reader.offset);
+    got = reader.ReadBytes ? reader.ReadBytes(into, room) : SysPread(reader.Fd, into, room, reader.Offset);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RuntimeError(kReadFailed);
-  reader.offset += got;
+  reader.Offset += got;
   return static_cast<std::size_t>(got);
 }
 
@@ -116,7 +114,7 @@ ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t roo
   std::size_t filled = 0;
   while (filled < room) {
     const ssize_t got =
-        SysPread(reader.fd, into + filled, room - filled, reader.offset + static_cast<off_t>(ahead + filled));
+        SysPread(reader.Fd, into + filled, room - filled, reader.Offset + static_cast<off_t>(ahead + filled));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
@@ -125,36 +123,36 @@ ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t roo
   return static_cast<ssize_t>(filled);
 }
 
-void SkipTextBytes(TextReader& reader, std::size_t bytes) { reader.offset += static_cast<off_t>(bytes); }
+void SkipTextBytes(TextReader& reader, std::size_t bytes) { reader.Offset += static_cast<off_t>(bytes); }
 
 bool AtEndOfText(TextReader& reader) {
-  return !CharacterWaiting(reader) || reader.buffer[reader.position] == kEndOfText;
+  return !CharacterWaiting(reader) || reader.Buffer[reader.Position] == kEndOfText;
 }
 
 std::size_t ReadTextLine(TextReader& reader, std::string& line) {
   line.clear();
   std::size_t length = 0;
   while (CharacterWaiting(reader)) {
-    const char* begin = reader.buffer.data() + reader.position;
-    const char* end = reader.buffer.data() + reader.filled;
+    const char* begin = reader.Buffer.data() + reader.Position;
+    const char* end = reader.Buffer.data() + reader.Filled;
     const char* stop = begin;
     while (stop != end && *stop != '\r' && *stop != kEndOfText) ++stop;
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() < kLineCapacity) line.append(begin, std::min(run, kLineCapacity - line.size()));
     length += run;
-    reader.position += run;
+    reader.Position += run;
     if (stop == end) continue;
     if (*stop == kEndOfText) break;
-    ++reader.position;  // the CR
-    if (CharacterWaiting(reader) && reader.buffer[reader.position] == '\n') ++reader.position;
+    ++reader.Position;  // the CR
+    if (CharacterWaiting(reader) && reader.Buffer[reader.Position] == '\n') ++reader.Position;
     break;
   }
   return length;
 }
 
 void CloseText(TextReader& reader) {
-  CloseDescriptor(reader.fd);
-  reader.buffer = {};
+  CloseDescriptor(reader.Fd);
+  reader.Buffer = {};
 }
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
@@ -170,41 +168,41 @@ int OpenTextWritingThrough(TextWriter& writer, std::string_view dosName) {
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
-  writer.pending.append(text);
-  if (writer.pending.size() >= kBufferSize) FlushText(writer);
+  writer.Pending.append(text);
+  if (writer.Pending.size() >= kBufferSize) FlushText(writer);
 }
 
 void WriteTextLine(TextWriter& writer, std::string_view text) {
-  writer.pending.append(text);
-  writer.pending.append("\r\n");
-  if (writer.pending.size() >= kBufferSize) FlushText(writer);
+  writer.Pending.append(text);
+  writer.Pending.append("\r\n");
+  if (writer.Pending.size() >= kBufferSize) FlushText(writer);
 }
 
 void FlushText(TextWriter& writer) {
-  const bool written = WriteAll(writer.fd, writer.pending);
-  writer.written += static_cast<off_t>(writer.pending.size());
-  writer.pending.clear();
+  const bool written = WriteAll(writer.Fd, writer.Pending);
+  writer.Written += static_cast<off_t>(writer.Pending.size());
+  writer.Pending.clear();
   if (!written) FailWriting(writer);
 }
 
 void CloseText(TextWriter& writer) {
   FlushText(writer);
-  CloseDescriptor(writer.fd);
+  CloseDescriptor(writer.Fd);
 }
 
 void FailWriting(TextWriter& writer) {
   // The stop's message gives the reason of the failed call, not of the cleanup.
   const int error = errno;
-  if (writer.fd >= 0) SysClose(writer.fd);
-  writer.fd = -1;
-  for (const std::string& path : writer.removeOnFailure) SysUnlink(path.c_str());
+  if (writer.Fd >= 0) SysClose(writer.Fd);
+  writer.Fd = -1;
+  for (const std::string& path : writer.RemoveOnFailure) SysUnlink(path.c_str());
   errno = error;
   RuntimeError(kWriteFailed);
 }
 
 TextStretch TextStretchAt(const TextWriter& writer, std::size_t offset) {
-  const off_t start = writer.written + static_cast<off_t>(offset);
-  return {writer.fd, start, start, {}, false};
+  const off_t start = writer.Written + static_cast<off_t>(offset);
+  return {writer.Fd, start, start, {}, false};
 }
 
 namespace {
@@ -213,42 +211,42 @@ namespace {
 std::atomic<int> stretchError{0};
 
 bool WriteStretchBytes(TextStretch& stretch, std::string_view bytes) {
-  if (WriteAllAt(stretch.fd, bytes, stretch.at)) return true;
+  if (WriteAllAt(stretch.Fd, bytes, stretch.At)) return true;
   stretchError.store(errno);
   return false;
 }
 
 void FlushStretch(TextStretch& stretch) {
-  if (!stretch.failed) stretch.failed = !WriteStretchBytes(stretch, stretch.pending);
-  stretch.at += static_cast<off_t>(stretch.pending.size());
-  stretch.pending.clear();
+  if (!stretch.Failed) stretch.Failed = !WriteStretchBytes(stretch, stretch.Pending);
+  stretch.At += static_cast<off_t>(stretch.Pending.size());
+  stretch.Pending.clear();
 }
 
 }  // namespace
 
 void WriteStretchLine(TextStretch& stretch, std::string_view text) {
-  stretch.pending.append(text);
-  stretch.pending.append("\r\n");
-  if (stretch.pending.size() >= kBufferSize) FlushStretch(stretch);
+  stretch.Pending.append(text);
+  stretch.Pending.append("\r\n");
+  if (stretch.Pending.size() >= kBufferSize) FlushStretch(stretch);
 }
 
 void WriteStretchText(TextStretch& stretch, std::string_view text) {
-  if (stretch.pending.size() + text.size() < kBufferSize) {
-    stretch.pending.append(text);
+  if (stretch.Pending.size() + text.size() < kBufferSize) {
+    stretch.Pending.append(text);
     return;
   }
   // A long text goes to the file as it is, without a copy in between.
   FlushStretch(stretch);
-  if (!stretch.failed) stretch.failed = !WriteStretchBytes(stretch, text);
-  stretch.at += static_cast<off_t>(text.size());
+  if (!stretch.Failed) stretch.Failed = !WriteStretchBytes(stretch, text);
+  stretch.At += static_cast<off_t>(text.size());
 }
 
 bool FinishStretch(TextStretch& stretch) {
   FlushStretch(stretch);
   // Only a head start for the disk: the file's sync at the end waits for less
   // of it, and reports any failure.
-  if (!stretch.failed) ::sync_file_range(stretch.fd, stretch.start, stretch.at - stretch.start, SYNC_FILE_RANGE_WRITE);
-  return !stretch.failed;
+  if (!stretch.Failed) ::sync_file_range(stretch.Fd, stretch.Start, stretch.At - stretch.Start, SYNC_FILE_RANGE_WRITE);
+  return !stretch.Failed;
 }
 
 void JoinStretches(TextWriter& writer, std::size_t bytes, bool allWritten) {
@@ -256,5 +254,5 @@ void JoinStretches(TextWriter& writer, std::size_t bytes, bool allWritten) {
     errno = stretchError.load();
     FailWriting(writer);
   }
-  writer.written += static_cast<off_t>(bytes);
+  writer.Written += static_cast<off_t>(bytes);
 }

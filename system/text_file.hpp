@@ -17,17 +17,17 @@
 #include "file_identity.hpp"
 
 struct TextReader {
-  int fd = -1;
-  FileIdentity identity;  // which file is read, as it was when opened
+  int Fd = -1;
+  FileIdentity Identity;  // which file is read, as it was when opened
   // Where the bytes come from when set, in place of reading `fd`: it fills at
   // most `room` bytes and returns their number, 0 at the end. Lets tests read
   // from memory in blocks of their choosing.
-  std::function<ssize_t(char* into, std::size_t room)> readBytes;
-  off_t offset = 0;  // where in the file the next read starts
-  std::vector<char> buffer;
-  std::size_t position = 0;
-  std::size_t filled = 0;
-  bool physicalEnd = false;
+  std::function<ssize_t(char* into, std::size_t room)> ReadBytes;
+  off_t Offset = 0;  // where in the file the next read starts
+  std::vector<char> Buffer;
+  std::size_t Position = 0;
+  std::size_t Filled = 0;
+  bool PhysicalEnd = false;
 };
 
 // False when the file cannot be opened for reading. Only a regular file can:
@@ -60,10 +60,10 @@ std::size_t ReadTextLine(TextReader& reader, std::string& line);
 void CloseText(TextReader& reader);
 
 struct TextWriter {
-  int fd = -1;
-  std::string pending;
-  off_t written = 0;  // bytes handed to the file
-  std::vector<std::string> removeOnFailure;  // files that a failed write must not leave behind
+  int Fd = -1;
+  std::string Pending;
+  off_t Written = 0;                         // bytes handed to the file
+  std::vector<std::string> RemoveOnFailure;  // files that a failed write must not leave behind
 };
 
 // 0, or the system's error number when the file cannot be created or emptied
@@ -85,11 +85,11 @@ void CloseText(TextWriter& writer);
 // by side with the workers of other stretches, once the writer's own text is
 // flushed. After the stretches the writer takes no further text.
 struct TextStretch {
-  int fd = -1;
-  off_t start = 0;  // where the stretch starts in the file
-  off_t at = 0;     // where the pending text goes
-  std::string pending;
-  bool failed = false;
+  int Fd = -1;
+  off_t Start = 0;  // where the stretch starts in the file
+  off_t At = 0;     // where the pending text goes
+  std::string Pending;
+  bool Failed = false;
 };
 
 // The stretch that starts `offset` bytes behind what the writer has written.

@@ -41,30 +41,30 @@ std::size_t ReadAheadSideBySide(const WorkPlan& plan, TextReader& reader, char* 
                                 std::size_t& endOfText) {
   const WorkPlan bytePlan{plan.Workers, plan.MinBlockItems * kReadBytesPerItem};
   struct BlockRead {
-    ssize_t got = 0;
-    int error = 0;  // the reason of a failed read, from the worker's thread
-    std::size_t endOfText = 0;
+    ssize_t Got = 0;
+    int Error = 0;  // the reason of a failed read, from the worker's thread
+    std::size_t EndOfText = 0;
   };
   std::vector<BlockRead> reads(BlockCount(bytePlan, bytes));
   ForEachBlock(bytePlan, bytes, [&](const WorkBlock& block) {
     BlockRead& read = reads[block.Index];
-    read.got = ReadTextBytesAhead(reader, into + block.Begin, block.End - block.Begin, block.Begin);
-    if (read.got < 0) read.error = errno;
-    const auto got = static_cast<std::size_t>(std::max<ssize_t>(read.got, 0));
+    read.Got = ReadTextBytesAhead(reader, into + block.Begin, block.End - block.Begin, block.Begin);
+    if (read.Got < 0) read.Error = errno;
+    const auto got = static_cast<std::size_t>(std::max<ssize_t>(read.Got, 0));
     const void* found = std::memchr(into + block.Begin, kEndOfText, got);
-    read.endOfText = found ? static_cast<std::size_t>(static_cast<const char*>(found) - into) : block.Begin + got;
+    read.EndOfText = found ? static_cast<std::size_t>(static_cast<const char*>(found) - into) : block.Begin + got;
   });
   std::size_t inOrder = 0;
   endOfText = SIZE_MAX;
   for (std::size_t index = 0; index < reads.size(); ++index) {
-    if (reads[index].got < 0) {
-      errno = reads[index].error;
+    if (reads[index].Got < 0) {
+      errno = reads[index].Error;
       RuntimeError(kReadFailed);
     }
     const WorkBlock block = BlockAt(bytePlan, bytes, index);
-    inOrder += static_cast<std::size_t>(reads[index].got);
-    if (endOfText == SIZE_MAX && reads[index].endOfText < block.Begin + static_cast<std::size_t>(reads[index].got))
-      endOfText = reads[index].endOfText;
+    inOrder += static_cast<std::size_t>(reads[index].Got);
+    if (endOfText == SIZE_MAX && reads[index].EndOfText < block.Begin + static_cast<std::size_t>(reads[index].Got))
+      endOfText = reads[index].EndOfText;
     if (inOrder < block.End) break;
   }
   endOfText = std::min(endOfText, inOrder);
@@ -78,41 +78,41 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   // The bytes that the file holds behind what the reader has read.
   std::size_t expected = 0;
   struct stat info {};
-  if (!reader.readBytes && ::fstat(reader.fd, &info) == 0 && info.st_size > reader.offset)
-    expected = static_cast<std::size_t>(info.st_size - reader.offset);
-  const std::size_t kept = reader.filled - reader.position;
+  if (!reader.ReadBytes && ::fstat(reader.Fd, &info) == 0 && info.st_size > reader.Offset)
+    expected = static_cast<std::size_t>(info.st_size - reader.Offset);
+  const std::size_t kept = reader.Filled - reader.Position;
   WholeText text;
   // Room for the whole file and one byte more, so that the read which finds
   // the end needs no larger buffer. The reads fault its pages in, side by side.
   std::size_t room = kept + expected + 1;
-  text.bytes = BulkVector<char>(room);
-  std::copy_n(reader.buffer.data() + reader.position, kept, text.bytes.data());
-  reader.position = reader.filled;
+  text.Bytes = BulkVector<char>(room);
+  std::copy_n(reader.Buffer.data() + reader.Position, kept, text.Bytes.data());
+  reader.Position = reader.Filled;
   // Where the first character 26 in [from, size) stands, or the size.
   const auto endOfTextFrom = [&text](std::size_t from) {
-    const void* found = std::memchr(text.bytes.data() + from, kEndOfText, text.size - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes.data()) : text.size;
+    const void* found = std::memchr(text.Bytes.data() + from, kEndOfText, text.Size - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.Bytes.data()) : text.Size;
   };
-  text.size = kept;
+  text.Size = kept;
   std::size_t end = endOfTextFrom(0);
-  if (end == text.size && expected > 0) {
+  if (end == text.Size && expected > 0) {
     std::size_t endAhead = 0;
-    text.size += ReadAheadSideBySide(plan, reader, text.bytes.data() + kept, expected, endAhead);
+    text.Size += ReadAheadSideBySide(plan, reader, text.Bytes.data() + kept, expected, endAhead);
     end = kept + endAhead;
   }
-  while (end == text.size && !reader.physicalEnd) {
-    if (text.size == room) {
-      const BulkVector<char> old = std::move(text.bytes);
-      room = 2 * text.size + kReadSize;
-      text.bytes = FreshBuffer(plan, room, old.data(), text.size);
+  while (end == text.Size && !reader.PhysicalEnd) {
+    if (text.Size == room) {
+      const BulkVector<char> old = std::move(text.Bytes);
+      room = 2 * text.Size + kReadSize;
+      text.Bytes = FreshBuffer(plan, room, old.data(), text.Size);
     }
-    const std::size_t got = ReadTextBytes(reader, text.bytes.data() + text.size, room - text.size);
-    const std::size_t before = text.size;
-    text.size += got;
-    reader.physicalEnd = got == 0;
+    const std::size_t got = ReadTextBytes(reader, text.Bytes.data() + text.Size, room - text.Size);
+    const std::size_t before = text.Size;
+    text.Size += got;
+    reader.PhysicalEnd = got == 0;
     end = endOfTextFrom(before);
   }
-  text.size = end;
+  text.Size = end;
   return text;
 }
 

@@ -21,9 +21,9 @@ struct LineSpan {
 
 // A text read whole; its bytes may be rewritten in place.
 struct WholeText {
-  BulkVector<char> bytes;  // at least `size`
-  std::size_t size = 0;
-  std::string_view View() const { return {bytes.data(), size}; }
+  BulkVector<char> Bytes;  // at least `size`
+  std::size_t Size = 0;
+  std::string_view View() const { return {Bytes.data(), Size}; }
 };
 
 // Everything the reader has not handed out yet, up to the first character 26

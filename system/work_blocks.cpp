@@ -124,8 +124,8 @@ class Helpers {
 
 // Never destroyed: its threads wait on it until the process ends.
 Helpers& SharedHelpers() {
-  static Helpers* const helpers = new Helpers;
-  return *helpers;
+  static Helpers* const kHelpers = new Helpers;
+  return *kHelpers;
 }
 
 }  // namespace

@@ -46,11 +46,13 @@ template <typename Block, typename Part>
 auto JoinInParallel(const WorkPlan& plan, const std::vector<Block>& blocks, Part part) {
   using Item = typename std::decay_t<decltype(part(blocks.front()))>::value_type;
   std::vector<std::size_t> starts(blocks.size() + 1, 0);
-  for (std::size_t index = 0; index < blocks.size(); ++index) starts[index + 1] = starts[index] + part(blocks[index]).size();
+  for (std::size_t index = 0; index < blocks.size(); ++index)
+    starts[index + 1] = starts[index] + part(blocks[index]).size();
   BulkVector<Item> joined(starts.back());
   ForEachBlock({plan.Workers, 1}, blocks.size(), [&](const WorkBlock& range) {
     for (std::size_t index = range.Begin; index < range.End; ++index)
-      std::copy(part(blocks[index]).begin(), part(blocks[index]).end(), joined.begin() + static_cast<std::ptrdiff_t>(starts[index]));
+      std::copy(part(blocks[index]).begin(), part(blocks[index]).end(),
+                joined.begin() + static_cast<std::ptrdiff_t>(starts[index]));
   });
   return joined;
 }

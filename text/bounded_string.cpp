@@ -3,9 +3,7 @@
 #include <bit>
 #include <cstring>
 
-std::string Bounded(std::string_view text, std::size_t capacity) {
-  return std::string(text.substr(0, capacity));
-}
+std::string Bounded(std::string_view text, std::size_t capacity) { return std::string(text.substr(0, capacity)); }
 
 std::string Take(std::string_view text, long position, long count) {
   if (position < 1) position = 1;

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct TextArena {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  std::size_t used = 0;  // of the last block
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  std::size_t Used = 0;  // of the last block
 };
 
 // A lasting copy of the text, which must be at most 255 characters long.

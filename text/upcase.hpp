@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-constexpr char UpcaseChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+constexpr char UpcaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline void UpcaseText(std::string& text) {
   for (char& c : text) c = UpcaseChar(c);

@@ -21,10 +21,10 @@ struct ListEntrySpan {
 };
 
 struct LinkListPlace {
-  std::size_t Open = 0;       // the '('
-  std::size_t Close = 0;      // the first ')' behind it
-  std::size_t TextBegin = 0;  // where the list's text starts without its leading blanks
-  std::size_t TextEnd = 0;    // where it ends without its trailing blanks
+  std::size_t Open = 0;                // the '('
+  std::size_t Close = 0;               // the first ')' behind it
+  std::size_t TextBegin = 0;           // where the list's text starts without its leading blanks
+  std::size_t TextEnd = 0;             // where it ends without its trailing blanks
   std::vector<ListEntrySpan> Entries;  // the entries that the parser reads, in list order
   bool Spaced = false;                 // a ',' between read entries is followed by a blank
 };

@@ -18,8 +18,8 @@ namespace {
 // One repair of one link: the entries it takes out, or the entry it adds.
 struct Repair {
   enum class Kind { AddBack, DropOneSided, DropMissing } What;
-  std::size_t Line;   // the line of the link's first entry, where velcheck reports it
-  std::string From;   // the two callsigns, for the notes
+  std::size_t Line;  // the line of the link's first entry, where velcheck reports it
+  std::string From;  // the two callsigns, for the notes
   std::string To;
   std::size_t AddedAt = 0;  // AddBack: the partner's line
   char Mark = ' ';          // AddBack: the link's mark, as the first entry gives it
@@ -86,7 +86,7 @@ class RepairPlanner {
     for (const auto& [line, edit] : edits_) ApplyTo(line, edit);
     for (const Repair& repair : repairs_) TallyRepair(repair);
     std::stable_sort(plan_.Notes.begin(), plan_.Notes.end(),
-                     [](const ReportedFault& a, const ReportedFault& b) { return a.line < b.line; });
+                     [](const ReportedFault& a, const ReportedFault& b) { return a.Line < b.Line; });
   }
 
  private:
@@ -148,7 +148,7 @@ class RepairPlanner {
     const auto ends = std::minmax(odd.From, odd.To);
     if (!mistyped_.insert(PairKey(ends.first, ends.second)).second) return;
     ++plan_.Counts.Mistyped;
-    Note(odd.Line, ErrorMessage(ErrorCodes::WrongLinkType, StationText(odd.From), StationText(odd.To)) +
+    Note(odd.Line, ErrorMessage(ErrorCodes::kWrongLinkType, StationText(odd.From), StationText(odd.To)) +
                        ", left as it is: this line gives " + MarkText(records_.LinkTypes[odd.Entry]) + ", " +
                        LineText(odd.BackLine) + " gives " + MarkText(odd.BackType));
   }
@@ -217,8 +217,8 @@ class RepairPlanner {
         continue;
       }
       edited = std::move(added);
-      Note(line, repair.To + ": added " + repair.Entry + " back (" + LineText(repair.Line) + " links to " +
-                     repair.To + ")");
+      Note(line,
+           repair.To + ": added " + repair.Entry + " back (" + LineText(repair.Line) + " links to " + repair.To + ")");
     }
     if (edited == original) return;
     // Only the bytes that differ: a line may hold a line feed (in its comment,
@@ -228,26 +228,27 @@ class RepairPlanner {
                                     std::make_reverse_iterator(front.second));
     const auto start = static_cast<std::size_t>(front.first - original.begin());
     const auto end = static_cast<std::size_t>(back.first.base() - original.begin());
-    plan_.Changes.push_back({span.Start + start, end - start,
-                             std::string(front.second, back.second.base())});
+    plan_.Changes.push_back({span.Start + start, end - start, std::string(front.second, back.second.base())});
   }
 
   // A station without a line is one repair for every line that links to it.
   std::string DroppedNote(std::size_t line, const Repair& repair, std::string_view text,
                           const ListEntrySpan& entry) const {
     const std::string_view written = text.substr(entry.Begin, entry.End - entry.Begin);
-    return StationText(stations_.OfLine[line]) + ": dropped " + (written.front() == ' ' ? "an entry of blanks" : std::string(written)) +
-           (repair.What == Repair::Kind::DropMissing ? ", which has no line" : ", as " + repair.To + " does not link back");
+    return StationText(stations_.OfLine[line]) + ": dropped " +
+           (written.front() == ' ' ? "an entry of blanks" : std::string(written)) +
+           (repair.What == Repair::Kind::DropMissing ? ", which has no line"
+                                                     : ", as " + repair.To + " does not link back");
   }
 
   void Refuse(std::size_t index, Repair::Refusal refusal, const std::string& why) {
     Repair& repair = repairs_[index];
     if (repair.Refused != Repair::Refusal::None) return;
     repair.Refused = refusal;
-    Note(repair.Line, (repair.What == Repair::Kind::DropMissing
-                           ? repair.From + ": link to " + repair.To + ", which has no line"
-                           : ErrorMessage(ErrorCodes::NotInLinkList, repair.From, repair.To)) +
-                          ", not repaired: " + why);
+    Note(repair.Line,
+         (repair.What == Repair::Kind::DropMissing ? repair.From + ": link to " + repair.To + ", which has no line"
+                                                   : ErrorMessage(ErrorCodes::kNotInLinkList, repair.From, repair.To)) +
+             ", not repaired: " + why);
   }
 
   // Adds the repair to the plan's counts; notes a repaired link that another entry still gives another mark.
@@ -261,9 +262,9 @@ class RepairPlanner {
     ++(repair.What == Repair::Kind::DropMissing ? counts.MissingDropped : counts.OneSided);
     if (repair.OtherMark == 0) return;
     ++counts.Mistyped;
-    Note(repair.Line, ErrorMessage(ErrorCodes::WrongLinkType, repair.From, repair.To) + " once repaired: " +
-                          repair.To + " links back as " + repair.Entry + ", but another entry gives " +
-                          MarkText(repair.OtherMark));
+    Note(repair.Line, ErrorMessage(ErrorCodes::kWrongLinkType, repair.From, repair.To) +
+                          " once repaired: " + repair.To + " links back as " + repair.Entry +
+                          ", but another entry gives " + MarkText(repair.OtherMark));
   }
 
   std::string_view text_;
@@ -304,7 +305,7 @@ RepairPlan PlanRepairs(const WorkPlan& plan, std::string_view text, const Repair
   MapRecords records = ReadMapRecords(plan, body);
   ReturnFreeHeapMemory();  // the arrays of the blocks of lines, joined now
   repairs.Faults = std::move(records.Faults);
-  for (ReportedFault& fault : repairs.Faults) fault.line += static_cast<std::int32_t>(headerLines);
+  for (ReportedFault& fault : repairs.Faults) fault.Line += static_cast<std::int32_t>(headerLines);
   repairs.Counts.HeaderLines = headerLines;
   repairs.Counts.SkippedLines = static_cast<std::size_t>(std::count(records.Sound.begin(), records.Sound.end(), 0));
   MapStations stations;

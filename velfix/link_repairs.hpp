@@ -30,11 +30,11 @@ struct RepairOptions {
 // Links, each a pair of stations, however often its entries stand in the
 // lists; stations without a line counted as velcheck counts them, once each.
 struct RepairCounts {
-  std::size_t OneSided = 0;        // added back, or dropped
-  std::size_t MissingDropped = 0;  // stations without a line, every link to them dropped
-  std::size_t MissingLeft = 0;     // stations without a line, linked to still
-  std::size_t Mistyped = 0;        // left as they are, or made so by a repair (below)
-  std::size_t Refused = 0;         // by the line limit
+  std::size_t OneSided = 0;             // added back, or dropped
+  std::size_t MissingDropped = 0;       // stations without a line, every link to them dropped
+  std::size_t MissingLeft = 0;          // stations without a line, linked to still
+  std::size_t Mistyped = 0;             // left as they are, or made so by a repair (below)
+  std::size_t Refused = 0;              // by the line limit
   std::size_t RefusedBesideBlanks = 0;  // a drop that would leave an entry of blanks unread
   std::size_t LeftBesideFaults = 0;     // to a station with a faulty line or a double entry
   // What velcheck makes of the same text behind the header: it checks no
@@ -51,7 +51,7 @@ struct RepairPlan {
   std::vector<ReportedFault> Faults;  // of the skipped lines, in velcheck's words
   // Every repair made, every link left as it is and why, in line order.
   std::vector<ReportedFault> Notes;
-  std::vector<ByteChange> Changes;   // one a repaired line, the bytes that differ, in line order
+  std::vector<ByteChange> Changes;  // one a repaired line, the bytes that differ, in line order
   RepairCounts Counts;
 };
 

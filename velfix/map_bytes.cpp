@@ -40,31 +40,31 @@ void WriteChangedText(std::string_view text, const std::vector<ByteChange>& chan
 int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
   TextReader reader;
   if (const int error = OpenTextWithReason(reader, dosName)) return error;
-  map.identity = reader.identity;
-  map.text = ReadRestOfText(plan, reader);
+  map.Identity = reader.Identity;
+  map.Text = ReadRestOfText(plan, reader);
   // The text came from the start of the file: the tail begins where it ends.
-  reader.offset = static_cast<off_t>(map.text.size);
+  reader.Offset = static_cast<off_t>(map.Text.Size);
   std::size_t filled = 0;
   for (;;) {
-    map.tail.resize(filled + kTailRead);
-    const std::size_t got = ReadTextBytes(reader, map.tail.data() + filled, kTailRead);
+    map.Tail.resize(filled + kTailRead);
+    const std::size_t got = ReadTextBytes(reader, map.Tail.data() + filled, kTailRead);
     filled += got;
     if (got == 0) break;
   }
-  map.tail.resize(filled);
+  map.Tail.resize(filled);
   CloseText(reader);
   return 0;
 }
 
 std::string_view WholeFile(const MapBytes& map, std::string& joined) {
-  if (map.tail.empty()) return map.text.View();
-  joined = std::string(map.text.View()) + map.tail;
+  if (map.Tail.empty()) return map.Text.View();
+  joined = std::string(map.Text.View()) + map.Tail;
   return joined;
 }
 
 void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& map,
                       const std::vector<ByteChange>& changes) {
-  const std::string_view text = map.text.View();
+  const std::string_view text = map.Text.View();
   const WorkPlan bytePlan = LineBytesPlan(plan);
   const std::size_t blocks = BlockCount(bytePlan, text.size());
   // Where each block starts in the text and in the file written, the tail last.
@@ -78,7 +78,7 @@ void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& 
       size = size + changes[change].Replacement.size() - changes[change].Length;
     written[block + 1] = written[block] + size;
   }
-  written[blocks + 1] = written[blocks] + map.tail.size();
+  written[blocks + 1] = written[blocks] + map.Tail.size();
 
   FlushText(writer);
   std::vector<char> done(blocks + 1, false);
@@ -86,7 +86,7 @@ void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& 
     for (std::size_t block = range.Begin; block < range.End; ++block) {
       TextStretch stretch = TextStretchAt(writer, written[block]);
       if (block == blocks) {
-        WriteStretchText(stretch, map.tail);
+        WriteStretchText(stretch, map.Tail);
       } else {
         WriteChangedText(text, changes, from[block], from[block + 1],
                          [&stretch](std::string_view piece) { WriteStretchText(stretch, piece); });
@@ -98,7 +98,7 @@ void WriteChangedFile(const WorkPlan& plan, TextWriter& writer, const MapBytes& 
 }
 
 void WriteChangedFileInOrder(TextWriter& writer, const MapBytes& map, const std::vector<ByteChange>& changes) {
-  const std::string_view text = map.text.View();
+  const std::string_view text = map.Text.View();
   WriteChangedText(text, changes, 0, text.size(), [&writer](std::string_view piece) { WriteText(writer, piece); });
-  WriteText(writer, map.tail);
+  WriteText(writer, map.Tail);
 }

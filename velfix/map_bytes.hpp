@@ -12,9 +12,9 @@
 #include "work_blocks.hpp"
 
 struct MapBytes {
-  WholeText text;    // up to the first character 26
-  std::string tail;  // from it to the end
-  FileIdentity identity;  // the file read, as it was when it was opened
+  WholeText Text;         // up to the first character 26
+  std::string Tail;       // from it to the end
+  FileIdentity Identity;  // the file read, as it was when it was opened
 };
 
 // 0, or why the file cannot be opened for reading (OpenTextWithReason); a

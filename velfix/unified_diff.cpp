@@ -122,8 +122,8 @@ std::string UnifiedDiff(std::string_view name, std::string_view file, const std:
     const std::size_t hunkEnd = LinesOn(file, lines[last].End, kContextLines, after);
     const std::size_t firstNumber = lines[first].Number - before;
     const std::size_t count = lines[last].Number + after - firstNumber + 1;
-    const std::string range = FormatNumber(static_cast<std::int64_t>(firstNumber)) + "," +
-                              FormatNumber(static_cast<std::int64_t>(count));
+    const std::string range =
+        FormatNumber(static_cast<std::int64_t>(firstNumber)) + "," + FormatNumber(static_cast<std::int64_t>(count));
     diff += "@@ -" + range + " +" + range + " @@\n";
     AppendContext(diff, file, hunkStart, lines[first].Start);
     for (std::size_t at = first; at <= last;) {

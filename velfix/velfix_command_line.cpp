@@ -30,8 +30,8 @@ namespace {
 
 VelfixCommand Refused(std::string problem) {
   VelfixCommand command;
-  command.action = VelfixCommand::Action::Refuse;
-  command.problem = std::move(problem);
+  command.Task = VelfixCommand::Action::Refuse;
+  command.Problem = std::move(problem);
   return command;
 }
 
@@ -48,7 +48,7 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     if (outputOption == option) return option + " is given twice";
     if (!outputOption.empty()) return option + " and " + outputOption + " exclude each other";
     outputOption = option;
-    command.output = output;
+    command.OutputForm = output;
     return "";
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -58,17 +58,17 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
-      command.action = VelfixCommand::Action::ShowHelp;
+      command.Task = VelfixCommand::Action::ShowHelp;
       return command;
     } else if (argument == "--version") {
-      command.action = VelfixCommand::Action::ShowVersion;
+      command.Task = VelfixCommand::Action::ShowVersion;
       return command;
     } else if (argument == "--drop-one-sided") {
-      command.repairs.DropOneSided = true;
+      command.Repairs.DropOneSided = true;
     } else if (argument == "--drop-missing") {
-      command.repairs.DropMissing = true;
+      command.Repairs.DropMissing = true;
     } else if (IsHeaderOption(argument)) {
-      const std::string problem = ReadHeaderOption(arguments, i, command.header);
+      const std::string problem = ReadHeaderOption(arguments, i, command.Header);
       if (!problem.empty()) return Refused(problem);
     } else if (argument == "--write" || argument == "--check") {
       const std::string problem = chooseOutput(argument == "--write" ? Output::Write : Output::Check, argument);
@@ -78,20 +78,20 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
       const std::string problem = chooseOutput(Output::Write, option);
       if (!problem.empty()) return Refused(problem);
       if (argument.starts_with("--output=")) {
-        command.outputName = argument.substr(9);
+        command.OutputName = argument.substr(9);
       } else if (i + 1 < arguments.size()) {
-        command.outputName = arguments[++i];
+        command.OutputName = arguments[++i];
       } else {
         return Refused("option " + argument + " needs a file name");
       }
-      if (command.outputName.empty()) return Refused("the output file name is empty");
+      if (command.OutputName.empty()) return Refused("the output file name is empty");
     } else {
       return Refused("unknown option " + argument);
     }
   }
   if (names.empty()) return Refused("no map file given");
   if (names.size() > 1) return Refused("too many arguments");
-  command.mapName = names[0];
-  if (command.mapName.empty()) return Refused("the map file name is empty");
+  command.MapName = names[0];
+  if (command.MapName.empty()) return Refused("the map file name is empty");
   return command;
 }

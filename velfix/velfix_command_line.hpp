@@ -10,16 +10,16 @@
 #include "link_repairs.hpp"
 
 struct VelfixCommand {
-  enum class Action { Repair, ShowHelp, ShowVersion, Refuse } action = Action::Repair;
+  enum class Action { Repair, ShowHelp, ShowVersion, Refuse } Task = Action::Repair;
   // Diff: show the repairs and change nothing; Write: save the repaired file
   // to outputName (-o), or in place of the map file (--write, outputName
   // empty); Check: only the summary.
-  enum class Output { Diff, Write, Check } output = Output::Diff;
-  std::string mapName;
-  std::string outputName;
-  RepairOptions repairs;  // its header lines come from `header` and the map text
-  HeaderSetting header;
-  std::string problem;  // why the command line is refused
+  enum class Output { Diff, Write, Check } OutputForm = Output::Diff;
+  std::string MapName;
+  std::string OutputName;
+  RepairOptions Repairs;  // its header lines come from `header` and the map text
+  HeaderSetting Header;
+  std::string Problem;  // why the command line is refused
 };
 
 VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments);

@@ -9,8 +9,8 @@
 #include "header_block.hpp"
 #include "link_repairs.hpp"
 #include "map_bytes.hpp"
-#include "program_info.hpp"
 #include "program_exit.hpp"
+#include "program_info.hpp"
 #include "run_failure.hpp"
 #include "same_file.hpp"
 #include "shown_name.hpp"
@@ -31,12 +31,11 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
   return FormatNumber(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target,
-                    bool written) {
-  const bool drop = command.repairs.DropOneSided;
+std::string Summary(const RepairCounts& counts, const VelfixCommand& command, const std::string& target, bool written) {
+  const bool drop = command.Repairs.DropOneSided;
   const std::string oneSided = written ? (drop ? " dropped" : " added back") : (drop ? " to drop" : " to add back");
-  const std::string missing = !command.repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
-  const std::size_t missingStations = command.repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
+  const std::string missing = !command.Repairs.DropMissing ? " left" : written ? " dropped" : " to drop";
+  const std::size_t missingStations = command.Repairs.DropMissing ? counts.MissingDropped : counts.MissingLeft;
   const auto ifAny = [](std::size_t count, std::string_view one, std::string_view many) {
     return count == 0 ? std::string() : ", " + Counted(count, one, many);
   };
@@ -48,8 +47,9 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
                                (counts.HeaderLines > 0 ? " behind the header" : "");
     velcheck = counts.VelcheckLinkFaults == counts.Repairs() + counts.Left()
                    ? "velcheck counts the same " + faults
-                   : "velcheck counts " + faults + ": one for each entry that it reports, where velfix counts each "
-                                                   "link once";
+                   : "velcheck counts " + faults +
+                         ": one for each entry that it reports, where velfix counts each "
+                         "link once";
   }
   return Counted(counts.OneSided, "one-sided link", "one-sided links") + oneSided + ", links to " +
          Counted(missingStations, "station", "stations") + " without a line" + missing + ", " +
@@ -57,7 +57,7 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
          Counted(counts.Refused, "repair", "repairs") + " refused by the line limit" +
          ifAny(counts.RefusedBesideBlanks, "drop refused beside blanks", "drops refused beside blanks") +
          ifAny(counts.LeftBesideFaults, "link left beside faulty lines", "links left beside faulty lines") + ": " +
-         (written ? target + " written" : command.mapName + " not changed") + "\n" + velcheck;
+         (written ? target + " written" : command.MapName + " not changed") + "\n" + velcheck;
 }
 
 // Saves the repaired file in place of `name` and returns an empty text, or
@@ -72,12 +72,12 @@ std::string SaveRepaired(const WorkPlan& plan, const std::string& name, const Ma
     RefuseRun("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
-  if (inPlace) replacement.readAs = map.identity;
-  replacement.keptSuffix = "velfix";
-  WriteChangedFile(plan, replacement.writer, map, changes);
+  if (inPlace) replacement.ReadAs = map.Identity;
+  replacement.KeptSuffix = "velfix";
+  WriteChangedFile(plan, replacement.Writer, map, changes);
   const std::string kept = CommitReplacement(replacement);
-  if (kept.empty() && replacement.targetLinks > 1)
-    RefuseRun(name + " had " + FormatNumber(static_cast<std::int64_t>(replacement.targetLinks)) +
+  if (kept.empty() && replacement.TargetLinks > 1)
+    RefuseRun(name + " had " + FormatNumber(static_cast<std::int64_t>(replacement.TargetLinks)) +
               " hard links: only this name has the repaired file, the others keep the old one");
   return kept;
 }
@@ -101,29 +101,29 @@ int RunVelfix(int argc, char** argv) {
   using Output = VelfixCommand::Output;
   NameFailingProgram("velfix");
   const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
+  switch (command.Task) {
     case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
     case VelfixCommand::Action::ShowVersion: WriteOutLine(VersionLine("velfix")); return kNothingLeft;
     case VelfixCommand::Action::Refuse:
-      RefuseRun(command.problem);
+      RefuseRun(command.Problem);
       WriteErrorLine("Try 'velfix --help' for more information.");
       return kCannotRun;
     case VelfixCommand::Action::Repair: break;
   }
 
-  const std::string& mapName = command.mapName;
-  const bool elsewhere = !command.outputName.empty();
-  const std::string& target = elsewhere ? command.outputName : mapName;
-  if (elsewhere && NameSameFile(mapName, command.outputName))
-    return RefuseRun("the output " + command.outputName + " would replace the map file " + mapName);
-  if (command.output == Output::Write && !elsewhere && IsWrittenThrough(mapName))
+  const std::string& mapName = command.MapName;
+  const bool elsewhere = !command.OutputName.empty();
+  const std::string& target = elsewhere ? command.OutputName : mapName;
+  if (elsewhere && NameSameFile(mapName, command.OutputName))
+    return RefuseRun("the output " + command.OutputName + " would replace the map file " + mapName);
+  if (command.OutputForm == Output::Write && !elsewhere && IsWrittenThrough(mapName))
     return RefuseRun("--write cannot replace " + mapName +
                      ": it is no regular file or names a descriptor (standard input, a pipe); use -o OUT");
-  const bool throughOutput = elsewhere && IsWrittenThrough(command.outputName);
+  const bool throughOutput = elsewhere && IsWrittenThrough(command.OutputName);
   // Standard output that carries the diff or the repaired file carries
   // nothing else: the summary and the notes go to standard error then.
   const bool outputTaken =
-      command.output == Output::Diff || (throughOutput && NamesStandardOutput(command.outputName));
+      command.OutputForm == Output::Diff || (throughOutput && NamesStandardOutput(command.OutputName));
 
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);
@@ -132,33 +132,33 @@ int RunVelfix(int argc, char** argv) {
   MapBytes map;
   if (const int error = ReadMapBytes(work, mapName, map))
     return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(error));
-  RepairOptions repairs = command.repairs;
-  const HeaderScan header = ScanHeader(command.header, map.text.View());
-  repairs.HeaderLines = header.lines;
-  if (command.header.kind == HeaderSetting::Kind::UpToWord && !header.ended)
-    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
-  const RepairPlan plan = PlanRepairs(work, map.text.View(), repairs);
-  if (command.output != Output::Check) {
+  RepairOptions repairs = command.Repairs;
+  const HeaderScan header = ScanHeader(command.Header, map.Text.View());
+  repairs.HeaderLines = header.Lines;
+  if (command.Header.Form == HeaderSetting::Kind::UpToWord && !header.Ended)
+    RefuseRun("no line holds the header word \"" + command.Header.Word + "\": every line is taken as the header");
+  const RepairPlan plan = PlanRepairs(work, map.Text.View(), repairs);
+  if (command.OutputForm != Output::Check) {
     // At once: a note for every repair makes many lines.
     std::string reports;
     for (const std::vector<ReportedFault>* list : {&plan.Faults, &plan.Notes})
       for (const ReportedFault& report : *list)
-        reports += mapName + ":" + FormatNumber(report.line) + ": " + report.message + "\n";
+        reports += mapName + ":" + FormatNumber(report.Line) + ": " + report.Message + "\n";
     if (!reports.empty()) WriteErrorLine(std::string_view(reports).substr(0, reports.size() - 1));
   }
 
   bool written = false;
-  if (command.output == Output::Write && throughOutput) {
+  if (command.OutputForm == Output::Write && throughOutput) {
     WriteThrough(target, map, plan.Changes);
     written = true;
-  } else if (command.output == Output::Write && (elsewhere || !plan.Changes.empty())) {
+  } else if (command.OutputForm == Output::Write && (elsewhere || !plan.Changes.empty())) {
     const std::string kept = SaveRepaired(work, target, map, plan.Changes, !elsewhere);
     if (!kept.empty())
       return RefuseRun(mapName + " changed while velfix worked: it is left as it is now, and the repaired file " +
                        "is kept as " + kept);
     written = true;
   }
-  if (command.output == Output::Diff) {
+  if (command.OutputForm == Output::Diff) {
     std::string joined;
     const std::string_view file = WholeFile(map, joined);
     WriteOut(UnifiedDiff(PatchFileName(mapName), file, plan.Changes));
@@ -173,6 +173,6 @@ int RunVelfix(int argc, char** argv) {
   } else {
     WriteOutLine(summary);
   }
-  const bool repairsLeft = command.output != Output::Write && plan.Counts.Repairs() > 0;
+  const bool repairsLeft = command.OutputForm != Output::Write && plan.Counts.Repairs() > 0;
   return plan.Counts.Left() > 0 || repairsLeft ? kFaultsLeft : kNothingLeft;
 }

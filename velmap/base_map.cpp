@@ -11,7 +11,7 @@
 
 // The converted data, embedded at build time in pieces.
 extern const std::string_view kNaturalEarthText[];
-extern const std::size_t kNaturalEarthText_COUNT;
+extern const std::size_t kNaturalEarthTextCount;
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<GeoPosition> ReadPoints(std::string_view values) {
 
 std::vector<BaseMapScale> ReadNaturalEarth() {
   std::vector<BaseMapScale> scales;
-  const std::string whole = WholeText(kNaturalEarthText, kNaturalEarthText_COUNT);
+  const std::string whole = WholeText(kNaturalEarthText, kNaturalEarthTextCount);
   std::string_view text = whole;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -60,27 +60,27 @@ std::vector<BaseMapScale> ReadNaturalEarth() {
     text.remove_prefix(std::min(end + 1, text.size()));
     if (line.starts_with("scale ")) {
       scales.emplace_back();
-      std::from_chars(line.data() + 6, line.data() + line.size(), scales.back().scale);
+      std::from_chars(line.data() + 6, line.data() + line.size(), scales.back().Scale);
     } else if (!scales.empty() && line.starts_with("land ")) {
-      scales.back().land.push_back(ReadPoints(line.substr(5)));
+      scales.back().Land.push_back(ReadPoints(line.substr(5)));
     } else if (!scales.empty() && line.starts_with("border ")) {
-      scales.back().borders.push_back(ReadPoints(line.substr(7)));
+      scales.back().Borders.push_back(ReadPoints(line.substr(7)));
     }
   }
   return scales;
 }
 
 struct Box {
-  double left, top, right, bottom;
+  double Left, Top, Right, Bottom;
 };
 
 std::vector<PlanePoint> Placed(const MapFrame& frame, const std::vector<GeoPosition>& points, Box box, double step) {
   std::vector<PlanePoint> placed;
   for (const GeoPosition& point : points) {
     PlanePoint p = Project(frame, point);
-    p.x = std::clamp(p.x, box.left, box.right);
-    p.y = std::clamp(p.y, box.top, box.bottom);
-    if (!placed.empty() && std::abs(p.x - placed.back().x) < step && std::abs(p.y - placed.back().y) < step) continue;
+    p.X = std::clamp(p.X, box.Left, box.Right);
+    p.Y = std::clamp(p.Y, box.Top, box.Bottom);
+    if (!placed.empty() && std::abs(p.X - placed.back().X) < step && std::abs(p.Y - placed.back().Y) < step) continue;
     placed.push_back(p);
   }
   return placed;
@@ -89,29 +89,29 @@ std::vector<PlanePoint> Placed(const MapFrame& frame, const std::vector<GeoPosit
 void AddLevel(std::vector<BaseMapLevel>& levels, const MapFrame& frame, const BaseMapScale& scale, double fromZoom,
               double toZoom) {
   // The frame widened by its own size on each side: the view never shows more.
-  const Box box{frame.left - frame.width, frame.top - frame.height, frame.left + 2 * frame.width,
-                frame.top + 2 * frame.height};
+  const Box box{frame.Left - frame.Width, frame.Top - frame.Height, frame.Left + 2 * frame.Width,
+                frame.Top + 2 * frame.Height};
   const double step = kLeastStep / std::max(fromZoom, 1.0);
   BaseMapLevel level;
-  level.fromZoom = fromZoom;
-  level.toZoom = toZoom;
-  for (const auto& ring : scale.land) {
+  level.FromZoom = fromZoom;
+  level.ToZoom = toZoom;
+  for (const auto& ring : scale.Land) {
     std::vector<PlanePoint> placed = Placed(frame, ring, box, step);
-    const auto [left, right] = std::minmax_element(placed.begin(), placed.end(),
-                                                   [](PlanePoint a, PlanePoint b) { return a.x < b.x; });
-    const auto [top, bottom] = std::minmax_element(placed.begin(), placed.end(),
-                                                   [](PlanePoint a, PlanePoint b) { return a.y < b.y; });
+    const auto [left, right] =
+        std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.X < b.X; });
+    const auto [top, bottom] =
+        std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.Y < b.Y; });
     // A ring that lies wholly on one edge of the box is outside the view.
-    if (placed.size() >= 3 && right->x - left->x > step && bottom->y - top->y > step)
-      level.land.push_back(std::move(placed));
+    if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step)
+      level.Land.push_back(std::move(placed));
   }
-  for (const auto& line : scale.borders) {
+  for (const auto& line : scale.Borders) {
     bool inside = false;
     for (const GeoPosition& point : line) {
       const PlanePoint p = Project(frame, point);
-      inside = inside || (p.x > box.left && p.x < box.right && p.y > box.top && p.y < box.bottom);
+      inside = inside || (p.X > box.Left && p.X < box.Right && p.Y > box.Top && p.Y < box.Bottom);
     }
-    if (inside) level.borders.push_back(Placed(frame, line, box, step));
+    if (inside) level.Borders.push_back(Placed(frame, line, box, step));
   }
   levels.push_back(std::move(level));
 }
@@ -119,8 +119,8 @@ void AddLevel(std::vector<BaseMapLevel>& levels, const MapFrame& frame, const Ba
 }  // namespace
 
 const std::vector<BaseMapScale>& NaturalEarth() {
-  static const std::vector<BaseMapScale> scales = ReadNaturalEarth();
-  return scales;
+  static const std::vector<BaseMapScale> kScales = ReadNaturalEarth();
+  return kScales;
 }
 
 std::vector<BaseMapLevel> LayOutBaseMap(const MapFrame& frame) {

@@ -8,9 +8,9 @@
 #include "map_projection.hpp"
 
 struct BaseMapScale {
-  int scale = 0;  // 110 or 50: millions
-  std::vector<std::vector<GeoPosition>> land;     // rings; their outlines are the coasts
-  std::vector<std::vector<GeoPosition>> borders;  // lines
+  int Scale = 0;                                  // 110 or 50: millions
+  std::vector<std::vector<GeoPosition>> Land;     // rings; their outlines are the coasts
+  std::vector<std::vector<GeoPosition>> Borders;  // lines
 };
 
 // Both scales, the coarser first; read from the embedded data once.
@@ -19,8 +19,8 @@ const std::vector<BaseMapScale>& NaturalEarth();
 // One scale as the picture draws it, in pixels of the opening view, shown
 // from `fromZoom` up to (not including) `toZoom`.
 struct BaseMapLevel {
-  double fromZoom = 0, toZoom = 0;
-  std::vector<std::vector<PlanePoint>> land, borders;
+  double FromZoom = 0, ToZoom = 0;
+  std::vector<std::vector<PlanePoint>> Land, Borders;
 };
 
 // The scales for the map's frame: points far outside the frame drawn on its

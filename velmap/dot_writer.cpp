@@ -1,7 +1,7 @@
 #include "dot_writer.hpp"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -28,10 +28,11 @@ std::string Quoted(std::string_view utf8) {
 // Graphviz counts points upwards, the picture pixels downwards.
 std::string Position(PlanePoint point, double height) {
   char digits[64];
-  auto end = std::to_chars(digits, digits + 32, std::round(point.x * 10) / 10, std::chars_format::fixed, 1).ptr;
+  auto end = std::to_chars(digits, digits + 32, std::round(point.X * 10) / 10, std::chars_format::fixed, 1).ptr;
   *end++ = ',';
-  end = std::to_chars(end, digits + sizeof digits, std::round((height - point.y) * 10) / 10,
-                      std::chars_format::fixed, 1).ptr;
+  end =
+      std::to_chars(end, digits + sizeof digits, std::round((height - point.Y) * 10) / 10, std::chars_format::fixed, 1)
+          .ptr;
   std::string text = "\"";
   text.append(digits, end);
   return text += "!\"";
@@ -41,8 +42,8 @@ std::string Position(PlanePoint point, double height) {
 constexpr std::string_view kFaultyLineColour = "\"#c2185b\"";
 
 std::string FillColour(const MapStation& station) {
-  if (!HasEntry(station)) return std::string(station.skippedLine != nullptr ? kFaultyLineColour : "white");
-  switch (station.record->StationType) {
+  if (!HasEntry(station)) return std::string(station.Skipped != nullptr ? kFaultyLineColour : "white");
+  switch (station.Record->StationType) {
     case 1: return "\"#1f5fbf\"";
     case 2: return "\"#2e8b57\"";
     default: return "\"#8e44ad\"";
@@ -51,7 +52,7 @@ std::string FillColour(const MapStation& station) {
 
 std::string EdgeStyle(const NetworkModel& network, const MapLink& link) {
   if (ToFaultyLine(network, link)) return "style=dotted, color=" + std::string(kFaultyLineColour) + ", penwidth=2";
-  switch (link.verdict) {
+  switch (link.Verdict) {
     case LinkVerdict::Mutual: return "style=solid";
     case LinkVerdict::OneSided: return "style=dashed, color=red, dir=forward";
     case LinkVerdict::Mistyped: return "style=solid, color=orange, penwidth=2";
@@ -66,39 +67,39 @@ std::string EdgeStyle(const NetworkModel& network, const MapLink& link) {
 // of the cut then come first, those west of it after them, and the stations
 // that are not placed move right by as much as the map grew.
 struct GraphPlaces {
-  std::vector<PlanePoint> points;  // one per station
-  double width = 0;
+  std::vector<PlanePoint> Points;  // one per station
+  double Width = 0;
 };
 
 GraphPlaces PlaceInGraph(const NetworkModel& network, const PictureLayout& layout) {
-  GraphPlaces graph{{}, layout.width};
+  GraphPlaces graph{{}, layout.Width};
   std::vector<double> longitudes;
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    graph.points.push_back(layout.places[i].dot);
-    if (network.stations[i].position) longitudes.push_back(network.stations[i].position->longitude);
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    graph.Points.push_back(layout.Places[i].Dot);
+    if (network.Stations[i].Position) longitudes.push_back(network.Stations[i].Position->Longitude);
   }
   std::vector<LongitudeLink> links;
-  for (const MapLink& link : network.links) {
-    const auto& from = network.stations[link.from].position;
-    const auto& to = network.stations[link.to].position;
-    if (from && to) links.push_back({from->longitude, to->longitude});
+  for (const MapLink& link : network.Links) {
+    const auto& from = network.Stations[link.From].Position;
+    const auto& to = network.Stations[link.To].Position;
+    if (from && to) links.push_back({from->Longitude, to->Longitude});
   }
   const double cut = CutMeridian(std::move(longitudes), links);
   if (cut == 180) return graph;
 
-  const MapFrame& frame = layout.frame;
-  const double shift = frame.left - Project(frame, {0, cut}).x;
-  const double mapRight = frame.left + frame.width;
+  const MapFrame& frame = layout.Frame;
+  const double shift = frame.Left - Project(frame, {0, cut}).X;
+  const double mapRight = frame.Left + frame.Width;
   double right = mapRight;
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const auto& position = network.stations[i].position;
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    const auto& position = network.Stations[i].Position;
     if (!position) continue;
-    graph.points[i].x += shift + (position->longitude < cut ? WorldWidth(frame) : 0);
-    right = std::max(right, graph.points[i].x);
+    graph.Points[i].X += shift + (position->Longitude < cut ? WorldWidth(frame) : 0);
+    right = std::max(right, graph.Points[i].X);
   }
-  for (std::size_t i = 0; i < network.stations.size(); ++i)
-    if (!network.stations[i].position) graph.points[i].x += right - mapRight;
-  graph.width += right - mapRight;
+  for (std::size_t i = 0; i < network.Stations.size(); ++i)
+    if (!network.Stations[i].Position) graph.Points[i].X += right - mapRight;
+  graph.Width += right - mapRight;
   return graph;
 }
 
@@ -107,19 +108,19 @@ GraphPlaces PlaceInGraph(const NetworkModel& network, const PictureLayout& layou
 std::string NetworkDot(const NetworkModel& network, const PictureLayout& layout) {
   const GraphPlaces graph = PlaceInGraph(network, layout);
   std::string dot = "graph network {\n";
-  dot += "  graph [bb=\"0,0," + FormatNumber(std::llround(graph.width)) + "," +
-         FormatNumber(std::llround(layout.height)) + "\"];\n";
+  dot += "  graph [bb=\"0,0," + FormatNumber(std::llround(graph.Width)) + "," +
+         FormatNumber(std::llround(layout.Height)) + "\"];\n";
   dot += "  node [shape=circle, style=filled, width=0.12, fixedsize=true, fontsize=10];\n";
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const MapStation& station = network.stations[i];
-    const std::string callsign(station.record->Callsign.View());
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    const MapStation& station = network.Stations[i];
+    const std::string callsign(station.Record->Callsign.View());
     dot += "  " + Quoted(callsign) + " [label=\"\", xlabel=" + Quoted(callsign) +
-           ", pos=" + Position(graph.points[i], layout.height) + ", fillcolor=" + FillColour(station) +
+           ", pos=" + Position(graph.Points[i], layout.Height) + ", fillcolor=" + FillColour(station) +
            ", tooltip=" + Quoted(DescribeStation(station)) + "];\n";
   }
-  for (const MapLink& link : network.links) {
-    dot += "  " + Quoted(network.stations[link.from].record->Callsign.View()) + " -- " +
-           Quoted(network.stations[link.to].record->Callsign.View()) + " [" + EdgeStyle(network, link) +
+  for (const MapLink& link : network.Links) {
+    dot += "  " + Quoted(network.Stations[link.From].Record->Callsign.View()) + " -- " +
+           Quoted(network.Stations[link.To].Record->Callsign.View()) + " [" + EdgeStyle(network, link) +
            ", tooltip=" + Quoted(DescribeLink(network, link)) + "];\n";
   }
   return dot + "}\n";

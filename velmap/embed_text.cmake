@@ -1,5 +1,5 @@
 # Writes the text of INPUT into OUTPUT as C++ pieces of text, NAME[] (string
-# views) and NAME_COUNT, each piece a literal small enough for any compiler.
+# views) and NAMECount, each piece a literal small enough for any compiler.
 # A comment that opens the file (/* ... */ and its line's end) is the file's
 # own, for its readers, and is left out.
 file(READ "${INPUT}" text)
@@ -11,7 +11,7 @@ if(opening EQUAL 0)
 endif()
 string(LENGTH "${text}" length)
 set(code "// Made from ${INPUT} at build time; do not edit.\n#include <cstddef>\n#include <string_view>\n\n")
-string(APPEND code "extern const std::string_view ${NAME}[];\nextern const std::size_t ${NAME}_COUNT;\n")
+string(APPEND code "extern const std::string_view ${NAME}[];\nextern const std::size_t ${NAME}Count;\n")
 string(APPEND code "const std::string_view ${NAME}[] = {\n")
 set(at 0)
 set(count 0)
@@ -21,5 +21,5 @@ while(at LESS length)
   math(EXPR at "${at} + 30000")
   math(EXPR count "${count} + 1")
 endwhile()
-string(APPEND code "};\nconst std::size_t ${NAME}_COUNT = ${count};\n")
+string(APPEND code "};\nconst std::size_t ${NAME}Count = ${count};\n")
 file(WRITE "${OUTPUT}" "${code}")

@@ -13,16 +13,16 @@ namespace {
 
 using Kind = GeoProperty::Kind;
 
-template <std::size_t count>
-std::array<GeoProperty, count> MissingProperties(const std::array<GeoField, count>& fields) {
-  std::array<GeoProperty, count> properties;
-  for (std::size_t i = 0; i < count; ++i) properties[i].name = fields[i].name;
+template <std::size_t Count>
+std::array<GeoProperty, Count> MissingProperties(const std::array<GeoField, Count>& fields) {
+  std::array<GeoProperty, Count> properties;
+  for (std::size_t i = 0; i < Count; ++i) properties[i].Name = fields[i].Name;
   return properties;
 }
 
 void SetText(GeoProperty& property, std::string_view utf8) {
-  property.kind = Kind::Text;
-  property.value = utf8;
+  property.Form = Kind::Text;
+  property.Value = utf8;
 }
 
 // A text even when empty: a callsign (a link list's entry may be a mark alone).
@@ -36,14 +36,14 @@ void SetFieldText(GeoProperty& property, std::string_view codePageText) {
 }
 
 void SetNumber(GeoProperty& property, std::string decimal) {
-  property.kind = Kind::Number;
-  property.value = std::move(decimal);
+  property.Form = Kind::Number;
+  property.Value = std::move(decimal);
 }
 
 void SetMark(GeoProperty& property, char mark) {
   if (mark == ' ') return;
-  property.kind = Kind::Text;
-  property.value.assign(1, mark);
+  property.Form = Kind::Text;
+  property.Value.assign(1, mark);
 }
 
 void SetWrittenNumber(GeoProperty& property, std::string_view written) {
@@ -55,39 +55,39 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 StationProperties StationPropertiesOf(const MapStation& station) {
-  const StationRecord& record = *station.record;
+  const StationRecord& record = *station.Record;
   StationProperties properties = MissingProperties(kStationFields);
   SetText(properties[0], "station");
   SetCodePageText(properties[1], record.Callsign.View());
   if (!HasEntry(station)) {
-    if (station.skippedLine != nullptr) {
-      SetNumber(properties[7], FormatNumber(station.skippedLine->line));
-      SetFieldText(properties[8], station.skippedLine->fault);
+    if (station.Skipped != nullptr) {
+      SetNumber(properties[7], FormatNumber(station.Skipped->Line));
+      SetFieldText(properties[8], station.Skipped->Fault);
     }
     return properties;
   }
   SetFieldText(properties[2], record.Locator.View());
   SetNumber(properties[3], FormatNumber(record.StationType));
-  SetWrittenNumber(properties[4], station.written.frequency);
-  SetWrittenNumber(properties[5], station.written.radius);
+  SetWrittenNumber(properties[4], station.Written.Frequency);
+  SetWrittenNumber(properties[5], station.Written.Radius);
   SetFieldText(properties[6], record.Comment);
   SetNumber(properties[7], FormatNumber(record.LineNo));
   return properties;
 }
 
 LinkProperties LinkPropertiesOf(const NetworkModel& network, const MapLink& link) {
-  const MapStation& from = network.stations[link.from];
-  const MapStation& to = network.stations[link.to];
+  const MapStation& from = network.Stations[link.From];
+  const MapStation& to = network.Stations[link.To];
   LinkProperties properties = MissingProperties(kLinkFields);
   SetText(properties[0], "link");
-  SetCodePageText(properties[1], from.record->Callsign.View());
-  SetCodePageText(properties[2], to.record->Callsign.View());
-  SetMark(properties[3], link.fromMark);
-  SetMark(properties[4], link.toMark);
+  SetCodePageText(properties[1], from.Record->Callsign.View());
+  SetCodePageText(properties[2], to.Record->Callsign.View());
+  SetMark(properties[3], link.FromMark);
+  SetMark(properties[4], link.ToMark);
   SetText(properties[5], JudgementName(network, link));
-  if (from.position && to.position) {
+  if (from.Position && to.Position) {
     char digits[32];
-    const double kilometres = GreatCircleKm(*from.position, *to.position);
+    const double kilometres = GreatCircleKm(*from.Position, *to.Position);
     const auto end = std::to_chars(digits, digits + sizeof digits, kilometres, std::chars_format::fixed, 1).ptr;
     SetNumber(properties[6], std::string(digits, end));
   }
@@ -95,7 +95,7 @@ LinkProperties LinkPropertiesOf(const NetworkModel& network, const MapLink& link
 }
 
 std::string_view JudgementName(const NetworkModel& network, const MapLink& link) {
-  switch (link.verdict) {
+  switch (link.Verdict) {
     case LinkVerdict::Mutual: return "mutual";
     case LinkVerdict::OneSided: return "one-sided";
     case LinkVerdict::Mistyped: return "mistyped";
@@ -128,7 +128,8 @@ std::string DecimalNumber(std::string_view written) {
     if (base == 16) ++at;
     // A sound line's exponent lies within -63..63; the bound keeps any other in range.
     int exponent = 0;
-    for (; at < written.size(); ++at) exponent = std::min(exponent * base + std::max(HexDigitValue(written[at]), 0), 9999);
+    for (; at < written.size(); ++at)
+      exponent = std::min(exponent * base + std::max(HexDigitValue(written[at]), 0), 9999);
     decimal += 'e';
     if (negative && exponent != 0) decimal += '-';
     decimal += FormatNumber(exponent);
@@ -137,12 +138,12 @@ std::string DecimalNumber(std::string_view written) {
 }
 
 LinkPath LinkPathOf(GeoPosition from, GeoPosition to) {
-  const double span = to.longitude - from.longitude;
-  if (!ShortWayCrossesAntimeridian(from.longitude, to.longitude)) return {{{{from, to}}}, 1};
+  const double span = to.Longitude - from.Longitude;
+  if (!ShortWayCrossesAntimeridian(from.Longitude, to.Longitude)) return {{{{from, to}}}, 1};
   const double cut = span > 0 ? -180 : 180;  // on the side of `from`
-  const double toBeyondCut = to.longitude + 2 * cut;
+  const double toBeyondCut = to.Longitude + 2 * cut;
   const double latitude =
-      from.latitude + (to.latitude - from.latitude) * (cut - from.longitude) / (toBeyondCut - from.longitude);
+      from.Latitude + (to.Latitude - from.Latitude) * (cut - from.Longitude) / (toBeyondCut - from.Longitude);
   return {{{{from, {latitude, cut}}, {GeoPosition{latitude, -cut}, to}}}, 2};
 }
 

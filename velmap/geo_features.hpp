@@ -10,15 +10,15 @@
 
 struct GeoField {
   enum class Type { Text, Integer, Real };
-  std::string_view name;
-  Type type = Type::Text;
+  std::string_view Name;
+  Type ValueType = Type::Text;
 };
 
 struct GeoProperty {
   enum class Kind { Missing, Number, Text };
-  std::string_view name;
-  Kind kind = Kind::Missing;  // missing: the field is empty, or the station has no line
-  std::string value;          // UTF-8 text, or the number in decimal as JSON writes it
+  std::string_view Name;
+  Kind Form = Kind::Missing;  // missing: the field is empty, or the station has no line
+  std::string Value;          // UTF-8 text, or the number in decimal as JSON writes it
 };
 
 // feature ("station"), callsign, locator, type, frequency (MHz), radius (km),
@@ -69,8 +69,8 @@ std::string DecimalNumber(std::string_view written);
 // crosses the antimeridian, two that meet there (as RFC 7946 asks), so that no
 // part spans the whole map.
 struct LinkPath {
-  std::array<std::array<GeoPosition, 2>, 2> parts;
-  std::size_t count = 1;
+  std::array<std::array<GeoPosition, 2>, 2> Parts;
+  std::size_t Count = 1;
 };
 LinkPath LinkPathOf(GeoPosition from, GeoPosition to);
 

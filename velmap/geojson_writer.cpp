@@ -8,9 +8,9 @@ namespace {
 // [longitude, latitude], as GeoJSON orders a position.
 void AppendPosition(std::string& out, GeoPosition position) {
   out += '[';
-  AppendDegrees(out, position.longitude);
+  AppendDegrees(out, position.Longitude);
   out += ',';
-  AppendDegrees(out, position.latitude);
+  AppendDegrees(out, position.Latitude);
   out += ']';
 }
 
@@ -24,30 +24,30 @@ void AppendLine(std::string& out, const std::array<GeoPosition, 2>& ends) {
 
 void AppendLinkGeometry(std::string& out, GeoPosition from, GeoPosition to) {
   const LinkPath path = LinkPathOf(from, to);
-  if (path.count == 1) {
+  if (path.Count == 1) {
     out += "{\"type\":\"LineString\",\"coordinates\":";
-    AppendLine(out, path.parts[0]);
+    AppendLine(out, path.Parts[0]);
     out += '}';
     return;
   }
   out += "{\"type\":\"MultiLineString\",\"coordinates\":[";
-  AppendLine(out, path.parts[0]);
+  AppendLine(out, path.Parts[0]);
   out += ',';
-  AppendLine(out, path.parts[1]);
+  AppendLine(out, path.Parts[1]);
   out += "]}";
 }
 
-template <std::size_t count>
-void AppendProperties(std::string& out, const std::array<GeoProperty, count>& properties) {
+template <std::size_t Count>
+void AppendProperties(std::string& out, const std::array<GeoProperty, Count>& properties) {
   out += "\"properties\":{";
   for (const GeoProperty& property : properties) {
     if (&property != &properties.front()) out += ',';
-    AppendJsonString(out, property.name);
+    AppendJsonString(out, property.Name);
     out += ':';
-    switch (property.kind) {
+    switch (property.Form) {
       case GeoProperty::Kind::Missing: out += "null"; break;
-      case GeoProperty::Kind::Number: out += property.value; break;
-      case GeoProperty::Kind::Text: AppendJsonString(out, property.value); break;
+      case GeoProperty::Kind::Number: out += property.Value; break;
+      case GeoProperty::Kind::Text: AppendJsonString(out, property.Value); break;
     }
   }
   out += '}';
@@ -64,11 +64,11 @@ void WriteGeoJson(const NetworkModel& network, const PictureSink& sink) {
     first = false;
     feature += "{\"type\":\"Feature\",\"geometry\":";
   };
-  for (const MapStation& station : network.stations) {
+  for (const MapStation& station : network.Stations) {
     startFeature();
-    if (station.position) {
+    if (station.Position) {
       feature += "{\"type\":\"Point\",\"coordinates\":";
-      AppendPosition(feature, *station.position);
+      AppendPosition(feature, *station.Position);
       feature += '}';
     } else {
       feature += "null";
@@ -78,10 +78,10 @@ void WriteGeoJson(const NetworkModel& network, const PictureSink& sink) {
     feature += '}';
     sink(feature);
   }
-  for (const MapLink& link : network.links) {
+  for (const MapLink& link : network.Links) {
     startFeature();
-    const std::optional<GeoPosition>& from = network.stations[link.from].position;
-    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    const std::optional<GeoPosition>& from = network.Stations[link.From].Position;
+    const std::optional<GeoPosition>& to = network.Stations[link.To].Position;
     if (from && to) {
       AppendLinkGeometry(feature, *from, *to);
     } else {

@@ -27,10 +27,10 @@ void AppendHeader(std::string& out, const GeoEnvelope* envelope) {
   out += static_cast<char>((envelope != nullptr ? 1 << 1 : 0) | 1);
   Append(out, kWgs84SrsId);
   if (envelope == nullptr) return;
-  Append(out, envelope->minX);
-  Append(out, envelope->maxX);
-  Append(out, envelope->minY);
-  Append(out, envelope->maxY);
+  Append(out, envelope->MinX);
+  Append(out, envelope->MaxX);
+  Append(out, envelope->MinY);
+  Append(out, envelope->MaxY);
 }
 
 void AppendWkbType(std::string& out, std::uint32_t type) {
@@ -39,8 +39,8 @@ void AppendWkbType(std::string& out, std::uint32_t type) {
 }
 
 void AppendCoordinates(std::string& out, GeoPosition position) {
-  Append(out, position.longitude);
-  Append(out, position.latitude);
+  Append(out, position.Longitude);
+  Append(out, position.Latitude);
 }
 
 }  // namespace
@@ -58,24 +58,24 @@ std::string GeoPackageLines(const LinkPath& path) {
   const GeoEnvelope envelope = EnvelopeOf(path);
   AppendHeader(blob, &envelope);
   AppendWkbType(blob, kWkbMultiLineString);
-  Append(blob, static_cast<std::uint32_t>(path.count));
-  for (std::size_t part = 0; part < path.count; ++part) {
+  Append(blob, static_cast<std::uint32_t>(path.Count));
+  for (std::size_t part = 0; part < path.Count; ++part) {
     AppendWkbType(blob, kWkbLineString);
     Append(blob, std::uint32_t{2});
-    for (const GeoPosition& end : path.parts[part]) AppendCoordinates(blob, end);
+    for (const GeoPosition& end : path.Parts[part]) AppendCoordinates(blob, end);
   }
   return blob;
 }
 
 GeoEnvelope EnvelopeOf(const LinkPath& path) {
-  const GeoPosition first = path.parts[0][0];
-  GeoEnvelope envelope{first.longitude, first.longitude, first.latitude, first.latitude};
-  for (std::size_t part = 0; part < path.count; ++part)
-    for (const GeoPosition& end : path.parts[part]) {
-      envelope.minX = std::min(envelope.minX, end.longitude);
-      envelope.maxX = std::max(envelope.maxX, end.longitude);
-      envelope.minY = std::min(envelope.minY, end.latitude);
-      envelope.maxY = std::max(envelope.maxY, end.latitude);
+  const GeoPosition first = path.Parts[0][0];
+  GeoEnvelope envelope{first.Longitude, first.Longitude, first.Latitude, first.Latitude};
+  for (std::size_t part = 0; part < path.Count; ++part)
+    for (const GeoPosition& end : path.Parts[part]) {
+      envelope.MinX = std::min(envelope.MinX, end.Longitude);
+      envelope.MaxX = std::max(envelope.MaxX, end.Longitude);
+      envelope.MinY = std::min(envelope.MinY, end.Latitude);
+      envelope.MaxY = std::max(envelope.MaxY, end.Latitude);
     }
   return envelope;
 }

@@ -13,7 +13,7 @@ inline constexpr std::int32_t kWgs84SrsId = 4326;
 
 // A bounding box in degrees: longitudes x, latitudes y.
 struct GeoEnvelope {
-  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
 };
 
 // A point, without an envelope, which would only repeat it.

@@ -14,8 +14,8 @@ namespace {
 // single precision, rounded outwards so that the box still holds the
 // feature.
 struct Cell {
-  std::int64_t target = 0;
-  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  std::int64_t Target = 0;
+  float MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
 };
 
 float Down(double value) {
@@ -37,8 +37,8 @@ std::uint32_t CurvePlace(const Cell& cell) {
   const auto step = [](double degrees, double span) {
     return static_cast<std::uint32_t>(std::clamp((degrees / span + 0.5) * 65536, 0.0, 65535.0));
   };
-  const std::uint32_t x = step((static_cast<double>(cell.minX) + cell.maxX) / 2, 360);
-  const std::uint32_t y = step((static_cast<double>(cell.minY) + cell.maxY) / 2, 180);
+  const std::uint32_t x = step((static_cast<double>(cell.MinX) + cell.MaxX) / 2, 360);
+  const std::uint32_t y = step((static_cast<double>(cell.MinY) + cell.MaxY) / 2, 180);
   std::uint32_t place = 0;
   for (int bit = 0; bit < 16; ++bit) place |= ((x >> bit) & 1) << (2 * bit) | ((y >> bit) & 1) << (2 * bit + 1);
   return place;
@@ -59,34 +59,34 @@ std::string NodeData(const Cell* cells, std::size_t count, std::size_t nodeSize,
   unsigned char* at = bytes + 4;
   for (std::size_t k = 0; k < count; ++k, at += 24) {
     const Cell& cell = cells[k];
-    PutBigEndian(at, static_cast<std::uint64_t>(cell.target), 8);
-    const float coordinates[] = {cell.minX, cell.maxX, cell.minY, cell.maxY};
+    PutBigEndian(at, static_cast<std::uint64_t>(cell.Target), 8);
+    const float coordinates[] = {cell.MinX, cell.MaxX, cell.MinY, cell.MaxY};
     for (int i = 0; i < 4; ++i) PutBigEndian(at + 8 + 4 * i, std::bit_cast<std::uint32_t>(coordinates[i]), 4);
   }
   return data;
 }
 
 Cell Enclosing(const Cell* cells, std::size_t count, std::int64_t node) {
-  Cell box{node, cells[0].minX, cells[0].maxX, cells[0].minY, cells[0].maxY};
+  Cell box{node, cells[0].MinX, cells[0].MaxX, cells[0].MinY, cells[0].MaxY};
   for (std::size_t k = 1; k < count; ++k) {
-    box.minX = std::min(box.minX, cells[k].minX);
-    box.maxX = std::max(box.maxX, cells[k].maxX);
-    box.minY = std::min(box.minY, cells[k].minY);
-    box.maxY = std::max(box.maxY, cells[k].maxY);
+    box.MinX = std::min(box.MinX, cells[k].MinX);
+    box.MaxX = std::max(box.MaxX, cells[k].MaxX);
+    box.MinY = std::min(box.MinY, cells[k].MinY);
+    box.MaxY = std::max(box.MaxY, cells[k].MaxY);
   }
   return box;
 }
 
 // The R-tree's tables, written row by row.
 struct RtreeTables {
-  Statement node, rowid, parent;
-  bool Ready() const { return node && rowid && parent; }
+  Statement Node, Rowid, Parent;
+  bool Ready() const { return Node && Rowid && Parent; }
 };
 
 bool PutNode(const RtreeTables& tables, std::int64_t number, const std::string& data) {
-  sqlite3_bind_int64(tables.node.get(), 1, number);
-  sqlite3_bind_blob(tables.node.get(), 2, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
-  return Run(tables.node.get());
+  sqlite3_bind_int64(tables.Node.get(), 1, number);
+  sqlite3_bind_blob(tables.Node.get(), 2, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+  return Run(tables.Node.get());
 }
 
 bool PutPair(sqlite3_stmt* statement, std::int64_t first, std::int64_t second) {
@@ -101,7 +101,7 @@ bool PutNodeOf(const RtreeTables& tables, std::int64_t number, const Cell* cells
                std::size_t nodeSize, int height) {
   if (!PutNode(tables, number, NodeData(cells, count, nodeSize, number == 1 ? height : 0))) return false;
   for (std::size_t k = 0; height > 0 && k < count; ++k)
-    if (!PutPair(tables.parent.get(), cells[k].target, number)) return false;
+    if (!PutPair(tables.Parent.get(), cells[k].Target, number)) return false;
   return true;
 }
 
@@ -117,26 +117,25 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   const auto nodeSize = static_cast<std::size_t>(sqlite3_column_int64(size.get(), 0));
   const std::size_t perNode = nodeSize < 4 ? 0 : (nodeSize - 4) / 24;
   if (perNode < 2) return false;
-  const RtreeTables tables{
-      Prepare(database, "INSERT OR REPLACE INTO " + quoted + "_node\" VALUES (?, ?);"),
-      Prepare(database, "INSERT INTO " + quoted + "_rowid\" VALUES (?, ?);"),
-      Prepare(database, "INSERT INTO " + quoted + "_parent\" VALUES (?, ?);")};
+  const RtreeTables tables{Prepare(database, "INSERT OR REPLACE INTO " + quoted + "_node\" VALUES (?, ?);"),
+                           Prepare(database, "INSERT INTO " + quoted + "_rowid\" VALUES (?, ?);"),
+                           Prepare(database, "INSERT INTO " + quoted + "_parent\" VALUES (?, ?);")};
   if (!tables.Ready()) return false;
 
   std::vector<Cell> level(boxes.size());
   std::vector<std::int64_t> ids(boxes.size());
   for (std::size_t k = 0; k < boxes.size(); ++k) {
-    const GeoEnvelope& e = boxes[k].envelope;
-    level[k] = {boxes[k].id, Down(e.minX), Up(e.maxX), Down(e.minY), Up(e.maxY)};
-    ids[k] = boxes[k].id;
+    const GeoEnvelope& e = boxes[k].Envelope;
+    level[k] = {boxes[k].Id, Down(e.MinX), Up(e.MaxX), Down(e.MinY), Up(e.MaxY)};
+    ids[k] = boxes[k].Id;
   }
   boxes = {};
   std::vector<std::uint32_t> places(level.size());
   std::vector<std::uint32_t> order(level.size());
-  for (std::size_t k = 0; k < level.size(); ++k) places[k] = CurvePlace(level[k]), order[k] = static_cast<std::uint32_t>(k);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return places[a] != places[b] ? places[a] < places[b] : a < b;
-  });
+  for (std::size_t k = 0; k < level.size(); ++k)
+    places[k] = CurvePlace(level[k]), order[k] = static_cast<std::uint32_t>(k);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return places[a] != places[b] ? places[a] < places[b] : a < b; });
   std::vector<Cell> sorted(level.size());
   for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = level[order[k]];
   level = std::move(sorted);
@@ -164,6 +163,6 @@ bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox
   std::vector<std::int64_t> leafOfBox(ids.size());
   for (std::size_t k = 0; k < order.size(); ++k) leafOfBox[order[k]] = leafOf[k];
   for (std::size_t k = 0; k < ids.size(); ++k)
-    if (!PutPair(tables.rowid.get(), ids[k], leafOfBox[k])) return false;
+    if (!PutPair(tables.Rowid.get(), ids[k], leafOfBox[k])) return false;
   return true;
 }

@@ -14,8 +14,8 @@
 #include "gpkg_geometry.hpp"
 
 struct IndexBox {
-  std::int64_t id = 0;
-  GeoEnvelope envelope;
+  std::int64_t Id = 0;
+  GeoEnvelope Envelope;
 };
 
 // Fills the R-tree `table`, made empty by `CREATE VIRTUAL TABLE table USING

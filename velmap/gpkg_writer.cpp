@@ -120,13 +120,13 @@ std::string_view SqlType(GeoField::Type type) {
 }
 
 // The field `feature` (the first) is left out: the layer tells it.
-template <std::size_t count>
+template <std::size_t Count>
 std::string CreateTable(std::string_view table, std::string_view geometryType,
-                        const std::array<GeoField, count>& fields) {
+                        const std::array<GeoField, Count>& fields) {
   std::string sql = "CREATE TABLE \"" + std::string(table) + "\" (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom " +
                     std::string(geometryType);
-  for (std::size_t i = 1; i < count; ++i)
-    sql += ", \"" + std::string(fields[i].name) + "\" " + std::string(SqlType(fields[i].type));
+  for (std::size_t i = 1; i < Count; ++i)
+    sql += ", \"" + std::string(fields[i].Name) + "\" " + std::string(SqlType(fields[i].ValueType));
   return sql + ");";
 }
 
@@ -138,25 +138,25 @@ std::string InsertRow(std::string_view table, std::size_t fieldCount) {
 }
 
 // Binds the properties but `feature` after the fid and geometry.
-template <std::size_t count>
-void BindProperties(sqlite3_stmt* statement, const std::array<GeoProperty, count>& properties,
-                    const std::array<GeoField, count>& fields) {
-  for (std::size_t i = 1; i < count; ++i) {
+template <std::size_t Count>
+void BindProperties(sqlite3_stmt* statement, const std::array<GeoProperty, Count>& properties,
+                    const std::array<GeoField, Count>& fields) {
+  for (std::size_t i = 1; i < Count; ++i) {
     const int at = static_cast<int>(i) + 2;
     const GeoProperty& property = properties[i];
-    if (property.kind == GeoProperty::Kind::Missing) continue;  // stays null
-    const char* first = property.value.data();
-    const char* last = first + property.value.size();
-    if (fields[i].type == GeoField::Type::Integer) {
+    if (property.Form == GeoProperty::Kind::Missing) continue;  // stays null
+    const char* first = property.Value.data();
+    const char* last = first + property.Value.size();
+    if (fields[i].ValueType == GeoField::Type::Integer) {
       std::int64_t value = 0;
       std::from_chars(first, last, value);
       sqlite3_bind_int64(statement, at, value);
-    } else if (fields[i].type == GeoField::Type::Real) {
+    } else if (fields[i].ValueType == GeoField::Type::Real) {
       double value = 0;
       std::from_chars(first, last, value);
       sqlite3_bind_double(statement, at, value);
     } else {
-      sqlite3_bind_text(statement, at, first, static_cast<int>(property.value.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(statement, at, first, static_cast<int>(property.Value.size()), SQLITE_TRANSIENT);
     }
   }
 }
@@ -169,21 +169,21 @@ void BindBlob(sqlite3_stmt* statement, int at, const std::string& blob) {
 // geometry column and the extension row of its spatial index.
 bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view geometryType,
                    const std::optional<GeoEnvelope>& bounds) {
-  const Statement contents = Prepare(
-      database, "INSERT INTO gpkg_contents (table_name, data_type, identifier, min_x, min_y, max_x, max_y, srs_id) "
-                "VALUES (?1, 'features', ?1, ?2, ?3, ?4, ?5, 4326);");
-  const Statement column =
-      Prepare(database, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, 4326, 0, 0);");
-  const Statement extension =
-      Prepare(database, "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index', "
-                        "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only');");
+  const Statement contents =
+      Prepare(database,
+              "INSERT INTO gpkg_contents (table_name, data_type, identifier, min_x, min_y, max_x, max_y, srs_id) "
+              "VALUES (?1, 'features', ?1, ?2, ?3, ?4, ?5, 4326);");
+  const Statement column = Prepare(database, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, 4326, 0, 0);");
+  const Statement extension = Prepare(database,
+                                      "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index', "
+                                      "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only');");
   if (!contents || !column || !extension) return false;
   sqlite3_bind_text(contents.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   if (bounds) {
-    sqlite3_bind_double(contents.get(), 2, bounds->minX);
-    sqlite3_bind_double(contents.get(), 3, bounds->minY);
-    sqlite3_bind_double(contents.get(), 4, bounds->maxX);
-    sqlite3_bind_double(contents.get(), 5, bounds->maxY);
+    sqlite3_bind_double(contents.get(), 2, bounds->MinX);
+    sqlite3_bind_double(contents.get(), 3, bounds->MinY);
+    sqlite3_bind_double(contents.get(), 4, bounds->MaxX);
+    sqlite3_bind_double(contents.get(), 5, bounds->MaxY);
   }
   sqlite3_bind_text(column.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(column.get(), 2, geometryType.data(), static_cast<int>(geometryType.size()), SQLITE_TRANSIENT);
@@ -195,7 +195,8 @@ bool RegisterLayer(sqlite3* database, std::string_view table, std::string_view g
 class LayerWriter {
  public:
   LayerWriter(sqlite3* database, std::string_view table, std::size_t fieldCount)
-      : database_(database), index_("rtree_" + std::string(table) + "_geom"),
+      : database_(database),
+        index_("rtree_" + std::string(table) + "_geom"),
         row_(Prepare(database, InsertRow(table, fieldCount))) {}
 
   bool Ready() const { return row_ != nullptr; }
@@ -223,10 +224,10 @@ class LayerWriter {
       bounds_ = envelope;
       return;
     }
-    bounds_->minX = std::min(bounds_->minX, envelope.minX);
-    bounds_->maxX = std::max(bounds_->maxX, envelope.maxX);
-    bounds_->minY = std::min(bounds_->minY, envelope.minY);
-    bounds_->maxY = std::max(bounds_->maxY, envelope.maxY);
+    bounds_->MinX = std::min(bounds_->MinX, envelope.MinX);
+    bounds_->MaxX = std::max(bounds_->MaxX, envelope.MaxX);
+    bounds_->MinY = std::min(bounds_->MinY, envelope.MinY);
+    bounds_->MaxY = std::max(bounds_->MaxY, envelope.MaxY);
   }
 
   sqlite3* database_;
@@ -240,13 +241,13 @@ class LayerWriter {
 bool WriteStations(sqlite3* database, const NetworkModel& network) {
   LayerWriter layer(database, "stations", kStationFields.size());
   if (!layer.Ready()) return false;
-  for (const MapStation& station : network.stations) {
+  for (const MapStation& station : network.Stations) {
     BindProperties(layer.Row(), StationPropertiesOf(station), kStationFields);
     bool added = false;
-    if (station.position) {
-      const GeoPosition at = *station.position;
+    if (station.Position) {
+      const GeoPosition at = *station.Position;
       const std::string blob = GeoPackagePoint(at);
-      added = layer.Add(&blob, {at.longitude, at.longitude, at.latitude, at.latitude});
+      added = layer.Add(&blob, {at.Longitude, at.Longitude, at.Latitude, at.Latitude});
     } else {
       added = layer.Add(nullptr, {});
     }
@@ -258,10 +259,10 @@ bool WriteStations(sqlite3* database, const NetworkModel& network) {
 bool WriteLinks(sqlite3* database, const NetworkModel& network) {
   LayerWriter layer(database, "links", kLinkFields.size());
   if (!layer.Ready()) return false;
-  for (const MapLink& link : network.links) {
+  for (const MapLink& link : network.Links) {
     BindProperties(layer.Row(), LinkPropertiesOf(network, link), kLinkFields);
-    const std::optional<GeoPosition>& from = network.stations[link.from].position;
-    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    const std::optional<GeoPosition>& from = network.Stations[link.From].Position;
+    const std::optional<GeoPosition>& to = network.Stations[link.To].Position;
     bool added = false;
     if (from && to) {
       const LinkPath path = LinkPathOf(*from, *to);
@@ -284,19 +285,20 @@ bool WriteGeoPackage(const NetworkModel& network, const std::string& path) {
   if (status != SQLITE_OK) return false;
   // The file is new and takes its place only when complete, and the caller
   // syncs it: SQLite needs neither a journal nor syncs of its own.
-  const std::string settings = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
-                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
-                               " PRAGMA locking_mode = EXCLUSIVE;";
-  const bool written =
-      Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
-         Execute(database.get(), std::string(kSchema)) &&
-         Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
-         Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
-         Execute(database.get(), "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
-                                 "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
-         WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
-         Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
-         Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
+  const std::string settings =
+      "PRAGMA application_id = " + std::to_string(kApplicationId) +
+      "; PRAGMA user_version = " + std::to_string(kUserVersion) +
+      "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
+      " PRAGMA locking_mode = EXCLUSIVE;";
+  const bool written = Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
+                       Execute(database.get(), std::string(kSchema)) &&
+                       Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
+                       Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
+                       Execute(database.get(),
+                               "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
+                               "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
+                       WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
+                       Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
+                       Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
   return sqlite3_close(database.release()) == SQLITE_OK && written;
 }

@@ -29,8 +29,8 @@ std::string_view KmlType(GeoField::Type type) {
 }
 
 // The typed fields of the placemarks' data, as a schema that `id` names.
-template <std::size_t count>
-void AppendSchema(std::string& out, std::string_view id, const std::array<GeoField, count>& fields) {
+template <std::size_t Count>
+void AppendSchema(std::string& out, std::string_view id, const std::array<GeoField, Count>& fields) {
   out += "<Schema name=\"";
   out += id;
   out += "\" id=\"";
@@ -38,17 +38,17 @@ void AppendSchema(std::string& out, std::string_view id, const std::array<GeoFie
   out += "\">";
   for (const GeoField& field : fields) {
     out += "<SimpleField name=\"";
-    out += field.name;
+    out += field.Name;
     out += "\" type=\"";
-    out += KmlType(field.type);
+    out += KmlType(field.ValueType);
     out += "\"/>";
   }
   out += "</Schema>\n";
 }
 
 std::string_view StationStyle(const MapStation& station) {
-  if (!HasEntry(station)) return station.skippedLine != nullptr ? "#station-faulty-line" : "#station-no-entry";
-  switch (station.record->StationType) {
+  if (!HasEntry(station)) return station.Skipped != nullptr ? "#station-faulty-line" : "#station-no-entry";
+  switch (station.Record->StationType) {
     case 1: return "#station-type1";
     case 2: return "#station-type2";
     default: return "#station-type3";
@@ -57,9 +57,9 @@ std::string_view StationStyle(const MapStation& station) {
 
 // "lon,lat", as KML orders a position.
 void AppendCoordinates(std::string& out, GeoPosition position) {
-  AppendDegrees(out, position.longitude);
+  AppendDegrees(out, position.Longitude);
   out += ',';
-  AppendDegrees(out, position.latitude);
+  AppendDegrees(out, position.Latitude);
 }
 
 void AppendElement(std::string& out, std::string_view tag, std::string_view utf8) {
@@ -74,9 +74,9 @@ void AppendElement(std::string& out, std::string_view tag, std::string_view utf8
 
 // Name and style; the properties that have a value, as data of the schema
 // that `schemaUrl` names.
-template <std::size_t count>
+template <std::size_t Count>
 void StartPlacemark(std::string& out, std::string_view name, std::string_view style, std::string_view schemaUrl,
-                    const std::array<GeoProperty, count>& properties) {
+                    const std::array<GeoProperty, Count>& properties) {
   out = "<Placemark>";
   AppendElement(out, "name", name);
   AppendElement(out, "styleUrl", style);
@@ -84,11 +84,11 @@ void StartPlacemark(std::string& out, std::string_view name, std::string_view st
   out += schemaUrl;
   out += "\">";
   for (const GeoProperty& property : properties) {
-    if (property.kind == GeoProperty::Kind::Missing) continue;
+    if (property.Form == GeoProperty::Kind::Missing) continue;
     out += "<SimpleData name=\"";
-    out += property.name;
+    out += property.Name;
     out += "\">";
-    AppendXmlEscaped(out, property.value);
+    AppendXmlEscaped(out, property.Value);
     out += "</SimpleData>";
   }
   out += "</SchemaData></ExtendedData>";
@@ -110,9 +110,9 @@ void WriteKml(const NetworkModel& network, std::string_view mapName, const Pictu
   std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
-  AppendElement(head, "name",
-                "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName
-                                                                                    : mapName.substr(folderEnd + 1)));
+  AppendElement(
+      head, "name",
+      "Network of " + Utf8FromCodePage(folderEnd == std::string_view::npos ? mapName : mapName.substr(folderEnd + 1)));
   head += '\n';
   head += kStyles;
   AppendSchema(head, "station", kStationFields);
@@ -121,32 +121,32 @@ void WriteKml(const NetworkModel& network, std::string_view mapName, const Pictu
   sink(head);
 
   std::string placemark;
-  for (const MapStation& station : network.stations) {
+  for (const MapStation& station : network.Stations) {
     const StationProperties properties = StationPropertiesOf(station);
-    StartPlacemark(placemark, properties[1].value, StationStyle(station), "#station", properties);
-    if (station.position) {
+    StartPlacemark(placemark, properties[1].Value, StationStyle(station), "#station", properties);
+    if (station.Position) {
       placemark += "<Point><coordinates>";
-      AppendCoordinates(placemark, *station.position);
+      AppendCoordinates(placemark, *station.Position);
       placemark += "</coordinates></Point>";
     }
     placemark += "</Placemark>\n";
     sink(placemark);
   }
   sink("</Folder>\n<Folder><name>Links</name>\n");
-  for (const MapLink& link : network.links) {
+  for (const MapLink& link : network.Links) {
     const LinkProperties properties = LinkPropertiesOf(network, link);
-    const std::string name = properties[1].value + " - " + properties[2].value;
-    StartPlacemark(placemark, name, "#link-" + properties[5].value, "#link", properties);
-    const std::optional<GeoPosition>& from = network.stations[link.from].position;
-    const std::optional<GeoPosition>& to = network.stations[link.to].position;
+    const std::string name = properties[1].Value + " - " + properties[2].Value;
+    StartPlacemark(placemark, name, "#link-" + properties[5].Value, "#link", properties);
+    const std::optional<GeoPosition>& from = network.Stations[link.From].Position;
+    const std::optional<GeoPosition>& to = network.Stations[link.To].Position;
     if (from && to) {
       const LinkPath path = LinkPathOf(*from, *to);
-      if (path.count == 1) {
-        AppendLineString(placemark, path.parts[0]);
+      if (path.Count == 1) {
+        AppendLineString(placemark, path.Parts[0]);
       } else {
         placemark += "<MultiGeometry>";
-        AppendLineString(placemark, path.parts[0]);
-        AppendLineString(placemark, path.parts[1]);
+        AppendLineString(placemark, path.Parts[0]);
+        AppendLineString(placemark, path.Parts[1]);
         placemark += "</MultiGeometry>";
       }
     }

@@ -4,11 +4,11 @@
 
 void NoteSoundLine(LineFacts& facts, std::int32_t line, const RecordParse& parse) {
   const auto at = static_cast<std::size_t>(line);
-  if (facts.numbersOfLine.size() <= at) facts.numbersOfLine.resize(at + 1);
-  facts.numbersOfLine[at] = {KeepText(facts.texts, parse.FrequencyText), KeepText(facts.texts, parse.RadiusText)};
+  if (facts.NumbersOfLine.size() <= at) facts.NumbersOfLine.resize(at + 1);
+  facts.NumbersOfLine[at] = {KeepText(facts.Texts, parse.FrequencyText), KeepText(facts.Texts, parse.RadiusText)};
 }
 
 void NoteSkippedLine(LineFacts& facts, std::int32_t line, const RecordParse& parse, std::string_view fault) {
   if (parse.Reached == RecordStage::Callsign) return;
-  facts.skipped.push_back({UpcasedText(parse.Callsign), line, std::string(fault)});
+  facts.Skipped.push_back({UpcasedText(parse.Callsign), line, std::string(fault)});
 }

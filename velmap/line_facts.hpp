@@ -12,20 +12,20 @@
 #include "text_arena.hpp"
 
 struct WrittenNumbers {
-  std::string_view frequency;  // trimmed; empty for an empty field
-  std::string_view radius;
+  std::string_view Frequency;  // trimmed; empty for an empty field
+  std::string_view Radius;
 };
 
 struct SkippedLine {
-  std::string callsign;  // upper-cased, as the station index keys it
-  std::int32_t line = 0;
-  std::string fault;  // the message of the line's last fault, in code page 437 as the line
+  std::string Callsign;  // upper-cased, as the station index keys it
+  std::int32_t Line = 0;
+  std::string Fault;  // the message of the line's last fault, in code page 437 as the line
 };
 
 struct LineFacts {
-  std::vector<WrittenNumbers> numbersOfLine;  // by line number; the sound lines' only
-  std::vector<SkippedLine> skipped;           // in line order
-  TextArena texts;
+  std::vector<WrittenNumbers> NumbersOfLine;  // by line number; the sound lines' only
+  std::vector<SkippedLine> Skipped;           // in line order
+  TextArena Texts;
 };
 
 // Keeps the numbers of a sound line that was parsed into `parse`.

@@ -16,10 +16,10 @@ std::optional<GeoPosition> LocatorCentre(std::string_view locator) {
   if (locator.size() != 2 && locator.size() != 4 && locator.size() != 6) return std::nullopt;
   // Each pair: its characters' indices and the size in degrees of one step.
   struct Pair {
-    int longitude;
-    int latitude;
-    double longitudeStep;
-    double latitudeStep;
+    int Longitude;
+    int Latitude;
+    double LongitudeStep;
+    double LatitudeStep;
   };
   Pair pairs[3] = {
       {LetterIndex(locator[0], 'R'), LetterIndex(locator[1], 'R'), 20.0, 10.0},
@@ -32,11 +32,11 @@ std::optional<GeoPosition> LocatorCentre(std::string_view locator) {
 
   GeoPosition position{-90.0, -180.0};
   for (std::size_t i = 0; i < pairCount; ++i) {
-    if (pairs[i].longitude < 0 || pairs[i].latitude < 0) return std::nullopt;
-    position.longitude += pairs[i].longitude * pairs[i].longitudeStep;
-    position.latitude += pairs[i].latitude * pairs[i].latitudeStep;
+    if (pairs[i].Longitude < 0 || pairs[i].Latitude < 0) return std::nullopt;
+    position.Longitude += pairs[i].Longitude * pairs[i].LongitudeStep;
+    position.Latitude += pairs[i].Latitude * pairs[i].LatitudeStep;
   }
-  position.longitude += pairs[pairCount - 1].longitudeStep / 2;
-  position.latitude += pairs[pairCount - 1].latitudeStep / 2;
+  position.Longitude += pairs[pairCount - 1].LongitudeStep / 2;
+  position.Latitude += pairs[pairCount - 1].LatitudeStep / 2;
   return position;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kMarginShare = 0.08;      // of the stations' extent, on each side
+constexpr double kMarginShare = 0.08;       // of the stations' extent, on each side
 constexpr double kMinimumLatitudeSpan = 1;  // one 4-character square
 constexpr double kMinimumLongitudeSpan = 2;
 
@@ -26,41 +26,41 @@ MapFrame FitFrame(const std::vector<GeoPosition>& positions, double left, double
                   double maxHeight) {
   MapFrame frame;
   if (!positions.empty()) {
-    frame.south = frame.north = positions.front().latitude;
-    frame.west = frame.east = positions.front().longitude;
+    frame.South = frame.North = positions.front().Latitude;
+    frame.West = frame.East = positions.front().Longitude;
     for (const GeoPosition& p : positions) {
-      frame.south = std::min(frame.south, p.latitude);
-      frame.north = std::max(frame.north, p.latitude);
-      frame.west = std::min(frame.west, p.longitude);
-      frame.east = std::max(frame.east, p.longitude);
+      frame.South = std::min(frame.South, p.Latitude);
+      frame.North = std::max(frame.North, p.Latitude);
+      frame.West = std::min(frame.West, p.Longitude);
+      frame.East = std::max(frame.East, p.Longitude);
     }
   }
-  Widen(frame.south, frame.north, kMinimumLatitudeSpan);
-  Widen(frame.west, frame.east, kMinimumLongitudeSpan);
-  frame.south = std::max(frame.south, -90.0);
-  frame.north = std::min(frame.north, 90.0);
+  Widen(frame.South, frame.North, kMinimumLatitudeSpan);
+  Widen(frame.West, frame.East, kMinimumLongitudeSpan);
+  frame.South = std::max(frame.South, -90.0);
+  frame.North = std::min(frame.North, 90.0);
 
-  const double middle = (frame.south + frame.north) / 2 * std::numbers::pi / 180.0;
+  const double middle = (frame.South + frame.North) / 2 * std::numbers::pi / 180.0;
   // Near the poles the cosine would squash the map to a line.
-  frame.longitudeScale = std::max(std::cos(middle), 0.05);
-  const double spanX = (frame.east - frame.west) * frame.longitudeScale;
-  const double spanY = frame.north - frame.south;
-  frame.pixelsPerDegree = std::min(maxWidth / spanX, maxHeight / spanY);
-  frame.width = spanX * frame.pixelsPerDegree;
-  frame.height = spanY * frame.pixelsPerDegree;
-  frame.left = left;
-  frame.top = top;
+  frame.LongitudeScale = std::max(std::cos(middle), 0.05);
+  const double spanX = (frame.East - frame.West) * frame.LongitudeScale;
+  const double spanY = frame.North - frame.South;
+  frame.PixelsPerDegree = std::min(maxWidth / spanX, maxHeight / spanY);
+  frame.Width = spanX * frame.PixelsPerDegree;
+  frame.Height = spanY * frame.PixelsPerDegree;
+  frame.Left = left;
+  frame.Top = top;
   return frame;
 }
 
 PlanePoint Project(const MapFrame& frame, GeoPosition position) {
-  return {frame.left + (position.longitude - frame.west) * frame.longitudeScale * frame.pixelsPerDegree,
-          frame.top + (frame.north - position.latitude) * frame.pixelsPerDegree};
+  return {frame.Left + (position.Longitude - frame.West) * frame.LongitudeScale * frame.PixelsPerDegree,
+          frame.Top + (frame.North - position.Latitude) * frame.PixelsPerDegree};
 }
 
-double WorldWidth(const MapFrame& frame) { return 360 * frame.longitudeScale * frame.pixelsPerDegree; }
+double WorldWidth(const MapFrame& frame) { return 360 * frame.LongitudeScale * frame.PixelsPerDegree; }
 
 double KilometresToPixels(const MapFrame& frame, double kilometres) {
   const double kilometresPerDegree = kEarthRadiusKm * std::numbers::pi / 180.0;
-  return kilometres / kilometresPerDegree * frame.pixelsPerDegree;
+  return kilometres / kilometresPerDegree * frame.PixelsPerDegree;
 }

@@ -6,16 +6,16 @@
 #include "locator.hpp"
 
 struct PlanePoint {
-  double x = 0;
-  double y = 0;  // downwards, as in the picture
+  double X = 0;
+  double Y = 0;  // downwards, as in the picture
 };
 
 struct MapFrame {
-  double west = 0, east = 0, south = 0, north = 0;  // the degrees shown
-  double longitudeScale = 1;  // the cosine of the middle latitude
-  double pixelsPerDegree = 1; // of latitude
-  double left = 0, top = 0;   // the picture's pixel of west and north
-  double width = 0, height = 0;
+  double West = 0, East = 0, South = 0, North = 0;  // the degrees shown
+  double LongitudeScale = 1;                        // the cosine of the middle latitude
+  double PixelsPerDegree = 1;                       // of latitude
+  double Left = 0, Top = 0;                         // the picture's pixel of west and north
+  double Width = 0, Height = 0;
 };
 
 // The frame that shows every position with a margin, as large as fits into

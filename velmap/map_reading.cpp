@@ -14,7 +14,7 @@ std::vector<std::string> PreparedLines(TextReader& input, const HeaderSetting& s
   std::string line;
   while (!AtEndOfText(input)) {
     ReadTextLine(input, line);
-    const bool inHeader = !header.ended && TakeHeaderLine(setting, header, line);
+    const bool inHeader = !header.Ended && TakeHeaderLine(setting, header, line);
     lines.emplace_back(inHeader ? std::string() : RecordLine(line));
   }
   return lines;
@@ -24,11 +24,11 @@ std::vector<std::string> PreparedLines(TextReader& input, const HeaderSetting& s
 
 bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting& header) {
   TextReader input;
-  reading.openError = OpenTextWithReason(input, mapName);
-  if (reading.openError != 0) return false;
-  const std::vector<std::string> lines = PreparedLines(input, header, reading.header);
+  reading.OpenError = OpenTextWithReason(input, mapName);
+  if (reading.OpenError != 0) return false;
+  const std::vector<std::string> lines = PreparedLines(input, header, reading.Header);
   CloseText(input);
-  const std::size_t first = reading.header.lines;
+  const std::size_t first = reading.Header.Lines;
 
   // The first pass finds the faulty lines. The parser keeps what a faulty
   // line gave before its fault, so the stations are parsed again, from the
@@ -38,13 +38,13 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
     StationIndex everyLine;
     ParserState parser;
     ErrorList errors;
-    errors.collected = &reading.faults;
+    errors.Collected = &reading.Faults;
     for (std::size_t i = first; i < lines.size(); ++i) {
       errors.CurrentLine = static_cast<std::int32_t>(i + 1);
-      const std::size_t before = reading.faults.size();
+      const std::size_t before = reading.Faults.size();
       ParseRecord(lines[i], parser, everyLine, errors);
-      faulty[i] = reading.faults.size() != before;
-      if (faulty[i]) NoteSkippedLine(reading.facts, errors.CurrentLine, parser.parse, reading.faults.back().message);
+      faulty[i] = reading.Faults.size() != before;
+      if (faulty[i]) NoteSkippedLine(reading.Facts, errors.CurrentLine, parser.Parse, reading.Faults.back().Message);
     }
   }
 
@@ -53,15 +53,15 @@ bool ReadMap(std::string_view mapName, MapReading& reading, const HeaderSetting&
   std::vector<ReportedFault> dropped;
   ParserState parser;
   ErrorList errors;
-  errors.collected = &dropped;
+  errors.Collected = &dropped;
   for (std::size_t i = first; i < lines.size(); ++i) {
     if (faulty[i]) {
-      ++reading.skippedLines;
+      ++reading.SkippedLines;
       continue;
     }
     errors.CurrentLine = static_cast<std::int32_t>(i + 1);
-    ParseRecord(lines[i], parser, reading.index, errors);
-    NoteSoundLine(reading.facts, errors.CurrentLine, parser.parse);
+    ParseRecord(lines[i], parser, reading.Index, errors);
+    NoteSoundLine(reading.Facts, errors.CurrentLine, parser.Parse);
   }
   return true;
 }

@@ -12,12 +12,12 @@
 #include "station_index.hpp"
 
 struct MapReading {
-  StationIndex index;                 // filled from the sound lines
-  std::vector<ReportedFault> faults;  // in line order, as velcheck words them
-  std::size_t skippedLines = 0;      // faulty lines behind the header
-  HeaderScan header;
-  int openError = 0;  // why the file could not be opened (OpenTextWithReason)
-  LineFacts facts;
+  StationIndex Index;                 // filled from the sound lines
+  std::vector<ReportedFault> Faults;  // in line order, as velcheck words them
+  std::size_t SkippedLines = 0;       // faulty lines behind the header
+  HeaderScan Header;
+  int OpenError = 0;  // why the file could not be opened (OpenTextWithReason)
+  LineFacts Facts;
 };
 
 // False when the map file cannot be opened for reading.

@@ -26,30 +26,30 @@ inline constexpr double kMarkerSpacing = 2 * kMarkerRadius + 4;
 inline constexpr std::uint8_t kNoLevel = 255;  // a callsign that never finds room
 
 struct MarkedPoint {
-  PlanePoint dot;      // at the opening view
-  double labelWidth = 0;
+  PlanePoint Dot;  // at the opening view
+  double LabelWidth = 0;
 };
 
 struct LabelBox {
-  double dotRadius = 0;  // a dot's, with its outline
-  double gap = 0;        // from the dot's centre down to the top of the label
-  double height = 0;
+  double DotRadius = 0;  // a dot's, with its outline
+  double Gap = 0;        // from the dot's centre down to the top of the label
+  double Height = 0;
 };
 
 // A node is a station (the first nodes, one per point, in the points' order)
 // or a marker (after them). It is shown at the levels low to high; below low
 // it is part of its parent.
 struct MarkerNode {
-  std::int32_t parent = -1;
-  std::uint8_t low = 0, high = 0;
-  std::uint32_t seed = 0;   // the point whose place it keeps
-  std::uint32_t count = 1;  // the points it stands for
+  std::int32_t Parent = -1;
+  std::uint8_t Low = 0, High = 0;
+  std::uint32_t Seed = 0;   // the point whose place it keeps
+  std::uint32_t Count = 1;  // the points it stands for
 };
 
 struct MarkerLevels {
-  int top = 0;  // the highest level, at which every point stands alone
-  std::vector<MarkerNode> nodes;
-  std::vector<std::uint8_t> labelLevel;  // of each point: the lowest level that shows its callsign, or kNoLevel
+  int Top = 0;  // the highest level, at which every point stands alone
+  std::vector<MarkerNode> Nodes;
+  std::vector<std::uint8_t> LabelLevel;  // of each point: the lowest level that shows its callsign, or kNoLevel
 };
 
 double LevelZoom(int level);

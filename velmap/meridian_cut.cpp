@@ -19,9 +19,9 @@ double CutMeridian(std::vector<double> longitudes, const std::vector<LongitudeLi
                                     longitudes.begin());
   };
   for (const LongitudeLink& link : links) {
-    const std::size_t west = index(std::min(link.from, link.to)), east = index(std::max(link.from, link.to));
+    const std::size_t west = index(std::min(link.From, link.To)), east = index(std::max(link.From, link.To));
     if (west == east) continue;
-    if (ShortWayCrossesAntimeridian(link.from, link.to)) {
+    if (ShortWayCrossesAntimeridian(link.From, link.To)) {
       ++step[east], --step[gaps], ++step[0], --step[west];
     } else {
       ++step[west], --step[east];

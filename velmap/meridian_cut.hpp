@@ -5,7 +5,7 @@
 #include <vector>
 
 struct LongitudeLink {
-  double from = 0, to = 0;  // the longitudes of its two ends, each one of the stations'
+  double From = 0, To = 0;  // the longitudes of its two ends, each one of the stations'
 };
 
 // The meridian to cut at, in (-180, 180]: 180 when no link's shorter way

@@ -38,23 +38,23 @@ class NumberTable {
   // The key's number, which becomes `number` when the key is new; and whether it was.
   std::pair<std::size_t*, bool> Emplace(std::uint64_t key, std::size_t number) {
     Slot& slot = SlotOf(key);
-    const bool added = slot.key == 0;
+    const bool added = slot.Key == 0;
     if (added) slot = {key, number};
-    return {&slot.number, added};
+    return {&slot.Number, added};
   }
 
   // The number of a key that is in the table.
-  std::size_t At(std::uint64_t key) { return SlotOf(key).number; }
+  std::size_t At(std::uint64_t key) { return SlotOf(key).Number; }
 
  private:
   struct Slot {
-    std::uint64_t key = 0;
-    std::size_t number = 0;
+    std::uint64_t Key = 0;
+    std::size_t Number = 0;
   };
 
   // The key's slot, or the free one where it belongs.
   Slot& SlotOf(std::uint64_t key) {
-    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.key; })];
+    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Key; })];
   }
 
   std::vector<Slot> slots_;
@@ -64,61 +64,61 @@ std::uint64_t RecordKey(const StationRecord* record) { return reinterpret_cast<s
 
 }  // namespace
 
-bool HasEntry(const MapStation& station) { return station.record->LineNo != 0; }
+bool HasEntry(const MapStation& station) { return station.Record->LineNo != 0; }
 
 NetworkModel BuildNetwork(const StationIndex& index, const LineFacts& facts) {
   NetworkModel network;
   const std::vector<const StationRecord*> ordered = StationsInOrder(index);
   NumberTable numberOf(ordered.size());
   for (const StationRecord* record : ordered) {
-    numberOf.Emplace(RecordKey(record), network.stations.size());
-    MapStation& station = network.stations.emplace_back();
-    station.record = record;
+    numberOf.Emplace(RecordKey(record), network.Stations.size());
+    MapStation& station = network.Stations.emplace_back();
+    station.Record = record;
     if (record->LineNo == 0) continue;
-    station.position = LocatorCentre(record->Locator.View());
-    if (static_cast<std::size_t>(record->LineNo) < facts.numbersOfLine.size())
-      station.written = facts.numbersOfLine[static_cast<std::size_t>(record->LineNo)];
+    station.Position = LocatorCentre(record->Locator.View());
+    if (static_cast<std::size_t>(record->LineNo) < facts.NumbersOfLine.size())
+      station.Written = facts.NumbersOfLine[static_cast<std::size_t>(record->LineNo)];
   }
-  for (const SkippedLine& skipped : facts.skipped) {
-    const StationRecord* record = FindStation(index, skipped.callsign);
-    if (record != nullptr && record->LineNo == 0) network.stations[numberOf.At(RecordKey(record))].skippedLine = &skipped;
+  for (const SkippedLine& skipped : facts.Skipped) {
+    const StationRecord* record = FindStation(index, skipped.Callsign);
+    if (record != nullptr && record->LineNo == 0) network.Stations[numberOf.At(RecordKey(record))].Skipped = &skipped;
   }
 
   // Each pair's link, by the key of the pair (never 0: the two differ).
-  NumberTable linkOfPair(index.links.size());
+  NumberTable linkOfPair(index.Links.size());
   std::vector<LinkJudgement> judged;
-  for (std::size_t from = 0; from < network.stations.size(); ++from) {
-    if (!HasEntry(network.stations[from])) continue;
-    JudgeLinksOf(*network.stations[from].record, judged);
+  for (std::size_t from = 0; from < network.Stations.size(); ++from) {
+    if (!HasEntry(network.Stations[from])) continue;
+    JudgeLinksOf(*network.Stations[from].Record, judged);
     for (const LinkJudgement& judgement : judged) {
       const std::size_t to = numberOf.At(RecordKey(judgement.To));
       if (to == from) continue;
       const MapLink link{from, to, judgement.Verdict, judgement.FromType, judgement.BackType};
-      const auto [found, added] = linkOfPair.Emplace(PairKey(from, to), network.links.size());
+      const auto [found, added] = linkOfPair.Emplace(PairKey(from, to), network.Links.size());
       if (added)
-        network.links.push_back(link);
-      else if (Weight(link.verdict) > Weight(network.links[*found].verdict))
-        network.links[*found] = link;
+        network.Links.push_back(link);
+      else if (Weight(link.Verdict) > Weight(network.Links[*found].Verdict))
+        network.Links[*found] = link;
     }
   }
   return network;
 }
 
 bool ToFaultyLine(const NetworkModel& network, const MapLink& link) {
-  return link.verdict == LinkVerdict::PartnerHasNoEntry && network.stations[link.to].skippedLine != nullptr;
+  return link.Verdict == LinkVerdict::PartnerHasNoEntry && network.Stations[link.To].Skipped != nullptr;
 }
 
 std::string DescribeSkippedLine(const SkippedLine& skipped) {
-  return "line " + FormatNumber(skipped.line) + " left out: " + Utf8FromCodePage(skipped.fault);
+  return "line " + FormatNumber(skipped.Line) + " left out: " + Utf8FromCodePage(skipped.Fault);
 }
 
 NetworkCounts CountNetwork(const NetworkModel& network) {
   NetworkCounts counts;
-  for (const MapStation& station : network.stations) (station.position ? counts.placed : counts.notPlaced) += 1;
-  counts.links = network.links.size();
-  for (const MapLink& link : network.links) {
-    if (link.verdict == LinkVerdict::OneSided) ++counts.oneSided;
-    if (link.verdict == LinkVerdict::Mistyped) ++counts.mistyped;
+  for (const MapStation& station : network.Stations) (station.Position ? counts.Placed : counts.NotPlaced) += 1;
+  counts.Links = network.Links.size();
+  for (const MapLink& link : network.Links) {
+    if (link.Verdict == LinkVerdict::OneSided) ++counts.OneSided;
+    if (link.Verdict == LinkVerdict::Mistyped) ++counts.Mistyped;
   }
   return counts;
 }

@@ -13,25 +13,25 @@
 #include "station_index.hpp"
 
 struct MapStation {
-  const StationRecord* record = nullptr;
-  std::optional<GeoPosition> position;  // none: not placed (no line, or no valid locator)
-  WrittenNumbers written;                // the frequency and radius as its line writes them
+  const StationRecord* Record = nullptr;
+  std::optional<GeoPosition> Position;  // none: not placed (no line, or no valid locator)
+  WrittenNumbers Written;               // the frequency and radius as its line writes them
   // For a station without a line: the faulty line of its callsign that was
   // left out (the last one), if any.
-  const SkippedLine* skippedLine = nullptr;
+  const SkippedLine* Skipped = nullptr;
 };
 
 struct MapLink {
-  std::size_t from = 0;  // indices into the stations; for a one-sided link the
-  std::size_t to = 0;    // station that lists the other, and the one that does not link back
-  LinkVerdict verdict = LinkVerdict::Mutual;
-  char fromMark = ' ';
-  char toMark = ' ';  // the back link's mark; blank when there is none
+  std::size_t From = 0;  // indices into the stations; for a one-sided link the
+  std::size_t To = 0;    // station that lists the other, and the one that does not link back
+  LinkVerdict Verdict = LinkVerdict::Mutual;
+  char FromMark = ' ';
+  char ToMark = ' ';  // the back link's mark; blank when there is none
 };
 
 struct NetworkModel {
-  std::vector<MapStation> stations;  // in callsign order
-  std::vector<MapLink> links;        // in the order of their first entry
+  std::vector<MapStation> Stations;  // in callsign order
+  std::vector<MapLink> Links;        // in the order of their first entry
 };
 
 bool HasEntry(const MapStation& station);
@@ -50,11 +50,11 @@ bool ToFaultyLine(const NetworkModel& network, const MapLink& link);
 std::string DescribeSkippedLine(const SkippedLine& skipped);
 
 struct NetworkCounts {
-  std::size_t placed = 0;
-  std::size_t notPlaced = 0;
-  std::size_t links = 0;
-  std::size_t oneSided = 0;
-  std::size_t mistyped = 0;
+  std::size_t Placed = 0;
+  std::size_t NotPlaced = 0;
+  std::size_t Links = 0;
+  std::size_t OneSided = 0;
+  std::size_t Mistyped = 0;
 };
 
 NetworkCounts CountNetwork(const NetworkModel& network);

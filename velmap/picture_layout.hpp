@@ -11,9 +11,9 @@
 #include "marker_levels.hpp"
 #include "network_model.hpp"
 
-inline constexpr double kLabelHeight = 14;   // of a label's box; the font is 11 pixels
+inline constexpr double kLabelHeight = 14;    // of a label's box; the font is 11 pixels
 inline constexpr double kLabelBaseline = 11;  // from the top of the box to the text's baseline
-inline constexpr double kLabelGap = 6;       // from a dot's centre to the top of its label
+inline constexpr double kLabelGap = 6;        // from a dot's centre to the top of its label
 inline constexpr double kPanelRowHeight = 16;
 inline constexpr double kDotRadius = 4;
 // A dot on the map lies on a grid of this many steps a pixel of the opening
@@ -21,40 +21,40 @@ inline constexpr double kDotRadius = 4;
 inline constexpr double kDotsPerPixel = 1000;
 
 struct StationPlace {
-  PlanePoint dot;
-  PlanePoint label;           // the top-left corner of the callsign's box, in the side panel
-  bool onMap = false;
-  std::uint32_t point = 0;    // on the map: its point of the marker levels
-  double coverageRadius = 0;  // in pixels; 0 for none
+  PlanePoint Dot;
+  PlanePoint Label;  // the top-left corner of the callsign's box, in the side panel
+  bool OnMap = false;
+  std::uint32_t Point = 0;    // on the map: its point of the marker levels
+  double CoverageRadius = 0;  // in pixels; 0 for none
 };
 
 struct GridLine {
-  PlanePoint from, to;
+  PlanePoint From, To;
 };
 
 struct GridName {
-  PlanePoint at;  // where the square's name begins, on its baseline
-  std::string name;
+  PlanePoint At;  // where the square's name begins, on its baseline
+  std::string Name;
 };
 
 struct GridLevel {
-  double fromZoom = 1;  // the squares of this size show from this zoom on
-  std::vector<GridLine> lines;
-  std::vector<GridName> names;
+  double FromZoom = 1;  // the squares of this size show from this zoom on
+  std::vector<GridLine> Lines;
+  std::vector<GridName> Names;
 };
 
 struct PictureLayout {
-  double width = 0, height = 0;
-  MapFrame frame;
-  std::vector<StationPlace> places;  // one per station of the network
-  std::vector<GridLevel> grid;  // the coarsest first
-  std::vector<std::size_t> pointStation;  // of each point of the marker levels: its station
-  MarkerLevels markers;
-  double maxZoom = 1;    // the largest, past the level at which every station of a square has room for its label
-  PlanePoint legend;     // the top-left corner of the legend
-  PlanePoint faults;     // the top-left corner of the faults' heading, when there are any
-  std::size_t faultRows = 0;  // of the list of faults (skipped lines, faulty links) that show at once
-  PlanePoint panel;      // the top-left corner of the side panel's heading
+  double Width = 0, Height = 0;
+  MapFrame Frame;
+  std::vector<StationPlace> Places;       // one per station of the network
+  std::vector<GridLevel> Grid;            // the coarsest first
+  std::vector<std::size_t> PointStation;  // of each point of the marker levels: its station
+  MarkerLevels Markers;
+  double MaxZoom = 1;         // the largest, past the level at which every station of a square has room for its label
+  PlanePoint Legend;          // the top-left corner of the legend
+  PlanePoint Faults;          // the top-left corner of the faults' heading, when there are any
+  std::size_t FaultRows = 0;  // of the list of faults (skipped lines, faulty links) that show at once
+  PlanePoint Panel;           // the top-left corner of the side panel's heading
 };
 
 // `skippedLines`: the faulty lines of the map file, listed with the faulty links.

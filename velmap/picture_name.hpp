@@ -8,10 +8,10 @@
 std::string DefaultPictureName(std::string_view mapName);
 
 enum class PictureKind {
-  Svg,      // a picture for a web browser: any name not listed below
-  Dot,      // ".dot": a graph for Graphviz
-  GeoJson,  // ".geojson": features for maps and GIS
-  Kml,      // ".kml": placemarks for maps and GIS
+  Svg,         // a picture for a web browser: any name not listed below
+  Dot,         // ".dot": a graph for Graphviz
+  GeoJson,     // ".geojson": features for maps and GIS
+  Kml,         // ".kml": placemarks for maps and GIS
   GeoPackage,  // ".gpkg": layers of stations and links for GIS
 };
 

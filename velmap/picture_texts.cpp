@@ -20,23 +20,23 @@ std::string Megahertz(std::int32_t thousandths) {
   return text += "." + decimals + " MHz";
 }
 
-std::string Callsign(const MapStation& station) { return std::string(station.record->Callsign.View()); }
+std::string Callsign(const MapStation& station) { return std::string(station.Record->Callsign.View()); }
 
 }  // namespace
 
 std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("mark ") + mark; }
 
 std::string DescribeStation(const MapStation& station) {
-  const StationRecord& record = *station.record;
+  const StationRecord& record = *station.Record;
   std::string text = Callsign(station);
   // A station whose line was skipped has a line to mend, not one to add.
-  if (station.skippedLine != nullptr) return text + "\n" + DescribeSkippedLine(*station.skippedLine);
+  if (station.Skipped != nullptr) return text + "\n" + DescribeSkippedLine(*station.Skipped);
   if (!HasEntry(station)) return text + "\nno entry: named in link lists only";
   const std::string locator = Utf8FromCodePage(record.Locator.View());
   if (locator.empty())
     text += "\nno locator";
   else
-    text += "\nlocator " + locator + (station.position ? "" : " (not a valid locator)");
+    text += "\nlocator " + locator + (station.Position ? "" : " (not a valid locator)");
   text += "\ntype ";
   text += FormatNumber(record.StationType);
   text += "\n";
@@ -53,24 +53,24 @@ std::string DescribeStation(const MapStation& station) {
 }
 
 std::optional<std::int64_t> LinkKm(const NetworkModel& network, const MapLink& link) {
-  const MapStation& from = network.stations[link.from];
-  const MapStation& to = network.stations[link.to];
-  if (!from.position || !to.position) return std::nullopt;
-  return std::llround(GreatCircleKm(*from.position, *to.position));
+  const MapStation& from = network.Stations[link.From];
+  const MapStation& to = network.Stations[link.To];
+  if (!from.Position || !to.Position) return std::nullopt;
+  return std::llround(GreatCircleKm(*from.Position, *to.Position));
 }
 
 std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
-  const MapStation& from = network.stations[link.from];
-  const MapStation& to = network.stations[link.to];
-  const bool oneWay = link.verdict == LinkVerdict::OneSided || link.verdict == LinkVerdict::PartnerHasNoEntry;
+  const MapStation& from = network.Stations[link.From];
+  const MapStation& to = network.Stations[link.To];
+  const bool oneWay = link.Verdict == LinkVerdict::OneSided || link.Verdict == LinkVerdict::PartnerHasNoEntry;
   std::string text = Callsign(from) + (oneWay ? " → " : " – ") + Callsign(to);
   text += "\n";
-  text += Callsign(from) + ": " + MarkName(link.fromMark);
+  text += Callsign(from) + ": " + MarkName(link.FromMark);
   if (!oneWay) {
     text += ", ";
-    text += Callsign(to) + ": " + MarkName(link.toMark);
+    text += Callsign(to) + ": " + MarkName(link.ToMark);
   }
-  switch (link.verdict) {
+  switch (link.Verdict) {
     case LinkVerdict::Mutual: text += "\nmutual"; break;
     case LinkVerdict::Mistyped: text += "\nmutual, but with different marks"; break;
     case LinkVerdict::OneSided:
@@ -79,8 +79,8 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
       break;
     case LinkVerdict::PartnerHasNoEntry:
       text += "\n";
-      text += to.skippedLine != nullptr ? Callsign(to) + "'s " + DescribeSkippedLine(*to.skippedLine)
-                                        : Callsign(to) + " has no line of its own";
+      text += to.Skipped != nullptr ? Callsign(to) + "'s " + DescribeSkippedLine(*to.Skipped)
+                                    : Callsign(to) + " has no line of its own";
       break;
   }
   if (const std::optional<std::int64_t> km = LinkKm(network, link)) {

@@ -31,9 +31,9 @@ class PointGrid {
 
  private:
   struct Slot {
-    std::uint64_t key = 0;
-    std::int32_t first = -1;
-    std::uint32_t stamp = 0;  // the slot is in use since the start of this stamp
+    std::uint64_t Key = 0;
+    std::int32_t First = -1;
+    std::uint32_t Stamp = 0;  // the slot is in use since the start of this stamp
   };
 
   std::int64_t Cell(double value) const { return static_cast<std::int64_t>(std::floor(value / cellSize_)); }

@@ -11,17 +11,17 @@
 #include "map_projection.hpp"
 
 struct SquareStation {
-  GeoPosition centre;          // of its locator's square
-  std::size_t locatorLength = 6;  // 2, 4 or 6: the square's size
+  GeoPosition Centre;             // of its locator's square
+  std::size_t LocatorLength = 6;  // 2, 4 or 6: the square's size
 };
 
 struct TileSize {
-  double width = 0, height = 0;  // in screen pixels: a label's box with its dot above
+  double Width = 0, Height = 0;  // in screen pixels: a label's box with its dot above
 };
 
 struct SpreadDots {
-  std::vector<PlanePoint> dots;  // one per station, at the opening zoom
-  double zoomNeeded = 1;         // at which every square's tiles are of the tile size
+  std::vector<PlanePoint> Dots;  // one per station, at the opening zoom
+  double ZoomNeeded = 1;         // at which every square's tiles are of the tile size
 };
 
 SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStation>& stations, TileSize tile);

@@ -30,8 +30,8 @@ namespace {
 
 VelmapCommand Refused(std::string problem) {
   VelmapCommand command;
-  command.action = VelmapCommand::Action::Refuse;
-  command.problem = std::move(problem);
+  command.Task = VelmapCommand::Action::Refuse;
+  command.Problem = std::move(problem);
   return command;
 }
 
@@ -49,25 +49,25 @@ VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
-      command.action = VelmapCommand::Action::ShowHelp;
+      command.Task = VelmapCommand::Action::ShowHelp;
       return command;
     } else if (argument == "--version") {
-      command.action = VelmapCommand::Action::ShowVersion;
+      command.Task = VelmapCommand::Action::ShowVersion;
       return command;
     } else if (IsHeaderOption(argument)) {
-      const std::string problem = ReadHeaderOption(arguments, i, command.header);
+      const std::string problem = ReadHeaderOption(arguments, i, command.Header);
       if (!problem.empty()) return Refused(problem);
     } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
       if (outputGiven) return Refused("the picture is given twice");
       outputGiven = true;
       if (argument.starts_with("--output=")) {
-        command.pictureName = argument.substr(9);
+        command.PictureName = argument.substr(9);
       } else if (i + 1 < arguments.size()) {
-        command.pictureName = arguments[++i];
+        command.PictureName = arguments[++i];
       } else {
         return Refused("option " + argument + " needs a picture name");
       }
-      if (command.pictureName.empty()) return Refused("the picture name is empty");
+      if (command.PictureName.empty()) return Refused("the picture name is empty");
     } else {
       return Refused("unknown option " + argument);
     }
@@ -75,9 +75,9 @@ VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
   if (names.empty()) return Refused("no map file given");
   if (names.size() > (outputGiven ? 1u : 2u))
     return Refused(outputGiven && names.size() == 2 ? "the picture is given twice" : "too many arguments");
-  command.mapName = names[0];
-  if (names.size() == 2) command.pictureName = names[1];
-  if (command.mapName.empty()) return Refused("the map file name is empty");
-  if (names.size() == 2 && command.pictureName.empty()) return Refused("the picture name is empty");
+  command.MapName = names[0];
+  if (names.size() == 2) command.PictureName = names[1];
+  if (command.MapName.empty()) return Refused("the map file name is empty");
+  if (names.size() == 2 && command.PictureName.empty()) return Refused("the picture name is empty");
   return command;
 }

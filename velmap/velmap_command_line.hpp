@@ -9,11 +9,11 @@
 #include "header_block.hpp"
 
 struct VelmapCommand {
-  enum class Action { Draw, ShowHelp, ShowVersion, Refuse } action = Action::Draw;
-  std::string mapName;
-  std::string pictureName;  // empty: the default beside the map file
-  HeaderSetting header;
-  std::string problem;      // why the command line is refused
+  enum class Action { Draw, ShowHelp, ShowVersion, Refuse } Task = Action::Draw;
+  std::string MapName;
+  std::string PictureName;  // empty: the default beside the map file
+  HeaderSetting Header;
+  std::string Problem;  // why the command line is refused
 };
 
 VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments);

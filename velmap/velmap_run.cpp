@@ -34,10 +34,10 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 }
 
 std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const std::string& pictureName) {
-  return Count(counts.placed, "station", "stations") + " drawn, " + FormatNumber(static_cast<std::int64_t>(counts.notPlaced)) +
-         " not placed, " + Count(counts.links, "link", "links") + " drawn (" +
-         FormatNumber(static_cast<std::int64_t>(counts.oneSided)) + " one-sided, " +
-         FormatNumber(static_cast<std::int64_t>(counts.mistyped)) + " mistyped), " +
+  return Count(counts.Placed, "station", "stations") + " drawn, " +
+         FormatNumber(static_cast<std::int64_t>(counts.NotPlaced)) + " not placed, " +
+         Count(counts.Links, "link", "links") + " drawn (" + FormatNumber(static_cast<std::int64_t>(counts.OneSided)) +
+         " one-sided, " + FormatNumber(static_cast<std::int64_t>(counts.Mistyped)) + " mistyped), " +
          Count(skippedLines, "line", "lines") + " skipped: " + pictureName;
 }
 
@@ -46,32 +46,32 @@ std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const
 int RunVelmap(int argc, char** argv) {
   NameFailingProgram("velmap");
   const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
+  switch (command.Task) {
     case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
     case VelmapCommand::Action::ShowVersion: WriteOutLine(VersionLine("velmap")); return kDone;
     case VelmapCommand::Action::Refuse:
-      RefuseRun(command.problem);
+      RefuseRun(command.Problem);
       WriteErrorLine("Try 'velmap --help' for more information.");
       return kCannotRun;
     case VelmapCommand::Action::Draw: break;
   }
 
-  const std::string& mapName = command.mapName;
-  const std::string pictureName = command.pictureName.empty() ? DefaultPictureName(mapName) : command.pictureName;
+  const std::string& mapName = command.MapName;
+  const std::string pictureName = command.PictureName.empty() ? DefaultPictureName(mapName) : command.PictureName;
   if (NameSameFile(mapName, pictureName))
     return RefuseRun("the picture " + pictureName + " would replace the map file " + mapName);
 
   FailFatalStopsWithMessage();
   SetRunStep("cannot read the map file " + mapName);
   MapReading reading;
-  if (!ReadMap(mapName, reading, command.header))
-    return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(reading.openError));
-  if (command.header.kind == HeaderSetting::Kind::UpToWord && !reading.header.ended)
-    RefuseRun("no line holds the header word \"" + command.header.word + "\": every line is taken as the header");
-  for (const ReportedFault& fault : reading.faults)
-    WriteErrorLine(mapName + ":" + FormatNumber(fault.line) + ": " + fault.message);
+  if (!ReadMap(mapName, reading, command.Header))
+    return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(reading.OpenError));
+  if (command.Header.Form == HeaderSetting::Kind::UpToWord && !reading.Header.Ended)
+    RefuseRun("no line holds the header word \"" + command.Header.Word + "\": every line is taken as the header");
+  for (const ReportedFault& fault : reading.Faults)
+    WriteErrorLine(mapName + ":" + FormatNumber(fault.Line) + ": " + fault.Message);
 
-  const NetworkModel network = BuildNetwork(reading.index, reading.facts);
+  const NetworkModel network = BuildNetwork(reading.Index, reading.Facts);
   SetRunStep("cannot write the picture " + pictureName);
   // A picture named by a descriptor (/dev/stdout) or that is no regular file
   // (a pipe, a terminal) is written through: replacing /dev/stdout would
@@ -83,10 +83,10 @@ int RunVelmap(int argc, char** argv) {
     return RefuseRun("cannot write the picture " + pictureName + ": a GeoPackage needs a regular file");
   FileReplacement replacement;
   TextWriter throughWriter;
-  if (const int error = through ? OpenTextWritingThrough(throughWriter, pictureName)
-                                : BeginReplacement(replacement, pictureName))
+  if (const int error =
+          through ? OpenTextWritingThrough(throughWriter, pictureName) : BeginReplacement(replacement, pictureName))
     return RefuseRun("cannot write the picture " + pictureName + ": " + std::strerror(error));
-  TextWriter& writer = through ? throughWriter : replacement.writer;
+  TextWriter& writer = through ? throughWriter : replacement.Writer;
   const PictureSink toFile = [&writer](std::string_view part) { WriteText(writer, part); };
   if (kind == PictureKind::GeoJson) {
     WriteGeoJson(network, toFile);
@@ -94,11 +94,11 @@ int RunVelmap(int argc, char** argv) {
     WriteKml(network, mapName, toFile);
   } else if (kind == PictureKind::GeoPackage) {
     // SQLite writes the file itself, by its name.
-    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.writer);
+    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.Writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {
-    toFile(NetworkSvg(network, LayOutPicture(network, reading.faults.size()), mapName, reading.faults));
+    toFile(NetworkSvg(network, LayOutPicture(network, reading.Faults.size()), mapName, reading.Faults));
   }
   if (through)
     CloseText(throughWriter);
@@ -106,10 +106,10 @@ int RunVelmap(int argc, char** argv) {
     CommitReplacement(replacement);
 
   // Standard output that carries the picture carries nothing else.
-  const std::string summary = Summary(CountNetwork(network), reading.skippedLines, pictureName);
+  const std::string summary = Summary(CountNetwork(network), reading.SkippedLines, pictureName);
   if (through && NamesStandardOutput(pictureName))
     WriteErrorLine(summary);
   else
     WriteOutLine(summary);
-  return reading.skippedLines == 0 ? kDone : kFaultyLinesLeftOut;
+  return reading.SkippedLines == 0 ? kDone : kFaultyLinesLeftOut;
 }

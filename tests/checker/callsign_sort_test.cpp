@@ -43,7 +43,8 @@ TEST(SortByCallsign, OrdersByKeyAndKeepsTheLineOrderOfEqualKeys) {
     keys.push_back(LeadingBytes(callsign));
     if (random() % 5 == 0) keys.push_back(keys[random() % keys.size()]);
   }
-  for (std::string_view callsign : {"", "0", "Z", "ZZZZZZZZ", "QQ1AB", "QQ1AC", "RQ1AB", "QQ1ABCDE", "QQ1ABCDZ", "QQ1AB"})
+  for (std::string_view callsign :
+       {"", "0", "Z", "ZZZZZZZZ", "QQ1AB", "QQ1AC", "RQ1AB", "QQ1ABCDE", "QQ1ABCDZ", "QQ1AB"})
     keys.push_back(LeadingBytes(callsign));
   for (const WorkPlan& plan : kPlans)
     EXPECT_EQ(Sorted(plan, keys), Expected(keys)) << plan.Workers << " workers, blocks of " << plan.MinBlockItems;

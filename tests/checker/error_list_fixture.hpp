@@ -15,12 +15,12 @@ class ErrorListFixture : public TempFolder {
  protected:
   // Parses the lines as lines 1, 2, ... of a map file; returns the fault lines.
   Reports ParseLines(const std::vector<std::string>& lines) {
-    index = {};
-    parser = {};
+    index_ = {};
+    parser_ = {};
     StartList();
     for (const std::string& line : lines) {
-      ++errors.CurrentLine;
-      ParseRecord(line, parser, index, errors);
+      ++errors_.CurrentLine;
+      ParseRecord(line, parser_, index_, errors_);
     }
     return FinishList();
   }
@@ -29,29 +29,29 @@ class ErrorListFixture : public TempFolder {
   Reports CheckLinks(const std::vector<std::string>& lines) {
     EXPECT_EQ(ParseLines(lines), Reports{});
     StartList();
-    CheckLinkLists(index, errors);
+    CheckLinkLists(index_, errors_);
     return FinishList();
   }
 
   // The record of a station that the lines named.
   const StationRecord& Station(const std::string& callsign) {
-    const StationRecord* station = FindStation(index, callsign);
+    const StationRecord* station = FindStation(index_, callsign);
     EXPECT_NE(station, nullptr) << callsign;
-    return station ? *station : missing;
+    return station ? *station : missing_;
   }
 
-  StationIndex index;
-  ParserState parser;
-  ErrorList errors;
-  StationRecord missing;
+  StationIndex index_;
+  ParserState parser_;
+  ErrorList errors_;
+  StationRecord missing_;
 
   void StartList() {
-    errors = {};
-    StartErrorList(errors, PathOf("T.ERR"), "header");
+    errors_ = {};
+    StartErrorList(errors_, PathOf("T.ERR"), "header");
   }
 
   Reports FinishList() {
-    FinishErrorList(errors);
+    FinishErrorList(errors_);
     const std::string bytes = ReadFile("T.ERR");
     EXPECT_EQ(bytes.substr(0, 10), "header\r\n\r\n");
     Reports lines;
@@ -60,7 +60,7 @@ class ErrorListFixture : public TempFolder {
       lines.push_back(bytes.substr(at, end - at));
       at = end + 2;
     }
-    EXPECT_EQ(static_cast<std::size_t>(errors.ErrorCount), lines.size());
+    EXPECT_EQ(static_cast<std::size_t>(errors_.ErrorCount), lines.size());
     return lines;
   }
 };

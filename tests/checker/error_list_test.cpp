@@ -8,8 +8,8 @@ namespace {
 
 TEST(ErrorMessage, EveryCode) {
   struct Case {
-    int code;
-    const char* expected;
+    int Code;
+    const char* Expected;
   };
   const Case cases[] = {
       {0, "',' missing"},
@@ -30,8 +30,7 @@ TEST(ErrorMessage, EveryCode) {
       {15, "Unknown error"},
       {255, "Unknown error"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.code), "T1", "T2"), c.expected) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.Code), "T1", "T2"), c.Expected) << c.Code;
   EXPECT_EQ(ErrorMessage(11, "QQ1AA", "QQ1BB"), "QQ1AA: not in QQ1BB's linklist");
   EXPECT_EQ(ErrorMessage(12, "QQ1AA", "QQ1BB"), "QQ1AA: wrong linktyp to QQ1BB");
 }
@@ -42,35 +41,35 @@ using WriteErrorTest = ErrorListFixture;
 TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
   const std::string longText(255, 'X');
   StartList();
-  errors.CurrentLine = 12;
-  WriteError(errors, ErrorCodes::LocatorTooLong, "", "");
-  errors.CurrentLine = 0;
-  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "ignored");
-  errors.CurrentLine = 10000;
-  WriteError(errors, 200, "a", "b");
-  errors.CurrentLine = 7;
-  WriteError(errors, ErrorCodes::CallsignInvalid, longText, "");
-  EXPECT_EQ(errors.ErrorCount, 4);
+  errors_.CurrentLine = 12;
+  WriteError(errors_, ErrorCodes::kLocatorTooLong, "", "");
+  errors_.CurrentLine = 0;
+  WriteError(errors_, ErrorCodes::kNoEntry, "QQ9ZZ", "ignored");
+  errors_.CurrentLine = 10000;
+  WriteError(errors_, 200, "a", "b");
+  errors_.CurrentLine = 7;
+  WriteError(errors_, ErrorCodes::kCallsignInvalid, longText, "");
+  EXPECT_EQ(errors_.ErrorCount, 4);
   EXPECT_EQ(FinishList(), (Reports{"  12: Locator too long", "   0: QQ9ZZ: no entry", "10000: Unknown error",
-                               "   7: Invalid callsign " + longText}));
+                                   "   7: Invalid callsign " + longText}));
 }
 
 // A collecting list keeps each report's line and message and writes nothing.
 TEST_F(WriteErrorTest, ACollectingListKeepsTheReportsInMemory) {
   StartList();
   std::vector<ReportedFault> faults;
-  errors.collected = &faults;
-  errors.CurrentLine = 3;
-  WriteError(errors, ErrorCodes::CallsignInvalid, "QQ1AB-1", "");
-  errors.CurrentLine = 0;
-  WriteError(errors, ErrorCodes::NoEntry, "QQ9ZZ", "");
-  EXPECT_EQ(errors.ErrorCount, 2);
+  errors_.Collected = &faults;
+  errors_.CurrentLine = 3;
+  WriteError(errors_, ErrorCodes::kCallsignInvalid, "QQ1AB-1", "");
+  errors_.CurrentLine = 0;
+  WriteError(errors_, ErrorCodes::kNoEntry, "QQ9ZZ", "");
+  EXPECT_EQ(errors_.ErrorCount, 2);
   ASSERT_EQ(faults.size(), 2u);
-  EXPECT_EQ(faults[0].line, 3);
-  EXPECT_EQ(faults[0].message, "Invalid callsign QQ1AB-1");
-  EXPECT_EQ(faults[1].line, 0);
-  EXPECT_EQ(faults[1].message, "QQ9ZZ: no entry");
-  FinishErrorList(errors);
+  EXPECT_EQ(faults[0].Line, 3);
+  EXPECT_EQ(faults[0].Message, "Invalid callsign QQ1AB-1");
+  EXPECT_EQ(faults[1].Line, 0);
+  EXPECT_EQ(faults[1].Message, "QQ9ZZ: no entry");
+  FinishErrorList(errors_);
   EXPECT_EQ(ReadFile("T.ERR"), "header\r\n\r\n");
 }
 

@@ -4,9 +4,9 @@
 
 TEST(DeriveFileNames, FromTheArgument) {
   struct Case {
-    std::optional<std::string_view> argument;
-    const char* input;
-    const char* errorList;
+    std::optional<std::string_view> Argument;
+    const char* Input;
+    const char* ErrorList;
   };
   const Case cases[] = {
       // Names that DOS could hold: the DOS rule, which cuts nothing here.
@@ -36,8 +36,8 @@ TEST(DeriveFileNames, FromTheArgument) {
       {"sub/.txt", "SUB/.TXT", "SUB/.ERR"},
   };
   for (const Case& c : cases) {
-    const FileNames names = DeriveFileNames(c.argument);
-    EXPECT_EQ(names.InputName, c.input) << c.input;
-    EXPECT_EQ(names.ErrorListName, c.errorList) << c.input;
+    const FileNames names = DeriveFileNames(c.Argument);
+    EXPECT_EQ(names.InputName, c.Input) << c.Input;
+    EXPECT_EQ(names.ErrorListName, c.ErrorList) << c.Input;
   }
 }

@@ -15,9 +15,9 @@ std::string Line(const std::string& callsign, const std::string& links) {
 
 TEST_F(CheckLinkListsTest, Scenarios) {
   struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    Reports expected;
+    const char* What;
+    std::vector<std::string> Lines;
+    Reports Expected;
   };
   const Case cases[] = {
       {"empty index", {}, {}},
@@ -28,7 +28,8 @@ TEST_F(CheckLinkListsTest, Scenarios) {
       {"one-sided link: reported once, on the listing station",
        {Line("A", "B"), Line("B", "")},
        {"   1: A: not in B's linklist"}},
-      {"one-sided link listed twice", {Line("A", "B,B"), Line("B", "")},
+      {"one-sided link listed twice",
+       {Line("A", "B,B"), Line("B", "")},
        {"   1: A: not in B's linklist", "   1: A: not in B's linklist"}},
       {"undefined station: once, with line 0, nothing on the listing line",
        {Line("A", "X"), Line("C", "X#")},
@@ -47,7 +48,7 @@ TEST_F(CheckLinkListsTest, Scenarios) {
        {Line("AB", "A"), Line("A", ""), Line("9Z", "ZZ")},
        {"   1: AB: not in A's linklist", "   0: ZZ: no entry"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckLinks(c.lines), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(CheckLinks(c.Lines), c.Expected) << c.What;
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ std::vector<std::string> Describe(const std::vector<LinkJudgement>& judged) {
 
 TEST_F(JudgeLinksOfTest, EachEntryAgainstThePartnersFirstLinkBack) {
   struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    std::vector<std::string> expected;  // for the first line's station
+    const char* What;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Expected;  // for the first line's station
   };
   const Case cases[] = {
       {"no links", {Line("A", "")}, {}},
@@ -43,10 +43,10 @@ TEST_F(JudgeLinksOfTest, EachEntryAgainstThePartnersFirstLinkBack) {
   };
   std::vector<LinkJudgement> judged;
   for (const Case& c : cases) {
-    ParseLines(c.lines);
-    JudgeLinksOf(Station(c.lines.front().substr(0, 1)), judged);
-    EXPECT_EQ(Describe(judged), c.expected) << c.what;
-    for (const LinkJudgement& link : judged) EXPECT_EQ(link.From, &Station(c.lines.front().substr(0, 1)));
+    ParseLines(c.Lines);
+    JudgeLinksOf(Station(c.Lines.front().substr(0, 1)), judged);
+    EXPECT_EQ(Describe(judged), c.Expected) << c.What;
+    for (const LinkJudgement& link : judged) EXPECT_EQ(link.From, &Station(c.Lines.front().substr(0, 1)));
   }
 }
 

@@ -19,14 +19,14 @@
 namespace {
 
 struct Outcome {
-  std::string errorList;
-  std::int32_t lines = 0;
-  std::int32_t errors = 0;
+  std::string ErrorList;
+  std::int32_t Lines = 0;
+  std::int32_t Errors = 0;
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  return out << outcome.lines << " lines, " << outcome.errors << " errors:\n" << outcome.errorList;
+  return out << outcome.Lines << " lines, " << outcome.Errors << " errors:\n" << outcome.ErrorList;
 }
 
 // Map texts made up from a few callsigns, so that stations repeat, links
@@ -79,7 +79,7 @@ class MapText {
 
  private:
   std::string Callsign() {
-    static const char* const kCalls[] = {"qq1ab", "QQ1AB", "QQ2CD", "QQ3EF", "QQ4", "QQ5XYZAB", "QQ5XYZABC",
+    static const char* const kCalls[] = {"qq1ab", "QQ1AB", "QQ2CD", "QQ3EF", "QQ4",   "QQ5XYZAB", "QQ5XYZABC",
                                          "A",     "AB",    "9Z",    "QQ6GH", "QQ7IJ", "ZZ0Z"};
     return kCalls[random_() % std::size(kCalls)];
   }
@@ -112,7 +112,9 @@ class MapText {
     switch (random_() % 3) {
       case 0: return "";
       case 1: return "QQ1AB,JO,2,,,(),no line end";
-      default: return "\x1A" "QQ1AB,JO,2,,,(),behind the end\r\n";
+      default:
+        return "\x1A"
+               "QQ1AB,JO,2,,,(),behind the end\r\n";
     }
   }
 
@@ -178,8 +180,9 @@ TEST_F(MapCheck, BlocksGiveTheReportsOfTheLineByLineCheck) {
     for (const std::string& text : {maps.Sound(static_cast<int>(seed * 5)), maps.Faulty(static_cast<int>(seed * 5))}) {
       const Outcome expected = OneByOne(text);
       for (const WorkPlan& plan : kPlans)
-        ASSERT_EQ(InBlocks(text, plan), expected) << "seed " << seed << ", " << plan.Workers << " workers, blocks of "
-                                                  << plan.MinBlockItems << "\n" << testing::PrintToString(text);
+        ASSERT_EQ(InBlocks(text, plan), expected)
+            << "seed " << seed << ", " << plan.Workers << " workers, blocks of " << plan.MinBlockItems << "\n"
+            << testing::PrintToString(text);
     }
   }
 }
@@ -188,14 +191,15 @@ TEST_F(MapCheck, EdgeCases) {
   const std::string sound = "QQ1AB,JO,2,,,(QQ2#),x\r\nQQ2,JO,2,,,(QQ1AB#),x\r\n";
   const std::string cases[] = {
       "",
-      "\x1A" "QQ1AB",
+      "\x1A"
+      "QQ1AB",
       sound,
-      sound + "\r\n",                                       // an empty line: ',' missing
-      "QQ1AB,JO,2,,,(QQ9),x\r\n",                           // a partner without a line
-      "QQ1AB,JO,2,,,(QQ1AB!,QQ1AB#),x\r\n",                 // self links: the first decides
+      sound + "\r\n",                                                          // an empty line: ',' missing
+      "QQ1AB,JO,2,,,(QQ9),x\r\n",                                              // a partner without a line
+      "QQ1AB,JO,2,,,(QQ1AB!,QQ1AB#),x\r\n",                                    // self links: the first decides
       "QQ1AB,JO,2,,,(QQ2),x\r\nQQ2,JO,2,,,(),x\r\nQQ1AB,JO,2,,,(QQ2$),x\r\n",  // a station's lines add up
-      "QQ1ABCDEFG,JO,2,,,(),x\r\nQQ1ABCDEFH,JO,2,,,(),x\r\n",  // one key: a double entry
-      "A\rB\r\n\nC",                                        // CR alone, LF as a character
+      "QQ1ABCDEFG,JO,2,,,(),x\r\nQQ1ABCDEFH,JO,2,,,(),x\r\n",                  // one key: a double entry
+      "A\rB\r\n\nC",                                                           // CR alone, LF as a character
   };
   for (const std::string& text : cases) {
     const Outcome expected = OneByOne(text);
@@ -229,7 +233,7 @@ TEST_F(MapCheck, DoubleEntriesAtTheBlocksFirstLinesOfALargeText) {
   text[faulty + text.substr(faulty).find(",2,") + 1] = '7';
 
   const Outcome expected = OneByOne(text);
-  EXPECT_EQ(expected.errors, static_cast<std::int32_t>(blocks));
+  EXPECT_EQ(expected.Errors, static_cast<std::int32_t>(blocks));
   for (const WorkPlan& each : {plan, WorkPlan{1, 1024}, WorkPlan{16, 1}}) EXPECT_EQ(InBlocks(text, each), expected);
 }
 

@@ -32,8 +32,8 @@ TEST_F(ParseRecordTest, FillsTheStationAndItsLinks) {
 // Each line alone, as line 1 of a file; the expected fault lines.
 TEST_F(ParseRecordTest, FaultsOfSingleLines) {
   struct Case {
-    std::string line;
-    const char* expected;  // nullptr when the line is sound
+    std::string Line;
+    const char* Expected;  // nullptr when the line is sound
   };
   const std::string comment71(71, 'c');
   const Case cases[] = {
@@ -80,17 +80,17 @@ TEST_F(ParseRecordTest, FaultsOfSingleLines) {
       {"QQ1AB,JO31AB,2, , ,(), " + std::string(70, 'c') + " ", nullptr},
   };
   for (const Case& c : cases) {
-    const Reports expected = c.expected ? Reports{std::string("   1: ") + c.expected} : Reports{};
-    EXPECT_EQ(ParseLines({c.line}), expected) << c.line;
+    const Reports expected = c.Expected ? Reports{std::string("   1: ") + c.Expected} : Reports{};
+    EXPECT_EQ(ParseLines({c.Line}), expected) << c.Line;
   }
 }
 
 // The stored values of the fields, each on a sound line.
 TEST_F(ParseRecordTest, StoredValues) {
-  EXPECT_EQ(ParseLines({"qq1ab,jo31ab,2.99,1.5,25.9,(),",  //
-         "QQ2AB, ,1,-2, ,( ),",             //
-         "QQ3AB,JO,3, , ,(QQ1AB) x, note ",  //
-         "QQ4ABCDEXY,JO,1,.,.,(),,with, commas)"}),
+  EXPECT_EQ(ParseLines({"qq1ab,jo31ab,2.99,1.5,25.9,(),",   //
+                        "QQ2AB, ,1,-2, ,( ),",              //
+                        "QQ3AB,JO,3, , ,(QQ1AB) x, note ",  //
+                        "QQ4ABCDEXY,JO,1,.,.,(),,with, commas)"}),
             Reports{});
   const StationRecord& first = Station("QQ1AB");
   EXPECT_EQ(first.Locator.View(), "jo31ab");
@@ -109,8 +109,8 @@ TEST_F(ParseRecordTest, StoredValues) {
 
 TEST_F(ParseRecordTest, LinkListElements) {
   struct Case {
-    const char* list;
-    std::vector<std::pair<std::string, char>> links;
+    const char* List;
+    std::vector<std::pair<std::string, char>> Links;
   };
   const Case cases[] = {
       {"()", {}},
@@ -118,42 +118,41 @@ TEST_F(ParseRecordTest, LinkListElements) {
       {"(  , QQ2CD)", {}},
       {"(QQ2CD,,QQ3EF)", {{"QQ2CD", ' '}}},
       {"(QQ2CD,)", {{"QQ2CD", ' '}}},
-      {"( qq2cd! , QQ3EF@,QQ4GH$,QQ5%,QQ6&,QQ7# )", {{"QQ2CD", '!'}, {"QQ3EF", '@'}, {"QQ4GH", '$'},
-                                                     {"QQ5", '%'}, {"QQ6", '&'}, {"QQ7", '#'}}},
+      {"( qq2cd! , QQ3EF@,QQ4GH$,QQ5%,QQ6&,QQ7# )",
+       {{"QQ2CD", '!'}, {"QQ3EF", '@'}, {"QQ4GH", '$'}, {"QQ5", '%'}, {"QQ6", '&'}, {"QQ7", '#'}}},
       {"(QQ2CD, ,QQ3EF)", {{"QQ2CD", ' '}, {"", ' '}, {"QQ3EF", ' '}}},
       {"(QQ1AB,QQ1AB#)", {{"QQ1AB", ' '}, {"QQ1AB", '#'}}},
       {"(#)", {{"", '#'}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseLines({std::string("QQ1AB,JO31AB,2, , ,") + c.list + ","}), Reports{}) << c.list;
+    EXPECT_EQ(ParseLines({std::string("QQ1AB,JO31AB,2, , ,") + c.List + ","}), Reports{}) << c.List;
     std::vector<std::pair<std::string, char>> links;
     for (const LinkEntry* link = Station("QQ1AB").LinkList; link; link = link->Next)
       links.emplace_back(std::string(link->Station->Callsign.View()), link->LinkType);
-    EXPECT_EQ(links, c.links) << c.list;
+    EXPECT_EQ(links, c.Links) << c.List;
   }
 }
 
 TEST_F(ParseRecordTest, DoubleEntriesAreConsecutiveLinesOfOneStation) {
-  EXPECT_EQ(ParseLines({"QQ1AB,JO31AB,2, , ,(),",         // 1
-         "qq1ab,JO31AB,2, , ,(),",         // 2: double entry
-         "QQ1AB,JO31AB,9, , ,(),",         // 3: double entry and a second fault
-         "QQ1ABCDEX,JO,2, , ,(),",         // 4
-         "QQ1ABCDEY,JO,2, , ,(),",         // 5: the same first 8 characters
-         "QQ2AB,JO,2, , ,(),",             // 6
-         "bad-call,JO,2, , ,(),",          // 7: fails before the comparison
-         "QQ2AB,JO,2, , ,(),",             // 8: still a double entry
-         "QQ1AB,JO,2, , ,(),"}),           // 9: comes back, not consecutive
-            (Reports{"   2: QQ1AB: double entry", "   3: QQ1AB: double entry",
-                                  "   3: Wrong type value 9", "   5: QQ1ABCDEY: double entry",
-                                  "   7: Invalid callsign BAD-CALL", "   8: QQ2AB: double entry"}));
+  EXPECT_EQ(ParseLines({"QQ1AB,JO31AB,2, , ,(),",  // 1
+                        "qq1ab,JO31AB,2, , ,(),",  // 2: double entry
+                        "QQ1AB,JO31AB,9, , ,(),",  // 3: double entry and a second fault
+                        "QQ1ABCDEX,JO,2, , ,(),",  // 4
+                        "QQ1ABCDEY,JO,2, , ,(),",  // 5: the same first 8 characters
+                        "QQ2AB,JO,2, , ,(),",      // 6
+                        "bad-call,JO,2, , ,(),",   // 7: fails before the comparison
+                        "QQ2AB,JO,2, , ,(),",      // 8: still a double entry
+                        "QQ1AB,JO,2, , ,(),"}),    // 9: comes back, not consecutive
+            (Reports{"   2: QQ1AB: double entry", "   3: QQ1AB: double entry", "   3: Wrong type value 9",
+                     "   5: QQ1ABCDEY: double entry", "   7: Invalid callsign BAD-CALL", "   8: QQ2AB: double entry"}));
   EXPECT_EQ(Station("QQ1AB").LineNo, 9);
 }
 
 TEST_F(ParseRecordTest, AFaultKeepsWhatWasStoredBeforeIt) {
   EXPECT_EQ(ParseLines({"QQ1AB,JO31AB,2,145.5,10,(QQ2CD#),first",  //
-         "QQ3EF,JO,2, , ,(),",                      //
-         "QQ1AB,JO32,2,x, ,(QQ9ZZ),second",         //
-         "QQ4GH,JO,2, , ,(QQ5IJ,bad-1,QQ6KL),"}),
+                        "QQ3EF,JO,2, , ,(),",                      //
+                        "QQ1AB,JO32,2,x, ,(QQ9ZZ),second",         //
+                        "QQ4GH,JO,2, , ,(QQ5IJ,bad-1,QQ6KL),"}),
             (Reports{"   3: Frequency value error", "   4: Invalid Linklist callsign BAD-1"}));
   const StationRecord& station = Station("QQ1AB");
   EXPECT_EQ(station.LineNo, 3);
@@ -167,12 +166,11 @@ TEST_F(ParseRecordTest, AFaultKeepsWhatWasStoredBeforeIt) {
   ASSERT_NE(links->Next, nullptr);
   EXPECT_EQ(links->Next->Station, nullptr);
   EXPECT_EQ(links->Next->Next, nullptr);
-  EXPECT_EQ(FindStation(index, "QQ6KL"), nullptr);
+  EXPECT_EQ(FindStation(index_, "QQ6KL"), nullptr);
 }
 
 TEST_F(ParseRecordTest, LinksOfALaterLineFollowThoseOfTheEarlierOne) {
-  EXPECT_EQ(ParseLines({"QQ1AB,JO,2, , ,(QQ2CD),", "QQ3EF,JO,2, , ,(),", "QQ1AB,JO,2, , ,(QQ4GH#),"}),
-            Reports{});
+  EXPECT_EQ(ParseLines({"QQ1AB,JO,2, , ,(QQ2CD),", "QQ3EF,JO,2, , ,(),", "QQ1AB,JO,2, , ,(QQ4GH#),"}), Reports{});
   const LinkEntry* links = Station("QQ1AB").LinkList;
   ASSERT_NE(links, nullptr);
   ASSERT_NE(links->Next, nullptr);

@@ -34,7 +34,7 @@ TEST(StationIndex, TheFirstEightCharactersAreTheKey) {
   EXPECT_EQ(station.Callsign.View(), "QQ1ABCDE");
   EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDEY"), &station);
   EXPECT_EQ(&FindOrAddStation(index, "QQ1ABCDE"), &station);
-  EXPECT_EQ(index.stations.size(), 1u);
+  EXPECT_EQ(index.Stations.size(), 1u);
 }
 
 TEST(StationIndex, NewRecordsStartFreshAndNeverMove) {
@@ -53,9 +53,8 @@ TEST(StationIndex, NewRecordsStartFreshAndNeverMove) {
   EXPECT_EQ(&FindOrAddStation(index, "QQ5MM"), &station);
   const std::vector<const StationRecord*> ordered = StationsInOrder(index);
   ASSERT_EQ(ordered.size(), 20001u);
-  EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(), [](auto* a, auto* b) {
-    return a->Callsign.View() < b->Callsign.View();
-  }));
+  EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(),
+                             [](auto* a, auto* b) { return a->Callsign.View() < b->Callsign.View(); }));
   EXPECT_EQ(station.LinkList, &link);
   EXPECT_EQ(link.Station, &station);
   EXPECT_EQ(link.LinkType, ' ');

@@ -10,10 +10,10 @@
 
 namespace {
 
-void Ask(const std::string& prompt, const std::string& Default, const CharSet& Allowed, int MaxLength) {
+void Ask(const std::string& prompt, const std::string& suggested, const CharSet& allowed, int maxLength) {
   Console& console = ActiveConsole();
   console.Write(prompt);
-  const std::string answer = LineEditor(Default, Allowed, static_cast<std::int16_t>(MaxLength));
+  const std::string answer = LineEditor(suggested, allowed, static_cast<std::int16_t>(maxLength));
   console.WriteLine("Antwort: " + answer);
 }
 

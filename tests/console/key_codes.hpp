@@ -6,17 +6,17 @@
 
 inline std::string Extended(int scanCode) { return {kExtendedKey, static_cast<char>(scanCode)}; }
 
-inline const std::string Enter = "\r";
-inline const std::string Escape = "\x1b";
-inline const std::string Backspace = "\b";
-inline const std::string Home = Extended(ScanCode::Home);
-inline const std::string End = Extended(ScanCode::End);
-inline const std::string Left = Extended(ScanCode::Left);
-inline const std::string Right = Extended(ScanCode::Right);
-inline const std::string Up = Extended(ScanCode::Up);
-inline const std::string Down = Extended(ScanCode::Down);
-inline const std::string PageUp = Extended(ScanCode::PageUp);
-inline const std::string PageDown = Extended(ScanCode::PageDown);
-inline const std::string Insert = Extended(ScanCode::Insert);
-inline const std::string Delete = Extended(ScanCode::Delete);
-inline std::string FunctionKey(int number) { return Extended(ScanCode::F1 + number - 1); }
+inline const std::string kEnter = "\r";
+inline const std::string kEscape = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kHome = Extended(ScanCode::kHome);
+inline const std::string kEnd = Extended(ScanCode::kEnd);
+inline const std::string kLeft = Extended(ScanCode::kLeft);
+inline const std::string kRight = Extended(ScanCode::kRight);
+inline const std::string kUp = Extended(ScanCode::kUp);
+inline const std::string kDown = Extended(ScanCode::kDown);
+inline const std::string kPageUp = Extended(ScanCode::kPageUp);
+inline const std::string kPageDown = Extended(ScanCode::kPageDown);
+inline const std::string kInsert = Extended(ScanCode::kInsert);
+inline const std::string kDelete = Extended(ScanCode::kDelete);
+inline std::string FunctionKey(int number) { return Extended(ScanCode::kF1 + number - 1); }

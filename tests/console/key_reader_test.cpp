@@ -18,7 +18,7 @@ class KeyReaderTest : public testing::Test {
   void SetUp() override {
     ::alarm(10);
     ASSERT_EQ(::pipe(ends_), 0);
-    reader_.fd = ends_[0];
+    reader_.Fd = ends_[0];
   }
   void TearDown() override {
     ::close(ends_[0]);
@@ -26,7 +26,9 @@ class KeyReaderTest : public testing::Test {
     ::alarm(0);
   }
 
-  void Send(std::string_view bytes) { ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void CloseInput() {
     if (ends_[1] >= 0) ::close(ends_[1]);
     ends_[1] = -1;
@@ -48,14 +50,14 @@ TEST_F(KeyReaderTest, SequenceSplitAcrossWritesWithinThePauseIsOneKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Send("1~");
   });
-  EXPECT_EQ(NextKeys(2), Home);
+  EXPECT_EQ(NextKeys(2), kHome);
   rest.join();
 }
 
 TEST_F(KeyReaderTest, LoneEscapeComesAfterThePause) {
   Send("\x1b");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(NextKeys(1), Escape);
+  EXPECT_EQ(NextKeys(1), kEscape);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEscapePauseMilliseconds));
   Send("[A");  // after the pause these are keys of their own
   EXPECT_EQ(NextKeys(2), "[A");
@@ -69,7 +71,7 @@ TEST_F(KeyReaderTest, KeyReadyTellsOnlyOfWholeKeys) {
   EXPECT_FALSE(KeyReady(reader_));
   Send("\x1b[D");
   EXPECT_TRUE(KeyReady(reader_));
-  EXPECT_EQ(NextKeys(2), Left);
+  EXPECT_EQ(NextKeys(2), kLeft);
   EXPECT_FALSE(KeyReady(reader_));
 }
 
@@ -81,13 +83,13 @@ TEST_F(KeyReaderTest, KeyReadyWaitsForTheRestOfABegunSequence) {
   });
   EXPECT_TRUE(KeyReady(reader_));
   rest.join();
-  EXPECT_EQ(NextKeys(2), Left);
+  EXPECT_EQ(NextKeys(2), kLeft);
 }
 
 TEST_F(KeyReaderTest, EndOfInputIsEscapeForEverAndNoKeyWaiting) {
   Send("a\x1b");
   CloseInput();
-  EXPECT_EQ(NextKeys(4), "a" + Escape + Escape + Escape);
+  EXPECT_EQ(NextKeys(4), "a" + kEscape + kEscape + kEscape);
   EXPECT_FALSE(KeyReady(reader_));
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 struct Transcript {
-  std::string output;
-  int exitCode;
+  std::string Output;
+  int ExitCode;
 };
 
 Transcript RunProbe(const std::string& input) {
@@ -26,20 +26,21 @@ Transcript RunProbe(const std::string& input) {
   EXPECT_NE(probe, nullptr);
   Transcript transcript{"", -1};
   char buffer[4096];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) transcript.output.append(buffer, count);
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, probe)) > 0;)
+    transcript.Output.append(buffer, count);
   const int status = ::pclose(probe);
   ::unlink(inputPath);
-  if (WIFEXITED(status)) transcript.exitCode = WEXITSTATUS(status);
+  if (WIFEXITED(status)) transcript.ExitCode = WEXITSTATUS(status);
   return transcript;
 }
 
 struct ScriptCase {
-  const char* name;
-  std::string input;
-  std::string transcript;
+  const char* Name;
+  std::string Input;
+  std::string Transcript;
 };
 
-void PrintTo(const ScriptCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ScriptCase& value, std::ostream* out) { *out << value.Name; }
 
 const ScriptCase kScriptCases[] = {
     {"AnswersEveryPromptOnce",
@@ -71,12 +72,12 @@ const ScriptCase kScriptCases[] = {
 class StreamConsoleTest : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(StreamConsoleTest, WritesAPlainTranscript) {
-  const Transcript transcript = RunProbe(GetParam().input);
-  EXPECT_EQ(transcript.output, GetParam().transcript);
-  EXPECT_EQ(transcript.exitCode, 0);
+  const Transcript transcript = RunProbe(GetParam().Input);
+  EXPECT_EQ(transcript.Output, GetParam().Transcript);
+  EXPECT_EQ(transcript.ExitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StreamConsoleTest, testing::ValuesIn(kScriptCases),
-                         [](const testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ScriptCase>& info) { return info.param.Name; });
 
 }  // namespace

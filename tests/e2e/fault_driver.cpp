@@ -92,5 +92,8 @@ int main(int argc, char** argv) {
   if (program != "velcheck" && program != "keldoran" && program != "velfix") return 64;
   std::atexit(ReportCalls);
   ForceMachineWorkPlan({4, 1});
-  ExitWithResultOf(program == "velcheck" ? CheckerBody : program == "keldoran" ? SorterBody : RunVelfix, argc - 2, argv + 2);
+  ExitWithResultOf(program == "velcheck"   ? CheckerBody
+                   : program == "keldoran" ? SorterBody
+                                           : RunVelfix,
+                   argc - 2, argv + 2);
 }

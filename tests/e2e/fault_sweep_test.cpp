@@ -27,24 +27,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
 
 const fs::path kDriver = FAULT_DRIVER_PATH;
 
 using Files = std::map<std::string, std::string>;
 
 struct Scenario {
-  const char* name;
-  const char* program;
-  Files before;
-  std::vector<std::string> args;
-  std::string target;  // the file that the run replaces, or the error list
-  bool named;          // the folder takes no unnamed file (O_TMPFILE)
+  const char* Name;
+  const char* Program;
+  Files Before;
+  std::vector<std::string> Args;
+  std::string Target;  // the file that the run replaces, or the error list
+  bool Named;          // the folder takes no unnamed file (O_TMPFILE)
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.Name; }
 
 // The error each kind of call fails with, and the exit codes that may follow
 // in each program: its own message (0), the fatal stop with the error number
@@ -52,12 +52,12 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 // too, where keldoran asks for another name), 100 for a read, 101 for a
 // write or a save.
 struct Fault {
-  SystemCall call;
-  const char* name;
-  int error;
-  std::set<int> keldoran_codes;
-  std::set<int> velcheck_codes;
-  bool may_be_absorbed;  // a way round it leads to the same result
+  SystemCall Call;
+  const char* Name;
+  int Error;
+  std::set<int> KeldoranCodes;
+  std::set<int> VelcheckCodes;
+  bool MayBeAbsorbed;  // a way round it leads to the same result
 };
 
 const std::vector<Fault> kFaults = {
@@ -84,37 +84,36 @@ const std::vector<Fault> kFaults = {
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {
-  std::string plan = s.named ? std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" +
-                                   std::to_string(EOPNOTSUPP)
-                             : "";
+  std::string plan =
+      s.Named ? std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP) : "";
   if (!fault.empty()) plan += (plan.empty() ? "" : ",") + fault;
   return plan.empty() ? "-" : plan;
 }
 
 struct Outcome {
-  RunResult run;
-  std::vector<long> calls;  // of each kind, from the driver's last line on stderr
-  std::map<std::string, std::optional<std::string>> files;
+  RunResult Run;
+  std::vector<long> Calls;  // of each kind, from the driver's last line on stderr
+  std::map<std::string, std::optional<std::string>> Files;
 };
 
 Outcome RunScenario(const Scenario& s, const std::string& fault) {
   ScratchDir dir;
-  for (const auto& [name, bytes] : s.before) test_support::WriteFileBytes(dir / name, bytes);
-  std::vector<std::string> args{s.program, Plan(s, fault)};
-  args.insert(args.end(), s.args.begin(), s.args.end());
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.timeout = std::chrono::seconds(20);
-  Outcome outcome{test_support::RunAndWait(kDriver, args, options), {}, {}};
+  for (const auto& [name, bytes] : s.Before) TestSupport::WriteFileBytes(dir / name, bytes);
+  std::vector<std::string> args{s.Program, Plan(s, fault)};
+  args.insert(args.end(), s.Args.begin(), s.Args.end());
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  options.Timeout = std::chrono::seconds(20);
+  Outcome outcome{TestSupport::RunAndWait(kDriver, args, options), {}, {}};
   // The driver's count of calls is the last line on stderr, behind the program's own messages.
-  const std::size_t lastLine = outcome.run.err.rfind("calls ");
-  std::istringstream report(lastLine == std::string::npos ? "" : outcome.run.err.substr(lastLine));
+  const std::size_t lastLine = outcome.Run.Err.rfind("calls ");
+  std::istringstream report(lastLine == std::string::npos ? "" : outcome.Run.Err.substr(lastLine));
   std::string word;
   report >> word;
   long count = 0;
-  while (report >> count) outcome.calls.push_back(count);
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    outcome.files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+  while (report >> count) outcome.Calls.push_back(count);
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    outcome.Files[entry.path().filename().string()] = ReadFileBytes(entry.path());
   return outcome;
 }
 
@@ -145,69 +144,69 @@ class FaultSweep : public testing::TestWithParam<Scenario> {};
 TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
   const Scenario& s = GetParam();
   const Outcome clean = RunScenario(s, "");
-  ASSERT_EQ(clean.run.exit_code, 0) << clean.run.out;
-  ASSERT_EQ(clean.calls.size(), static_cast<std::size_t>(kSystemCallKinds)) << clean.run.err;
-  ASSERT_TRUE(clean.files.contains(s.target));
-  ASSERT_EQ(clean.files.size(), s.before.size() + (s.before.contains(s.target) ? 0 : 1));
+  ASSERT_EQ(clean.Run.ExitCode, 0) << clean.Run.Out;
+  ASSERT_EQ(clean.Calls.size(), static_cast<std::size_t>(kSystemCallKinds)) << clean.Run.Err;
+  ASSERT_TRUE(clean.Files.contains(s.Target));
+  ASSERT_EQ(clean.Files.size(), s.Before.size() + (s.Before.contains(s.Target) ? 0 : 1));
 
   for (const Fault& fault : kFaults) {
-    const long made = clean.calls[static_cast<std::size_t>(fault.call)];
+    const long made = clean.Calls[static_cast<std::size_t>(fault.Call)];
     for (long nth = 1; nth <= made; ++nth) {
-      SCOPED_TRACE(std::string(fault.name) + " number " + std::to_string(nth) + " of " + std::to_string(made));
-      const Outcome run = RunScenario(s, std::to_string(static_cast<int>(fault.call)) + ":" + std::to_string(nth) +
-                                             ":" + std::to_string(fault.error));
-      ASSERT_FALSE(run.run.timed_out);
-      ASSERT_EQ(run.run.term_signal, 0);
-      const int code = run.run.exit_code;
+      SCOPED_TRACE(std::string(fault.Name) + " number " + std::to_string(nth) + " of " + std::to_string(made));
+      const Outcome run = RunScenario(s, std::to_string(static_cast<int>(fault.Call)) + ":" + std::to_string(nth) +
+                                             ":" + std::to_string(fault.Error));
+      ASSERT_FALSE(run.Run.TimedOut);
+      ASSERT_EQ(run.Run.TermSignal, 0);
+      const int code = run.Run.ExitCode;
 
-      if (code == 0 && run.run.out == clean.run.out) {
+      if (code == 0 && run.Run.Out == clean.Run.Out) {
         // A failed write on standard error is dropped, as velfix's notes are.
-        const bool notesDropped = std::string_view(s.program) == "velfix" && fault.call == SystemCall::Write &&
-                                  clean.run.err.find("map.txt:") != std::string::npos &&
-                                  run.run.err.find("map.txt:") == std::string::npos;
-        EXPECT_TRUE(fault.may_be_absorbed || notesDropped) << "the fault went unnoticed";
-        EXPECT_EQ(run.files, clean.files);
+        const bool notesDropped = std::string_view(s.Program) == "velfix" && fault.Call == SystemCall::Write &&
+                                  clean.Run.Err.find("map.txt:") != std::string::npos &&
+                                  run.Run.Err.find("map.txt:") == std::string::npos;
+        EXPECT_TRUE(fault.MayBeAbsorbed || notesDropped) << "the fault went unnoticed";
+        EXPECT_EQ(run.Files, clean.Files);
         continue;
       }
-      if (std::string_view(s.program) == "velfix") {
+      if (std::string_view(s.Program) == "velfix") {
         // velfix ends a failed run with 2 and its own message on stderr,
         // behind the notes of the repairs, in the system's words for the
         // cause, standard output's failure included.
         EXPECT_EQ(code, 2);
-        const std::string& err = run.run.err;
+        const std::string& err = run.Run.Err;
         std::size_t message = 0;
         while (err.compare(message, 8, "map.txt:") == 0) message = err.find('\n', message) + 1;
         EXPECT_EQ(err.find("velfix: ", message), message) << err.substr(message, 200);
-        EXPECT_NE(err.find(std::string(": ") + std::strerror(fault.error) + "\n", message), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string(": ") + std::strerror(fault.Error) + "\n", message), std::string::npos) << err;
       } else {
         // The console: the clean run's, the program's own message or the
         // fatal stop as the last line. A failed write of standard output
         // itself cannot show the fatal stop.
         const std::set<int>& codes =
-            std::string_view(s.program) == "velcheck" ? fault.velcheck_codes : fault.keldoran_codes;
-        EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.run.out;
+            std::string_view(s.Program) == "velcheck" ? fault.VelcheckCodes : fault.KeldoranCodes;
+        EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.Run.Out;
         if (code == 0) {
-          EXPECT_TRUE(EndsAsOwnMessage(run.run.out)) << run.run.out;
-        } else if (!(fault.call == SystemCall::Write && code == 101 &&
-                     run.run.out.find("Runtime error") == std::string::npos)) {
-          EXPECT_TRUE(run.run.out.ends_with(FatalLine(code))) << run.run.out;
+          EXPECT_TRUE(EndsAsOwnMessage(run.Run.Out)) << run.Run.Out;
+        } else if (!(fault.Call == SystemCall::Write && code == 101 &&
+                     run.Run.Out.find("Runtime error") == std::string::npos)) {
+          EXPECT_TRUE(run.Run.Out.ends_with(FatalLine(code))) << run.Run.Out;
         }
       }
 
       // The files: nothing new beside the target, every other file as it
       // was, the target as it was or complete.
-      for (const auto& [name, bytes] : run.files) {
-        const bool known = s.before.contains(name) || name == s.target;
+      for (const auto& [name, bytes] : run.Files) {
+        const bool known = s.Before.contains(name) || name == s.Target;
         EXPECT_TRUE(known) << "left behind: " << name;
         if (!known) continue;
-        if (name == s.target) {
-          const bool as_before = s.before.contains(name) && bytes == s.before.at(name);
-          EXPECT_TRUE(as_before || bytes == clean.files.at(name)) << name << " is neither old nor new";
+        if (name == s.Target) {
+          const bool asBefore = s.Before.contains(name) && bytes == s.Before.at(name);
+          EXPECT_TRUE(asBefore || bytes == clean.Files.at(name)) << name << " is neither old nor new";
         } else {
-          EXPECT_EQ(bytes, s.before.at(name)) << name << " was changed";
+          EXPECT_EQ(bytes, s.Before.at(name)) << name << " was changed";
         }
       }
-      for (const auto& [name, bytes] : s.before) EXPECT_TRUE(run.files.contains(name)) << name << " is gone";
+      for (const auto& [name, bytes] : s.Before) EXPECT_TRUE(run.Files.contains(name)) << name << " is gone";
     }
   }
 }
@@ -219,25 +218,25 @@ TEST_P(FaultSweep, AFailedRemovalAfterAFailedSaveChangesNothingElse) {
   const Scenario& s = GetParam();
   const std::string fsyncFault = std::to_string(static_cast<int>(SystemCall::Fsync)) + ":1:" + std::to_string(EIO);
   const Outcome failedSave = RunScenario(s, fsyncFault);
-  ASSERT_NE(failedSave.run.exit_code, 0) << failedSave.run.out;
-  const long removals = failedSave.calls[static_cast<std::size_t>(SystemCall::Unlink)];
+  ASSERT_NE(failedSave.Run.ExitCode, 0) << failedSave.Run.Out;
+  const long removals = failedSave.Calls[static_cast<std::size_t>(SystemCall::Unlink)];
   for (long nth = 1; nth <= removals; ++nth) {
     SCOPED_TRACE("unlink number " + std::to_string(nth) + " of " + std::to_string(removals));
     // Another error than the save's, so that a report of the removal's shows.
     const Outcome run = RunScenario(s, fsyncFault + "," + std::to_string(static_cast<int>(SystemCall::Unlink)) + ":" +
                                            std::to_string(nth) + ":" + std::to_string(EBUSY));
-    EXPECT_EQ(run.run.exit_code, failedSave.run.exit_code);
-    EXPECT_EQ(run.run.out, failedSave.run.out);
-    EXPECT_EQ(run.run.err, failedSave.run.err);
+    EXPECT_EQ(run.Run.ExitCode, failedSave.Run.ExitCode);
+    EXPECT_EQ(run.Run.Out, failedSave.Run.Out);
+    EXPECT_EQ(run.Run.Err, failedSave.Run.Err);
     std::size_t leftBehind = 0;
-    for (const auto& [name, bytes] : run.files) {
-      if (!s.before.contains(name)) {
+    for (const auto& [name, bytes] : run.Files) {
+      if (!s.Before.contains(name)) {
         ++leftBehind;
         continue;
       }
-      EXPECT_EQ(bytes, s.before.at(name)) << name << " was changed";
+      EXPECT_EQ(bytes, s.Before.at(name)) << name << " was changed";
     }
-    for (const auto& [name, bytes] : s.before) EXPECT_TRUE(run.files.contains(name)) << name << " is gone";
+    for (const auto& [name, bytes] : s.Before) EXPECT_TRUE(run.Files.contains(name)) << name << " is gone";
     EXPECT_LE(leftBehind, 1u);
   }
 }
@@ -263,32 +262,58 @@ const std::string kMap = UnsortedMap();
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FaultSweep,
-    testing::Values(Scenario{"KeldoranInPlace", "keldoran", {{"map", kMap}}, {"map"}, "map", false},
-                    Scenario{"KeldoranToANewTarget", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", false},
-                    Scenario{"KeldoranToAnExistingTarget", "keldoran", {{"map", kMap}, {"out", "old\r\n"}},
-                             {"map", "out"}, "out", false},
-                    Scenario{"KeldoranInPlaceThroughANamedFile", "keldoran", {{"map", kMap}}, {"map"}, "map", true},
-                    Scenario{"KeldoranToANewTargetThroughANamedFile", "keldoran", {{"map", kMap}}, {"map", "out"},
-                             "out", true},
-                    Scenario{"KeldoranToAnExistingTargetThroughANamedFile", "keldoran",
-                             {{"map", kMap}, {"out", "old\r\n"}}, {"map", "out"}, "out", true},
-                    Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
-                    Scenario{"VelcheckOverAnEarlierList", "velcheck", {{"map.txt", CheckedMap()}, {"MAP.ERR", "old\r\n"}},
-                             {"map.txt"}, "MAP.ERR", false},
-                    // Faulty records: the run ends after the record phase.
-                    Scenario{"VelcheckWithFaultyRecords", "velcheck", {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
-                             {"map.txt"}, "MAP.ERR", false},
-                    Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"},
-                             "MAP.ERR", true},
-                    Scenario{"VelcheckWithFaultyRecordsThroughANamedFile", "velcheck",
-                             {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}}, {"map.txt"}, "MAP.ERR", true},
-                    // Every link one-sided: velfix adds each back.
-                    Scenario{"VelfixInPlace", "velfix", {{"map.txt", CheckedMap()}}, {"--write", "map.txt"}, "map.txt",
-                             false},
-                    Scenario{"VelfixInPlaceThroughANamedFile", "velfix", {{"map.txt", CheckedMap()}},
-                             {"--write", "map.txt"}, "map.txt", true},
-                    Scenario{"VelfixToAnExistingTarget", "velfix", {{"map.txt", CheckedMap()}, {"out.txt", "old\r\n"}},
-                             {"-o", "out.txt", "map.txt"}, "out.txt", false}),
-    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+    testing::Values(
+        Scenario{"KeldoranInPlace", "keldoran", {{"map", kMap}}, {"map"}, "map", false},
+        Scenario{"KeldoranToANewTarget", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", false},
+        Scenario{"KeldoranToAnExistingTarget",
+                 "keldoran",
+                 {{"map", kMap}, {"out", "old\r\n"}},
+                 {"map", "out"},
+                 "out",
+                 false},
+        Scenario{"KeldoranInPlaceThroughANamedFile", "keldoran", {{"map", kMap}}, {"map"}, "map", true},
+        Scenario{"KeldoranToANewTargetThroughANamedFile", "keldoran", {{"map", kMap}}, {"map", "out"}, "out", true},
+        Scenario{"KeldoranToAnExistingTargetThroughANamedFile",
+                 "keldoran",
+                 {{"map", kMap}, {"out", "old\r\n"}},
+                 {"map", "out"},
+                 "out",
+                 true},
+        Scenario{"Velcheck", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", false},
+        Scenario{"VelcheckOverAnEarlierList",
+                 "velcheck",
+                 {{"map.txt", CheckedMap()}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 false},
+        // Faulty records: the run ends after the record phase.
+        Scenario{"VelcheckWithFaultyRecords",
+                 "velcheck",
+                 {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 false},
+        Scenario{"VelcheckThroughANamedFile", "velcheck", {{"map.txt", CheckedMap()}}, {"map.txt"}, "MAP.ERR", true},
+        Scenario{"VelcheckWithFaultyRecordsThroughANamedFile",
+                 "velcheck",
+                 {{"map.txt", kMap}, {"MAP.ERR", "old\r\n"}},
+                 {"map.txt"},
+                 "MAP.ERR",
+                 true},
+        // Every link one-sided: velfix adds each back.
+        Scenario{"VelfixInPlace", "velfix", {{"map.txt", CheckedMap()}}, {"--write", "map.txt"}, "map.txt", false},
+        Scenario{"VelfixInPlaceThroughANamedFile",
+                 "velfix",
+                 {{"map.txt", CheckedMap()}},
+                 {"--write", "map.txt"},
+                 "map.txt",
+                 true},
+        Scenario{"VelfixToAnExistingTarget",
+                 "velfix",
+                 {{"map.txt", CheckedMap()}, {"out.txt", "old\r\n"}},
+                 {"-o", "out.txt", "map.txt"},
+                 "out.txt",
+                 false}),
+    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
 
 const fs::path kKeldoran = KELDORAN_PATH;
 const fs::path kFaultDriver = FAULT_DRIVER_PATH;
@@ -33,18 +33,18 @@ std::string FallingMap(int lines, const std::string& tag) {
 
 std::string Sorted(const std::string& source) {
   ScratchDir dir;
-  test_support::WriteFileBytes(dir / "map", source);
-  EXPECT_EQ(test_support::WaitForChild(test_support::StartInBackground(kKeldoran, {"map"}, dir.path())), 0);
+  TestSupport::WriteFileBytes(dir / "map", source);
+  EXPECT_EQ(TestSupport::WaitForChild(TestSupport::StartInBackground(kKeldoran, {"map"}, dir.Path())), 0);
   return ReadFileBytes(dir / "map").value_or("");
 }
 
 struct ConcurrentCase {
-  const char* name;
-  bool target_exists;
-  bool named;  // both take a named temporary file
+  const char* Name;
+  bool TargetExists;
+  bool Named;  // both take a named temporary file
 };
 
-void PrintTo(const ConcurrentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConcurrentCase& c, std::ostream* os) { *os << c.Name; }
 
 class ConcurrentSave : public testing::TestWithParam<ConcurrentCase> {};
 
@@ -52,31 +52,31 @@ TEST_P(ConcurrentSave, EndsWithOneWholeResult) {
   const ConcurrentCase& c = GetParam();
   const std::string first = FallingMap(100000, "first");
   const std::string second = FallingMap(100000, "second");
-  const std::string first_sorted = Sorted(first);
-  const std::string second_sorted = Sorted(second);
+  const std::string firstSorted = Sorted(first);
+  const std::string secondSorted = Sorted(second);
   const std::string noUnnamedFile =
       std::to_string(static_cast<int>(SystemCall::OpenUnnamed)) + ":1:" + std::to_string(EOPNOTSUPP);
 
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ScratchDir dir;
-    test_support::WriteFileBytes(dir / "first", first);
-    test_support::WriteFileBytes(dir / "second", second);
-    if (c.target_exists) test_support::WriteFileBytes(dir / "out", "old\r\n");
+    TestSupport::WriteFileBytes(dir / "first", first);
+    TestSupport::WriteFileBytes(dir / "second", second);
+    if (c.TargetExists) TestSupport::WriteFileBytes(dir / "out", "old\r\n");
     std::vector<pid_t> runs;
     for (const char* source : {"first", "second"}) {
-      runs.push_back(c.named ? test_support::StartInBackground(kFaultDriver, {"keldoran", noUnnamedFile, source, "out"},
-                                                               dir.path())
-                             : test_support::StartInBackground(kKeldoran, {source, "out"}, dir.path()));
+      runs.push_back(
+          c.Named ? TestSupport::StartInBackground(kFaultDriver, {"keldoran", noUnnamedFile, source, "out"}, dir.Path())
+                  : TestSupport::StartInBackground(kKeldoran, {source, "out"}, dir.Path()));
     }
     for (const pid_t run : runs) {
-      const int status = test_support::WaitForChild(run);
+      const int status = TestSupport::WaitForChild(run);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 
     const auto result = ReadFileBytes(dir / "out");
-    EXPECT_TRUE(result == first_sorted || result == second_sorted) << "the target is not one whole result";
-    EXPECT_EQ(test_support::ListFolder(dir.path()), "first\nout\nsecond\n");
+    EXPECT_TRUE(result == firstSorted || result == secondSorted) << "the target is not one whole result";
+    EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "first\nout\nsecond\n");
     EXPECT_EQ(ReadFileBytes(dir / "first"), first);
     EXPECT_EQ(ReadFileBytes(dir / "second"), second);
   }
@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Keldoran, ConcurrentSave,
                                          ConcurrentCase{"IntoANewTarget", false, false},
                                          ConcurrentCase{"IntoAnExistingTargetThroughNamedFiles", true, true},
                                          ConcurrentCase{"IntoANewTargetThroughNamedFiles", false, true}),
-                         [](const testing::TestParamInfo<ConcurrentCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ConcurrentCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace

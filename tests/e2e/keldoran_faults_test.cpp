@@ -4,8 +4,8 @@
 // the user's files: a write that fails part-way, the target's permission
 // bits, and a target that is a symbolic link.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,22 +19,22 @@
 
 #include "keldoran_runner.hpp"
 
-namespace keldoran_e2e {
+namespace KeldoranE2e {
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
 
 struct SourceFaultCase {
-  const char* name;
-  std::string source;
-  std::vector<std::string> start;  // the start argument, if any
-  std::string message;             // the console line after the banner
+  const char* Name;
+  std::string Source;
+  std::vector<std::string> Start;  // the start argument, if any
+  std::string Message;             // the console line after the banner
 };
 
-void PrintTo(const SourceFaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SourceFaultCase& c, std::ostream* os) { *os << c.Name; }
 
 class SourceFault : public testing::TestWithParam<SourceFaultCase> {};
 
@@ -42,22 +42,22 @@ class SourceFault : public testing::TestWithParam<SourceFaultCase> {};
 // neither may be touched.
 TEST_P(SourceFault, StopsWithAMessageAndWritesNothing) {
   const SourceFaultCase& c = GetParam();
-  for (const bool into_itself : {true, false}) {
-    SCOPED_TRACE(into_itself ? "into itself" : "into another file");
+  for (const bool intoItself : {true, false}) {
+    SCOPED_TRACE(intoItself ? "into itself" : "into another file");
     ScratchDir dir;
-    std::vector<FixtureEntry> files{{"map", c.source}};
+    std::vector<FixtureEntry> files{{"map", c.Source}};
     std::vector<std::string> args{"map"};
-    if (!into_itself) {
+    if (!intoItself) {
       files.push_back({"out", "old\r\n"});
       args.push_back("out");
     }
-    args.insert(args.end(), c.start.begin(), c.start.end());
+    args.insert(args.end(), c.Start.begin(), c.Start.end());
     MakeEntries(dir, files);
 
-    const RunResult run = RunKeldoran(dir.path(), args);
+    const RunResult run = RunKeldoran(dir.Path(), args);
 
-    EXPECT_EQ(run.exit_code, 0) << "signal " << run.term_signal;
-    EXPECT_EQ(run.out, kBannerLine + c.message + "\n");
+    EXPECT_EQ(run.ExitCode, 0) << "signal " << run.TermSignal;
+    EXPECT_EQ(run.Out, kBannerLine + c.Message + "\n");
     ExpectFolderHolds(dir, files);
   }
 }
@@ -66,35 +66,57 @@ INSTANTIATE_TEST_SUITE_P(
     Keldoran, SourceFault,
     testing::Values(
         SourceFaultCase{"MissingClosingBracket", Lines({"aa", "bb (x, y"}), {}, "Fehlende Klammer-Zu in Zeile 2!"},
-        SourceFaultCase{"ClosingBracketOnlyBeforeTheOpening", Lines({"aa", "bb", "cc ) (x"}), {},
+        SourceFaultCase{"ClosingBracketOnlyBeforeTheOpening",
+                        Lines({"aa", "bb", "cc ) (x"}),
+                        {},
                         "Fehlende Klammer-Zu in Zeile 3!"},
-        SourceFaultCase{"MissingBracketAfterTheHeader", Lines({"hh (x", "aa (x"}), {"1"},
-                        "Fehlende Klammer-Zu in Zeile 2!"},
-        SourceFaultCase{"OverlongCallsign", Lines({"aa", "bb (qq1ab, abcdefghi)"}), {},
+        SourceFaultCase{
+            "MissingBracketAfterTheHeader", Lines({"hh (x", "aa (x"}), {"1"}, "Fehlende Klammer-Zu in Zeile 2!"},
+        SourceFaultCase{"OverlongCallsign",
+                        Lines({"aa", "bb (qq1ab, abcdefghi)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghi\" in Zeile 2!"},
         // The token as written: small letters and mark characters kept, the
         // marks not counted.
-        SourceFaultCase{"OverlongCallsignWithMarks", Lines({"bb (qq1ab, Ab-cdefghi9@)"}), {},
+        SourceFaultCase{"OverlongCallsignWithMarks",
+                        Lines({"bb (qq1ab, Ab-cdefghi9@)"}),
+                        {},
                         "Zu langes Rufzeichen \"Ab-cdefghi9@\" in Zeile 1!"},
-        SourceFaultCase{"FirstOverlongPieceIsNamed", Lines({"x", "y", "bb (qq1ab, abcdefghij; zyxwvutsrq)"}), {},
+        SourceFaultCase{"FirstOverlongPieceIsNamed",
+                        Lines({"x", "y", "bb (qq1ab, abcdefghij; zyxwvutsrq)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghij\" in Zeile 3!"},
-        SourceFaultCase{"OverlongCallsignCutTo30", Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}), {},
+        SourceFaultCase{"OverlongCallsignCutTo30",
+                        Lines({"bb (abcdefghijklmnopqrstuvwxyz012345678)"}),
+                        {},
                         "Zu langes Rufzeichen \"abcdefghijklmnopqrstuvwxyz0123\" in Zeile 1!"},
         // A line longer than 255 characters, wherever it stands.
-        SourceFaultCase{"OverlongBodyLine", Lines({"aa", std::string("b").append(255, ' ')}), {},
+        SourceFaultCase{"OverlongBodyLine",
+                        Lines({"aa", std::string("b").append(255, ' ')}),
+                        {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongLineWithoutLetters", Lines({"aa", "bb", std::string(300, '-')}), {},
+        SourceFaultCase{"OverlongLineWithoutLetters",
+                        Lines({"aa", "bb", std::string(300, '-')}),
+                        {},
                         "Zeile 3 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongLastLineWithoutLineEnd", Lines({"aa"}) + std::string(256, 'x'), {},
+        SourceFaultCase{"OverlongLastLineWithoutLineEnd",
+                        Lines({"aa"}) + std::string(256, 'x'),
+                        {},
                         "Zeile 2 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongFirstHeaderLine", Lines({std::string(256, 'h'), "bb", "aa"}), {"2"},
+        SourceFaultCase{"OverlongFirstHeaderLine",
+                        Lines({std::string(256, 'h'), "bb", "aa"}),
+                        {"2"},
                         "Zeile 1 ist laenger als 255 Zeichen!"},
-        SourceFaultCase{"OverlongHeaderLineBeforeTheWord", Lines({"aa", std::string(256, 'h'), "link", "bb"}),
-                        {"\"link\""}, "Zeile 2 ist laenger als 255 Zeichen!"},
+        SourceFaultCase{"OverlongHeaderLineBeforeTheWord",
+                        Lines({"aa", std::string(256, 'h'), "link", "bb"}),
+                        {"\"link\""},
+                        "Zeile 2 ist laenger als 255 Zeichen!"},
         // Even a header line that the run would never sort stops it.
-        SourceFaultCase{"OverlongLineOfAnUnchangedInput", Lines({"aa", std::string(256, 'h')}), {"5"},
+        SourceFaultCase{"OverlongLineOfAnUnchangedInput",
+                        Lines({"aa", std::string(256, 'h')}),
+                        {"5"},
                         "Zeile 2 ist laenger als 255 Zeichen!"}),
-    [](const testing::TestParamInfo<SourceFaultCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SourceFaultCase>& info) { return std::string(info.param.Name); });
 
 // A map file of `lines` lines in falling order, about 30 bytes a line.
 std::string FallingMap(int lines) {
@@ -107,7 +129,7 @@ std::string FallingMap(int lines) {
 
 // Whether `out` ends with the fatal stop 101 as one whole line, after one of
 // the transcripts in `allowed_before`.
-testing::AssertionResult EndsWithWriteError(const std::string& out, const std::vector<std::string>& allowed_before) {
+testing::AssertionResult EndsWithWriteError(const std::string& out, const std::vector<std::string>& allowedBefore) {
   const std::size_t at = out.rfind("Runtime error 101");
   if (at == std::string::npos) {
     return testing::AssertionFailure() << "no fatal stop 101: " << testing::PrintToString(out);
@@ -116,7 +138,7 @@ testing::AssertionResult EndsWithWriteError(const std::string& out, const std::v
     return testing::AssertionFailure() << "the fatal line is not the last: " << testing::PrintToString(out);
   }
   const std::string before = out.substr(0, at);
-  if (std::find(allowed_before.begin(), allowed_before.end(), before) == allowed_before.end()) {
+  if (std::find(allowedBefore.begin(), allowedBefore.end(), before) == allowedBefore.end()) {
     return testing::AssertionFailure() << "before the fatal line: " << testing::PrintToString(before);
   }
   return testing::AssertionSuccess();
@@ -131,29 +153,29 @@ void LimitFileSize() {
 }
 
 struct FailedSaveCase {
-  const char* name;
-  std::vector<FixtureEntry> before;
-  std::vector<std::string> args;
-  std::string answers;
+  const char* Name;
+  std::vector<FixtureEntry> Before;
+  std::vector<std::string> Args;
+  std::string Answers;
   // The transcript before the fatal line; the stop may or may not write
   // over the row of the count.
-  std::vector<std::string> allowed_before;
+  std::vector<std::string> AllowedBefore;
 };
 
-void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.Name; }
 
 class FailedSave : public testing::TestWithParam<FailedSaveCase> {};
 
 TEST_P(FailedSave, LeavesEveryFileAsItWas) {
   const FailedSaveCase& c = GetParam();
   ScratchDir dir;
-  MakeEntries(dir, c.before);
+  MakeEntries(dir, c.Before);
 
-  const RunResult run = RunKeldoran(dir.path(), c.args, c.answers, LimitFileSize);
+  const RunResult run = RunKeldoran(dir.Path(), c.Args, c.Answers, LimitFileSize);
 
-  EXPECT_EQ(run.exit_code, 101) << "signal " << run.term_signal;
-  EXPECT_TRUE(EndsWithWriteError(run.out, c.allowed_before));
-  ExpectFolderHolds(dir, c.before);
+  EXPECT_EQ(run.ExitCode, 101) << "signal " << run.TermSignal;
+  EXPECT_TRUE(EndsWithWriteError(run.Out, c.AllowedBefore));
+  ExpectFolderHolds(dir, c.Before);
 }
 
 const std::string kBigMap = FallingMap(2000);  // about 60 KB
@@ -165,14 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailedSaveCase{"IntoItself", {{"map", kBigMap}}, {"map"}, "", kAfterSorting},
         FailedSaveCase{"IntoANewFile", {{"map", kBigMap}}, {"map", "out"}, "", kAfterSorting},
-        FailedSaveCase{"IntoAnExistingFile", {{"map", kBigMap}, {"out", "old\r\n"}}, {"map", "out"}, "",
-                       kAfterSorting},
+        FailedSaveCase{"IntoAnExistingFile", {{"map", kBigMap}, {"out", "old\r\n"}}, {"map", "out"}, "", kAfterSorting},
         FailedSaveCase{"CopyOfAnUnchangedInput",
                        {{"map", kBigMap}, {"out", "old\r\n"}},
                        {"map", "out", "5000"},
                        "J\n",
                        {kBannerLine + kUnchanged + kSaveAnyway + "J\n"}}),
-    [](const testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.Name); });
 
 // A target named by a descriptor (/dev/stdout, with standard output appended
 // to a log) is refused like one that cannot be opened: replacing it would
@@ -184,19 +205,19 @@ TEST(FailedSave, ATargetNamingADescriptorReplacesNothing) {
   struct stat before {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
 
-  const RunResult run = RunKeldoran(dir.path(), {"map", "/dev/stdout"}, "",
+  const RunResult run = RunKeldoran(dir.Path(), {"map", "/dev/stdout"}, "",
                                     [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); });
 
-  EXPECT_EQ(run.exit_code, 0) << "signal " << run.term_signal;
-  const std::string log = test_support::ReadFileBytes(dir / "log").value_or("");
+  EXPECT_EQ(run.ExitCode, 0) << "signal " << run.TermSignal;
+  const std::string log = TestSupport::ReadFileBytes(dir / "log").value_or("");
   EXPECT_TRUE(log.starts_with("earlier\n" + kBannerLine)) << log;
   EXPECT_NE(log.find("Kann ZielDatei \"/dev/stdout\" nicht oeffnen!\n"), std::string::npos) << log;
   EXPECT_TRUE(log.ends_with(kAborted)) << log;
   struct stat after {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(test_support::ReadFileBytes(dir / "map"), map);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "log\nmap\n");
+  EXPECT_EQ(TestSupport::ReadFileBytes(dir / "map"), map);
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "log\nmap\n");
 }
 
 // The file's permission bits.
@@ -207,14 +228,14 @@ unsigned ModeOf(const std::filesystem::path& file) {
 }
 
 struct ModeCase {
-  const char* name;
-  std::vector<std::string> args;
-  int existing_mode;  // of the file "out" before the run; -1: no such file
-  mode_t umask_bits;  // the run's umask
-  unsigned expected_mode;
+  const char* Name;
+  std::vector<std::string> Args;
+  int ExistingMode;  // of the file "out" before the run; -1: no such file
+  mode_t UmaskBits;  // the run's umask
+  unsigned ExpectedMode;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.Name; }
 
 class TargetMode : public testing::TestWithParam<ModeCase> {};
 
@@ -222,82 +243,81 @@ TEST_P(TargetMode, IsKeptOrFollowsTheUmask) {
   const ModeCase& c = GetParam();
   ScratchDir dir;
   const std::string map = Lines({"qq0b", "qq0a"});
-  test_support::WriteFileBytes(dir / "map", map);
-  if (c.existing_mode >= 0) {
-    test_support::WriteFileBytes(dir / "out", map);
-    std::filesystem::permissions(dir / "out", static_cast<std::filesystem::perms>(c.existing_mode));
+  TestSupport::WriteFileBytes(dir / "map", map);
+  if (c.ExistingMode >= 0) {
+    TestSupport::WriteFileBytes(dir / "out", map);
+    std::filesystem::permissions(dir / "out", static_cast<std::filesystem::perms>(c.ExistingMode));
   }
-  const mode_t umask_bits = c.umask_bits;
+  const mode_t umaskBits = c.UmaskBits;
 
-  const RunResult run = RunKeldoran(dir.path(), c.args, "", [umask_bits] { ::umask(umask_bits); });
+  const RunResult run = RunKeldoran(dir.Path(), c.Args, "", [umaskBits] { ::umask(umaskBits); });
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, CountedRun(2));
-  EXPECT_EQ(ListFolder(dir.path()), c.args.size() == 1 ? "map\n" : "map\nout\n");
-  EXPECT_EQ(ReadFileBytes(dir / c.args.back()), Lines({"QQ0A", "QQ0B"}));
-  EXPECT_EQ(ModeOf(dir / c.args.back()), c.expected_mode) << std::oct << ModeOf(dir / c.args.back());
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, CountedRun(2));
+  EXPECT_EQ(ListFolder(dir.Path()), c.Args.size() == 1 ? "map\n" : "map\nout\n");
+  EXPECT_EQ(ReadFileBytes(dir / c.Args.back()), Lines({"QQ0A", "QQ0B"}));
+  EXPECT_EQ(ModeOf(dir / c.Args.back()), c.ExpectedMode) << std::oct << ModeOf(dir / c.Args.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keldoran, TargetMode,
-    testing::Values(ModeCase{"ExistingTargetKeepsItsBits", {"map", "out"}, 0640, 022, 0640},
-                    ModeCase{"ExistingTargetIgnoresTheUmask", {"map", "out"}, 0666, 077, 0666},
-                    ModeCase{"ExistingTargetKeepsExecuteBits", {"map", "out"}, 0750, 022, 0750},
-                    ModeCase{"NewTargetFollowsTheUmask", {"map", "out"}, -1, 027, 0640},
-                    ModeCase{"NewTargetWithAnOpenUmask", {"map", "out"}, -1, 0, 0666},
-                    ModeCase{"NewTargetWithUmask002", {"map", "out"}, -1, 002, 0664}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keldoran, TargetMode,
+                         testing::Values(ModeCase{"ExistingTargetKeepsItsBits", {"map", "out"}, 0640, 022, 0640},
+                                         ModeCase{"ExistingTargetIgnoresTheUmask", {"map", "out"}, 0666, 077, 0666},
+                                         ModeCase{"ExistingTargetKeepsExecuteBits", {"map", "out"}, 0750, 022, 0750},
+                                         ModeCase{"NewTargetFollowsTheUmask", {"map", "out"}, -1, 027, 0640},
+                                         ModeCase{"NewTargetWithAnOpenUmask", {"map", "out"}, -1, 0, 0666},
+                                         ModeCase{"NewTargetWithUmask002", {"map", "out"}, -1, 002, 0664}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.Name); });
 
 // The source sorted into itself keeps its bits too.
 TEST(TargetMode, SourceSortedIntoItselfKeepsItsBits) {
   ScratchDir dir;
-  test_support::WriteFileBytes(dir / "map", Lines({"qq0b", "qq0a"}));
+  TestSupport::WriteFileBytes(dir / "map", Lines({"qq0b", "qq0a"}));
   std::filesystem::permissions(dir / "map", static_cast<std::filesystem::perms>(0604));
 
-  const RunResult run = RunKeldoran(dir.path(), {"map"}, "", [] { ::umask(077); });
+  const RunResult run = RunKeldoran(dir.Path(), {"map"}, "", [] { ::umask(077); });
 
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir / "map"), Lines({"QQ0A", "QQ0B"}));
   EXPECT_EQ(ModeOf(dir / "map"), 0604u) << std::oct << ModeOf(dir / "map");
-  EXPECT_EQ(ListFolder(dir.path()), "map\n");
+  EXPECT_EQ(ListFolder(dir.Path()), "map\n");
 }
 
 struct Link {
-  std::string name;
-  std::string target;  // as stored in the link
+  std::string Name;
+  std::string Target;  // as stored in the link
 };
 
 struct LinkCase {
-  const char* name;
-  std::vector<FixtureEntry> before;
-  std::vector<Link> links;  // made in this order; all must stay as they are
-  std::vector<std::string> args;
-  std::vector<FixtureEntry> after;  // the files and folders, the links apart
+  const char* Name;
+  std::vector<FixtureEntry> Before;
+  std::vector<Link> Links;  // made in this order; all must stay as they are
+  std::vector<std::string> Args;
+  std::vector<FixtureEntry> After;  // the files and folders, the links apart
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.Name; }
 
 class LinkTarget : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkTarget, StaysALinkAndItsFileGetsTheResult) {
   const LinkCase& c = GetParam();
   ScratchDir dir;
-  MakeEntries(dir, c.before);
-  for (const Link& link : c.links) std::filesystem::create_symlink(link.target, dir / link.name);
+  MakeEntries(dir, c.Before);
+  for (const Link& link : c.Links) std::filesystem::create_symlink(link.Target, dir / link.Name);
 
-  const RunResult run = RunKeldoran(dir.path(), c.args);
+  const RunResult run = RunKeldoran(dir.Path(), c.Args);
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, CountedRun(2));
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, CountedRun(2));
   std::vector<std::string> names;
-  for (const Link& link : c.links) {
-    names.push_back(link.name);
-    ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / link.name))) << link.name;
-    EXPECT_EQ(std::filesystem::read_symlink(dir / link.name), link.target);
+  for (const Link& link : c.Links) {
+    names.push_back(link.Name);
+    ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / link.Name))) << link.Name;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / link.Name), link.Target);
   }
-  for (const FixtureEntry& entry : c.after) names.push_back(entry.name);
-  EXPECT_EQ(ListFolder(dir.path()), Listing(names));
-  ExpectFilesHold(dir, c.after);
+  for (const FixtureEntry& entry : c.After) names.push_back(entry.Name);
+  EXPECT_EQ(ListFolder(dir.Path()), Listing(names));
+  ExpectFilesHold(dir, c.After);
 }
 
 const std::string kMap = Lines({"qq0b", "qq0a"});
@@ -305,28 +325,30 @@ const std::string kMapSorted = Lines({"QQ0A", "QQ0B"});
 
 INSTANTIATE_TEST_SUITE_P(
     Keldoran, LinkTarget,
-    testing::Values(
-        LinkCase{"SourceIsALink", {{"real", kMap}}, {{"map", "real"}}, {"map"}, {{"real", kMapSorted}}},
-        LinkCase{"TargetLinksIntoAnotherFolder",
-                 {{"map", kMap}, {"sub/real", "old\r\n"}},
-                 {{"out", "sub/real"}},
-                 {"map", "out"},
-                 {{"map", kMap}, {"sub/", ""}, {"sub/real", kMapSorted}}},
-        LinkCase{"LinkToALink",
-                 {{"map", kMap}, {"real", "old\r\n"}},
-                 {{"middle", "real"}, {"out", "middle"}},
-                 {"map", "out"},
-                 {{"map", kMap}, {"real", kMapSorted}}},
-        LinkCase{"LinkFromAnotherFolder",
-                 {{"map", kMap}, {"real", "old\r\n"}, {"sub/", ""}},
-                 {{"sub/out", "../real"}},
-                 {"map", "sub\\out"},
-                 {{"map", kMap}, {"real", kMapSorted}, {"sub/", ""}}},
-        // A link whose file does not exist yet: creating the target creates
-        // that file.
-        LinkCase{"LinkToAMissingFile", {{"map", kMap}}, {{"out", "new"}}, {"map", "out"},
-                 {{"map", kMap}, {"new", kMapSorted}}}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+    testing::Values(LinkCase{"SourceIsALink", {{"real", kMap}}, {{"map", "real"}}, {"map"}, {{"real", kMapSorted}}},
+                    LinkCase{"TargetLinksIntoAnotherFolder",
+                             {{"map", kMap}, {"sub/real", "old\r\n"}},
+                             {{"out", "sub/real"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"sub/", ""}, {"sub/real", kMapSorted}}},
+                    LinkCase{"LinkToALink",
+                             {{"map", kMap}, {"real", "old\r\n"}},
+                             {{"middle", "real"}, {"out", "middle"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"real", kMapSorted}}},
+                    LinkCase{"LinkFromAnotherFolder",
+                             {{"map", kMap}, {"real", "old\r\n"}, {"sub/", ""}},
+                             {{"sub/out", "../real"}},
+                             {"map", "sub\\out"},
+                             {{"map", kMap}, {"real", kMapSorted}, {"sub/", ""}}},
+                    // A link whose file does not exist yet: creating the target creates
+                    // that file.
+                    LinkCase{"LinkToAMissingFile",
+                             {{"map", kMap}},
+                             {{"out", "new"}},
+                             {"map", "out"},
+                             {{"map", kMap}, {"new", kMapSorted}}}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace keldoran_e2e
+}  // namespace KeldoranE2e

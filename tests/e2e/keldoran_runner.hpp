@@ -19,7 +19,7 @@
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 
-namespace keldoran_e2e {
+namespace KeldoranE2e {
 
 inline const std::filesystem::path kKeldoran = KELDORAN_PATH;
 
@@ -31,15 +31,13 @@ inline const std::string kNewNamePrompt = "Bitte neuen Namen eingeben oder ESC d
 
 // Runs keldoran with `args` in `folder`, `answers` piped to its stdin (the
 // end of the input acts as Escape).
-inline test_support::RunResult RunKeldoran(const std::filesystem::path& folder,
-                                           const std::vector<std::string>& args,
-                                           std::string answers = {},
-                                           std::function<void()> child_setup = {}) {
-  test_support::RunOptions options;
-  options.working_dir = folder;
-  options.stdin_bytes = std::move(answers);
-  options.child_setup = std::move(child_setup);
-  return test_support::RunAndWait(kKeldoran, args, options);
+inline TestSupport::RunResult RunKeldoran(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                          std::string answers = {}, std::function<void()> childSetup = {}) {
+  TestSupport::RunOptions options;
+  options.WorkingDir = folder;
+  options.StdinBytes = std::move(answers);
+  options.ChildSetup = std::move(childSetup);
+  return TestSupport::RunAndWait(kKeldoran, args, options);
 }
 
 // A map file's bytes: every line followed by CR LF.
@@ -55,9 +53,9 @@ inline std::string CountedRun(long lines) {
   return kBannerLine + (lines > 0 ? std::to_string(lines) + "\n" : std::string());
 }
 
-using test_support::ExpectFilesHold;
-using test_support::FixtureEntry;
-using test_support::MakeEntries;
+using TestSupport::ExpectFilesHold;
+using TestSupport::FixtureEntry;
+using TestSupport::MakeEntries;
 
 // The folder's listing (test_support::ListFolder) expected after a run in
 // which exactly these names exist: folders end in '/', sorted.
@@ -72,35 +70,35 @@ inline std::string Listing(std::vector<std::string> names) {
 // transcript, and every file and folder after it with their bytes. The
 // run must end with exit code 0 and write nothing to stderr.
 struct RunCase {
-  const char* name;
-  std::vector<FixtureEntry> before;
-  std::vector<std::string> args;
-  std::string answers;
-  std::string expected_out;
-  std::vector<FixtureEntry> after;
+  const char* Name;
+  std::vector<FixtureEntry> Before;
+  std::vector<std::string> Args;
+  std::string Answers;
+  std::string ExpectedOut;
+  std::vector<FixtureEntry> After;
 };
 
-inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.Name; }
 
-inline std::string CaseName(const testing::TestParamInfo<RunCase>& info) { return info.param.name; }
+inline std::string CaseName(const testing::TestParamInfo<RunCase>& info) { return info.param.Name; }
 
 // Checks that the folder holds exactly `after`: the same names (nothing
 // left over, no temporary file) and each file with exactly its bytes.
-inline void ExpectFolderHolds(const test_support::ScratchDir& dir, const std::vector<FixtureEntry>& after) {
+inline void ExpectFolderHolds(const TestSupport::ScratchDir& dir, const std::vector<FixtureEntry>& after) {
   std::vector<std::string> names;
-  for (const FixtureEntry& entry : after) names.push_back(entry.name);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), Listing(names));
+  for (const FixtureEntry& entry : after) names.push_back(entry.Name);
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), Listing(names));
   ExpectFilesHold(dir, after);
 }
 
 inline void CheckRun(const RunCase& c) {
-  test_support::ScratchDir dir;
-  MakeEntries(dir, c.before);
-  const test_support::RunResult run = RunKeldoran(dir.path(), c.args, c.answers);
-  EXPECT_EQ(run.exit_code, 0) << "signal " << run.term_signal;
-  EXPECT_EQ(run.out, c.expected_out);
-  EXPECT_EQ(run.err, "");
-  ExpectFolderHolds(dir, c.after);
+  TestSupport::ScratchDir dir;
+  MakeEntries(dir, c.Before);
+  const TestSupport::RunResult run = RunKeldoran(dir.Path(), c.Args, c.Answers);
+  EXPECT_EQ(run.ExitCode, 0) << "signal " << run.TermSignal;
+  EXPECT_EQ(run.Out, c.ExpectedOut);
+  EXPECT_EQ(run.Err, "");
+  ExpectFolderHolds(dir, c.After);
 }
 
-}  // namespace keldoran_e2e
+}  // namespace KeldoranE2e

@@ -13,7 +13,7 @@
 
 #include "keldoran_runner.hpp"
 
-namespace keldoran_e2e {
+namespace KeldoranE2e {
 namespace {
 
 // A small map file and each of its lines as the body pass stores it.
@@ -63,57 +63,116 @@ INSTANTIATE_TEST_SUITE_P(
     Keldoran, Modes,
     testing::Values(
         RunCase{"WholeFileIntoItself", {{"test", kTest}}, {"test"}, "", CountedRun(6), {{"test", kWhole}}},
-        RunCase{"WholeFileIntoAnother", {{"test", kTest}}, {"test", "out"}, "", CountedRun(6),
+        RunCase{"WholeFileIntoAnother",
+                {{"test", kTest}},
+                {"test", "out"},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"out", kWhole}}},
-        RunCase{"WholeFileReplacesAnExistingTarget", {{"test", kTest}, {"out", "old\r\n"}}, {"test", "out"}, "",
-                CountedRun(6), {{"test", kTest}, {"out", kWhole}}},
-        RunCase{"StartLineKeepsThatManyLines", {{"test", kTest}}, {"test", "1"}, "", CountedRun(6),
-                {{"test", kAfterOne}}},
-        RunCase{"StartLineWithPlusSign", {{"test", kTest}}, {"test", "+1"}, "", CountedRun(6),
-                {{"test", kAfterOne}}},
-        RunCase{"StartLineAfterLeadingBlanks", {{"test", kTest}}, {"test", "  1"}, "", CountedRun(6),
+        RunCase{"WholeFileReplacesAnExistingTarget",
+                {{"test", kTest}, {"out", "old\r\n"}},
+                {"test", "out"},
+                "",
+                CountedRun(6),
+                {{"test", kTest}, {"out", kWhole}}},
+        RunCase{
+            "StartLineKeepsThatManyLines", {{"test", kTest}}, {"test", "1"}, "", CountedRun(6), {{"test", kAfterOne}}},
+        RunCase{"StartLineWithPlusSign", {{"test", kTest}}, {"test", "+1"}, "", CountedRun(6), {{"test", kAfterOne}}},
+        RunCase{"StartLineAfterLeadingBlanks",
+                {{"test", kTest}},
+                {"test", "  1"},
+                "",
+                CountedRun(6),
                 {{"test", kAfterOne}}},
         RunCase{"StartLineTwo", {{"test", kTest}}, {"test", "2"}, "", CountedRun(6), {{"test", kAfterTwo}}},
         RunCase{"HexStartLine", {{"long", kLong}}, {"long", "$1F"}, "", CountedRun(33), {{"long", kLongSorted}}},
-        RunCase{"NegativeStartLineSortsAll", {{"test", kTest}}, {"test", "-5"}, "", CountedRun(6),
-                {{"test", kWhole}}},
+        RunCase{"NegativeStartLineSortsAll", {{"test", kTest}}, {"test", "-5"}, "", CountedRun(6), {{"test", kWhole}}},
         RunCase{"StartLineZeroSortsAll", {{"test", kTest}}, {"test", "0"}, "", CountedRun(6), {{"test", kWhole}}},
-        RunCase{"EightHexFIsMinusOne", {{"test", kTest}}, {"test", "$FFFFFFFF"}, "", CountedRun(6),
-                {{"test", kWhole}}},
-        RunCase{"QuotedSearchWord", {{"test", kTest}}, {"test", "\"link\""}, "", CountedRun(6),
-                {{"test", kAfterTwo}}},
-        RunCase{"SearchWordInsideALine", {{"test", kTest}}, {"test", "\"of the\""}, "", CountedRun(6),
+        RunCase{"EightHexFIsMinusOne", {{"test", kTest}}, {"test", "$FFFFFFFF"}, "", CountedRun(6), {{"test", kWhole}}},
+        RunCase{"QuotedSearchWord", {{"test", kTest}}, {"test", "\"link\""}, "", CountedRun(6), {{"test", kAfterTwo}}},
+        RunCase{"SearchWordInsideALine",
+                {{"test", kTest}},
+                {"test", "\"of the\""},
+                "",
+                CountedRun(6),
                 {{"test", kAfterOne}}},
         // A blank line does not hold the empty word; the first line that is
         // not empty (blanks count) does.
-        RunCase{"EmptySearchWord", {{"test", Lines({"", "  "}) + kTest}}, {"test", "\"\""}, "", CountedRun(8),
+        RunCase{"EmptySearchWord",
+                {{"test", Lines({"", "  "}) + kTest}},
+                {"test", "\"\""},
+                "",
+                CountedRun(8),
                 {{"test", Lines({"", "  ", kB5, kB6, kB2, kB1, kB4, kB3})}}},
-        RunCase{"LoneQuoteIsTheEmptySearchWord", {{"test", Lines({""}) + kTest}}, {"test", "\""}, "",
-                CountedRun(7), {{"test", Lines({"", kL1, kB5, kB6, kB2, kB4, kB3})}}},
-        RunCase{"ThreeArgumentsWithStartLine", {{"test", kTest}}, {"test", "out", "2"}, "", CountedRun(6),
+        RunCase{"LoneQuoteIsTheEmptySearchWord",
+                {{"test", Lines({""}) + kTest}},
+                {"test", "\""},
+                "",
+                CountedRun(7),
+                {{"test", Lines({"", kL1, kB5, kB6, kB2, kB4, kB3})}}},
+        RunCase{"ThreeArgumentsWithStartLine",
+                {{"test", kTest}},
+                {"test", "out", "2"},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"out", kAfterTwo}}},
-        RunCase{"ThreeArgumentsWithLowerCaseHex", {{"long", kLong}}, {"long", "out", "$1f"}, "", CountedRun(33),
+        RunCase{"ThreeArgumentsWithLowerCaseHex",
+                {{"long", kLong}},
+                {"long", "out", "$1f"},
+                "",
+                CountedRun(33),
                 {{"long", kLong}, {"out", kLongSorted}}},
-        RunCase{"ThreeArgumentsWithSearchWord", {{"test", kTest}}, {"test", "out", "\"link\""}, "",
-                CountedRun(6), {{"test", kTest}, {"out", kAfterTwo}}},
+        RunCase{"ThreeArgumentsWithSearchWord",
+                {{"test", kTest}},
+                {"test", "out", "\"link\""},
+                "",
+                CountedRun(6),
+                {{"test", kTest}, {"out", kAfterTwo}}},
         // Only an argument that both begins and ends with a quote is a
         // search word, and only a number that fits 32 bits is a start line.
-        RunCase{"LeadingQuoteOnlyIsATarget", {{"test", kTest}}, {"test", "\"out"}, "", CountedRun(6),
+        RunCase{"LeadingQuoteOnlyIsATarget",
+                {{"test", kTest}},
+                {"test", "\"out"},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"\"out", kWhole}}},
-        RunCase{"TrailingQuoteOnlyIsATarget", {{"test", kTest}}, {"test", "out\""}, "", CountedRun(6),
+        RunCase{"TrailingQuoteOnlyIsATarget",
+                {{"test", kTest}},
+                {"test", "out\""},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"out\"", kWhole}}},
-        RunCase{"NumberWithALetterIsATarget", {{"test", kTest}}, {"test", "12a"}, "", CountedRun(6),
+        RunCase{"NumberWithALetterIsATarget",
+                {{"test", kTest}},
+                {"test", "12a"},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"12a", kWhole}}},
-        RunCase{"NumberWithATrailingBlankIsATarget", {{"test", kTest}}, {"test", "1 "}, "", CountedRun(6),
+        RunCase{"NumberWithATrailingBlankIsATarget",
+                {{"test", kTest}},
+                {"test", "1 "},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"1 ", kWhole}}},
-        RunCase{"NumberBeyond32BitsIsATarget", {{"test", kTest}}, {"test", "2147483648"}, "", CountedRun(6),
+        RunCase{"NumberBeyond32BitsIsATarget",
+                {{"test", kTest}},
+                {"test", "2147483648"},
+                "",
+                CountedRun(6),
                 {{"test", kTest}, {"2147483648", kWhole}}},
-        RunCase{"NegativeNumberBeyond32BitsIsATarget", {{"test", kTest}}, {"test", "-2147483648"}, "",
-                CountedRun(6), {{"test", kTest}, {"-2147483648", kWhole}}},
+        RunCase{"NegativeNumberBeyond32BitsIsATarget",
+                {{"test", kTest}},
+                {"test", "-2147483648"},
+                "",
+                CountedRun(6),
+                {{"test", kTest}, {"-2147483648", kWhole}}},
         // Header lines are stored as read: no capitals, no group rewritten,
         // a missing ')' is no fault there.
-        RunCase{"HeaderLinesStayAsRead", {{"test", Lines({"zz (x", "yy (qq0b, qq0a)", "xx qq", "b", "a"})}},
-                {"test", "3"}, "", CountedRun(5),
+        RunCase{"HeaderLinesStayAsRead",
+                {{"test", Lines({"zz (x", "yy (qq0b, qq0a)", "xx qq", "b", "a"})}},
+                {"test", "3"},
+                "",
+                CountedRun(5),
                 {{"test", Lines({"zz (x", "yy (qq0b, qq0a)", "xx qq", "A", "B"})}}}),
     CaseName);
 
@@ -152,8 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
         Sorts("KeyStartsAtTheFirstLetterOrDigit", Lines({"QQ0B", "#qq0abc", "  qq0a x"}), 3,
               Lines({"  QQ0A x", "#QQ0ABC", "QQ0B"})),
         // Codes above 127 sort after every letter, and are no letters.
-        Sorts("UnsignedCharacterOrder", Lines({"qq0a\x84" "b", "qq0az", "\x81qq0a"}), 3,
-              Lines({"\x81QQ0A", "QQ0AZ", "QQ0A\x84" "b"})),
+        Sorts("UnsignedCharacterOrder",
+              Lines({"qq0a\x84"
+                     "b",
+                     "qq0az", "\x81qq0a"}),
+              3,
+              Lines({"\x81QQ0A", "QQ0AZ",
+                     "QQ0A\x84"
+                     "b"})),
         Sorts("NulIsAnOrdinaryCharacter", Lines({std::string("qq0a\0b", 6), "qq0a"}), 2,
               Lines({"QQ0A", std::string("QQ0A\0b", 6)})),
         Sorts("BlankBeforeLetterAndPrefixFirst", Lines({"QQ0AB", "QQ0A X", "QQ0A"}), 3,
@@ -162,10 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
               Lines({"  QQ0ABC-2 link", "QQ0B tail (X)", "QQ0B tail (X)"})),
         // Equal keys: below the greatest key the later line goes first, at
         // the greatest key it is appended.
-        Sorts("EqualKeyBelowTheGreatestGoesFirst", Lines({"B 1", "#A 1", "-A 1"}), 3,
-              Lines({"-A 1", "#A 1", "B 1"})),
-        Sorts("EqualToTheGreatestKeyIsAppended", Lines({"#A 1", "-A 1", "/a 1"}), 3,
-              Lines({"#A 1", "-A 1", "/A 1"})),
+        Sorts("EqualKeyBelowTheGreatestGoesFirst", Lines({"B 1", "#A 1", "-A 1"}), 3, Lines({"-A 1", "#A 1", "B 1"})),
+        Sorts("EqualToTheGreatestKeyIsAppended", Lines({"#A 1", "-A 1", "/a 1"}), 3, Lines({"#A 1", "-A 1", "/A 1"})),
         Sorts("EmptyKeysGatherInFront", Lines({"", "  ", "QQ0A", ".", "--", "qq0b", "!"}), 7,
               Lines({"!", "--", ".", "", "  ", "QQ0A", "QQ0B"})),
         Sorts("LongLineWithoutLetterHasAnEmptyKey", Lines({"QQ0A", std::string(255, '-')}), 2,
@@ -187,7 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         Sorts("CarriageReturnTwice", "bb\r\r\naa", 3, Lines({"", "AA", "BB"})),
         Sorts("LoneLineFeedIsPartOfTheLine", "cc\nzz\r\nbb\r\n", 2, Lines({"BB", "CC\nzz"})),
         Sorts("LastLineWithoutLineEnd", "bb\r\naa", 2, Lines({"AA", "BB"})),
-        Sorts("EndOfFileCharacter", "bb\r\naa\r\n\x1a" "cc\r\n", 2, Lines({"AA", "BB"})),
+        Sorts("EndOfFileCharacter",
+              "bb\r\naa\r\n\x1a"
+              "cc\r\n",
+              2, Lines({"AA", "BB"})),
         Sorts("EmptyLastLine", "bb\r\n\r\n", 2, Lines({"", "BB"}))),
     CaseName);
 
@@ -196,18 +262,18 @@ INSTANTIATE_TEST_SUITE_P(
 // otherwise directly before the first line whose key is not less than its
 // own. The first word is put in capitals first.
 std::vector<std::string> InsertedOneByOne(const std::vector<std::string>& lines) {
-  const auto is_callsign_char = [](char code) {
+  const auto isCallsignChar = [](char code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
   };
   std::vector<std::string> texts;
   std::vector<std::string> keys;
   for (std::string line : lines) {
-    std::size_t key_pos = 0;
-    while (key_pos < line.size() && !is_callsign_char(line[key_pos])) ++key_pos;
-    for (std::size_t at = key_pos; at < line.size() && is_callsign_char(line[at]); ++at) {
+    std::size_t keyPos = 0;
+    while (keyPos < line.size() && !isCallsignChar(line[keyPos])) ++keyPos;
+    for (std::size_t at = keyPos; at < line.size() && isCallsignChar(line[at]); ++at) {
       if (line[at] >= 'a' && line[at] <= 'z') line[at] = static_cast<char>(line[at] - 'a' + 'A');
     }
-    const std::string key = line.substr(key_pos);
+    const std::string key = line.substr(keyPos);
     std::size_t at = keys.size();
     if (!keys.empty() && keys.back() > key) {
       at = 0;
@@ -250,20 +316,38 @@ TEST_P(DosNames, FindTheFiles) { CheckRun(GetParam()); }
 const std::string kMap = Lines({"qq0b", "qq0a"});
 const std::string kMapSorted = Lines({"QQ0A", "QQ0B"});
 
-INSTANTIATE_TEST_SUITE_P(
-    Keldoran, DosNames,
-    testing::Values(
-        RunCase{"UpperCaseNameFindsTheFile", {{"map.txt", kMap}}, {"MAP.TXT"}, "", CountedRun(2),
-                {{"map.txt", kMapSorted}}},
-        RunCase{"BackslashSeparatesFolders", {{"sub/map.txt", kMap}}, {"sub\\map.txt"}, "", CountedRun(2),
-                {{"sub/", ""}, {"sub/map.txt", kMapSorted}}},
-        RunCase{"NewTargetInAFolderKeepsItsName", {{"sub/map.txt", kMap}}, {"SUB\\Map.Txt", "sub\\OUT.TXT"}, "",
-                CountedRun(2), {{"sub/", ""}, {"sub/map.txt", kMap}, {"sub/OUT.TXT", kMapSorted}}},
-        RunCase{"TargetReplacesItsCaseVariant", {{"map.txt", kMap}, {"out.txt", "old\r\n"}}, {"MAP.TXT", "OUT.TXT"},
-                "", CountedRun(2), {{"map.txt", kMap}, {"out.txt", kMapSorted}}},
-        RunCase{"MissingSourceIsNamedAsTyped", {{"sub/", ""}}, {"SUB\\MAP.TXT"}, "",
-                kBannerLine + "Datei \"SUB\\MAP.TXT\" nicht ansprechbar!\n", {{"sub/", ""}}}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Keldoran, DosNames,
+                         testing::Values(RunCase{"UpperCaseNameFindsTheFile",
+                                                 {{"map.txt", kMap}},
+                                                 {"MAP.TXT"},
+                                                 "",
+                                                 CountedRun(2),
+                                                 {{"map.txt", kMapSorted}}},
+                                         RunCase{"BackslashSeparatesFolders",
+                                                 {{"sub/map.txt", kMap}},
+                                                 {"sub\\map.txt"},
+                                                 "",
+                                                 CountedRun(2),
+                                                 {{"sub/", ""}, {"sub/map.txt", kMapSorted}}},
+                                         RunCase{"NewTargetInAFolderKeepsItsName",
+                                                 {{"sub/map.txt", kMap}},
+                                                 {"SUB\\Map.Txt", "sub\\OUT.TXT"},
+                                                 "",
+                                                 CountedRun(2),
+                                                 {{"sub/", ""}, {"sub/map.txt", kMap}, {"sub/OUT.TXT", kMapSorted}}},
+                                         RunCase{"TargetReplacesItsCaseVariant",
+                                                 {{"map.txt", kMap}, {"out.txt", "old\r\n"}},
+                                                 {"MAP.TXT", "OUT.TXT"},
+                                                 "",
+                                                 CountedRun(2),
+                                                 {{"map.txt", kMap}, {"out.txt", kMapSorted}}},
+                                         RunCase{"MissingSourceIsNamedAsTyped",
+                                                 {{"sub/", ""}},
+                                                 {"SUB\\MAP.TXT"},
+                                                 "",
+                                                 kBannerLine + "Datei \"SUB\\MAP.TXT\" nicht ansprechbar!\n",
+                                                 {{"sub/", ""}}}),
+                         CaseName);
 
 // Line counts beyond 32767: 40005 lines in falling order.
 std::string FallingLines(int count) {
@@ -283,24 +367,44 @@ TEST_P(ManyLines, CountBeyond16Bits) { CheckRun(GetParam()); }
 
 const std::string kFalling = FallingLines(40005);
 
-INSTANTIATE_TEST_SUITE_P(
-    Keldoran, ManyLines,
-    testing::Values(
-        RunCase{"WholeFileSorts", {{"big", kFalling}}, {"big"}, "", CountedRun(40005),
-                {{"big", RisingLines(1, 40005)}}},
-        RunCase{"StartLine40000", {{"big", kFalling}}, {"big", "40000"}, "", CountedRun(40005),
-                {{"big", kFalling.substr(0, 40000 * 8) + RisingLines(1, 5)}}},
-        RunCase{"StartLineBeyondTheEndLeavesTheFile", {{"big", kFalling}}, {"big", "40005"}, "", CountedRun(40005),
-                {{"big", kFalling}}},
-        RunCase{"MissingBracketInLine40006", {{"big", kFalling + Lines({"bad (x"})}}, {"big", "40000"}, "",
-                kBannerLine + "Fehlende Klammer-Zu in Zeile 40006!\n", {{"big", kFalling + Lines({"bad (x"})}}},
-        RunCase{"OverlongCallsignInLine40006", {{"big", kFalling + Lines({"bad (abcdefghi)"})}}, {"big"}, "",
-                kBannerLine + "Zu langes Rufzeichen \"abcdefghi\" in Zeile 40006!\n",
-                {{"big", kFalling + Lines({"bad (abcdefghi)"})}}},
-        RunCase{"OverlongLine40006", {{"big", kFalling + Lines({std::string(256, 'x')})}}, {"big"}, "",
-                kBannerLine + "Zeile 40006 ist laenger als 255 Zeichen!\n",
-                {{"big", kFalling + Lines({std::string(256, 'x')})}}}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Keldoran, ManyLines,
+                         testing::Values(RunCase{"WholeFileSorts",
+                                                 {{"big", kFalling}},
+                                                 {"big"},
+                                                 "",
+                                                 CountedRun(40005),
+                                                 {{"big", RisingLines(1, 40005)}}},
+                                         RunCase{"StartLine40000",
+                                                 {{"big", kFalling}},
+                                                 {"big", "40000"},
+                                                 "",
+                                                 CountedRun(40005),
+                                                 {{"big", kFalling.substr(0, 40000 * 8) + RisingLines(1, 5)}}},
+                                         RunCase{"StartLineBeyondTheEndLeavesTheFile",
+                                                 {{"big", kFalling}},
+                                                 {"big", "40005"},
+                                                 "",
+                                                 CountedRun(40005),
+                                                 {{"big", kFalling}}},
+                                         RunCase{"MissingBracketInLine40006",
+                                                 {{"big", kFalling + Lines({"bad (x"})}},
+                                                 {"big", "40000"},
+                                                 "",
+                                                 kBannerLine + "Fehlende Klammer-Zu in Zeile 40006!\n",
+                                                 {{"big", kFalling + Lines({"bad (x"})}}},
+                                         RunCase{"OverlongCallsignInLine40006",
+                                                 {{"big", kFalling + Lines({"bad (abcdefghi)"})}},
+                                                 {"big"},
+                                                 "",
+                                                 kBannerLine + "Zu langes Rufzeichen \"abcdefghi\" in Zeile 40006!\n",
+                                                 {{"big", kFalling + Lines({"bad (abcdefghi)"})}}},
+                                         RunCase{"OverlongLine40006",
+                                                 {{"big", kFalling + Lines({std::string(256, 'x')})}},
+                                                 {"big"},
+                                                 "",
+                                                 kBannerLine + "Zeile 40006 ist laenger als 255 Zeichen!\n",
+                                                 {{"big", kFalling + Lines({std::string(256, 'x')})}}}),
+                         CaseName);
 
 }  // namespace
-}  // namespace keldoran_e2e
+}  // namespace KeldoranE2e

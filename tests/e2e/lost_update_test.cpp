@@ -22,10 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
 
 const fs::path kKeldoran = KELDORAN_PATH;
 const fs::path kVelfix = VELFIX_PATH;
@@ -44,30 +44,29 @@ std::vector<std::string> InPlaceArguments(Program program) {
 }
 
 RunResult RunInPlace(Program program, const fs::path& folder) {
-  test_support::RunOptions options;
-  options.working_dir = folder;
-  return test_support::RunAndWait(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program),
-                                   options);
+  TestSupport::RunOptions options;
+  options.WorkingDir = folder;
+  return TestSupport::RunAndWait(program == Program::Velfix ? kVelfix : kKeldoran, InPlaceArguments(program), options);
 }
 
 // What a plain run of `program` makes of `bytes`.
 std::string ResultOf(Program program, const std::string& bytes) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", bytes);
-  const RunResult run = RunInPlace(program, dir.path());
-  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  const RunResult run = RunInPlace(program, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   return ReadFileBytes(dir / "map.txt").value_or("");
 }
 
 struct LostUpdateCase {
-  const char* name;
-  Program held;
-  SystemCall holdAt;
-  Change change;
-  bool readsTheChange;  // the hold comes before the file is read
+  const char* Name;
+  Program Held;
+  SystemCall HoldAt;
+  Change Meanwhile;
+  bool ReadsTheChange;  // the hold comes before the file is read
 };
 
-void PrintTo(const LostUpdateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LostUpdateCase& c, std::ostream* os) { *os << c.Name; }
 
 class LostUpdate : public testing::TestWithParam<LostUpdateCase> {};
 
@@ -76,54 +75,55 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kMap);
 
-  std::vector<std::string> args{c.held == Program::Velfix ? "velfix" : "keldoran",
-                                "hold:" + std::to_string(static_cast<int>(c.holdAt)) + ":1"};
-  for (const std::string& argument : InPlaceArguments(c.held)) args.push_back(argument);
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.timeout = std::chrono::seconds(30);
+  std::vector<std::string> args{c.Held == Program::Velfix ? "velfix" : "keldoran",
+                                "hold:" + std::to_string(static_cast<int>(c.HoldAt)) + ":1"};
+  for (const std::string& argument : InPlaceArguments(c.Held)) args.push_back(argument);
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  options.Timeout = std::chrono::seconds(30);
   RunResult held;
-  std::thread run([&] { held = test_support::RunAndWait(kFaultDriver, args, options); });
+  std::thread run([&] { held = TestSupport::RunAndWait(kFaultDriver, args, options); });
   for (int waited = 0; waited < 20000 && !fs::exists(dir / "held"); ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(fs::exists(dir / "held")) << "the run never reached its hold";
 
   std::string meanwhile;  // the map file as the change left it
-  if (c.change == Change::AppendALine) {
+  if (c.Meanwhile == Change::AppendALine) {
     std::ofstream(dir / "map.txt", std::ios::binary | std::ios::app) << kAppended;
     meanwhile = kMap + kAppended;
   } else {
-    const Program other = c.change == Change::VelfixSaves ? Program::Velfix : Program::Keldoran;
-    const RunResult saved = RunInPlace(other, dir.path());
-    EXPECT_EQ(saved.exit_code, 0) << saved.out << saved.err;
+    const Program other = c.Meanwhile == Change::VelfixSaves ? Program::Velfix : Program::Keldoran;
+    const RunResult saved = RunInPlace(other, dir.Path());
+    EXPECT_EQ(saved.ExitCode, 0) << saved.Out << saved.Err;
     meanwhile = ResultOf(other, kMap);
   }
   WriteFileBytes(dir / "go", "");
   run.join();
 
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), meanwhile) << "the change made meanwhile is lost";
-  const std::string suffix = c.held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
+  const std::string suffix = c.Held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
   std::vector<fs::path> kept;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
     if (entry.path().filename().string().starts_with(suffix)) kept.push_back(entry.path());
-  ASSERT_EQ(kept.size(), 1u) << test_support::ListFolder(dir.path());
-  EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.held, c.readsTheChange ? meanwhile : kMap));
-  EXPECT_EQ(test_support::ListFolder(dir.path()),
-            "go\nheld\nmap.txt\n" + kept[0].filename().string() + "\n");
+  ASSERT_EQ(kept.size(), 1u) << TestSupport::ListFolder(dir.Path());
+  EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.Held, c.ReadsTheChange ? meanwhile : kMap));
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "go\nheld\nmap.txt\n" + kept[0].filename().string() + "\n");
 
   const std::string keptName = fs::canonical(kept[0]).string();
-  if (c.held == Program::Velfix) {
-    EXPECT_EQ(held.exit_code, 2);
-    EXPECT_NE(held.err.find("velfix: map.txt changed while velfix worked: it is left as it is now, and the repaired "
-                            "file is kept as " + keptName + "\n"),
+  if (c.Held == Program::Velfix) {
+    EXPECT_EQ(held.ExitCode, 2);
+    EXPECT_NE(held.Err.find("velfix: map.txt changed while velfix worked: it is left as it is now, and the repaired "
+                            "file is kept as " +
+                            keptName + "\n"),
               std::string::npos)
-        << held.err;
+        << held.Err;
   } else {
-    EXPECT_EQ(held.exit_code, 101);
-    EXPECT_NE(held.out.find("Datei \"map.txt\" wurde inzwischen veraendert und bleibt, wie sie ist!\n"
-                            "Ergebnis gespeichert in \"" + keptName + "\".\nRuntime error 101\n"),
+    EXPECT_EQ(held.ExitCode, 101);
+    EXPECT_NE(held.Out.find("Datei \"map.txt\" wurde inzwischen veraendert und bleibt, wie sie ist!\n"
+                            "Ergebnis gespeichert in \"" +
+                            keptName + "\".\nRuntime error 101\n"),
               std::string::npos)
-        << held.out;
+        << held.Out;
   }
 }
 
@@ -141,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         // throw the other's result away.
         LostUpdateCase{"VelfixWhileKeldoranSaves", Program::Velfix, SystemCall::Fsync, Change::KeldoranSaves, false},
         LostUpdateCase{"KeldoranWhileVelfixSaves", Program::Keldoran, SystemCall::Fsync, Change::VelfixSaves, false}),
-    [](const testing::TestParamInfo<LostUpdateCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LostUpdateCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

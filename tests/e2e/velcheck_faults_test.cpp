@@ -6,86 +6,91 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "address_sanitizer.hpp"
 #include "velcheck_runner.hpp"
 
-namespace velcheck_e2e {
+namespace VelcheckE2e {
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::ScratchDir;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::ScratchDir;
 
-
-std::string ErrArgumentRefusal(const std::string& input_name) {
-  return "Cannot check " + input_name + ": its error list would overwrite it\n";
+std::string ErrArgumentRefusal(const std::string& inputName) {
+  return "Cannot check " + inputName + ": its error list would overwrite it\n";
 }
 
 // Runs that stop before the record phase with a console line and exit code
 // 0, and leave the folder exactly as it was.
 struct EarlyStopCase {
-  const char* name;
-  std::vector<FixtureEntry> entries;
-  std::vector<std::string> args;
-  std::string expected_stdout;
+  const char* Name;
+  std::vector<FixtureEntry> Entries;
+  std::vector<std::string> Args;
+  std::string ExpectedStdout;
 };
 
-void PrintTo(const EarlyStopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlyStopCase& c, std::ostream* os) { *os << c.Name; }
 
 class EarlyStop : public testing::TestWithParam<EarlyStopCase> {};
 
 TEST_P(EarlyStop, WritesOneLineAndTouchesNothing) {
   const EarlyStopCase& c = GetParam();
   ScratchDir dir;
-  MakeEntries(dir, c.entries);
-  const std::string listing_before = ListFolder(dir.path());
+  MakeEntries(dir, c.Entries);
+  const std::string listingBefore = ListFolder(dir.Path());
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), c.args);
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), c.Args);
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, c.expected_stdout);
-  EXPECT_EQ(ListFolder(dir.path()), listing_before);
-  ExpectFilesHold(dir, c.entries);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, c.ExpectedStdout);
+  EXPECT_EQ(ListFolder(dir.Path()), listingBefore);
+  ExpectFilesHold(dir, c.Entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Velcheck, EarlyStop,
     testing::Values(
-        EarlyStopCase{"MissingInputKeepsOldErrorList", {{"MAP.ERR", kOldErrorList}}, {"map.txt"},
-                      "File MAP.TXT not found\n"},
-        EarlyStopCase{"MissingDefaultInput", {{"VELMARKD.ERR", kOldErrorList}}, {},
-                      "File VELMARKD.TXT not found\n"},
+        EarlyStopCase{
+            "MissingInputKeepsOldErrorList", {{"MAP.ERR", kOldErrorList}}, {"map.txt"}, "File MAP.TXT not found\n"},
+        EarlyStopCase{"MissingDefaultInput", {{"VELMARKD.ERR", kOldErrorList}}, {}, "File VELMARKD.TXT not found\n"},
         EarlyStopCase{"InputIsAFolder", {{"map.txt/", ""}}, {"map.txt"}, "File MAP.TXT not found\n"},
-        EarlyStopCase{"InputIsAFolderOfTheExactName", {{"MAP.TXT/", ""}, {"map.err", kOldErrorList}},
-                      {"map.txt"}, "File MAP.TXT not found\n"},
-        EarlyStopCase{"ErrArgumentOfAnExistingFile", {{"map.err", kOldErrorList}}, {"map.err"},
+        EarlyStopCase{"InputIsAFolderOfTheExactName",
+                      {{"MAP.TXT/", ""}, {"map.err", kOldErrorList}},
+                      {"map.txt"},
+                      "File MAP.TXT not found\n"},
+        EarlyStopCase{
+            "ErrArgumentOfAnExistingFile", {{"map.err", kOldErrorList}}, {"map.err"}, ErrArgumentRefusal("MAP.ERR")},
+        EarlyStopCase{"ErrArgumentInMixedCaseWithoutAFile",
+                      {{"map.txt", kSoundLine}},
+                      {"Map.Err"},
                       ErrArgumentRefusal("MAP.ERR")},
-        EarlyStopCase{"ErrArgumentInMixedCaseWithoutAFile", {{"map.txt", kSoundLine}}, {"Map.Err"},
-                      ErrArgumentRefusal("MAP.ERR")},
-        EarlyStopCase{"ErrArgumentOfALongName", {{"my.map.err", kOldErrorList}}, {"my.map.err"},
+        EarlyStopCase{"ErrArgumentOfALongName",
+                      {{"my.map.err", kOldErrorList}},
+                      {"my.map.err"},
                       ErrArgumentRefusal("MY.MAP.ERR")},
-        EarlyStopCase{"ErrArgumentInAFolder", {{"sub/", ""}, {"sub/map.err", kOldErrorList}}, {"sub/map.err"},
+        EarlyStopCase{"ErrArgumentInAFolder",
+                      {{"sub/", ""}, {"sub/map.err", kOldErrorList}},
+                      {"sub/map.err"},
                       ErrArgumentRefusal("SUB/MAP.ERR")}),
-    [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EarlyStopCase>& info) { return std::string(info.param.Name); });
 
 // Splits the console output of a fatal stop into what came before the
 // "Runtime error" line and checks that line: "Runtime error ", the code in
 // three digits, anything on the rest of the line, and nothing after it.
-testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code,
-                                              std::string& before) {
+testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code, std::string& before) {
   const std::size_t at = out.rfind("Runtime error ");
   if (at == std::string::npos) return testing::AssertionFailure() << "no \"Runtime error\" in stdout";
   before = out.substr(0, at);
@@ -98,31 +103,29 @@ testing::AssertionResult EndsWithRuntimeError(const std::string& out, int code,
   const std::size_t rest = std::string("Runtime error 000").size();
   if (line.back() != '\n' || line.find_first_of("\r\n", rest) != line.size() - 1 ||
       (line.size() - 1 > rest && std::isdigit(static_cast<unsigned char>(line[rest])))) {
-    return testing::AssertionFailure() << "fatal line is not one whole line: "
-                                       << testing::PrintToString(line);
+    return testing::AssertionFailure() << "fatal line is not one whole line: " << testing::PrintToString(line);
   }
   if (!before.empty() && before.back() != '\n' && before.back() != '\r') {
-    return testing::AssertionFailure() << "fatal line does not start a line: "
-                                       << testing::PrintToString(out);
+    return testing::AssertionFailure() << "fatal line does not start a line: " << testing::PrintToString(out);
   }
   return testing::AssertionSuccess();
 }
 
 struct Symlink {
-  std::string name;
-  std::string target;
+  std::string Name;
+  std::string Target;
 };
 
 struct FatalCase {
-  const char* name;
-  std::vector<FixtureEntry> entries;
-  std::vector<Symlink> links;
-  int code;
-  std::string listing_after;  // the scratch folder after the run
+  const char* Name;
+  std::vector<FixtureEntry> Entries;
+  std::vector<Symlink> Links;
+  int Code;
+  std::string ListingAfter;  // the scratch folder after the run
   // What the console may show before the fatal line: the run's output up
   // to each point at which the fault can be noticed.
-  std::vector<std::string> allowed_before;
-  std::function<void()> child_setup = {};
+  std::vector<std::string> AllowedBefore;
+  std::function<void()> ChildSetup = {};
 };
 
 // Files can grow to a few bytes only, so the first write of the error list fails.
@@ -132,7 +135,7 @@ void LimitFileSize() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.Name; }
 
 class FatalStop : public testing::TestWithParam<FatalCase> {};
 
@@ -147,26 +150,25 @@ bool ReadOfOwnMemoryFails() {
 
 TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
   const FatalCase& c = GetParam();
-  for (const Symlink& link : c.links) {
-    if (link.target == "/proc/self/mem" && !ReadOfOwnMemoryFails()) {
+  for (const Symlink& link : c.Links) {
+    if (link.Target == "/proc/self/mem" && !ReadOfOwnMemoryFails()) {
       GTEST_SKIP() << "reading /proc/self/mem at offset 0 does not fail with EIO here";
     }
-    if (!std::filesystem::exists(link.target)) GTEST_SKIP() << link.target << " is missing";
+    if (!std::filesystem::exists(link.Target)) GTEST_SKIP() << link.Target << " is missing";
   }
   ScratchDir dir;
-  MakeEntries(dir, c.entries);
-  for (const Symlink& link : c.links) std::filesystem::create_symlink(link.target, dir / link.name);
+  MakeEntries(dir, c.Entries);
+  for (const Symlink& link : c.Links) std::filesystem::create_symlink(link.Target, dir / link.Name);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"map.txt"}, c.child_setup);
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"}, c.ChildSetup);
 
-  EXPECT_EQ(run.exit_code, c.code);
+  EXPECT_EQ(run.ExitCode, c.Code);
   std::string before;
-  ASSERT_TRUE(EndsWithRuntimeError(run.out, c.code, before));
-  EXPECT_NE(std::find(c.allowed_before.begin(), c.allowed_before.end(), before),
-            c.allowed_before.end())
+  ASSERT_TRUE(EndsWithRuntimeError(run.Out, c.Code, before));
+  EXPECT_NE(std::find(c.AllowedBefore.begin(), c.AllowedBefore.end(), before), c.AllowedBefore.end())
       << "console before the fatal line: " << testing::PrintToString(before);
-  EXPECT_EQ(ListFolder(dir.path()), c.listing_after);
-  ExpectFilesHold(dir, c.entries);
+  EXPECT_EQ(ListFolder(dir.Path()), c.ListingAfter);
+  ExpectFilesHold(dir, c.Entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,56 +176,79 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Creating the error list fails with EISDIR (21) before anything
         // else is written to the console.
-        FatalCase{"ErrorListIsAFolder", {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}}, {}, 21,
-                  "MAP.ERR/\nmap.txt\n", {""}},
-        FatalCase{"CaseVariantOfErrorListIsAFolder", {{"map.txt", kSoundLine}, {"map.err/", ""}}, {},
-                  21, "map.err/\nmap.txt\n", {""}},
+        FatalCase{
+            "ErrorListIsAFolder", {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}}, {}, 21, "MAP.ERR/\nmap.txt\n", {""}},
+        FatalCase{"CaseVariantOfErrorListIsAFolder",
+                  {{"map.txt", kSoundLine}, {"map.err/", ""}},
+                  {},
+                  21,
+                  "map.err/\nmap.txt\n",
+                  {""}},
         // A failed write of the list: an earlier list stays as it was, and
         // none is left where there was none.
-        FatalCase{"ErrorListWriteFails", {{"map.txt", "no record\r\n"}}, {}, 101, "map.txt\n",
-                  {"Processing MAP.TXT\n1\r"}, LimitFileSize},
-        FatalCase{"ErrorListWriteFailsOverAnEarlierList", {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
-                  {}, 101, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r"}, LimitFileSize},
-        FatalCase{"LinkListWriteFails", {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}}, {}, 101,
-                  "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n1\r1 records in 1 lines\n"}, LimitFileSize},
+        FatalCase{"ErrorListWriteFails",
+                  {{"map.txt", "no record\r\n"}},
+                  {},
+                  101,
+                  "map.txt\n",
+                  {"Processing MAP.TXT\n1\r"},
+                  LimitFileSize},
+        FatalCase{"ErrorListWriteFailsOverAnEarlierList",
+                  {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
+                  {},
+                  101,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n1\r"},
+                  LimitFileSize},
+        FatalCase{"LinkListWriteFails",
+                  {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}},
+                  {},
+                  101,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n1\r1 records in 1 lines\n"},
+                  LimitFileSize},
         // The open succeeds (the error list is begun), the first read
         // fails with EIO.
-        FatalCase{"ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n",
-                  {"Processing MAP.TXT\n"}},
-        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList", {{"MAP.ERR", kOldErrorList}},
-                  {{"map.txt", "/proc/self/mem"}}, 100, "MAP.ERR\nmap.txt\n", {"Processing MAP.TXT\n"}}),
-    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+        FatalCase{
+            "ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n", {"Processing MAP.TXT\n"}},
+        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList",
+                  {{"MAP.ERR", kOldErrorList}},
+                  {{"map.txt", "/proc/self/mem"}},
+                  100,
+                  "MAP.ERR\nmap.txt\n",
+                  {"Processing MAP.TXT\n"}}),
+    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.Name); });
 
 // A map file whose station index cannot fit in the address space that the
 // run is given: the run stops with 203 somewhere in the record phase.
 TEST(FatalStop, ExhaustedMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
   constexpr int kLines = 200000;
-  std::string map_file;
+  std::string mapFile;
   for (int number = 1; number <= kLines; ++number) {
     std::string call = "A";
     call += std::to_string(number);
-    map_file += call + ",JO31AB,1,145.5,10,(" + call + "),Station number " + call + "\r\n";
+    mapFile += call + ",JO31AB,1,145.5,10,(" + call + "),Station number " + call + "\r\n";
   }
   ScratchDir dir;
-  test_support::WriteFileBytes(dir / "big.txt", map_file);
+  TestSupport::WriteFileBytes(dir / "big.txt", mapFile);
 
-  const test_support::RunResult run = RunVelcheck(dir.path(), {"big.txt"}, [] {
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"big.txt"}, [] {
     const rlimit limit{16 << 20, 16 << 20};
     setrlimit(RLIMIT_AS, &limit);
   });
 
-  EXPECT_EQ(run.exit_code, 203);
+  EXPECT_EQ(run.ExitCode, 203);
   std::string before;
-  ASSERT_TRUE(EndsWithRuntimeError(run.out, 203, before));
+  ASSERT_TRUE(EndsWithRuntimeError(run.Out, 203, before));
   ASSERT_TRUE(before.starts_with("Processing BIG.TXT\n")) << testing::PrintToString(before);
   const std::string progress = before.substr(std::string("Processing BIG.TXT\n").size());
-  const auto lines_shown = static_cast<int>(std::count(progress.begin(), progress.end(), '\r'));
-  EXPECT_LT(lines_shown, kLines);
-  EXPECT_EQ(progress, Progress(lines_shown));
-  EXPECT_EQ(ReadFileBytes(dir / "big.txt"), map_file);
-  EXPECT_EQ(ListFolder(dir.path()), "big.txt\n") << "an unfinished error list was left";
+  const auto linesShown = static_cast<int>(std::count(progress.begin(), progress.end(), '\r'));
+  EXPECT_LT(linesShown, kLines);
+  EXPECT_EQ(progress, Progress(linesShown));
+  EXPECT_EQ(ReadFileBytes(dir / "big.txt"), mapFile);
+  EXPECT_EQ(ListFolder(dir.Path()), "big.txt\n") << "an unfinished error list was left";
 }
 
 }  // namespace
-}  // namespace velcheck_e2e
+}  // namespace VelcheckE2e

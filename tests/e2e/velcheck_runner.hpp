@@ -10,7 +10,7 @@
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 
-namespace velcheck_e2e {
+namespace VelcheckE2e {
 
 inline const std::filesystem::path kVelcheck = VELCHECK_PATH;
 
@@ -19,18 +19,17 @@ inline const std::string kSoundLine = "QQ1AB, ,1, , ,(),\r\n";
 inline const std::string kOldErrorList = "General error list for MAP.TXT\r\n\r\n   7: ',' missing\r\n";
 
 // Runs velcheck with `args` in `folder`.
-inline test_support::RunResult RunVelcheck(const std::filesystem::path& folder,
-                                           const std::vector<std::string>& args,
-                                           std::function<void()> child_setup = {}) {
-  test_support::RunOptions options;
-  options.working_dir = folder;
-  options.child_setup = std::move(child_setup);
-  return test_support::RunAndWait(kVelcheck, args, options);
+inline TestSupport::RunResult RunVelcheck(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                          std::function<void()> childSetup = {}) {
+  TestSupport::RunOptions options;
+  options.WorkingDir = folder;
+  options.ChildSetup = std::move(childSetup);
+  return TestSupport::RunAndWait(kVelcheck, args, options);
 }
 
-using test_support::ExpectFilesHold;
-using test_support::FixtureEntry;
-using test_support::MakeEntries;
+using TestSupport::ExpectFilesHold;
+using TestSupport::FixtureEntry;
+using TestSupport::MakeEntries;
 
 // The console's record-phase progress for `lines` lines: each number and a CR.
 inline std::string Progress(int lines) {
@@ -39,4 +38,4 @@ inline std::string Progress(int lines) {
   return text;
 }
 
-}  // namespace velcheck_e2e
+}  // namespace VelcheckE2e

@@ -30,7 +30,7 @@ std::string StationLines(unsigned seed, bool recordFaults) {
     const unsigned previous = (number + stations - 1) % stations;
     std::string links = call(next) + "#," + call(previous) + "#";
     if (random() % 500 == 0) links += "," + call(random() % (stations + 50));  // one-sided, or to no line
-    if (random() % 700 == 0) links.back() = '$';                                // another type at one end
+    if (random() % 700 == 0) links.back() = '$';                               // another type at one end
     std::string line = (random() % 2 ? "qq" : "QQ") + std::to_string(number) + ",JO31AB,2,438.125,25,(" + links +
                        "),comment " + std::to_string(random() % 100);
     if (recordFaults && random() % 3000 == 0) line = random() % 2 ? "QQ1,JO31ABCD,2,,,(),x" : "QQ1 no commas";
@@ -44,18 +44,18 @@ std::string StationLines(unsigned seed, bool recordFaults) {
 }
 
 struct Run {
-  test_support::RunResult result;
-  std::string written;  // the error list or the sorted file
+  TestSupport::RunResult Result;
+  std::string Written;  // the error list or the sorted file
 };
 
 Run RunOn(const std::filesystem::path& program, const std::vector<std::string>& args, const std::string& map,
           const std::string& writtenName, bool oneCore) {
-  test_support::ScratchDir folder;
-  test_support::WriteFileBytes(folder / "MAP.TXT", map);
-  test_support::RunOptions options;
-  options.working_dir = folder.path();
+  TestSupport::ScratchDir folder;
+  TestSupport::WriteFileBytes(folder / "MAP.TXT", map);
+  TestSupport::RunOptions options;
+  options.WorkingDir = folder.Path();
   if (oneCore) {
-    options.child_setup = [] {
+    options.ChildSetup = [] {
       cpu_set_t cores;
       if (sched_getaffinity(0, sizeof cores, &cores) != 0) _exit(125);
       int first = 0;
@@ -65,8 +65,8 @@ Run RunOn(const std::filesystem::path& program, const std::vector<std::string>& 
       if (sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(125);
     };
   }
-  Run run{test_support::RunAndWait(program, args, options), {}};
-  run.written = test_support::ReadFileBytes(folder / writtenName).value_or("(none)");
+  Run run{TestSupport::RunAndWait(program, args, options), {}};
+  run.Written = TestSupport::ReadFileBytes(folder / writtenName).value_or("(none)");
   return run;
 }
 
@@ -75,11 +75,11 @@ std::string ExpectSameOnOneCore(const std::filesystem::path& program, const std:
                                 const std::string& map, const std::string& writtenName) {
   const Run many = RunOn(program, args, map, writtenName, false);
   const Run one = RunOn(program, args, map, writtenName, true);
-  EXPECT_EQ(many.result.exit_code, 0);
-  EXPECT_EQ(one.result.exit_code, many.result.exit_code);
-  EXPECT_TRUE(one.result.out == many.result.out) << "standard output differs";
-  EXPECT_TRUE(one.written == many.written) << writtenName << " differs";
-  return many.written;
+  EXPECT_EQ(many.Result.ExitCode, 0);
+  EXPECT_EQ(one.Result.ExitCode, many.Result.ExitCode);
+  EXPECT_TRUE(one.Result.Out == many.Result.Out) << "standard output differs";
+  EXPECT_TRUE(one.Written == many.Written) << writtenName << " differs";
+  return many.Written;
 }
 
 class Workers : public ::testing::Test {

@@ -35,16 +35,16 @@ bool ByCharacterCode(const std::string& a, const std::string& b) {
 }
 
 struct Expectation {
-  GroupOutcome::Kind kind = GroupOutcome::Normalised;
-  std::string line;   // Normalised: the rewritten line
-  std::string token;  // CallsignTooLong: the run as written, at most 30 characters
+  GroupOutcome::Kind Kind = GroupOutcome::Kind::Normalised;
+  std::string Line;   // Normalised: the rewritten line
+  std::string Token;  // CallsignTooLong: the run as written, at most 30 characters
 };
 
 Expectation Expected(const std::string& line) {
   const std::size_t opening = line.find('(');
-  if (opening == std::string::npos) return {GroupOutcome::Normalised, line, {}};
+  if (opening == std::string::npos) return {GroupOutcome::Kind::Normalised, line, {}};
   const std::size_t closing = line.find(')', opening);
-  if (closing == std::string::npos) return {GroupOutcome::MissingClosingBracket, line, {}};
+  if (closing == std::string::npos) return {GroupOutcome::Kind::MissingClosingBracket, line, {}};
 
   std::vector<std::string> calls;
   const std::string group = line.substr(opening + 1, closing - opening - 1);
@@ -53,14 +53,14 @@ Expectation Expected(const std::string& line) {
     while (end < group.size() && InCallsign(group[end])) ++end;
     const std::string run = group.substr(at, end - at);
     const auto letters = std::count_if(run.begin(), run.end(), IsLetterOrDigit);
-    if (letters > 8) return {GroupOutcome::CallsignTooLong, line, run.substr(0, 30)};
+    if (letters > 8) return {GroupOutcome::Kind::CallsignTooLong, line, run.substr(0, 30)};
     if (letters > 0) calls.push_back(Upcased(run.substr(0, 13)));
     at = std::max(end, at + 1);
   }
   std::sort(calls.begin(), calls.end(), ByCharacterCode);
   std::string joined;
   for (const std::string& call : calls) joined += (joined.empty() ? "" : ",") + call;
-  return {GroupOutcome::Normalised, line.substr(0, opening + 1) + joined + line.substr(closing), {}};
+  return {GroupOutcome::Kind::Normalised, line.substr(0, opening + 1) + joined + line.substr(closing), {}};
 }
 
 }  // namespace
@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line = original;
   const GroupOutcome outcome = NormaliseCallsignGroup(line);
   const Expectation expected = Expected(original);
-  FUZZ_CHECK(outcome.kind == expected.kind);
-  FUZZ_CHECK(line == expected.line);
-  FUZZ_CHECK(outcome.token == expected.token);
-  if (outcome.kind != GroupOutcome::Normalised) return 0;
+  FUZZ_CHECK(outcome.Form == expected.Kind);
+  FUZZ_CHECK(line == expected.Line);
+  FUZZ_CHECK(outcome.Token == expected.Token);
+  if (outcome.Form != GroupOutcome::Kind::Normalised) return 0;
 
   FUZZ_CHECK(line.size() <= original.size());
   bool everyCallHasLetterOrDigit = true;
@@ -92,15 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& call : calls) {
       FUZZ_CHECK(!call.empty() && call.size() <= 13);
-      FUZZ_CHECK(std::all_of(call.begin(), call.end(), [](char c) { return InCallsign(c) && !(c >= 'a' && c <= 'z'); }));
+      FUZZ_CHECK(
+          std::all_of(call.begin(), call.end(), [](char c) { return InCallsign(c) && !(c >= 'a' && c <= 'z'); }));
       if (std::none_of(call.begin(), call.end(), IsLetterOrDigit)) everyCallHasLetterOrDigit = false;
     }
     FUZZ_CHECK(std::is_sorted(calls.begin(), calls.end(), ByCharacterCode));
   }
 
   std::string again = line;
-  FUZZ_CHECK(NormaliseCallsignGroup(again).kind == GroupOutcome::Normalised);
-  FUZZ_CHECK(again == Expected(line).line);
+  FUZZ_CHECK(NormaliseCallsignGroup(again).Form == GroupOutcome::Kind::Normalised);
+  FUZZ_CHECK(again == Expected(line).Line);
   // Cutting a callsign to its first 13 characters can leave only marks (more
   // than 12 of them before its first letter or digit); normalising again drops
   // those. Apart from that, it changes nothing.

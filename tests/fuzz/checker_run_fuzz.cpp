@@ -48,14 +48,14 @@ std::string ReadWhole(const std::string& name) {
 // Runs the checker on MAP.TXT in the scratch folder and returns what it wrote
 // on standard output. The current folder is the fuzzer's again afterwards.
 std::string RunOnMapFile() {
-  static const int captured = ::memfd_create("velcheck-stdout", 0);
-  FUZZ_CHECK(captured >= 0);
-  FUZZ_CHECK(::ftruncate(captured, 0) == 0);
+  static const int kCaptured = ::memfd_create("velcheck-stdout", 0);
+  FUZZ_CHECK(kCaptured >= 0);
+  FUZZ_CHECK(::ftruncate(kCaptured, 0) == 0);
   std::fflush(stdout);
   const int savedOutput = ::dup(1);
   const int savedFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   FUZZ_CHECK(savedOutput >= 0 && savedFolder >= 0);
-  FUZZ_CHECK(::dup2(captured, 1) == 1);
+  FUZZ_CHECK(::dup2(kCaptured, 1) == 1);
   FUZZ_CHECK(::chdir(ScratchFolder().c_str()) == 0);
   const int code = RunChecker("MAP.TXT");
   FlushOut();
@@ -65,9 +65,9 @@ std::string RunOnMapFile() {
   ::close(savedOutput);
   FUZZ_CHECK(code == 0);
 
-  std::string output(static_cast<std::size_t>(::lseek(captured, 0, SEEK_END)), '\0');
-  FUZZ_CHECK(::pread(captured, output.data(), output.size(), 0) == static_cast<ssize_t>(output.size()));
-  ::lseek(captured, 0, SEEK_SET);
+  std::string output(static_cast<std::size_t>(::lseek(kCaptured, 0, SEEK_END)), '\0');
+  FUZZ_CHECK(::pread(kCaptured, output.data(), output.size(), 0) == static_cast<ssize_t>(output.size()));
+  ::lseek(kCaptured, 0, SEEK_SET);
   return output;
 }
 
@@ -131,11 +131,13 @@ std::string BlockWiseErrorList(const std::string& text, const WorkPlan& plan) {
         ReadFromMemory(input, text, 1 << 16);
         WholeText whole = ReadRestOfText(plan, input);
         std::int32_t shown = 0;
-        CheckRecordLines(plan, whole, errors, links, [&shown](std::int32_t first, std::int32_t last, std::string_view counts) {
-          FUZZ_CHECK(first == shown + 1 && last >= first);
-          FUZZ_CHECK(counts.starts_with(std::to_string(first) + "\r") && counts.ends_with(std::to_string(last) + "\r"));
-          shown = last;
-        });
+        CheckRecordLines(plan, whole, errors, links,
+                         [&shown](std::int32_t first, std::int32_t last, std::string_view counts) {
+                           FUZZ_CHECK(first == shown + 1 && last >= first);
+                           FUZZ_CHECK(counts.starts_with(std::to_string(first) + "\r") &&
+                                      counts.ends_with(std::to_string(last) + "\r"));
+                           shown = last;
+                         });
         FUZZ_CHECK(shown == errors.CurrentLine);
       },
       [&](ErrorList& errors) { CheckMapLinks(plan, links, errors); });
@@ -167,8 +169,8 @@ bool IsRejectedCallsign(std::string_view text, bool isLink) {
 enum class Phase { Records, Links };
 
 struct Fault {
-  long line;
-  bool doubleEntry;
+  long Line;
+  bool DoubleEntry;
 };
 
 // True when `message` is one the phase's table gives.
@@ -177,10 +179,8 @@ bool IsMessageOf(Phase phase, std::string_view message, long line) {
     for (std::string_view fixed : {"',' missing", "Locator too long", "Type value error", "Frequency value error",
                                    "Radius value error", "'(' missing", "')' missing", "Comment too long"})
       if (message == fixed) return true;
-    if (StartsWith(message, "Invalid callsign "))
-      return IsRejectedCallsign(message.substr(17), false);
-    if (StartsWith(message, "Invalid Linklist callsign "))
-      return IsRejectedCallsign(message.substr(26), true);
+    if (StartsWith(message, "Invalid callsign ")) return IsRejectedCallsign(message.substr(17), false);
+    if (StartsWith(message, "Invalid Linklist callsign ")) return IsRejectedCallsign(message.substr(26), true);
     if (StartsWith(message, "Wrong type value ")) {
       const std::string_view type = message.substr(17);
       return !type.empty() && type.find(',') == std::string_view::npos && type.front() != ' ' && type.back() != ' ';
@@ -251,13 +251,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!faults.empty());
     // In line order, at most two lines a record, and then the double entry first.
     for (std::size_t index = 0; index < faults.size(); ++index) {
-      FUZZ_CHECK(faults[index].line >= 1);
+      FUZZ_CHECK(faults[index].Line >= 1);
       if (index == 0) continue;
       const Fault& before = faults[index - 1];
-      FUZZ_CHECK(before.line <= faults[index].line);
-      if (before.line == faults[index].line) {
-        FUZZ_CHECK(before.doubleEntry && !faults[index].doubleEntry);
-        FUZZ_CHECK(index < 2 || faults[index - 2].line != before.line);
+      FUZZ_CHECK(before.Line <= faults[index].Line);
+      if (before.Line == faults[index].Line) {
+        FUZZ_CHECK(before.DoubleEntry && !faults[index].DoubleEntry);
+        FUZZ_CHECK(index < 2 || faults[index - 2].Line != before.Line);
       }
     }
   }

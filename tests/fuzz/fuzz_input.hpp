@@ -7,22 +7,22 @@
 #include <string_view>
 
 struct FuzzInput {
-  std::string_view bytes;
+  std::string_view Bytes;
 
-  FuzzInput(const std::uint8_t* data, std::size_t size) : bytes(reinterpret_cast<const char*>(data), size) {}
+  FuzzInput(const std::uint8_t* data, std::size_t size) : Bytes(reinterpret_cast<const char*>(data), size) {}
 
   std::uint8_t Byte() {
-    if (bytes.empty()) return 0;
-    const auto byte = static_cast<std::uint8_t>(bytes.front());
-    bytes.remove_prefix(1);
+    if (Bytes.empty()) return 0;
+    const auto byte = static_cast<std::uint8_t>(Bytes.front());
+    Bytes.remove_prefix(1);
     return byte;
   }
 
   std::string Take(std::size_t count) {
-    std::string taken(bytes.substr(0, count));
-    bytes.remove_prefix(taken.size());
+    std::string taken(Bytes.substr(0, count));
+    Bytes.remove_prefix(taken.size());
     return taken;
   }
 
-  std::string Rest() { return Take(bytes.size()); }
+  std::string Rest() { return Take(Bytes.size()); }
 };

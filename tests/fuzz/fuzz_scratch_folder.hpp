@@ -11,7 +11,7 @@
 
 #include "fuzz_check.hpp"
 
-namespace fuzz_scratch {
+namespace FuzzScratch {
 
 inline std::string& Folder() {
   static std::string folder;
@@ -20,11 +20,11 @@ inline std::string& Folder() {
 
 inline void Remove() { std::filesystem::remove_all(Folder()); }
 
-}  // namespace fuzz_scratch
+}  // namespace FuzzScratch
 
 // `prefix` names the folder's owner, e.g. "velmap-fuzz".
 inline const std::string& FuzzScratchFolder(std::string_view prefix) {
-  std::string& folder = fuzz_scratch::Folder();
+  std::string& folder = FuzzScratch::Folder();
   if (folder.empty()) {
     std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     pattern += '/';
@@ -32,7 +32,7 @@ inline const std::string& FuzzScratchFolder(std::string_view prefix) {
     pattern += "-XXXXXX";
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
     folder = pattern;
-    std::atexit(fuzz_scratch::Remove);
+    std::atexit(FuzzScratch::Remove);
   }
   return folder;
 }

@@ -19,11 +19,13 @@ constexpr char kBackspace = 8;
 
 bool IsScanCode(char code) {
   using namespace ScanCode;
-  return (code >= F1 && code <= F1 + 9) || code == Home || code == Up || code == PageUp || code == Left ||
-         code == Right || code == End || code == Down || code == PageDown || code == Insert || code == Delete;
+  return (code >= kF1 && code <= kF1 + 9) || code == kHome || code == kUp || code == kPageUp || code == kLeft ||
+         code == kRight || code == kEnd || code == kDown || code == kPageDown || code == kInsert || code == kDelete;
 }
 
-bool IsPlain(unsigned char code) { return code >= 1 && code < 128 && code != kEscape && code != kEnter && code != kBackspace; }
+bool IsPlain(unsigned char code) {
+  return code >= 1 && code < 128 && code != kEscape && code != kEnter && code != kBackspace;
+}
 
 std::size_t CountIf(std::string_view text, bool (*test)(unsigned char)) {
   return static_cast<std::size_t>(

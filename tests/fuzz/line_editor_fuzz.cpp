@@ -25,7 +25,7 @@ constexpr char kBackspace = 8;
 constexpr int kLastFieldColumn = 78;
 
 struct Field {
-  int column, row, width;
+  int Column, Row, Width;
 };
 
 // The in-memory console, watched at every key the editor reads.
@@ -43,13 +43,13 @@ class WatchedConsole final : public Console {
   void Write(std::string_view text) override { screen_.Write(text); }
 
   // The row of the field when the last key was read.
-  int FieldRow() const { return field_.row; }
+  int FieldRow() const { return field_.Row; }
 
   char ReadKey() override {
-    FUZZ_CHECK(screen_.CursorRow() <= field_.row);
-    field_.row = screen_.CursorRow();
-    FUZZ_CHECK(screen_.CursorColumn() >= field_.column && screen_.CursorColumn() < field_.column + field_.width);
-    FUZZ_CHECK(screen_.RowText(field_.row).substr(0, prompt_.size()) == prompt_);
+    FUZZ_CHECK(screen_.CursorRow() <= field_.Row);
+    field_.Row = screen_.CursorRow();
+    FUZZ_CHECK(screen_.CursorColumn() >= field_.Column && screen_.CursorColumn() < field_.Column + field_.Width);
+    FUZZ_CHECK(screen_.RowText(field_.Row).substr(0, prompt_.size()) == prompt_);
     for (;;) {
       const char key = screen_.ReadKey();
       const bool firstCode = !scanCodeNext_;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto maxLength = static_cast<std::int16_t>(1 + input.Byte());
   const int promptColumn = 1 + input.Byte() % kScreenColumns;
   const int promptRow = 1 + input.Byte() % MemoryConsole::kRows;
-  const std::string Default = input.Take(input.Byte());
+  const std::string suggested = input.Take(input.Byte());
   const std::string keys = input.Rest();
   const int typable = TypableMember(allowed);
   if (typable < 0) return 0;  // no key could ever give the field a text
@@ -110,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one pushes the field to the start of the next line.
   const bool fieldBehindPrompt = promptColumn < kLastFieldColumn + 1;
   Field field;
-  field.column = fieldBehindPrompt ? promptColumn : 1;
-  field.row = fieldBehindPrompt ? promptRow : std::min(promptRow + 1, MemoryConsole::kRows);
-  field.width = std::min<int>(maxLength, kLastFieldColumn + 1 - field.column);
+  field.Column = fieldBehindPrompt ? promptColumn : 1;
+  field.Row = fieldBehindPrompt ? promptRow : std::min(promptRow + 1, MemoryConsole::kRows);
+  field.Width = std::min<int>(maxLength, kLastFieldColumn + 1 - field.Column);
 
   MemoryConsole screen;
   screen.PlaceCursor(1, promptRow);
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WatchedConsole console(screen, field, fieldBehindPrompt ? prompt : "");
   UseConsole(console);
 
-  const std::string text = LineEditor(Default, allowed, maxLength);
+  const std::string text = LineEditor(suggested, allowed, maxLength);
   FUZZ_CHECK(!text.empty());
   FUZZ_CHECK(text.size() <= static_cast<std::size_t>(maxLength));
   FUZZ_CHECK(std::all_of(text.begin(), text.end(), [&allowed](char c) { return InSet(allowed, c); }));

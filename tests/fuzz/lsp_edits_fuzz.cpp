@@ -20,9 +20,26 @@ using nlohmann::json;
 // them, whole lines that link to one another (one with a fault), line ends,
 // a few characters that take two UTF-16 units or no byte, and a character 26.
 const std::u32string kPieces[] = {
-    U"QQ1A", U"QQ2A", U"qq3a", U",JO,1,1,1,(", U")", U",", U"#", U"!", U"\r\n", U"\n", U" ", U"\r",
-    U"QQ1A,JO,1,1,1,(QQ2A,qq3a#),x\r\n", U"QQ2A,JO,1,1,1,(QQ1A),\r\n", U"qq3a,JO,1,1,1,(QQ1A!, QQ9Z),\r\n",
-    U"QQ1A,JO31ABC,1,1,1,(QQ2A),\r\n", U"\u00E9", U"\u2591", U"\U0001F642", U"\x1a",
+    U"QQ1A",
+    U"QQ2A",
+    U"qq3a",
+    U",JO,1,1,1,(",
+    U")",
+    U",",
+    U"#",
+    U"!",
+    U"\r\n",
+    U"\n",
+    U" ",
+    U"\r",
+    U"QQ1A,JO,1,1,1,(QQ2A,qq3a#),x\r\n",
+    U"QQ2A,JO,1,1,1,(QQ1A),\r\n",
+    U"qq3a,JO,1,1,1,(QQ1A!, QQ9Z),\r\n",
+    U"QQ1A,JO31ABC,1,1,1,(QQ2A),\r\n",
+    U"\u00E9",
+    U"\u2591",
+    U"\U0001F642",
+    U"\x1a",
 };
 
 std::string Utf8Of(const std::u32string& text) {
@@ -35,7 +52,8 @@ std::string Utf8Of(const std::u32string& text) {
     const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
     const char32_t lead = more == 1 ? 0xC0 : more == 2 ? 0xE0 : 0xF0;
     utf8.push_back(static_cast<char>(lead | (c >> (6 * more))));
-    for (int shift = 6 * (more - 1); shift >= 0; shift -= 6) utf8.push_back(static_cast<char>(0x80 | ((c >> shift) & 0x3F)));
+    for (int shift = 6 * (more - 1); shift >= 0; shift -= 6)
+      utf8.push_back(static_cast<char>(0x80 | ((c >> shift) & 0x3F)));
   }
   return utf8;
 }
@@ -78,13 +96,17 @@ std::vector<json> Publish(LspServer& server, const json& message) {
 
 LspServer Started(std::uint8_t header) {
   LspServer server;
-  Publish(server, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
-                   {"params", {{"capabilities", json::object()}, {"initializationOptions", {{"headerLines", header % 3}}}}}});
+  Publish(server,
+          {{"jsonrpc", "2.0"},
+           {"id", 1},
+           {"method", "initialize"},
+           {"params", {{"capabilities", json::object()}, {"initializationOptions", {{"headerLines", header % 3}}}}}});
   return server;
 }
 
 json Opened(const std::u32string& text, int version) {
-  return {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/didOpen"},
           {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", version}, {"text", Utf8Of(text)}}}}}};
 }
 
@@ -97,16 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LspServer server = Started(header);
   std::vector<json> last = Publish(server, Opened(text, 1));
   int version = 1;
-  while (!input.bytes.empty()) {
+  while (!input.Bytes.empty()) {
     const std::size_t from = PlaceAt(text, input.Byte() % (text.size() + 1));
     const std::size_t to = PlaceAt(text, from + input.Byte() % 16);
     const std::u32string replacement = TextOf(input, input.Byte() % 4);
     const json change = {{"range", {{"start", PositionAt(text, from)}, {"end", PositionAt(text, to)}}},
                          {"text", Utf8Of(replacement)}};
     text.replace(from, to - from, replacement);
-    last = Publish(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
-                            {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", ++version}}},
-                                        {"contentChanges", {change}}}}});
+    last = Publish(
+        server,
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didChange"},
+         {"params", {{"textDocument", {{"uri", "file:///m"}, {"version", ++version}}}, {"contentChanges", {change}}}}});
     const EditorText& edited = server.Documents.at("file:///m").Text;
     FUZZ_CHECK(EditorUtf8(edited) == Utf8Of(text));
     // What is found around the change is what reading the whole text finds.

@@ -63,8 +63,7 @@ std::optional<double> Expected(std::string_view text, int scale) {
     return std::nullopt;
   }
   const std::string decimal = std::string(negative ? "-" : "") + (integer.empty() ? "0" : std::string(integer)) + "." +
-                              (fraction.empty() ? "0" : std::string(fraction)) + "e" +
-                              std::to_string(exponent + scale);
+                              (fraction.empty() ? "0" : std::string(fraction)) + "e" + std::to_string(exponent + scale);
   errno = 0;
   const double value = std::strtod(decimal.c_str(), nullptr);
   if (std::isinf(value)) return std::nullopt;

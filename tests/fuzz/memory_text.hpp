@@ -13,8 +13,8 @@
 inline void ReadFromMemory(TextReader& reader, std::string_view bytes, std::size_t blockSize,
                            std::vector<std::size_t> chunks = {}) {
   reader = TextReader{};
-  reader.buffer.resize(blockSize);
-  reader.readBytes = [bytes, chunks, position = std::size_t{0}, turn = std::size_t{0}](
+  reader.Buffer.resize(blockSize);
+  reader.ReadBytes = [bytes, chunks, position = std::size_t{0}, turn = std::size_t{0}](
                          char* into, std::size_t room) mutable -> ssize_t {
     std::size_t count = std::min(room, bytes.size() - position);
     if (!chunks.empty()) count = std::min(count, chunks[turn++ % chunks.size()]);

@@ -18,8 +18,8 @@
 namespace {
 
 struct Seen {
-  Frame::Kind what;
-  std::string body;
+  Frame::Kind What;
+  std::string Body;
   bool operator==(const Seen&) const = default;
 };
 

@@ -45,19 +45,19 @@
 
 namespace {
 
-using picture_formats::JsonValue;
-using picture_formats::XmlElement;
+using PictureFormats::JsonValue;
+using PictureFormats::XmlElement;
 
 // Squares' centres are written with six decimals.
 bool Near(double degrees, double expected) { return std::fabs(degrees - expected) <= 0.5e-6 + 1e-12; }
 
 // The map file's name: a memory file, opened anew by its name in /proc.
 std::string MapFileHolding(std::string_view bytes) {
-  static const int file = ::memfd_create("velmap-fuzz-map", 0);
-  FUZZ_CHECK(file >= 0);
-  FUZZ_CHECK(::ftruncate(file, 0) == 0);
-  FUZZ_CHECK(::pwrite(file, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
-  return "/proc/self/fd/" + std::to_string(file);
+  static const int kFile = ::memfd_create("velmap-fuzz-map", 0);
+  FUZZ_CHECK(kFile >= 0);
+  FUZZ_CHECK(::ftruncate(kFile, 0) == 0);
+  FUZZ_CHECK(::pwrite(kFile, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+  return "/proc/self/fd/" + std::to_string(kFile);
 }
 
 std::string Written(const auto& write) {
@@ -66,7 +66,7 @@ std::string Written(const auto& write) {
   return text;
 }
 
-std::string Callsign(const MapStation& station) { return std::string(station.record->Callsign.View()); }
+std::string Callsign(const MapStation& station) { return std::string(station.Record->Callsign.View()); }
 
 // The station's comment or locator as the GIS pictures give it; empty when it has none.
 std::string Utf8Field(const MapStation& station, std::string_view field) {
@@ -74,7 +74,7 @@ std::string Utf8Field(const MapStation& station, std::string_view field) {
 }
 
 const JsonValue& Member(const JsonValue& object, std::string_view name) {
-  FUZZ_CHECK(object.kind == JsonValue::Kind::Object);
+  FUZZ_CHECK(object.Kind == JsonValue::Kind::Object);
   const JsonValue* member = object.Member(name);
   FUZZ_CHECK(member != nullptr);
   return *member;
@@ -82,17 +82,17 @@ const JsonValue& Member(const JsonValue& object, std::string_view name) {
 
 const std::string& JsonText(const JsonValue& object, std::string_view name) {
   const JsonValue& value = Member(object, name);
-  FUZZ_CHECK(value.kind == JsonValue::Kind::String);
-  return value.text;
+  FUZZ_CHECK(value.Kind == JsonValue::Kind::String);
+  return value.Text;
 }
 
 // A text, or null when it is empty.
 void CheckJsonTextOrNull(const JsonValue& object, std::string_view name, const std::string& expected) {
   const JsonValue& value = Member(object, name);
   if (expected.empty())
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Null);
   else
-    FUZZ_CHECK(value.kind == JsonValue::Kind::String && value.text == expected);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::String && value.Text == expected);
 }
 
 // The value of the number as the map file writes it, rounded once; none for an empty field.
@@ -107,47 +107,47 @@ void CheckJsonNumber(const JsonValue& object, std::string_view name, std::string
   const JsonValue& value = Member(object, name);
   const std::optional<double> expected = WrittenValue(written);
   if (!expected)
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Null);
   else
-    FUZZ_CHECK(value.kind == JsonValue::Kind::Number && value.number == *expected);
+    FUZZ_CHECK(value.Kind == JsonValue::Kind::Number && value.Number == *expected);
 }
 
 // The station's line, or that of its faulty line that was left out; 0 for none.
 std::int32_t LineOf(const MapStation& station) {
-  if (HasEntry(station)) return station.record->LineNo;
-  return station.skippedLine != nullptr ? station.skippedLine->line : 0;
+  if (HasEntry(station)) return station.Record->LineNo;
+  return station.Skipped != nullptr ? station.Skipped->Line : 0;
 }
 
 // The judgement as the link check gives it, told apart for a partner whose line was left out.
 std::string ExpectedJudgement(const NetworkModel& network, const MapLink& link) {
-  switch (link.verdict) {
+  switch (link.Verdict) {
     case LinkVerdict::Mutual: return "mutual";
     case LinkVerdict::OneSided: return "one-sided";
     case LinkVerdict::Mistyped: return "mistyped";
     case LinkVerdict::PartnerHasNoEntry:
-      return network.stations[link.to].skippedLine != nullptr ? "faulty-line" : "no-entry";
+      return network.Stations[link.To].Skipped != nullptr ? "faulty-line" : "no-entry";
   }
   return "";
 }
 
 // [lon, lat], each with at most six decimals and no exponent.
 void CheckJsonPosition(const JsonValue& position, GeoPosition expected) {
-  FUZZ_CHECK(position.kind == JsonValue::Kind::Array && position.items.size() == 2);
-  for (const JsonValue& number : position.items) {
-    FUZZ_CHECK(number.kind == JsonValue::Kind::Number);
-    FUZZ_CHECK(number.text.find_first_of("eE") == std::string::npos);
-    const std::size_t point = number.text.find('.');
-    FUZZ_CHECK(point == std::string::npos || number.text.size() - point - 1 <= 6);
+  FUZZ_CHECK(position.Kind == JsonValue::Kind::Array && position.Items.size() == 2);
+  for (const JsonValue& number : position.Items) {
+    FUZZ_CHECK(number.Kind == JsonValue::Kind::Number);
+    FUZZ_CHECK(number.Text.find_first_of("eE") == std::string::npos);
+    const std::size_t point = number.Text.find('.');
+    FUZZ_CHECK(point == std::string::npos || number.Text.size() - point - 1 <= 6);
   }
-  FUZZ_CHECK(Near(position.items[0].number, expected.longitude));
-  FUZZ_CHECK(Near(position.items[1].number, expected.latitude));
+  FUZZ_CHECK(Near(position.Items[0].Number, expected.Longitude));
+  FUZZ_CHECK(Near(position.Items[1].Number, expected.Latitude));
 }
 
 const JsonValue& JsonGeometry(const JsonValue& feature, std::string_view type, bool present) {
   FUZZ_CHECK(JsonText(feature, "type") == "Feature");
   const JsonValue& geometry = Member(feature, "geometry");
   if (!present) {
-    FUZZ_CHECK(geometry.kind == JsonValue::Kind::Null);
+    FUZZ_CHECK(geometry.Kind == JsonValue::Kind::Null);
   } else {
     FUZZ_CHECK(JsonText(geometry, "type") == type);
   }
@@ -155,66 +155,66 @@ const JsonValue& JsonGeometry(const JsonValue& feature, std::string_view type, b
 }
 
 void CheckJsonLine(const JsonValue& ends, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(ends.kind == JsonValue::Kind::Array && ends.items.size() == 2);
-  CheckJsonPosition(ends.items[0], from);
-  CheckJsonPosition(ends.items[1], to);
+  FUZZ_CHECK(ends.Kind == JsonValue::Kind::Array && ends.Items.size() == 2);
+  CheckJsonPosition(ends.Items[0], from);
+  CheckJsonPosition(ends.Items[1], to);
 }
 
 // Two lines that meet at the antimeridian: from `from` to the cut on its
 // side, and from the cut on the other side, at the same latitude, to `to`.
 void CheckJsonCutLine(const JsonValue& parts, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(parts.kind == JsonValue::Kind::Array && parts.items.size() == 2);
-  const JsonValue& cut = parts.items[0].items.at(1);
-  FUZZ_CHECK(cut.kind == JsonValue::Kind::Array && cut.items.size() == 2);
-  const GeoPosition fromSide{cut.items[1].number, from.longitude < 0 ? -180.0 : 180.0};
-  const GeoPosition toSide{fromSide.latitude, -fromSide.longitude};
-  FUZZ_CHECK(fromSide.latitude >= std::min(from.latitude, to.latitude) - 1e-6);
-  FUZZ_CHECK(fromSide.latitude <= std::max(from.latitude, to.latitude) + 1e-6);
-  CheckJsonLine(parts.items[0], from, fromSide);
-  CheckJsonLine(parts.items[1], toSide, to);
+  FUZZ_CHECK(parts.Kind == JsonValue::Kind::Array && parts.Items.size() == 2);
+  const JsonValue& cut = parts.Items[0].Items.at(1);
+  FUZZ_CHECK(cut.Kind == JsonValue::Kind::Array && cut.Items.size() == 2);
+  const GeoPosition fromSide{cut.Items[1].Number, from.Longitude < 0 ? -180.0 : 180.0};
+  const GeoPosition toSide{fromSide.Latitude, -fromSide.Longitude};
+  FUZZ_CHECK(fromSide.Latitude >= std::min(from.Latitude, to.Latitude) - 1e-6);
+  FUZZ_CHECK(fromSide.Latitude <= std::max(from.Latitude, to.Latitude) + 1e-6);
+  CheckJsonLine(parts.Items[0], from, fromSide);
+  CheckJsonLine(parts.Items[1], toSide, to);
 }
 
 void CheckGeoJson(const NetworkModel& network, std::string_view text) {
-  const std::optional<JsonValue> document = picture_formats::ParseJson(text);
+  const std::optional<JsonValue> document = PictureFormats::ParseJson(text);
   FUZZ_CHECK(document.has_value());
   FUZZ_CHECK(JsonText(*document, "type") == "FeatureCollection");
   const JsonValue& features = Member(*document, "features");
-  FUZZ_CHECK(features.kind == JsonValue::Kind::Array);
-  FUZZ_CHECK(features.items.size() == network.stations.size() + network.links.size());
+  FUZZ_CHECK(features.Kind == JsonValue::Kind::Array);
+  FUZZ_CHECK(features.Items.size() == network.Stations.size() + network.Links.size());
 
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const MapStation& station = network.stations[i];
-    const JsonValue& feature = features.items[i];
-    const JsonValue& geometry = JsonGeometry(feature, "Point", station.position.has_value());
-    if (station.position) CheckJsonPosition(Member(geometry, "coordinates"), *station.position);
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    const MapStation& station = network.Stations[i];
+    const JsonValue& feature = features.Items[i];
+    const JsonValue& geometry = JsonGeometry(feature, "Point", station.Position.has_value());
+    if (station.Position) CheckJsonPosition(Member(geometry, "coordinates"), *station.Position);
     const JsonValue& properties = Member(feature, "properties");
     FUZZ_CHECK(JsonText(properties, "feature") == "station");
     FUZZ_CHECK(JsonText(properties, "callsign") == Callsign(station));
-    CheckJsonTextOrNull(properties, "locator", Utf8Field(station, station.record->Locator.View()));
-    CheckJsonTextOrNull(properties, "comment", Utf8Field(station, station.record->Comment));
-    CheckJsonNumber(properties, "frequency", station.written.frequency);
-    CheckJsonNumber(properties, "radius", station.written.radius);
+    CheckJsonTextOrNull(properties, "locator", Utf8Field(station, station.Record->Locator.View()));
+    CheckJsonTextOrNull(properties, "comment", Utf8Field(station, station.Record->Comment));
+    CheckJsonNumber(properties, "frequency", station.Written.Frequency);
+    CheckJsonNumber(properties, "radius", station.Written.Radius);
     const JsonValue& line = Member(properties, "line");
     if (const std::int32_t number = LineOf(station))
-      FUZZ_CHECK(line.kind == JsonValue::Kind::Number && line.number == number);
+      FUZZ_CHECK(line.Kind == JsonValue::Kind::Number && line.Number == number);
     else
-      FUZZ_CHECK(line.kind == JsonValue::Kind::Null);
-    if (station.skippedLine != nullptr)
-      CheckJsonTextOrNull(properties, "fault", Utf8FromCodePage(station.skippedLine->fault));
+      FUZZ_CHECK(line.Kind == JsonValue::Kind::Null);
+    if (station.Skipped != nullptr)
+      CheckJsonTextOrNull(properties, "fault", Utf8FromCodePage(station.Skipped->Fault));
     else
-      FUZZ_CHECK(Member(properties, "fault").kind == JsonValue::Kind::Null);
+      FUZZ_CHECK(Member(properties, "fault").Kind == JsonValue::Kind::Null);
   }
-  for (std::size_t i = 0; i < network.links.size(); ++i) {
-    const MapLink& link = network.links[i];
-    const MapStation& from = network.stations[link.from];
-    const MapStation& to = network.stations[link.to];
-    const JsonValue& feature = features.items[network.stations.size() + i];
-    if (from.position && to.position) {
-      if (std::fabs(to.position->longitude - from.position->longitude) <= 180)
-        CheckJsonLine(Member(JsonGeometry(feature, "LineString", true), "coordinates"), *from.position, *to.position);
+  for (std::size_t i = 0; i < network.Links.size(); ++i) {
+    const MapLink& link = network.Links[i];
+    const MapStation& from = network.Stations[link.From];
+    const MapStation& to = network.Stations[link.To];
+    const JsonValue& feature = features.Items[network.Stations.size() + i];
+    if (from.Position && to.Position) {
+      if (std::fabs(to.Position->Longitude - from.Position->Longitude) <= 180)
+        CheckJsonLine(Member(JsonGeometry(feature, "LineString", true), "coordinates"), *from.Position, *to.Position);
       else
-        CheckJsonCutLine(Member(JsonGeometry(feature, "MultiLineString", true), "coordinates"), *from.position,
-                         *to.position);
+        CheckJsonCutLine(Member(JsonGeometry(feature, "MultiLineString", true), "coordinates"), *from.Position,
+                         *to.Position);
     } else {
       JsonGeometry(feature, "", false);
     }
@@ -234,14 +234,14 @@ const XmlElement& OnlyChild(const XmlElement& element, std::string_view name) {
 
 // The "lon,lat" positions of a coordinates element, separated by blanks.
 void CheckKmlPositions(const XmlElement& geometry, const std::vector<GeoPosition>& expected) {
-  std::string_view text = OnlyChild(geometry, "coordinates").text;
+  std::string_view text = OnlyChild(geometry, "coordinates").Text;
   for (const GeoPosition& position : expected) {
     const std::size_t end = std::min(text.find(' '), text.size());
     const std::string tuple(text.substr(0, end));
     const std::size_t comma = tuple.find(',');
     FUZZ_CHECK(comma != std::string::npos);
-    FUZZ_CHECK(Near(std::strtod(tuple.c_str(), nullptr), position.longitude));
-    FUZZ_CHECK(Near(std::strtod(tuple.c_str() + comma + 1, nullptr), position.latitude));
+    FUZZ_CHECK(Near(std::strtod(tuple.c_str(), nullptr), position.Longitude));
+    FUZZ_CHECK(Near(std::strtod(tuple.c_str() + comma + 1, nullptr), position.Latitude));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   FUZZ_CHECK(text.empty());
@@ -255,21 +255,21 @@ std::string KmlData(const XmlElement& placemark, std::string_view name, std::str
   for (const XmlElement* field : data.Children("SimpleData")) {
     const std::string* fieldName = field->Attribute("name");
     FUZZ_CHECK(fieldName != nullptr);
-    if (*fieldName == name) return field->text;
+    if (*fieldName == name) return field->Text;
   }
   return "";
 }
 
 // One line between the ends, following the ground.
 void CheckKmlLine(const XmlElement& line, GeoPosition from, GeoPosition to) {
-  FUZZ_CHECK(OnlyChild(line, "tessellate").text == "1");
+  FUZZ_CHECK(OnlyChild(line, "tessellate").Text == "1");
   CheckKmlPositions(line, {from, to});
 }
 
 void CheckKml(const NetworkModel& network, std::string_view text) {
-  const std::optional<XmlElement> kml = picture_formats::ParseXml(text);
+  const std::optional<XmlElement> kml = PictureFormats::ParseXml(text);
   FUZZ_CHECK(kml.has_value());
-  FUZZ_CHECK(kml->name == "kml");
+  FUZZ_CHECK(kml->Name == "kml");
   const std::string* space = kml->Attribute("xmlns");
   FUZZ_CHECK(space != nullptr && *space == "http://www.opengis.net/kml/2.2");
   const XmlElement& document = OnlyChild(*kml, "Document");
@@ -282,45 +282,46 @@ void CheckKml(const NetworkModel& network, std::string_view text) {
   FUZZ_CHECK(folders.size() == 2);
   const std::vector<const XmlElement*> stations = folders[0]->Children("Placemark");
   const std::vector<const XmlElement*> links = folders[1]->Children("Placemark");
-  FUZZ_CHECK(stations.size() == network.stations.size());
-  FUZZ_CHECK(links.size() == network.links.size());
+  FUZZ_CHECK(stations.size() == network.Stations.size());
+  FUZZ_CHECK(links.size() == network.Links.size());
 
   for (std::size_t i = 0; i < stations.size(); ++i) {
-    const MapStation& station = network.stations[i];
+    const MapStation& station = network.Stations[i];
     const XmlElement& placemark = *stations[i];
-    FUZZ_CHECK(OnlyChild(placemark, "name").text == Callsign(station));
-    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
-    FUZZ_CHECK(KmlData(placemark, "comment", "#station") == Utf8Field(station, station.record->Comment));
-    FUZZ_CHECK(KmlData(placemark, "locator", "#station") == Utf8Field(station, station.record->Locator.View()));
+    FUZZ_CHECK(OnlyChild(placemark, "name").Text == Callsign(station));
+    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").Text));
+    FUZZ_CHECK(KmlData(placemark, "comment", "#station") == Utf8Field(station, station.Record->Comment));
+    FUZZ_CHECK(KmlData(placemark, "locator", "#station") == Utf8Field(station, station.Record->Locator.View()));
     const std::string frequency = KmlData(placemark, "frequency", "#station");
-    FUZZ_CHECK(frequency.empty() == station.written.frequency.empty());
-    if (!frequency.empty()) FUZZ_CHECK(std::strtod(frequency.c_str(), nullptr) == WrittenValue(station.written.frequency));
-    FUZZ_CHECK(placemark.Children("Point").size() == (station.position ? 1u : 0u));
-    if (station.position) CheckKmlPositions(OnlyChild(placemark, "Point"), {*station.position});
+    FUZZ_CHECK(frequency.empty() == station.Written.Frequency.empty());
+    if (!frequency.empty())
+      FUZZ_CHECK(std::strtod(frequency.c_str(), nullptr) == WrittenValue(station.Written.Frequency));
+    FUZZ_CHECK(placemark.Children("Point").size() == (station.Position ? 1u : 0u));
+    if (station.Position) CheckKmlPositions(OnlyChild(placemark, "Point"), {*station.Position});
   }
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const MapLink& link = network.links[i];
-    const MapStation& from = network.stations[link.from];
-    const MapStation& to = network.stations[link.to];
+    const MapLink& link = network.Links[i];
+    const MapStation& from = network.Stations[link.From];
+    const MapStation& to = network.Stations[link.To];
     const XmlElement& placemark = *links[i];
-    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").text));
+    FUZZ_CHECK(styles.contains(OnlyChild(placemark, "styleUrl").Text));
     FUZZ_CHECK(KmlData(placemark, "from", "#link") == Callsign(from));
     FUZZ_CHECK(KmlData(placemark, "to", "#link") == Callsign(to));
     FUZZ_CHECK(KmlData(placemark, "judgement", "#link") == ExpectedJudgement(network, link));
-    const bool placed = from.position && to.position;
-    const bool cut = placed && std::fabs(to.position->longitude - from.position->longitude) > 180;
+    const bool placed = from.Position && to.Position;
+    const bool cut = placed && std::fabs(to.Position->Longitude - from.Position->Longitude) > 180;
     FUZZ_CHECK(placemark.Children("LineString").size() == (placed && !cut ? 1u : 0u));
     FUZZ_CHECK(placemark.Children("MultiGeometry").size() == (cut ? 1u : 0u));
-    if (placed && !cut) CheckKmlLine(OnlyChild(placemark, "LineString"), *from.position, *to.position);
+    if (placed && !cut) CheckKmlLine(OnlyChild(placemark, "LineString"), *from.Position, *to.Position);
     if (cut) {
       // As in the GeoJSON: to the cut on the side of `from`, then from the other side.
       const std::vector<const XmlElement*> parts = OnlyChild(placemark, "MultiGeometry").Children("LineString");
       FUZZ_CHECK(parts.size() == 2);
-      const std::string_view coordinates = OnlyChild(*parts[0], "coordinates").text;
+      const std::string_view coordinates = OnlyChild(*parts[0], "coordinates").Text;
       const double latitude = std::strtod(std::string(coordinates.substr(coordinates.rfind(',') + 1)).c_str(), nullptr);
-      const double side = from.position->longitude < 0 ? -180.0 : 180.0;
-      CheckKmlLine(*parts[0], *from.position, {latitude, side});
-      CheckKmlLine(*parts[1], {latitude, -side}, *to.position);
+      const double side = from.Position->Longitude < 0 ? -180.0 : 180.0;
+      CheckKmlLine(*parts[0], *from.Position, {latitude, side});
+      CheckKmlLine(*parts[1], {latitude, -side}, *to.Position);
     }
   }
 }
@@ -364,102 +365,106 @@ void ExpectGeoPackageHeader(BlobReader& blob, int envelopeKind) {
 }
 
 struct SqliteRows {
-  sqlite3_stmt* statement = nullptr;
-  SqliteRows(sqlite3* database, const char* sql) { FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK); }
-  ~SqliteRows() { sqlite3_finalize(statement); }
+  sqlite3_stmt* Statement = nullptr;
+  SqliteRows(sqlite3* database, const char* sql) {
+    FUZZ_CHECK(sqlite3_prepare_v2(database, sql, -1, &Statement, nullptr) == SQLITE_OK);
+  }
+  ~SqliteRows() { sqlite3_finalize(Statement); }
   bool Next() {
-    const int status = sqlite3_step(statement);
+    const int status = sqlite3_step(Statement);
     FUZZ_CHECK(status == SQLITE_ROW || status == SQLITE_DONE);
     return status == SQLITE_ROW;
   }
-  bool IsNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
+  bool IsNull(int column) const { return sqlite3_column_type(Statement, column) == SQLITE_NULL; }
   std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text == nullptr ? "" : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, column));
+    return text == nullptr ? "" : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Statement, column)));
   }
   BlobReader Blob(int column) const {
-    FUZZ_CHECK(sqlite3_column_type(statement, column) == SQLITE_BLOB);
-    return {sqlite3_column_blob(statement, column), sqlite3_column_bytes(statement, column)};
+    FUZZ_CHECK(sqlite3_column_type(Statement, column) == SQLITE_BLOB);
+    return {sqlite3_column_blob(Statement, column), sqlite3_column_bytes(Statement, column)};
   }
 };
 
 std::int64_t SingleNumber(sqlite3* database, const char* sql) {
   SqliteRows rows(database, sql);
   FUZZ_CHECK(rows.Next());
-  return sqlite3_column_int64(rows.statement, 0);
+  return sqlite3_column_int64(rows.Statement, 0);
 }
 
 // A null for an empty field, else the value as the map file writes it.
 void CheckSqliteNumber(const SqliteRows& rows, int column, std::string_view written) {
   const std::optional<double> expected = WrittenValue(written);
   FUZZ_CHECK(rows.IsNull(column) == !expected);
-  if (expected) FUZZ_CHECK(sqlite3_column_double(rows.statement, column) == *expected);
+  if (expected) FUZZ_CHECK(sqlite3_column_double(rows.Statement, column) == *expected);
 }
 
 // The box of each placed station in the spatial index holds it (the index
 // keeps single precision, rounded outwards).
 void CheckStationBoxes(sqlite3* database, const NetworkModel& network) {
   SqliteRows boxes(database, "SELECT id, minx, maxx, miny, maxy FROM rtree_stations_geom ORDER BY id");
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    if (!network.stations[i].position) continue;
-    const GeoPosition at = *network.stations[i].position;
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    if (!network.Stations[i].Position) continue;
+    const GeoPosition at = *network.Stations[i].Position;
     FUZZ_CHECK(boxes.Next());
-    FUZZ_CHECK(sqlite3_column_int64(boxes.statement, 0) == static_cast<std::int64_t>(i + 1));
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 1) <= at.longitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 2) >= at.longitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 3) <= at.latitude);
-    FUZZ_CHECK(sqlite3_column_double(boxes.statement, 4) >= at.latitude);
+    FUZZ_CHECK(sqlite3_column_int64(boxes.Statement, 0) == static_cast<std::int64_t>(i + 1));
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 1) <= at.Longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 2) >= at.Longitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 3) <= at.Latitude);
+    FUZZ_CHECK(sqlite3_column_double(boxes.Statement, 4) >= at.Latitude);
   }
   FUZZ_CHECK(!boxes.Next());
-  FUZZ_CHECK(SingleNumber(database, "SELECT COUNT(*) FROM rtree_links_geom") ==
-             static_cast<std::int64_t>(std::count_if(network.links.begin(), network.links.end(), [&](const MapLink& link) {
-               return network.stations[link.from].position && network.stations[link.to].position;
-             })));
+  FUZZ_CHECK(
+      SingleNumber(database, "SELECT COUNT(*) FROM rtree_links_geom") ==
+      static_cast<std::int64_t>(std::count_if(network.Links.begin(), network.Links.end(), [&](const MapLink& link) {
+        return network.Stations[link.From].Position && network.Stations[link.To].Position;
+      })));
 }
 
 void CheckGeoPackageStations(sqlite3* database, const NetworkModel& network) {
-  SqliteRows rows(database, "SELECT geom, callsign, locator, comment, frequency, radius, line, fault FROM stations ORDER BY fid");
-  for (const MapStation& station : network.stations) {
+  SqliteRows rows(database,
+                  "SELECT geom, callsign, locator, comment, frequency, radius, line, fault FROM stations ORDER BY fid");
+  for (const MapStation& station : network.Stations) {
     FUZZ_CHECK(rows.Next());
-    FUZZ_CHECK(rows.IsNull(0) == !station.position);
-    if (station.position) {
+    FUZZ_CHECK(rows.IsNull(0) == !station.Position);
+    if (station.Position) {
       BlobReader blob = rows.Blob(0);
       ExpectGeoPackageHeader(blob, 0);
       blob.ExpectWkb(1);
       const GeoPosition at = blob.NextPosition();
-      FUZZ_CHECK(at.longitude == station.position->longitude && at.latitude == station.position->latitude);
+      FUZZ_CHECK(at.Longitude == station.Position->Longitude && at.Latitude == station.Position->Latitude);
       FUZZ_CHECK(blob.AtEnd());
     }
     FUZZ_CHECK(rows.Text(1) == Callsign(station));
-    const std::string locator = Utf8Field(station, station.record->Locator.View());
-    const std::string comment = Utf8Field(station, station.record->Comment);
+    const std::string locator = Utf8Field(station, station.Record->Locator.View());
+    const std::string comment = Utf8Field(station, station.Record->Comment);
     FUZZ_CHECK(rows.IsNull(2) == locator.empty() && rows.Text(2) == locator);
     FUZZ_CHECK(rows.IsNull(3) == comment.empty() && rows.Text(3) == comment);
-    CheckSqliteNumber(rows, 4, station.written.frequency);
-    CheckSqliteNumber(rows, 5, station.written.radius);
+    CheckSqliteNumber(rows, 4, station.Written.Frequency);
+    CheckSqliteNumber(rows, 5, station.Written.Radius);
     const std::int32_t line = LineOf(station);
-    FUZZ_CHECK(rows.IsNull(6) == (line == 0) && sqlite3_column_int64(rows.statement, 6) == line);
-    FUZZ_CHECK(rows.IsNull(7) == (HasEntry(station) || station.skippedLine == nullptr));
+    FUZZ_CHECK(rows.IsNull(6) == (line == 0) && sqlite3_column_int64(rows.Statement, 6) == line);
+    FUZZ_CHECK(rows.IsNull(7) == (HasEntry(station) || station.Skipped == nullptr));
   }
   FUZZ_CHECK(!rows.Next());
 }
 
 void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
   SqliteRows rows(database, "SELECT geom, \"from\", \"to\", judgement FROM links ORDER BY fid");
-  for (const MapLink& link : network.links) {
+  for (const MapLink& link : network.Links) {
     FUZZ_CHECK(rows.Next());
-    const MapStation& from = network.stations[link.from];
-    const MapStation& to = network.stations[link.to];
+    const MapStation& from = network.Stations[link.From];
+    const MapStation& to = network.Stations[link.To];
     FUZZ_CHECK(rows.Text(1) == Callsign(from) && rows.Text(2) == Callsign(to));
     FUZZ_CHECK(rows.Text(3) == ExpectedJudgement(network, link));
-    FUZZ_CHECK(rows.IsNull(0) == !(from.position && to.position));
+    FUZZ_CHECK(rows.IsNull(0) == !(from.Position && to.Position));
     if (rows.IsNull(0)) continue;
     BlobReader blob = rows.Blob(0);
     ExpectGeoPackageHeader(blob, 1);
     const double minX = blob.Next<double>(), maxX = blob.Next<double>();
     const double minY = blob.Next<double>(), maxY = blob.Next<double>();
     blob.ExpectWkb(5);
-    const bool cut = std::fabs(to.position->longitude - from.position->longitude) > 180;
+    const bool cut = std::fabs(to.Position->Longitude - from.Position->Longitude) > 180;
     FUZZ_CHECK(blob.Next<std::uint32_t>() == (cut ? 2u : 1u));
     std::vector<GeoPosition> points;
     for (int part = 0; part < (cut ? 2 : 1); ++part) {
@@ -469,15 +474,17 @@ void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
       points.push_back(blob.NextPosition());
     }
     FUZZ_CHECK(blob.AtEnd());
-    FUZZ_CHECK(points.front().longitude == from.position->longitude && points.front().latitude == from.position->latitude);
-    FUZZ_CHECK(points.back().longitude == to.position->longitude && points.back().latitude == to.position->latitude);
+    FUZZ_CHECK(points.front().Longitude == from.Position->Longitude &&
+               points.front().Latitude == from.Position->Latitude);
+    FUZZ_CHECK(points.back().Longitude == to.Position->Longitude && points.back().Latitude == to.Position->Latitude);
     if (cut) {
-      const double side = from.position->longitude < 0 ? -180.0 : 180.0;
-      FUZZ_CHECK(points[1].longitude == side && points[2].longitude == -side && points[1].latitude == points[2].latitude);
+      const double side = from.Position->Longitude < 0 ? -180.0 : 180.0;
+      FUZZ_CHECK(points[1].Longitude == side && points[2].Longitude == -side &&
+                 points[1].Latitude == points[2].Latitude);
     }
     for (const GeoPosition& point : points) {
-      FUZZ_CHECK(minX <= point.longitude && point.longitude <= maxX);
-      FUZZ_CHECK(minY <= point.latitude && point.latitude <= maxY);
+      FUZZ_CHECK(minX <= point.Longitude && point.Longitude <= maxX);
+      FUZZ_CHECK(minY <= point.Latitude && point.Latitude <= maxY);
     }
   }
   FUZZ_CHECK(!rows.Next());
@@ -497,31 +504,31 @@ void CheckGeoPackage(const NetworkModel& network) {
   FUZZ_CHECK(sqlite3_close(database) == SQLITE_OK);
 }
 
-std::string DotLabel(const picture_formats::DotAttributes& attributes, std::string_view name) {
-  const std::string* value = picture_formats::FindAttribute(attributes, name);
+std::string DotLabel(const PictureFormats::DotAttributes& attributes, std::string_view name) {
+  const std::string* value = PictureFormats::FindAttribute(attributes, name);
   FUZZ_CHECK(value != nullptr);
-  const std::optional<std::string> label = picture_formats::UnescapeLabel(*value);
+  const std::optional<std::string> label = PictureFormats::UnescapeLabel(*value);
   FUZZ_CHECK(label.has_value());
   return *label;
 }
 
 void CheckDot(const NetworkModel& network, std::string_view text) {
-  const std::optional<picture_formats::DotGraph> graph = picture_formats::ParseDot(text);
-  FUZZ_CHECK(graph.has_value() && !graph->directed);
-  FUZZ_CHECK(graph->nodes.size() == network.stations.size());
-  FUZZ_CHECK(graph->edges.size() == network.links.size());
-  for (std::size_t i = 0; i < network.stations.size(); ++i) {
-    const picture_formats::DotNode& node = graph->nodes[i];
-    FUZZ_CHECK(node.id == Callsign(network.stations[i]));
-    FUZZ_CHECK(DotLabel(node.attributes, "xlabel") == node.id);
-    FUZZ_CHECK(DotLabel(node.attributes, "tooltip") == DescribeStation(network.stations[i]));
+  const std::optional<PictureFormats::DotGraph> graph = PictureFormats::ParseDot(text);
+  FUZZ_CHECK(graph.has_value() && !graph->Directed);
+  FUZZ_CHECK(graph->Nodes.size() == network.Stations.size());
+  FUZZ_CHECK(graph->Edges.size() == network.Links.size());
+  for (std::size_t i = 0; i < network.Stations.size(); ++i) {
+    const PictureFormats::DotNode& node = graph->Nodes[i];
+    FUZZ_CHECK(node.Id == Callsign(network.Stations[i]));
+    FUZZ_CHECK(DotLabel(node.Attributes, "xlabel") == node.Id);
+    FUZZ_CHECK(DotLabel(node.Attributes, "tooltip") == DescribeStation(network.Stations[i]));
   }
-  for (std::size_t i = 0; i < network.links.size(); ++i) {
-    const MapLink& link = network.links[i];
-    const picture_formats::DotEdge& edge = graph->edges[i];
-    FUZZ_CHECK(edge.from == Callsign(network.stations[link.from]));
-    FUZZ_CHECK(edge.to == Callsign(network.stations[link.to]));
-    FUZZ_CHECK(DotLabel(edge.attributes, "tooltip") == DescribeLink(network, link));
+  for (std::size_t i = 0; i < network.Links.size(); ++i) {
+    const MapLink& link = network.Links[i];
+    const PictureFormats::DotEdge& edge = graph->Edges[i];
+    FUZZ_CHECK(edge.From == Callsign(network.Stations[link.From]));
+    FUZZ_CHECK(edge.To == Callsign(network.Stations[link.To]));
+    FUZZ_CHECK(DotLabel(edge.Attributes, "tooltip") == DescribeLink(network, link));
   }
 }
 
@@ -531,7 +538,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string mapName = MapFileHolding({reinterpret_cast<const char*>(data), size});
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
-  const NetworkModel network = BuildNetwork(reading.index, reading.facts);
+  const NetworkModel network = BuildNetwork(reading.Index, reading.Facts);
   CheckGeoJson(network, Written([&](const PictureSink& sink) { WriteGeoJson(network, sink); }));
   CheckKml(network, Written([&](const PictureSink& sink) { WriteKml(network, mapName, sink); }));
   CheckGeoPackage(network);

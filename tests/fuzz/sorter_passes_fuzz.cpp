@@ -27,23 +27,23 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct Passes {
-  PassStop stop;
-  bool headerComplete = false;
-  Lines stored;
+  PassStop Stop;
+  bool HeaderComplete = false;
+  Lines Stored;
 };
 
 Passes RunPasses(const SorterSettings& settings, std::string_view text) {
   static MemoryConsole console;  // takes the running count
   UseConsole(console);
   SourceReading source;
-  ReadFromMemory(source.file, text, 1 << 16);
+  ReadFromMemory(source.File, text, 1 << 16);
   LineList lines;
   CreateLineList(lines);
-  lines.plan = {2 + static_cast<unsigned>(text.size() % 7), 1};
+  lines.Plan = {2 + static_cast<unsigned>(text.size() % 7), 1};
   Passes passes;
-  passes.stop = ReadHeader(settings, source, lines, passes.headerComplete);
-  if (!passes.stop && passes.headerComplete) passes.stop = ReadBody(source, lines);
-  WalkLines(lines, [&passes](std::string_view line) { passes.stored.emplace_back(line); });
+  passes.Stop = ReadHeader(settings, source, lines, passes.HeaderComplete);
+  if (!passes.Stop && passes.HeaderComplete) passes.Stop = ReadBody(source, lines);
+  WalkLines(lines, [&passes](std::string_view line) { passes.Stored.emplace_back(line); });
   return passes;
 }
 
@@ -82,9 +82,7 @@ Lines InsertedOneByOne(const Lines& body) {
 // input goes on behind them.
 std::size_t HeaderLength(const SorterSettings& settings, const Lines& lines, bool& complete) {
   switch (settings.SortMode) {
-    case SorterMode::WholeFile:
-      complete = true;
-      return 0;
+    case SorterMode::WholeFile: complete = true; return 0;
     case SorterMode::FromLine: {
       const std::size_t wanted = settings.StartLine > 0 ? static_cast<std::size_t>(settings.StartLine) : 0;
       complete = lines.size() > wanted;
@@ -109,13 +107,14 @@ PassStop ExpectedStop(const std::vector<OracleLine>& lines, std::size_t headerLe
   const std::size_t read = complete ? lines.size() : headerLength;
   for (std::size_t index = 0; index < read; ++index) {
     const std::string number = std::to_string(index + 1);
-    if (lines[index].length > kLineCapacity) return "Zeile " + number + " ist laenger als 255 Zeichen!";
+    if (lines[index].Length > kLineCapacity) return "Zeile " + number + " ist laenger als 255 Zeichen!";
     if (index < headerLength) continue;
-    std::string line = lines[index].kept;
+    std::string line = lines[index].Kept;
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    if (outcome.kind == GroupOutcome::MissingClosingBracket) return "Fehlende Klammer-Zu in Zeile " + number + "!";
-    if (outcome.kind == GroupOutcome::CallsignTooLong)
-      return "Zu langes Rufzeichen \"" + outcome.token + "\" in Zeile " + number + "!";
+    if (outcome.Form == GroupOutcome::Kind::MissingClosingBracket)
+      return "Fehlende Klammer-Zu in Zeile " + number + "!";
+    if (outcome.Form == GroupOutcome::Kind::CallsignTooLong)
+      return "Zu langes Rufzeichen \"" + outcome.Token + "\" in Zeile " + number + "!";
   }
   return std::nullopt;
 }
@@ -158,29 +157,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<OracleLine> oracle = OracleLines(text);
   Lines source;
-  for (const OracleLine& line : oracle) source.push_back(line.kept);
+  for (const OracleLine& line : oracle) source.push_back(line.Kept);
   bool complete = false;
   const std::size_t headerLength = HeaderLength(settings, source, complete);
 
   const Passes first = RunPasses(settings, text);
-  FUZZ_CHECK(first.stop == ExpectedStop(oracle, headerLength, complete));
-  if (first.stop) return 0;
-  FUZZ_CHECK(first.headerComplete == complete);
+  FUZZ_CHECK(first.Stop == ExpectedStop(oracle, headerLength, complete));
+  if (first.Stop) return 0;
+  FUZZ_CHECK(first.HeaderComplete == complete);
   if (!complete) {
-    FUZZ_CHECK(first.stored == source);
+    FUZZ_CHECK(first.Stored == source);
     return 0;
   }
 
-  FUZZ_CHECK(first.stored.size() == source.size());
+  FUZZ_CHECK(first.Stored.size() == source.size());
   const Lines header(source.begin(), source.begin() + static_cast<long>(headerLength));
-  FUZZ_CHECK(Lines(first.stored.begin(), first.stored.begin() + static_cast<long>(headerLength)) == header);
+  FUZZ_CHECK(Lines(first.Stored.begin(), first.Stored.begin() + static_cast<long>(headerLength)) == header);
   Lines normalised;
   for (std::size_t index = headerLength; index < source.size(); ++index) {
     std::string line = source[index];
     NormaliseCallsignGroup(line);
     normalised.push_back(line);
   }
-  const Lines body(first.stored.begin() + static_cast<long>(headerLength), first.stored.end());
+  const Lines body(first.Stored.begin() + static_cast<long>(headerLength), first.Stored.end());
   for (std::size_t index = 1; index < body.size(); ++index) {
     const std::string& before = body[index - 1];
     const std::string& after = body[index];
@@ -188,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(body == InsertedOneByOne(normalised));
 
-  const Passes second = RunPasses(settings, AsFile(first.stored));
-  FUZZ_CHECK(!second.stop && second.headerComplete);
-  if (std::all_of(body.begin(), body.end(), EveryCallsignHasLetterOrDigit)) FUZZ_CHECK(second.stored == first.stored);
+  const Passes second = RunPasses(settings, AsFile(first.Stored));
+  FUZZ_CHECK(!second.Stop && second.HeaderComplete);
+  if (std::all_of(body.begin(), body.end(), EveryCallsignHasLetterOrDigit)) FUZZ_CHECK(second.Stored == first.Stored);
   return 0;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-using picture_formats::XmlElement;
+using PictureFormats::XmlElement;
 
 const std::string& ScratchFolder() { return FuzzScratchFolder("velmap-fuzz"); }
 
@@ -45,7 +45,7 @@ bool HasClass(const XmlElement& element, std::string_view name) {
 // Each element in the order of its start tag in the text.
 void VisitInOrder(const XmlElement& element, const auto& visit) {
   visit(element);
-  for (const XmlElement& child : element.children) VisitInOrder(child, visit);
+  for (const XmlElement& child : element.ChildElements) VisitInOrder(child, visit);
 }
 
 }  // namespace
@@ -58,45 +58,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   MapReading reading;
   FUZZ_CHECK(ReadMap(mapName, reading));
-  const NetworkModel network = BuildNetwork(reading.index);
-  const PictureLayout layout = LayOutPicture(network, reading.faults.size());
-  const std::string svg = NetworkSvg(network, layout, mapName, reading.faults);
+  const NetworkModel network = BuildNetwork(reading.Index);
+  const PictureLayout layout = LayOutPicture(network, reading.Faults.size());
+  const std::string svg = NetworkSvg(network, layout, mapName, reading.Faults);
 
   std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, skippedRows = 0;
   bool inLabels = false;
-  const std::optional<XmlElement> root = picture_formats::ParseXml(svg);
+  const std::optional<XmlElement> root = PictureFormats::ParseXml(svg);
   FUZZ_CHECK(root.has_value());
   VisitInOrder(*root, [&](const XmlElement& element) {
-    if (element.name == "g") inLabels = AttributeText(element, "id") == "labels";
-    if (element.name == "g" && HasClass(element, "station")) ++stations;
-    if (element.name == "g" && HasClass(element, "cluster")) ++markers;
-    if (element.name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
-    if (element.name == "text" && inLabels) ++labels;
-    if (element.name == "div" && HasClass(element, "skipped")) ++skippedRows;
+    if (element.Name == "g") inLabels = AttributeText(element, "id") == "labels";
+    if (element.Name == "g" && HasClass(element, "station")) ++stations;
+    if (element.Name == "g" && HasClass(element, "cluster")) ++markers;
+    if (element.Name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
+    if (element.Name == "text" && inLabels) ++labels;
+    if (element.Name == "div" && HasClass(element, "skipped")) ++skippedRows;
   });
 
   const int opening = LevelAtZoom(layout, 1);
   std::size_t alone = 0, merged = 0, labelled = 0;
-  for (const MarkerNode& node : layout.markers.nodes)
-    if (node.low <= opening && opening <= node.high) ++(node.count > 1 ? merged : alone);
-  for (std::uint32_t point = 0; point < layout.pointStation.size(); ++point)
-    labelled += layout.markers.labelLevel[point] <= opening ? 1 : 0;
+  for (const MarkerNode& node : layout.Markers.Nodes)
+    if (node.Low <= opening && opening <= node.High) ++(node.Count > 1 ? merged : alone);
+  for (std::uint32_t point = 0; point < layout.PointStation.size(); ++point)
+    labelled += layout.Markers.LabelLevel[point] <= opening ? 1 : 0;
   const NetworkCounts counts = CountNetwork(network);
-  FUZZ_CHECK(stations == alone + counts.notPlaced);
+  FUZZ_CHECK(stations == alone + counts.NotPlaced);
   FUZZ_CHECK(markers == merged);
   std::size_t faulty = 0;
   const std::vector<std::uint32_t> shownNode = NodesAtLevel(layout, opening);
-  for (const MapLink& link : network.links) {
-    if (link.verdict == LinkVerdict::Mutual) continue;
-    const StationPlace& from = layout.places[link.from];
-    const StationPlace& to = layout.places[link.to];
-    if (!from.onMap || !to.onMap ||
-        shownNode[from.point] != shownNode[to.point])
-      ++faulty;
+  for (const MapLink& link : network.Links) {
+    if (link.Verdict == LinkVerdict::Mutual) continue;
+    const StationPlace& from = layout.Places[link.From];
+    const StationPlace& to = layout.Places[link.To];
+    if (!from.OnMap || !to.OnMap || shownNode[from.Point] != shownNode[to.Point]) ++faulty;
   }
   FUZZ_CHECK(faultyLinks == faulty);
   FUZZ_CHECK(labels <= labelled);
-  FUZZ_CHECK(skippedRows == reading.faults.size());
+  FUZZ_CHECK(skippedRows == reading.Faults.size());
   const std::size_t script = svg.find("<script type=\"application/json\" id=\"velmap-data\"><![CDATA[{");
   FUZZ_CHECK(script != std::string::npos);
   const std::size_t dataEnd = svg.find("}]]></script>", script);

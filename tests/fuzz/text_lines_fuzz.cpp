@@ -20,8 +20,8 @@
 namespace {
 
 struct ReadLine {
-  std::string kept;
-  std::size_t length;
+  std::string Kept;
+  std::size_t Length;
   bool operator==(const ReadLine&) const = default;
 };
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = input.Rest();
 
   std::vector<ReadLine> expected;
-  for (const OracleLine& line : OracleLines(text)) expected.push_back({line.kept, line.length});
+  for (const OracleLine& line : OracleLines(text)) expected.push_back({line.Kept, line.Length});
 
   TextReader reader;
   ReadFromMemory(reader, text, 1 << 16);

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct OracleLine {
-  std::string kept;
-  std::size_t length;  // the whole line's
+  std::string Kept;
+  std::size_t Length;  // the whole line's
 };
 
 inline std::vector<OracleLine> OracleLines(std::string_view bytes) {

@@ -90,26 +90,26 @@ std::vector<ReadLine> ReadLines(std::string_view text, std::size_t headerLines) 
 
 // What the lines before the repairs say of a station and its links.
 struct Network {
-  const std::vector<ReadLine>& lines;
+  const std::vector<ReadLine>& Lines;
 
   bool HasLine(CallsignKey station) const {
-    for (const ReadLine& line : lines)
+    for (const ReadLine& line : Lines)
       if (line.Passed && line.Key == station) return true;
     return false;
   }
   bool HasSoundLine(CallsignKey station) const {
-    for (const ReadLine& line : lines)
+    for (const ReadLine& line : Lines)
       if (line.Sound && line.Key == station) return true;
     return false;
   }
   bool HasFaultyLine(CallsignKey station) const {
-    for (const ReadLine& line : lines)
+    for (const ReadLine& line : Lines)
       if (line.Passed && line.Faulty && line.Key == station) return true;
     return false;
   }
   // In any line of `from`, a double entry's included.
   bool Lists(CallsignKey from, CallsignKey to) const {
-    for (const ReadLine& line : lines)
+    for (const ReadLine& line : Lines)
       if (line.Passed && line.Key == from)
         for (const LinkKey& link : line.Links)
           if (link.Key == to) return true;

@@ -22,9 +22,8 @@ TEST(EditorText, PositionsCountTheEditorsLinesAndUnits) {
     TextPosition utf8;
   };
   const Case cases[] = {
-      {0, {0, 0}, {0, 0}},  {2, {0, 2}, {0, 2}}, {4, {1, 0}, {1, 0}},  {5, {1, 1}, {1, 1}},
-      {6, {1, 3}, {1, 5}},  {8, {2, 0}, {2, 0}}, {10, {3, 0}, {3, 0}}, {12, {3, 2}, {3, 3}},
-      {13, {3, 3}, {3, 4}},
+      {0, {0, 0}, {0, 0}}, {2, {0, 2}, {0, 2}},  {4, {1, 0}, {1, 0}},  {5, {1, 1}, {1, 1}},  {6, {1, 3}, {1, 5}},
+      {8, {2, 0}, {2, 0}}, {10, {3, 0}, {3, 0}}, {12, {3, 2}, {3, 3}}, {13, {3, 3}, {3, 4}},
   };
   for (const Case& test : cases) {
     const TextPosition utf16 = PositionOf(text, test.index, PositionEncoding::Utf16);
@@ -76,15 +75,15 @@ TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
     std::string replacement;
   };
   const Case cases[] = {
-      {"ab\r\ncd\r\nef", {1, 1}, {1, 1}, "x"},          // within a line
-      {"ab\r\ncd\r\nef", {0, 2}, {1, 0}, ""},           // a line break taken out
-      {"ab\r\ncd", {0, 2}, {0, 2}, "\n"},                // a bare LF inserted before the CR
-      {"ab\rcd", {1, 0}, {1, 0}, "\n"},                   // an LF behind a CR: one line break
-      {"ab\r\ncd", {0, 2}, {1, 0}, "\r"},                // a CR LF made a CR
-      {"ab\ncd", {0, 2}, {0, 2}, "\r"},                   // a CR before an LF: one line break
+      {"ab\r\ncd\r\nef", {1, 1}, {1, 1}, "x"},       // within a line
+      {"ab\r\ncd\r\nef", {0, 2}, {1, 0}, ""},        // a line break taken out
+      {"ab\r\ncd", {0, 2}, {0, 2}, "\n"},            // a bare LF inserted before the CR
+      {"ab\rcd", {1, 0}, {1, 0}, "\n"},              // an LF behind a CR: one line break
+      {"ab\r\ncd", {0, 2}, {1, 0}, "\r"},            // a CR LF made a CR
+      {"ab\ncd", {0, 2}, {0, 2}, "\r"},              // a CR before an LF: one line break
       {"\r\n\r\n\r\n", {1, 0}, {2, 0}, "x\r\ny\n"},  // lines made and kept behind
-      {"ab\r\ncd\r\nef\r\n", {0, 0}, {3, 0}, ""},       // everything
-      {"", {0, 0}, {0, 0}, "a\r\n\rb\n"},               // into an empty text
+      {"ab\r\ncd\r\nef\r\n", {0, 0}, {3, 0}, ""},    // everything
+      {"", {0, 0}, {0, 0}, "a\r\n\rb\n"},            // into an empty text
   };
   for (const Case& test : cases) {
     EditorText text = TextOf(test.before);

@@ -57,7 +57,8 @@ void Initialize(LspServer& server) {
 TEST(LspLifecycle, RequestsBeforeInitializeAreRefusedAndNotificationsDropped) {
   LspServer server;
   EXPECT_EQ(ErrorCodeOf(Send(server, Request(5, "textDocument/formatting"))), -32002);
-  EXPECT_TRUE(Send(server, Notification("textDocument/didOpen", {{"textDocument", {{"uri", "u"}, {"text", "x"}}}})).empty());
+  EXPECT_TRUE(
+      Send(server, Notification("textDocument/didOpen", {{"textDocument", {{"uri", "u"}, {"text", "x"}}}})).empty());
   EXPECT_TRUE(server.Documents.empty());
   Initialize(server);
   EXPECT_EQ(ErrorCodeOf(Send(server, Request(2, "initialize"))), -32600);  // only once
@@ -81,7 +82,8 @@ TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
       {"params of the wrong shape", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/formatting","params":{"x":1}})",
        -32602, 7},
       {"a document never opened", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/formatting",
-        "params":{"textDocument":{"uri":"file:///none"},"options":{}}})", -32602, 8},
+        "params":{"textDocument":{"uri":"file:///none"},"options":{}}})",
+       -32602, 8},
   };
   for (const Case& test : cases) {
     const std::vector<json> sent = Send(server, test.body);
@@ -92,10 +94,10 @@ TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
   }
   // An unknown notification, or a change of a document never opened, is no error.
   EXPECT_TRUE(Send(server, Notification("custom/thing")).empty());
-  EXPECT_TRUE(Send(server, Notification("textDocument/didChange",
-                                        {{"textDocument", {{"uri", "file:///none"}, {"version", 2}}},
-                                         {"contentChanges", json::array()}}))
-                  .empty());
+  EXPECT_TRUE(
+      Send(server, Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///none"}, {"version", 2}}},
+                                                           {"contentChanges", json::array()}}))
+          .empty());
   server.Outgoing.clear();
   HandleFrame(server, Frame{Frame::Kind::TooLarge, {}, "a message of 9 bytes, more than the limit"});
   ASSERT_EQ(server.Outgoing.size(), 1u);
@@ -121,25 +123,28 @@ TEST(LspLifecycle, ExitEndsWithZeroOnlyAfterShutdown) {
 TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
   LspServer server;
   Initialize(server);
-  const std::vector<json> opened =
-      Send(server, Notification("textDocument/didOpen",
-                                {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
+  const std::vector<json> opened = Send(
+      server,
+      Notification("textDocument/didOpen",
+                   {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["params"]["version"], 1);
   EXPECT_TRUE(opened[0]["params"]["diagnostics"].empty());
-  const json change = {{"range", {{"start", {{"line", 0}, {"character", 9}}}, {"end", {{"line", 0}, {"character", 10}}}}},
-                       {"text", "7"}};
+  const json change = {
+      {"range", {{"start", {{"line", 0}, {"character", 9}}}, {"end", {{"line", 0}, {"character", 10}}}}},
+      {"text", "7"}};
   const std::vector<json> changed = Send(
-      server, Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 2}}},
-                                                      {"contentChanges", {change}}}));
+      server, Notification("textDocument/didChange",
+                           {{"textDocument", {{"uri", "file:///m"}, {"version", 2}}}, {"contentChanges", {change}}}));
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0]["params"]["version"], 2);
   ASSERT_EQ(changed[0]["params"]["diagnostics"].size(), 1u);
   EXPECT_EQ(changed[0]["params"]["diagnostics"][0]["message"], "Wrong type value 7");
-  const json backwards = {{"range", {{"start", {{"line", 0}, {"character", 5}}}, {"end", {{"line", 0}, {"character", 1}}}}},
-                          {"text", ""}};
-  Send(server, Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 3}}},
-                                                       {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
+  const json backwards = {
+      {"range", {{"start", {{"line", 0}, {"character", 5}}}, {"end", {{"line", 0}, {"character", 1}}}}}, {"text", ""}};
+  Send(server,
+       Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 3}}},
+                                               {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
   EXPECT_EQ(server.Documents.at("file:///m").Version, 2);
   EXPECT_EQ(server.Documents.at("file:///m").Text.Bytes, "QQ1AB,JO,7,1,1,(),\r\n");
 }
@@ -150,8 +155,9 @@ TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
 TEST(LspCancellation, ARequestCancelledWhileItWaitedIsAnsweredAsCancelled) {
   LspServer server;
   Initialize(server);
-  Send(server, Notification("textDocument/didOpen",
-                            {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
+  Send(server,
+       Notification("textDocument/didOpen",
+                    {{"textDocument", {{"uri", "file:///m"}, {"version", 1}, {"text", "QQ1AB,JO,1,1,1,(),\r\n"}}}}));
   const json symbols = {{"textDocument", {{"uri", "file:///m"}}}};
   const std::vector<json> sent = SendTogether(
       server, {Request(7, "textDocument/documentSymbol", symbols), Request(8, "textDocument/documentSymbol", symbols),

@@ -7,12 +7,15 @@
 
 namespace {
 
-std::string Covered(const std::string& text, const MapSpan& span) { return text.substr(span.Start, span.End - span.Start); }
+std::string Covered(const std::string& text, const MapSpan& span) {
+  return text.substr(span.Start, span.End - span.Start);
+}
 
 // The findings of a text, from its model read whole (which they refer to).
 struct Found {
   Found(const std::string& text, std::size_t headerLines)
-      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)), Findings(FindMapFaults(text, Model, MapDetail::WithStations)) {}
+      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)),
+        Findings(FindMapFaults(text, Model, MapDetail::WithStations)) {}
   MapModel Model;
   MapFindings Findings;
 };
@@ -54,19 +57,20 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
 // Each finding: velcheck's line, what is marked there, the span repaired, the message and the related span.
 TEST(MapFindings, LinksAreJudgedAmongTheSoundLinesOnVelchecksLine) {
   const std::string text =
-      "Title of the map\r\n"                            // 0: a header line, never judged
+      "Title of the map\r\n"                               // 0: a header line, never judged
       "QQ1AB,JO,1,1,1,(QQ2AB#, QQ3AB, QQ4AB, QQ5AB),\r\n"  // 1
-      "QQ2AB,JO,1,1,1,(QQ1AB),\r\n"                      // 2: mistyped back
-      "QQ3AB,JO,1,1,1,(),\r\n"                           // 3: does not list QQ1AB
-      "QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),\r\n"                // 4: faulty
-      "qq1ab,JO,1,1,1,(QQ6AB),\r\n"                      // 5: QQ1AB again, not next to line 1: no double entry
-      "QQ6AB,JO,1,1,1,(),\r\n";                          // 6
+      "QQ2AB,JO,1,1,1,(QQ1AB),\r\n"                        // 2: mistyped back
+      "QQ3AB,JO,1,1,1,(),\r\n"                             // 3: does not list QQ1AB
+      "QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),\r\n"                  // 4: faulty
+      "qq1ab,JO,1,1,1,(QQ6AB),\r\n"                        // 5: QQ1AB again, not next to line 1: no double entry
+      "QQ6AB,JO,1,1,1,(),\r\n";                            // 6
   const Found read(text, 1);
   const MapFindings& found = read.Findings;
   std::vector<std::string> seen;
   for (const MapFinding& finding : found.Findings)
-    seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Shown) + " " + Covered(text, finding.Span) +
-                   " " + finding.Message + (finding.Related ? " | " + Covered(text, *finding.Related) : ""));
+    seen.push_back(std::to_string(finding.Line) + " " + Covered(text, finding.Shown) + " " +
+                   Covered(text, finding.Span) + " " + finding.Message +
+                   (finding.Related ? " | " + Covered(text, *finding.Related) : ""));
   // QQ1AB's link faults are velcheck's on its last line, 5; a station without a line stays at its entries.
   const std::vector<std::string> expected = {
       "1 QQ4AB QQ4AB QQ4AB: no entry: its line 5 is faulty | QQ4AB,JOXXXXXX,1,1,1,(QQ1AB),",

@@ -83,7 +83,8 @@ TEST(MapRepairs, ALinkFaultIsRepairedAsVelfixRepairsTheWholeText) {
       RepairOptions options;
       options.DropOneSided = repair.Title.starts_with("Drop") && links[0]->Kind == FindingKind::OneSided;
       options.DropMissing = links[0]->Kind == FindingKind::NoEntry;
-      EXPECT_EQ(Applied(test.text, repair.Edits), VelfixWrites(test.text, options)) << test.name << ": " << repair.Title;
+      EXPECT_EQ(Applied(test.text, repair.Edits), VelfixWrites(test.text, options))
+          << test.name << ": " << repair.Title;
     }
   }
 }

@@ -47,7 +47,8 @@ TEST(FrameReader, HandsOutWholeMessagesAndSurvivesBadOnes) {
       {"a header line without a colon", "Content-Length 5\r\n\r\nContent-Length: 1\r\n\r\n3", "<bad header>[3]"},
       {"a body over the limit is skipped whole",
        "Content-Length: 101\r\n\r\n" + std::string(101, '{') + "Content-Length: 2\r\n\r\nok", "<too large>[ok]"},
-      {"a body at the limit is taken", "Content-Length: 100\r\n\r\n" + std::string(100, 'a'), "[" + std::string(100, 'a') + "]"},
+      {"a body at the limit is taken", "Content-Length: 100\r\n\r\n" + std::string(100, 'a'),
+       "[" + std::string(100, 'a') + "]"},
       {"a message still arriving", "Content-Length: 5\r\n\r\nabc", ""},
   };
   for (const Case& test : cases) {

@@ -15,13 +15,13 @@ TEST(ParsedMessage, LongLiteralsReadAsTheReaderReadsThem) {
       R"({"text":")" + pad + R"(\u00e9\ud83d\ude42\r\n\"\\\/\b\f\t","uri":"file:///m","n":[1,"two",null]})",
       R"({")" + pad + R"(":")" + pad + "\xC3\xA9\xE2\x96\x91\xF0\x9F\x99\x82" + R"(","short":""})",
       R"(["a",")" + pad + R"(","b",")" + pad + R"(y"])",
-      R"({"text":")" + pad + R"(\ud800"})",         // a high surrogate alone
-      R"({"text":")" + pad + R"(\udc00"})",         // a low surrogate alone
-      R"({"text":")" + pad + R"(\x"})",             // no such escape
-      R"({"text":")" + pad + "\x01" + R"("})",      // a control character
+      R"({"text":")" + pad + R"(\ud800"})",             // a high surrogate alone
+      R"({"text":")" + pad + R"(\udc00"})",             // a low surrogate alone
+      R"({"text":")" + pad + R"(\x"})",                 // no such escape
+      R"({"text":")" + pad + "\x01" + R"("})",          // a control character
       R"({"text":")" + pad + "\xED\xA0\x80" + R"("})",  // a surrogate in UTF-8
       R"({"text":")" + pad + "\xC0\xAF" + R"("})",      // an overlong form
-      R"({"text":")" + pad + R"(")",                // no closing quote
+      R"({"text":")" + pad + R"(")",                    // no closing quote
   };
   for (const std::string& text : cases) {
     const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);

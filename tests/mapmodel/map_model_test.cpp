@@ -33,8 +33,8 @@ void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::s
   EXPECT_EQ(a.LinkTypes, b.LinkTypes) << what;
   ASSERT_EQ(a.Faults.size(), b.Faults.size()) << what;
   for (std::size_t at = 0; at < b.Faults.size(); ++at) {
-    EXPECT_EQ(a.Faults[at].line, b.Faults[at].line) << what;
-    EXPECT_EQ(a.Faults[at].message, b.Faults[at].message) << what;
+    EXPECT_EQ(a.Faults[at].Line, b.Faults[at].Line) << what;
+    EXPECT_EQ(a.Faults[at].Message, b.Faults[at].Message) << what;
   }
   EXPECT_EQ(updated.Stations.OfLine, read.Stations.OfLine) << what;
   EXPECT_EQ(updated.Stations.LastLine, read.Stations.LastLine) << what;
@@ -67,8 +67,8 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
   const std::string pair = "QQ1A,JO,1,1,1,(QQ2A),one\r\n" + between + "QQ2A,JO,1,1,1,(QQ1A),two\r\n";
   // QQ2A on two lines: its first link back to QQ1A stands on its first, and
   // velcheck reports it on its last sound line.
-  const std::string twoLines =
-      "QQ2A,JO,1,1,1,(QQ1A#),\r\n" + between + "QQ1A,JO,1,1,1,(QQ2A#),\r\n" + between + "QQ2A,JO,1,1,1,(QQ1A, QQ3A),\r\n";
+  const std::string twoLines = "QQ2A,JO,1,1,1,(QQ1A#),\r\n" + between + "QQ1A,JO,1,1,1,(QQ2A#),\r\n" + between +
+                               "QQ2A,JO,1,1,1,(QQ1A, QQ3A),\r\n";
   const Case cases[] = {
       {"a comment", pair, "one", "on", 0, true},
       {"a callsign changed: its partner's link becomes one-sided", pair, "QQ2A,JO", "QQ2B,JO", 0, true},
@@ -80,17 +80,21 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       {"a partner's callsign changed", pair, "QQ2A,JO", "QQ2B,JO", 0, true},
       {"a station's callsign changed to its partner's", pair, "QQ2A,JO", "QQ1A,JO", 0, true},
       {"a double entry made, and the next line no longer one",
-       "QQ1A,JO,1,1,1,(QQ2A),\r\n" + between + "QQ5A,JO,1,1,1,(),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\n",
+       "QQ1A,JO,1,1,1,(QQ2A),\r\n" + between +
+           "QQ5A,JO,1,1,1,(),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\n",
        "QQ2A,JO", "QQ5A,JO", 0, true},
-      {"an empty callsign passes: a double entry of the empty one before it", "QQ1A,JO,1,1,1,(),\r\n# ,x\r\n", "QQ1A,", ",", 0, true},
+      {"an empty callsign passes: a double entry of the empty one before it", "QQ1A,JO,1,1,1,(),\r\n# ,x\r\n", "QQ1A,",
+       ",", 0, true},
       {"a line's fault changes its words", "QQ1A,JO31ABC,1,1,1,(),\r\n", "ABC", "ABCD", 0, true},
-      {"the last line without a line end", "QQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A)", "(QQ1A)", "(QQ1A,QQ1A!)", 0, true},
+      {"the last line without a line end", "QQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A)", "(QQ1A)", "(QQ1A,QQ1A!)", 0,
+       true},
       {"a body line edited behind the header", "header\r\n" + pair, "two", "three", 1, true},
       {"a line made", pair, "one", "o\r\nne", 0, true},
       {"a station's line made", pair, "QQ5A,JO", "QQ2A,JO,1,1,1,(QQ1A#),\r\nQQ5A,JO", 0, true},
       {"two lines joined", pair, "one\r\n", "one ", 0, true},
       {"a partner's line taken out", pair, "QQ2A,JO,1,1,1,(QQ1A),two\r\n", "", 0, true},
-      {"lines made behind the header", "header\r\n" + pair + "QQ9A,JO,1,1,1,(QQ1A),\r\n", "two\r\n", "t\r\n\r\nQQ1A,JO,1,1,1,(),\r\n", 1, true},
+      {"lines made behind the header", "header\r\n" + pair + "QQ9A,JO,1,1,1,(QQ1A),\r\n", "two\r\n",
+       "t\r\n\r\nQQ1A,JO,1,1,1,(),\r\n", 1, true},
       {"an LF taken out of a CR LF: the line end stays", pair, "\r\nQQ2A", "\rQQ2A", 0, true},
       {"the header block edited", "header\r\n" + pair, "header", "head", 1, false},
       {"the first body line's start", "header\r\n" + pair, "QQ1A,JO", "QQ1B,JO", 1, false},
@@ -134,7 +138,8 @@ TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
         EXPECT_EQ(model.Lines[line].Start, lines[line].Start) << what << ", line " << line;
         EXPECT_EQ(model.Lines[line].Length, lines[line].Length) << what << ", line " << line;
         if (line < model.HeaderLines) continue;
-        EXPECT_EQ(model.Records.Lines[line - model.HeaderLines].Start + bodyStart, lines[line].Start) << what << ", line " << line;
+        EXPECT_EQ(model.Records.Lines[line - model.HeaderLines].Start + bodyStart, lines[line].Start)
+            << what << ", line " << line;
       }
     }
   }
@@ -147,7 +152,9 @@ TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
 TEST(MapModel, NumbersEachStationByItsFirstSoundLineWhicheverWorkerFilesIt) {
   // Far more stations than fill a slot each, so that keys share their first
   // slots, and each station's lines spread over the text.
-  const auto callsign = [](unsigned station) { return "QQ" + std::to_string(station % 10) + "A" + std::to_string(station); };
+  const auto callsign = [](unsigned station) {
+    return "QQ" + std::to_string(station % 10) + "A" + std::to_string(station);
+  };
   std::string text;
   for (unsigned line = 0; line < 2000; ++line) {
     const unsigned station = line * 7919 % 500;

@@ -15,16 +15,17 @@
 namespace {
 
 struct Outcome {
-  std::vector<std::string> sorted;  // when no line is faulty
-  BodyFault::Kind fault = BodyFault::None;
-  std::size_t faultLine = 0;
-  std::string token;
+  std::vector<std::string> Sorted;  // when no line is faulty
+  BodyFault::Kind Fault = BodyFault::Kind::None;
+  std::size_t FaultLine = 0;
+  std::string Token;
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  out << "fault " << outcome.fault << " in line " << outcome.faultLine << " " << outcome.token << "\n";
-  for (const std::string& line : outcome.sorted) out << line << "\n";
+  out << "fault " << static_cast<int>(outcome.Fault) << " in line " << outcome.FaultLine << " " << outcome.Token
+      << "\n";
+  for (const std::string& line : outcome.Sorted) out << line << "\n";
   return out;
 }
 
@@ -47,20 +48,21 @@ class BodyLines : public TempFolder {
     std::string line;
     for (std::size_t index = 0; !AtEndOfText(input); ++index) {
       if (ReadTextLine(input, line) > kLineCapacity) {
-        outcome = {{}, BodyFault::LineTooLong, index, {}};
+        outcome = {{}, BodyFault::Kind::LineTooLong, index, {}};
         break;
       }
       const GroupOutcome group = NormaliseCallsignGroup(line);
-      if (group.kind != GroupOutcome::Normalised) {
-        const auto kind = group.kind == GroupOutcome::MissingClosingBracket ? BodyFault::MissingClosingBracket
-                                                                            : BodyFault::CallsignTooLong;
-        outcome = {{}, kind, index, group.token};
+      if (group.Form != GroupOutcome::Kind::Normalised) {
+        const auto kind = group.Form == GroupOutcome::Kind::MissingClosingBracket
+                              ? BodyFault::Kind::MissingClosingBracket
+                              : BodyFault::Kind::CallsignTooLong;
+        outcome = {{}, kind, index, group.Token};
         break;
       }
       InsertLineOrdered(list, line);
     }
     CloseText(input);
-    if (outcome.fault == BodyFault::None) outcome.sorted = Walked(list);
+    if (outcome.Fault == BodyFault::Kind::None) outcome.Sorted = Walked(list);
     return outcome;
   }
 
@@ -70,18 +72,18 @@ class BodyLines : public TempFolder {
     EXPECT_TRUE(OpenTextForReading(input, PathOf("map.txt")));
     LineList list;
     CreateLineList(list);
-    list.plan = plan;
-    list.bodyText = ReadRestOfText(plan, input);
+    list.Plan = plan;
+    list.BodyText = ReadRestOfText(plan, input);
     CloseText(input);
     const PreparedBody body = PrepareBody(list);
     std::size_t prepared = 0;
-    for (std::size_t blockLines : body.blockLines) prepared += blockLines;
-    EXPECT_EQ(prepared, list.body.size());
-    if (body.fault.kind != BodyFault::None) {
-      EXPECT_EQ(prepared, body.fault.line) << "the lines before the fault, and no other";
-      return {{}, body.fault.kind, body.fault.line, body.fault.token};
+    for (std::size_t blockLines : body.BlockLines) prepared += blockLines;
+    EXPECT_EQ(prepared, list.Body.size());
+    if (body.Fault.Form != BodyFault::Kind::None) {
+      EXPECT_EQ(prepared, body.Fault.Line) << "the lines before the fault, and no other";
+      return {{}, body.Fault.Form, body.Fault.Line, body.Fault.Token};
     }
-    return {Walked(list), BodyFault::None, 0, {}};
+    return {Walked(list), BodyFault::Kind::None, 0, {}};
   }
 };
 
@@ -106,7 +108,10 @@ std::string BodyText(unsigned seed, int lines, bool withFaults) {
     }
     text += random() % 8 == 0 ? "\r" : "\r\n";
   }
-  if (random() % 2 == 0) text += "\x1A" "qq9 (unclosed\r\n";
+  if (random() % 2 == 0)
+    text +=
+        "\x1A"
+        "qq9 (unclosed\r\n";
   return text;
 }
 
@@ -118,8 +123,9 @@ TEST_F(BodyLines, BlocksGiveTheLineByLineOrderAndTheFirstFault) {
       const std::string text = BodyText(seed, static_cast<int>(seed * 6), withFaults);
       const Outcome expected = OneByOne(text);
       for (const WorkPlan& plan : kPlans)
-        ASSERT_EQ(InBlocks(text, plan), expected) << "seed " << seed << ", " << plan.Workers << " workers, blocks of "
-                                                  << plan.MinBlockItems << "\n" << testing::PrintToString(text);
+        ASSERT_EQ(InBlocks(text, plan), expected)
+            << "seed " << seed << ", " << plan.Workers << " workers, blocks of " << plan.MinBlockItems << "\n"
+            << testing::PrintToString(text);
     }
   }
 }
@@ -127,12 +133,13 @@ TEST_F(BodyLines, BlocksGiveTheLineByLineOrderAndTheFirstFault) {
 TEST_F(BodyLines, EdgeCases) {
   const std::string cases[] = {
       "",
-      "\x1A" "b\r\na",
-      "b\r\na",                                      // no line end at the end
-      "b\r\n\r\na\r\n",                              // an empty line
-      "b\nx\r\na\r",                                 // an LF inside a line
-      std::string(255, 'q') + "\r\n" + "a (q)\r\n",  // the longest line kept
-      "a\r\n" + std::string(256, 'q') + "\r\n",      // one character too many
+      "\x1A"
+      "b\r\na",
+      "b\r\na",                                        // no line end at the end
+      "b\r\n\r\na\r\n",                                // an empty line
+      "b\nx\r\na\r",                                   // an LF inside a line
+      std::string(255, 'q') + "\r\n" + "a (q)\r\n",    // the longest line kept
+      "a\r\n" + std::string(256, 'q') + "\r\n",        // one character too many
       "b (c, a)\r\nz (q\r\n" + std::string(300, 'q'),  // the first of two faults
   };
   for (const std::string& text : cases) {

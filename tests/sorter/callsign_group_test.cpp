@@ -6,8 +6,8 @@ namespace {
 
 TEST(CallsignGroup, Rewrites) {
   struct Case {
-    std::string line;
-    std::string expected;
+    std::string Line;
+    std::string Expected;
   };
   const Case cases[] = {
       {"no group here", "no group here"},
@@ -29,32 +29,32 @@ TEST(CallsignGroup, Rewrites) {
       {"Keep Case (x) Tail Case", "Keep Case (X) Tail Case"},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
+    std::string line = c.Line;
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    EXPECT_EQ(outcome.kind, GroupOutcome::Normalised) << c.line;
-    EXPECT_EQ(line, c.expected) << c.line;
+    EXPECT_EQ(outcome.Form, GroupOutcome::Kind::Normalised) << c.Line;
+    EXPECT_EQ(line, c.Expected) << c.Line;
   }
 }
 
 TEST(CallsignGroup, Faults) {
   struct Case {
-    std::string line;
-    GroupOutcome::Kind kind;
-    std::string token;
+    std::string Line;
+    GroupOutcome::Kind Kind;
+    std::string Token;
   };
   const Case cases[] = {
-      {"QQ1AB,(qq2cd", GroupOutcome::MissingClosingBracket, ""},
-      {"a ) then ( no closing", GroupOutcome::MissingClosingBracket, ""},
-      {"(qq0a, abcdefghi, abcdefghij)", GroupOutcome::CallsignTooLong, "abcdefghi"},
-      {"(a-b-c-d-e-f-g-h-i)", GroupOutcome::CallsignTooLong, "a-b-c-d-e-f-g-h-i"},
-      {std::string("(").append(40, 'q').append(")"), GroupOutcome::CallsignTooLong, std::string(30, 'q')},
+      {"QQ1AB,(qq2cd", GroupOutcome::Kind::MissingClosingBracket, ""},
+      {"a ) then ( no closing", GroupOutcome::Kind::MissingClosingBracket, ""},
+      {"(qq0a, abcdefghi, abcdefghij)", GroupOutcome::Kind::CallsignTooLong, "abcdefghi"},
+      {"(a-b-c-d-e-f-g-h-i)", GroupOutcome::Kind::CallsignTooLong, "a-b-c-d-e-f-g-h-i"},
+      {std::string("(").append(40, 'q').append(")"), GroupOutcome::Kind::CallsignTooLong, std::string(30, 'q')},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
+    std::string line = c.Line;
     const GroupOutcome outcome = NormaliseCallsignGroup(line);
-    EXPECT_EQ(outcome.kind, c.kind) << c.line;
-    EXPECT_EQ(outcome.token, c.token) << c.line;
-    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(outcome.Form, c.Kind) << c.Line;
+    EXPECT_EQ(outcome.Token, c.Token) << c.Line;
+    EXPECT_EQ(line, c.Line);
   }
 }
 
@@ -68,7 +68,7 @@ TEST(CallsignGroup, KeepsMoreThanFiftyCallsigns) {
   }
   line.push_back(')');
   expected.push_back(')');
-  ASSERT_EQ(NormaliseCallsignGroup(line).kind, GroupOutcome::Normalised);
+  ASSERT_EQ(NormaliseCallsignGroup(line).Form, GroupOutcome::Kind::Normalised);
   EXPECT_EQ(line, expected);
 }
 

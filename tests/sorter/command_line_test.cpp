@@ -6,12 +6,12 @@ namespace {
 
 TEST(CommandLine, ArgumentTable) {
   struct Case {
-    std::vector<std::string> arguments;
-    bool fits;
-    std::string target;
-    SorterMode mode;
-    std::int32_t startLine;
-    std::string searchWord;
+    std::vector<std::string> Arguments;
+    bool Fits;
+    std::string Target;
+    SorterMode Mode;
+    std::int32_t StartLine;
+    std::string SearchWord;
   };
   using enum SorterMode;
   const Case cases[] = {
@@ -35,14 +35,14 @@ TEST(CommandLine, ArgumentTable) {
   };
   for (const Case& c : cases) {
     SorterSettings settings;
-    settings.SourceName = settings.TargetName = c.arguments.front();
-    EXPECT_EQ(ApplyArgumentTable(c.arguments, settings), c.fits) << testing::PrintToString(c.arguments);
-    if (!c.fits) continue;
-    EXPECT_EQ(settings.TargetName, c.target) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(settings.SortMode, c.mode) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(settings.StartLine, c.startLine) << testing::PrintToString(c.arguments);
-    if (c.mode != WholeFile) {
-      EXPECT_EQ(settings.SearchWord, c.searchWord) << testing::PrintToString(c.arguments);
+    settings.SourceName = settings.TargetName = c.Arguments.front();
+    EXPECT_EQ(ApplyArgumentTable(c.Arguments, settings), c.Fits) << testing::PrintToString(c.Arguments);
+    if (!c.Fits) continue;
+    EXPECT_EQ(settings.TargetName, c.Target) << testing::PrintToString(c.Arguments);
+    EXPECT_EQ(settings.SortMode, c.Mode) << testing::PrintToString(c.Arguments);
+    EXPECT_EQ(settings.StartLine, c.StartLine) << testing::PrintToString(c.Arguments);
+    if (c.Mode != WholeFile) {
+      EXPECT_EQ(settings.SearchWord, c.SearchWord) << testing::PrintToString(c.Arguments);
     }
   }
 }

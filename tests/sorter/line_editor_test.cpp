@@ -31,88 +31,93 @@ void FailUnexpectedExit() {
   std::_Exit(1);
 }
 
-[[maybe_unused]] const bool unexpectedExitFails = std::atexit(FailUnexpectedExit) == 0;
+[[maybe_unused]] const bool kUnexpectedExitFails = std::atexit(FailUnexpectedExit) == 0;
 
 struct EditCase {
-  const char* name;
-  std::string prompt;
+  const char* Name;
+  std::string Prompt;
   std::string Default;
   CharSet Allowed;
   int MaxLength;
-  std::string keys;
-  std::string text;      // what the editor returns
-  int cell;              // the field cell the cursor stood on when Enter was read
-  std::string fieldRow;  // the prompt's row afterwards
-  std::string rowBelow;
-  int bells;
-  std::string oldRow = "";  // what stood on the prompt's row before
+  std::string Keys;
+  std::string Text;      // what the editor returns
+  int Cell;              // the field cell the cursor stood on when Enter was read
+  std::string FieldRow;  // the prompt's row afterwards
+  std::string RowBelow;
+  int Bells;
+  std::string OldRow = "";  // what stood on the prompt's row before
 };
 
-void PrintTo(const EditCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const EditCase& value, std::ostream* out) { *out << value.Name; }
 
 const EditCase kEditCases[] = {
     // The key table.
-    {"EnterKeepsTheDefault", kSourcePrompt, "ALT.TXT", FileNameChars, 40, Enter, "ALT.TXT", 8,
+    {"EnterKeepsTheDefault", kSourcePrompt, "ALT.TXT", FileNameChars, 40, kEnter, "ALT.TXT", 8,
      kSourcePrompt + "ALT.TXT", "", 0},
     {"BackspaceRemovesInFrontOfTheCursor", kSourcePrompt, "ALT.TXT", FileNameChars, 40,
-     Backspace + Backspace + Enter, "ALT.T", 6, kSourcePrompt + "ALT.T", "", 0},
-    {"BackspaceInsideTheText", kSourcePrompt, "ABC", FileNameChars, 40, Left + Backspace + Enter, "AC", 2,
+     kBackspace + kBackspace + kEnter, "ALT.T", 6, kSourcePrompt + "ALT.T", "", 0},
+    {"BackspaceInsideTheText", kSourcePrompt, "ABC", FileNameChars, 40, kLeft + kBackspace + kEnter, "AC", 2,
      kSourcePrompt + "AC", "", 0},
-    {"BackspaceInCellOneDoesNothing", kSourcePrompt, "AB", FileNameChars, 40, Home + Backspace + Enter, "AB", 1,
+    {"BackspaceInCellOneDoesNothing", kSourcePrompt, "AB", FileNameChars, 40, kHome + kBackspace + kEnter, "AB", 1,
      kSourcePrompt + "AB", "", 0},
-    {"CharacterIsInsertedAtTheCursor", kSourcePrompt, "AC", FileNameChars, 40, Left + "B" + Enter, "ABC", 3,
+    {"CharacterIsInsertedAtTheCursor", kSourcePrompt, "AC", FileNameChars, 40, kLeft + "B" + kEnter, "ABC", 3,
      kSourcePrompt + "ABC", "", 0},
-    {"KeysOutsideTheSetAreIgnoredSilently", kSourcePrompt, "", FileNameChars, 40, " *?\x84" "a" + Enter, "a", 2,
-     kSourcePrompt + "a", "", 0},
-    {"EnterOnAnEmptyFieldDoesNothing", kSourcePrompt, "", FileNameChars, 40, Enter + Enter + "X" + Enter, "X", 2,
+    {"KeysOutsideTheSetAreIgnoredSilently", kSourcePrompt, "", FileNameChars, 40,
+     " *?\x84"
+     "a" +
+         kEnter,
+     "a", 2, kSourcePrompt + "a", "", 0},
+    {"EnterOnAnEmptyFieldDoesNothing", kSourcePrompt, "", FileNameChars, 40, kEnter + kEnter + "X" + kEnter, "X", 2,
      kSourcePrompt + "X", "", 0},
     // The extended keys.
-    {"F1DoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, FunctionKey(1) + Enter, "ABC", 4, kSourcePrompt + "ABC", "", 0},
-    {"HomeGoesToTheFirstCell", kSourcePrompt, "BC", FileNameChars, 40, Home + "A" + Enter, "ABC", 2,
+    {"F1DoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, FunctionKey(1) + kEnter, "ABC", 4, kSourcePrompt + "ABC",
+     "", 0},
+    {"HomeGoesToTheFirstCell", kSourcePrompt, "BC", FileNameChars, 40, kHome + "A" + kEnter, "ABC", 2,
      kSourcePrompt + "ABC", "", 0},
-    {"LeftInCellOneDoesNothing", kSourcePrompt, "AB", FileNameChars, 40, Home + Left + Enter, "AB", 1,
+    {"LeftInCellOneDoesNothing", kSourcePrompt, "AB", FileNameChars, 40, kHome + kLeft + kEnter, "AB", 1,
      kSourcePrompt + "AB", "", 0},
-    {"RightStopsBehindTheText", kSourcePrompt, "AB", FileNameChars, 40, Home + Right + Right + Right + Enter, "AB", 3,
-     kSourcePrompt + "AB", "", 0},
-    {"EndGoesBehindTheText", kSourcePrompt, "ABC", FileNameChars, 40, Home + End + "D" + Enter, "ABCD", 5,
+    {"RightStopsBehindTheText", kSourcePrompt, "AB", FileNameChars, 40, kHome + kRight + kRight + kRight + kEnter, "AB",
+     3, kSourcePrompt + "AB", "", 0},
+    {"EndGoesBehindTheText", kSourcePrompt, "ABC", FileNameChars, 40, kHome + kEnd + "D" + kEnter, "ABCD", 5,
      kSourcePrompt + "ABCD", "", 0},
-    {"DeleteRemovesAtTheCursor", kSourcePrompt, "ABC", FileNameChars, 40, Home + Delete + Enter, "BC", 1,
+    {"DeleteRemovesAtTheCursor", kSourcePrompt, "ABC", FileNameChars, 40, kHome + kDelete + kEnter, "BC", 1,
      kSourcePrompt + "BC", "", 0},
-    {"DeleteBehindTheTextDoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, Delete + Enter, "ABC", 4,
+    {"DeleteBehindTheTextDoesNothing", kSourcePrompt, "ABC", FileNameChars, 40, kDelete + kEnter, "ABC", 4,
      kSourcePrompt + "ABC", "", 0},
     {"OtherExtendedKeysRingAndChangeNothing", kSourcePrompt, "AB", FileNameChars, 40,
-     Up + Down + PageUp + PageDown + Insert + FunctionKey(2) + FunctionKey(3) + FunctionKey(4) + FunctionKey(5) + FunctionKey(6) + FunctionKey(7) + FunctionKey(8) + FunctionKey(9) + FunctionKey(10) + Enter,
+     kUp + kDown + kPageUp + kPageDown + kInsert + FunctionKey(2) + FunctionKey(3) + FunctionKey(4) + FunctionKey(5) +
+         FunctionKey(6) + FunctionKey(7) + FunctionKey(8) + FunctionKey(9) + FunctionKey(10) + kEnter,
      "AB", 3, kSourcePrompt + "AB", "", 14},
-    {"ExtendedKeyNeverEndsTheInput", kSourcePrompt, "AB", FileNameChars, 40, Extended(13) + Extended(27) + Enter,
-     "AB", 3, kSourcePrompt + "AB", "", 2},
+    {"ExtendedKeyNeverEndsTheInput", kSourcePrompt, "AB", FileNameChars, 40, Extended(13) + Extended(27) + kEnter, "AB",
+     3, kSourcePrompt + "AB", "", 2},
     // The default and the field's size.
-    {"DefaultLosesItsBlank", kSourcePrompt, "MY FILE.TXT", FileNameChars, 40, Enter, "MYFILE.TXT", 11,
+    {"DefaultLosesItsBlank", kSourcePrompt, "MY FILE.TXT", FileNameChars, 40, kEnter, "MYFILE.TXT", 11,
      kSourcePrompt + "MYFILE.TXT", "", 0},
-    {"DefaultCutToMaxLengthAllowedCharacters", kSourcePrompt, "A B*CDE", FileNameChars, 3, Enter, "ABC", 3,
+    {"DefaultCutToMaxLengthAllowedCharacters", kSourcePrompt, "A B*CDE", FileNameChars, 3, kEnter, "ABC", 3,
      kSourcePrompt + "ABC", "", 1},
-    {"SaveQuestionRingsWhenShown", kSavePrompt, "N", YesNoChars, 1, Enter, "N", 1, kSavePrompt + "N", "", 1},
-    {"SaveQuestionJReplacesN", kSavePrompt, "N", YesNoChars, 1, "J" + Enter, "J", 1, kSavePrompt + "J", "", 2},
-    {"ExamplesQuestionJLandsBehindN", kExamplesPrompt, "N", YesNoChars, 2, "J" + Enter, "NJ", 2,
+    {"SaveQuestionRingsWhenShown", kSavePrompt, "N", YesNoChars, 1, kEnter, "N", 1, kSavePrompt + "N", "", 1},
+    {"SaveQuestionJReplacesN", kSavePrompt, "N", YesNoChars, 1, "J" + kEnter, "J", 1, kSavePrompt + "J", "", 2},
+    {"ExamplesQuestionJLandsBehindN", kExamplesPrompt, "N", YesNoChars, 2, "J" + kEnter, "NJ", 2,
      kExamplesPrompt + "NJ", "", 1},
-    {"ExamplesQuestionJAloneAfterBackspace", kExamplesPrompt, "N", YesNoChars, 2, Backspace + "J" + Enter, "J", 2,
+    {"ExamplesQuestionJAloneAfterBackspace", kExamplesPrompt, "N", YesNoChars, 2, kBackspace + "J" + kEnter, "J", 2,
      kExamplesPrompt + "J", "", 0},
-    {"LastCellTakesEachNewCharacter", kExamplesPrompt, "N", YesNoChars, 2, "J" + std::string("n") + Enter, "Nn", 2,
+    {"LastCellTakesEachNewCharacter", kExamplesPrompt, "N", YesNoChars, 2, "J" + std::string("n") + kEnter, "Nn", 2,
      kExamplesPrompt + "Nn", "", 2},
-    {"BackspaceAfterThePullBack", kExamplesPrompt, "NJ", YesNoChars, 2, Backspace + Enter, "J", 1,
+    {"BackspaceAfterThePullBack", kExamplesPrompt, "NJ", YesNoChars, 2, kBackspace + kEnter, "J", 1,
      kExamplesPrompt + "J", "", 1},
-    {"HomeInAFullFieldThenACharacterRings", kExamplesPrompt, "NJ", YesNoChars, 2, Home + "J" + Enter, "NJ", 1,
+    {"HomeInAFullFieldThenACharacterRings", kExamplesPrompt, "NJ", YesNoChars, 2, kHome + "J" + kEnter, "NJ", 1,
      kExamplesPrompt + "NJ", "", 2},
-    {"RightBeyondAFullFieldIsPulledBack", kExamplesPrompt, "NJ", YesNoChars, 2, Home + Right + Right + Enter, "NJ",
+    {"RightBeyondAFullFieldIsPulledBack", kExamplesPrompt, "NJ", YesNoChars, 2, kHome + kRight + kRight + kEnter, "NJ",
      2, kExamplesPrompt + "NJ", "", 2},
-    {"EndInAFullFieldIsPulledBack", kExamplesPrompt, "NJ", YesNoChars, 2, Home + End + Enter, "NJ", 2,
+    {"EndInAFullFieldIsPulledBack", kExamplesPrompt, "NJ", YesNoChars, 2, kHome + kEnd + kEnter, "NJ", 2,
      kExamplesPrompt + "NJ", "", 2},
     // A 40-character default at column 48 runs past the 31-cell field and
     // wraps onto the next row; only the field's row is redrawn.
-    {"LongDefaultIsKeptWhole", kRetryPrompt, kForty, FileNameChars, 40, Enter, kForty, 31,
+    {"LongDefaultIsKeptWhole", kRetryPrompt, kForty, FileNameChars, 40, kEnter, kForty, 31,
      kRetryPrompt + kForty.substr(0, 33), kForty.substr(33), 1},
-    {"LongDefaultIsCutByTheLastCell", kRetryPrompt, kForty, FileNameChars, 40, "X" + Enter, kForty.substr(0, 30) + "X",
+    {"LongDefaultIsCutByTheLastCell", kRetryPrompt, kForty, FileNameChars, 40, "X" + kEnter, kForty.substr(0, 30) + "X",
      31, kRetryPrompt + kForty.substr(0, 30) + "X", kForty.substr(33), 2},
-    {"RedrawClearsOldTextBehindThePrompt", kSourcePrompt, "", FileNameChars, 40, "A" + Enter, "A", 2,
+    {"RedrawClearsOldTextBehindThePrompt", kSourcePrompt, "", FileNameChars, 40, "A" + kEnter, "A", 2,
      kSourcePrompt + "A", "", 0, kSourcePrompt + "OLDNAME.TXT"},
 };
 
@@ -123,47 +128,47 @@ TEST_P(LineEditorTest, EditsTheField) {
   MemoryConsole screen;
   UseConsole(screen);
   screen.PlaceCursor(1, kPromptRow);
-  screen.Write(edit.oldRow);
+  screen.Write(edit.OldRow);
   screen.PlaceCursor(1, kPromptRow);
-  screen.Write(edit.prompt);
-  screen.Script(edit.keys);
+  screen.Write(edit.Prompt);
+  screen.Script(edit.Keys);
 
-  EXPECT_EQ(LineEditor(edit.Default, edit.Allowed, static_cast<std::int16_t>(edit.MaxLength)), edit.text);
+  EXPECT_EQ(LineEditor(edit.Default, edit.Allowed, static_cast<std::int16_t>(edit.MaxLength)), edit.Text);
 
-  const int fieldColumn = static_cast<int>(edit.prompt.size()) + 1;
-  EXPECT_EQ(screen.CursorAtLastKey().column - fieldColumn + 1, edit.cell);
-  EXPECT_EQ(screen.CursorAtLastKey().row, kPromptRow);
-  EXPECT_EQ(screen.RowText(kPromptRow), edit.fieldRow);
-  EXPECT_EQ(screen.RowText(kPromptRow + 1), edit.rowBelow);
-  EXPECT_EQ(screen.Bells(), edit.bells);
+  const int fieldColumn = static_cast<int>(edit.Prompt.size()) + 1;
+  EXPECT_EQ(screen.CursorAtLastKey().Column - fieldColumn + 1, edit.Cell);
+  EXPECT_EQ(screen.CursorAtLastKey().Row, kPromptRow);
+  EXPECT_EQ(screen.RowText(kPromptRow), edit.FieldRow);
+  EXPECT_EQ(screen.RowText(kPromptRow + 1), edit.RowBelow);
+  EXPECT_EQ(screen.Bells(), edit.Bells);
   EXPECT_EQ(screen.CursorColumn(), 1);
   EXPECT_EQ(screen.CursorRow(), kPromptRow + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, testing::ValuesIn(kEditCases),
-                         [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EditCase>& info) { return info.param.Name; });
 
 TEST(LineEditorTypeAheadTest, KeysTypedBeforeThePromptAreDropped) {
   MemoryConsole screen;
   UseConsole(screen);
   screen.Write(kSourcePrompt);
-  screen.TypeAhead("XY" + Up + Enter);
-  screen.Script("A" + Enter);
+  screen.TypeAhead("XY" + kUp + kEnter);
+  screen.Script("A" + kEnter);
   EXPECT_EQ(LineEditor("", FileNameChars, 40), "A");
   EXPECT_EQ(screen.Bells(), 0);
 }
 
 struct EdgeCase {
-  int promptLength;  // the prompt is that many question marks
-  std::string keys;
-  std::string text;
-  int fieldColumn;
-  int fieldRow;
-  std::string fieldText;  // what the field's cells show behind the prompt, or on the next row
-  int bells;
+  int PromptLength;  // the prompt is that many question marks
+  std::string Keys;
+  std::string Text;
+  int FieldColumn;
+  int FieldRow;
+  std::string FieldText;  // what the field's cells show behind the prompt, or on the next row
+  int Bells;
 };
 
-void PrintTo(const EdgeCase& value, std::ostream* out) { *out << "prompt of " << value.promptLength; }
+void PrintTo(const EdgeCase& value, std::ostream* out) { *out << "prompt of " << value.PromptLength; }
 
 // A field of at least one cell still fits up to column 78; from column 79 on
 // it begins at the start of the next line.
@@ -174,33 +179,33 @@ TEST_P(LineEditorAtTheRightEdgeTest, LeavesRoomToAnswer) {
   MemoryConsole screen;
   UseConsole(screen);
   screen.PlaceCursor(1, kPromptRow);
-  const std::string prompt(static_cast<std::size_t>(edge.promptLength), '?');
+  const std::string prompt(static_cast<std::size_t>(edge.PromptLength), '?');
   screen.Write(prompt);
-  screen.Script(edge.keys);
+  screen.Script(edge.Keys);
 
-  EXPECT_EQ(LineEditor("N", YesNoChars, 2), edge.text);
+  EXPECT_EQ(LineEditor("N", YesNoChars, 2), edge.Text);
 
-  EXPECT_EQ(screen.CursorAtLastKey().column, edge.fieldColumn + static_cast<int>(edge.text.size()) - 1);
-  EXPECT_EQ(screen.CursorAtLastKey().row, edge.fieldRow);
-  EXPECT_EQ(screen.Bells(), edge.bells);
-  const bool onPromptRow = edge.fieldRow == kPromptRow;
-  EXPECT_EQ(screen.RowText(kPromptRow), prompt + (onPromptRow ? edge.fieldText : ""));
-  EXPECT_EQ(screen.RowText(kPromptRow + 1), onPromptRow ? "" : edge.fieldText);
+  EXPECT_EQ(screen.CursorAtLastKey().Column, edge.FieldColumn + static_cast<int>(edge.Text.size()) - 1);
+  EXPECT_EQ(screen.CursorAtLastKey().Row, edge.FieldRow);
+  EXPECT_EQ(screen.Bells(), edge.Bells);
+  const bool onPromptRow = edge.FieldRow == kPromptRow;
+  EXPECT_EQ(screen.RowText(kPromptRow), prompt + (onPromptRow ? edge.FieldText : ""));
+  EXPECT_EQ(screen.RowText(kPromptRow + 1), onPromptRow ? "" : edge.FieldText);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_EQ(screen.CursorRow(), edge.fieldRow + 1);
+  EXPECT_EQ(screen.CursorRow(), edge.FieldRow + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, LineEditorAtTheRightEdgeTest,
-                         testing::Values(EdgeCase{77, Enter, "N", 78, kPromptRow, "N", 1},
-                                         EdgeCase{78, "J" + Enter, "NJ", 1, kPromptRow + 1, "NJ", 1},
-                                         EdgeCase{79, "J" + Enter, "NJ", 1, kPromptRow + 1, "NJ", 1}));
+                         testing::Values(EdgeCase{77, kEnter, "N", 78, kPromptRow, "N", 1},
+                                         EdgeCase{78, "J" + kEnter, "NJ", 1, kPromptRow + 1, "NJ", 1},
+                                         EdgeCase{79, "J" + kEnter, "NJ", 1, kPromptRow + 1, "NJ", 1}));
 
 TEST(LineEditorBottomRowTest, ReturnScrollsTheFieldUp) {
   MemoryConsole screen;
   UseConsole(screen);
   screen.PlaceCursor(1, MemoryConsole::kRows);
   screen.Write(kSourcePrompt);
-  screen.Script(Enter);
+  screen.Script(kEnter);
   EXPECT_EQ(LineEditor("ALT.TXT", FileNameChars, 40), "ALT.TXT");
   EXPECT_EQ(screen.RowText(MemoryConsole::kRows - 1), kSourcePrompt + "ALT.TXT");
   EXPECT_EQ(screen.RowText(MemoryConsole::kRows), "");
@@ -233,23 +238,23 @@ std::string QuoteForRegex(const std::string& text) {
 }
 
 struct EscapeCase {
-  const char* name;
-  int promptRow;
+  const char* Name;
+  int PromptRow;
   std::string Default;
-  std::string keys;
-  std::string screenAtExit;  // the rows from the field's on, then the cursor
+  std::string Keys;
+  std::string ScreenAtExit;  // the rows from the field's on, then the cursor
 };
 
-void PrintTo(const EscapeCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const EscapeCase& value, std::ostream* out) { *out << value.Name; }
 
 const EscapeCase kEscapeCases[] = {
-    {"InAField", kPromptRow, "ALT.TXT", "X" + Escape,
+    {"InAField", kPromptRow, "ALT.TXT", "X" + kEscape,
      "3|" + kRetryPrompt + "ALT.TXTX\n4|Programm abgebrochen!!!\ncursor 1,5\n"},
-    {"AfterEditing", kPromptRow, "ALT.TXT", Home + Delete + Escape,
+    {"AfterEditing", kPromptRow, "ALT.TXT", kHome + kDelete + kEscape,
      "3|" + kRetryPrompt + "LT.TXT\n4|Programm abgebrochen!!!\ncursor 1,5\n"},
-    {"OverTheWrappedRestOfALongDefault", kPromptRow, kForty, Escape,
+    {"OverTheWrappedRestOfALongDefault", kPromptRow, kForty, kEscape,
      "3|" + kRetryPrompt + kForty.substr(0, 33) + "\n4|Programm abgebrochen!!!\ncursor 1,5\n"},
-    {"OnTheBottomRow", MemoryConsole::kRows, "ALT.TXT", Escape,
+    {"OnTheBottomRow", MemoryConsole::kRows, "ALT.TXT", kEscape,
      "23|" + kRetryPrompt + "ALT.TXT\n24|Programm abgebrochen!!!\ncursor 1,25\n"},
 };
 
@@ -263,15 +268,15 @@ TEST_P(LineEditorEscapeDeathTest, EndsTheProgramWithExitCodeZero) {
         MemoryConsole& screen = EscapeScreen();
         UseConsole(screen);
         std::atexit(WriteEscapeScreen);
-        screen.PlaceCursor(1, escape.promptRow);
+        screen.PlaceCursor(1, escape.PromptRow);
         screen.Write(kRetryPrompt);
-        screen.Script(escape.keys);
+        screen.Script(escape.Keys);
         LineEditor(escape.Default, FileNameChars, 40);
       },
-      testing::ExitedWithCode(0), QuoteForRegex(escape.screenAtExit));
+      testing::ExitedWithCode(0), QuoteForRegex(escape.ScreenAtExit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Escape, LineEditorEscapeDeathTest, testing::ValuesIn(kEscapeCases),
-                         [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST(LineList, KeyPosition) {
 
 TEST(LineList, Placement) {
   struct Case {
-    const char* what;
-    Lines header, body, expected;
+    const char* What;
+    Lines Header, Body, Expected;
   };
   const Case cases[] = {
       {"ascending key order", {}, {"QQ0C", "QQ0A", "QQ0B"}, {"QQ0A", "QQ0B", "QQ0C"}},
@@ -45,7 +45,9 @@ TEST(LineList, Placement) {
        {},
        {"  qq0abc-2 link", "#qq0abc"},
        {"#QQ0ABC", "  QQ0ABC-2 link"}},
-      {"the key begins at the first letter or digit", {}, {"QQ0ABD", "#qq0abc", "QQ0ABB"},
+      {"the key begins at the first letter or digit",
+       {},
+       {"QQ0ABD", "#qq0abc", "QQ0ABB"},
        {"QQ0ABB", "#QQ0ABC", "QQ0ABD"}},
       {"a blank before a letter, a prefix first", {}, {"QQ0AB", "QQ0A X", "QQ0A"}, {"QQ0A", "QQ0A X", "QQ0AB"}},
       {"digits before capitals before small letters", {}, {"a(x)", "Z", "9"}, {"9", "A(x)", "Z"}},
@@ -65,7 +67,7 @@ TEST(LineList, Placement) {
       {"a keyless line of 255 characters", {}, {"QQ0A", std::string(255, '-')}, {std::string(255, '-'), "QQ0A"}},
       {"nothing at all", {}, {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sorted(c.header, c.body), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Sorted(c.Header, c.Body), c.Expected) << c.What;
 }
 
 // The list the lines would form if each were inserted into a linked list:
@@ -112,8 +114,9 @@ TEST(LineList, ManyLinesSortInTheOrderOfInsertingOneByOne) {
   // that share them all, differ only behind them, end within them, hold a
   // zero byte (the padding of a short key) or repeat.
   std::mt19937 random(18);
-  const std::string pieces[] = {"QQ1ABCDEFGH", "QQ1ABCDEFGX", "QQ1ABCDE", "QQ1ABCD", "QQ1ABCDEF", "QQ2", "Q",
-                                std::string("A\0", 2), "A", "zz9", "ZZ9", "QQ1ABCDEFGH 2", "9", "\xE9qq"};
+  const std::string pieces[] = {
+      "QQ1ABCDEFGH",         "QQ1ABCDEFGX", "QQ1ABCDE", "QQ1ABCD", "QQ1ABCDEF",     "QQ2", "Q",
+      std::string("A\0", 2), "A",           "zz9",      "ZZ9",     "QQ1ABCDEFGH 2", "9",   "\xE9qq"};
   for (int round = 0; round < 12; ++round) {
     Lines body;
     const int count = 65 + static_cast<int>(random() % 3000);

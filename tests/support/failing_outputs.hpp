@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace test_support {
+namespace TestSupport {
 
 struct FailingOutput {
-  const char* name;
-  void (*setup)();
-  const char* reason;
+  const char* Name;
+  void (*Setup)();
+  const char* Reason;
 };
 
 inline const FailingOutput kFailingOutputs[] = {
@@ -17,4 +17,4 @@ inline const FailingOutput kFailingOutputs[] = {
     {"a closed descriptor", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
 };
 
-}  // namespace test_support
+}  // namespace TestSupport

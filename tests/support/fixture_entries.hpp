@@ -10,21 +10,21 @@
 
 #include "scratch_dir.hpp"
 
-namespace test_support {
+namespace TestSupport {
 
 // A name ending in '/' is a folder, anything else a file with these bytes.
 struct FixtureEntry {
-  std::string name;
-  std::string bytes;
+  std::string Name;
+  std::string Bytes;
 };
 
 inline void MakeEntries(const ScratchDir& dir, const std::vector<FixtureEntry>& entries) {
   for (const FixtureEntry& entry : entries) {
-    if (entry.name.ends_with('/')) {
-      std::filesystem::create_directories(dir / entry.name);
+    if (entry.Name.ends_with('/')) {
+      std::filesystem::create_directories(dir / entry.Name);
     } else {
-      std::filesystem::create_directories((dir / entry.name).parent_path());
-      WriteFileBytes(dir / entry.name, entry.bytes);
+      std::filesystem::create_directories((dir / entry.Name).parent_path());
+      WriteFileBytes(dir / entry.Name, entry.Bytes);
     }
   }
 }
@@ -34,9 +34,9 @@ inline void MakeEntries(const ScratchDir& dir, const std::vector<FixtureEntry>& 
 inline void ExpectFilesHold(const ScratchDir& dir, const std::vector<FixtureEntry>& entries,
                             std::string_view except = {}) {
   for (const FixtureEntry& entry : entries) {
-    if (entry.name.ends_with('/') || entry.name == except) continue;
-    EXPECT_EQ(ReadFileBytes(dir / entry.name), entry.bytes) << entry.name << " does not hold its bytes";
+    if (entry.Name.ends_with('/') || entry.Name == except) continue;
+    EXPECT_EQ(ReadFileBytes(dir / entry.Name), entry.Bytes) << entry.Name << " does not hold its bytes";
   }
 }
 
-}  // namespace test_support
+}  // namespace TestSupport

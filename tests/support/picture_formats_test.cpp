@@ -10,11 +10,11 @@
 
 namespace {
 
-using namespace picture_formats;
+using namespace PictureFormats;
 
 struct FormatCase {
-  std::string text;
-  bool valid;
+  std::string Text;
+  bool Valid;
 };
 
 TEST(ParseJson, AcceptsOnlyTheGrammar) {
@@ -44,24 +44,24 @@ TEST(ParseJson, AcceptsOnlyTheGrammar) {
       {"\"tab\there\"", false},
       {"\"\\x41\"", false},
       {"\"\\u12\"", false},
-      {"\"\\ud800\"", false},        // a lone surrogate
+      {"\"\\ud800\"", false},  // a lone surrogate
       {"\"\\udc00\\ud800\"", false},
-      {"\"\xC3\"", false},           // cut UTF-8
-      {"\"\xC0\xAF\"", false},       // overlong
-      {"\"\xED\xA0\x80\"", false},   // an encoded surrogate
+      {"\"\xC3\"", false},              // cut UTF-8
+      {"\"\xC0\xAF\"", false},          // overlong
+      {"\"\xED\xA0\x80\"", false},      // an encoded surrogate
       {"\"\xF4\x90\x80\x80\"", false},  // above U+10FFFF
       {"[1] x", false},
       {"\"open", false},
   };
-  for (const FormatCase& c : cases) EXPECT_EQ(ParseJson(c.text).has_value(), c.valid) << c.text;
+  for (const FormatCase& c : cases) EXPECT_EQ(ParseJson(c.Text).has_value(), c.Valid) << c.Text;
 }
 
 TEST(ParseJson, GivesTheValuesWithEscapesResolved) {
   const std::optional<JsonValue> value = ParseJson("{\"s\":\"a\\\"b\\\\c\\u00e9\\ud83d\\ude00\",\"n\":[-1.5e2]}");
   ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(value->Member("s")->text, "a\"b\\c\xC3\xA9\xF0\x9F\x98\x80");
-  EXPECT_EQ(value->Member("n")->items.at(0).number, -150);
-  EXPECT_EQ(value->Member("n")->items.at(0).text, "-1.5e2");
+  EXPECT_EQ(value->Member("s")->Text, "a\"b\\c\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(value->Member("n")->Items.at(0).Number, -150);
+  EXPECT_EQ(value->Member("n")->Items.at(0).Text, "-1.5e2");
   EXPECT_EQ(value->Member("missing"), nullptr);
 }
 
@@ -102,7 +102,7 @@ TEST(ParseXml, AcceptsOnlyWellFormedText) {
       {"<a>\xC3</a>", false},
       {"<1a/>", false},
   };
-  for (const FormatCase& c : cases) EXPECT_EQ(ParseXml(c.text).has_value(), c.valid) << c.text;
+  for (const FormatCase& c : cases) EXPECT_EQ(ParseXml(c.Text).has_value(), c.Valid) << c.Text;
 }
 
 TEST(ParseXml, GivesTheTreeWithReferencesResolved) {
@@ -110,7 +110,7 @@ TEST(ParseXml, GivesTheTreeWithReferencesResolved) {
   ASSERT_TRUE(root.has_value());
   ASSERT_EQ(root->Children("p").size(), 2u);
   EXPECT_EQ(*root->Children("p")[0]->Attribute("n"), "\"1\"");
-  EXPECT_EQ(root->Children("p")[0]->text, "a<\xE2\x98\xBA");
+  EXPECT_EQ(root->Children("p")[0]->Text, "a<\xE2\x98\xBA");
   EXPECT_EQ(root->Children("q").size(), 1u);
 }
 
@@ -119,13 +119,13 @@ TEST(ParseDot, AcceptsTheSubsetAsGraphvizScansIt) {
       {"graph {}", true},
       {"strict graph g { a -- b -- c [color=red, style=\"dashed\"]; node [shape=circle] x=1 }", true},
       {"digraph \"G\" { \"a b\" -> 2.5 [w=-.5]; /* c */ // d\n c }", true},
-      {"graph { a [label=\"x\\\\\"] }", true},      // a backslash pair, then the end of the string
-      {"graph { a [label=\"x\\\"y\"] }", true},     // an escaped quote
-      {"graph { a [label=\"one\\\ntwo\"] }", true}, // a joined line
+      {"graph { a [label=\"x\\\\\"] }", true},       // a backslash pair, then the end of the string
+      {"graph { a [label=\"x\\\"y\"] }", true},      // an escaped quote
+      {"graph { a [label=\"one\\\ntwo\"] }", true},  // a joined line
       {"graph { a -> b }", false},
       {"digraph { a -- b }", false},
       {"graph { \"a }", false},
-      {"graph { a [label=\"x\\\"] }", false},       // the quote is escaped: the string runs on
+      {"graph { a [label=\"x\\\"] }", false},  // the quote is escaped: the string runs on
       {"graph { node [a=b }", false},
       {"graph { a [b] }", false},
       {"graph { node }", false},
@@ -142,24 +142,24 @@ TEST(ParseDot, AcceptsTheSubsetAsGraphvizScansIt) {
       {"graph { a [label=\"\xC3\"] }", false},
   };
   // Each case was run through Graphviz's dot too.
-  for (const FormatCase& c : cases) EXPECT_EQ(ParseDot(c.text).has_value(), c.valid) << c.text;
+  for (const FormatCase& c : cases) EXPECT_EQ(ParseDot(c.Text).has_value(), c.Valid) << c.Text;
 }
 
 TEST(ParseDot, GivesNodesEdgesAndTheirLabels) {
   const std::optional<DotGraph> graph =
       ParseDot("graph n {\n  \"A\\\"1\" [xlabel=\"a\\\\b\\nc\"];\n  A -- B -- C [tooltip=t];\n}\n");
   ASSERT_TRUE(graph.has_value());
-  EXPECT_EQ(graph->name, "n");
-  ASSERT_EQ(graph->nodes.size(), 1u);
-  EXPECT_EQ(graph->nodes[0].id, "A\"1");
-  EXPECT_EQ(*FindAttribute(graph->nodes[0].attributes, "xlabel"), "a\\\\b\\nc");
+  EXPECT_EQ(graph->Name, "n");
+  ASSERT_EQ(graph->Nodes.size(), 1u);
+  EXPECT_EQ(graph->Nodes[0].Id, "A\"1");
+  EXPECT_EQ(*FindAttribute(graph->Nodes[0].Attributes, "xlabel"), "a\\\\b\\nc");
   EXPECT_EQ(UnescapeLabel("a\\\\b\\nc"), "a\\b\nc");
   EXPECT_EQ(UnescapeLabel("a\\N"), std::nullopt);
   EXPECT_EQ(UnescapeLabel("a\\"), std::nullopt);
-  ASSERT_EQ(graph->edges.size(), 2u);
-  EXPECT_EQ(graph->edges[1].from, "B");
-  EXPECT_EQ(graph->edges[1].to, "C");
-  EXPECT_EQ(*FindAttribute(graph->edges[0].attributes, "tooltip"), "t");
+  ASSERT_EQ(graph->Edges.size(), 2u);
+  EXPECT_EQ(graph->Edges[1].From, "B");
+  EXPECT_EQ(graph->Edges[1].To, "C");
+  EXPECT_EQ(*FindAttribute(graph->Edges[0].Attributes, "tooltip"), "t");
 }
 
 }  // namespace

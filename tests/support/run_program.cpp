@@ -1,5 +1,10 @@
 #include "run_program.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,16 +12,11 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
-namespace test_support {
+namespace TestSupport {
 namespace {
 
 class Pipe {
@@ -32,8 +32,8 @@ class Pipe {
     CloseRead();
     CloseWrite();
   }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
+  int ReadEnd() const { return fds_[0]; }
+  int WriteEnd() const { return fds_[1]; }
   void CloseRead() { Close(fds_[0]); }
   void CloseWrite() { Close(fds_[1]); }
 
@@ -48,9 +48,9 @@ class Pipe {
 };
 
 // In the child: report errno through the status pipe and leave.
-[[noreturn]] void FailInChild(int status_fd) {
+[[noreturn]] void FailInChild(int statusFd) {
   const int error = errno;
-  [[maybe_unused]] ssize_t ignored = write(status_fd, &error, sizeof error);
+  [[maybe_unused]] ssize_t ignored = write(statusFd, &error, sizeof error);
   _exit(127);
 }
 
@@ -58,15 +58,15 @@ using Clock = std::chrono::steady_clock;
 
 // Kills the child once the deadline has passed; true when it did so.
 bool KillAfter(pid_t pid, const std::optional<Clock::time_point>& deadline, RunResult& result) {
-  if (!deadline || result.timed_out || Clock::now() < *deadline) return false;
+  if (!deadline || result.TimedOut || Clock::now() < *deadline) return false;
   kill(-pid, SIGKILL);  // its process group, so that no grandchild keeps the pipes open
-  result.timed_out = true;
+  result.TimedOut = true;
   return true;
 }
 
 // The poll timeout in milliseconds until the deadline, -1 for none.
 int MillisecondsUntil(const std::optional<Clock::time_point>& deadline, const RunResult& result) {
-  if (!deadline || result.timed_out) return -1;
+  if (!deadline || result.TimedOut) return -1;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
   return static_cast<int>(std::max<long long>(left.count(), 0));
 }
@@ -78,12 +78,12 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
   std::size_t written = 0;
   if (input.empty()) in.CloseWrite();
   char buffer[65536];
-  while (out.read_end() >= 0 || err.read_end() >= 0 || in.write_end() >= 0) {
+  while (out.ReadEnd() >= 0 || err.ReadEnd() >= 0 || in.WriteEnd() >= 0) {
     pollfd fds[3];
     nfds_t count = 0;
-    if (in.write_end() >= 0) fds[count++] = {in.write_end(), POLLOUT, 0};
-    if (out.read_end() >= 0) fds[count++] = {out.read_end(), POLLIN, 0};
-    if (err.read_end() >= 0) fds[count++] = {err.read_end(), POLLIN, 0};
+    if (in.WriteEnd() >= 0) fds[count++] = {in.WriteEnd(), POLLOUT, 0};
+    if (out.ReadEnd() >= 0) fds[count++] = {out.ReadEnd(), POLLIN, 0};
+    if (err.ReadEnd() >= 0) fds[count++] = {err.ReadEnd(), POLLIN, 0};
     const int ready = poll(fds, count, MillisecondsUntil(deadline, result));
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -95,9 +95,8 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      if (fds[i].fd == in.write_end()) {
-        const ssize_t n =
-            write(fds[i].fd, input.data() + written, input.size() - written);
+      if (fds[i].fd == in.WriteEnd()) {
+        const ssize_t n = write(fds[i].fd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         // A child that does not read its stdin closes the pipe: stop feeding.
         if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
@@ -105,12 +104,12 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
         }
         continue;
       }
-      const bool is_out = fds[i].fd == out.read_end();
+      const bool isOut = fds[i].fd == out.ReadEnd();
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (is_out ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        (isOut ? result.Out : result.Err).append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
-        (is_out ? out : err).CloseRead();
+        (isOut ? out : err).CloseRead();
       }
     }
   }
@@ -118,75 +117,74 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, pid_t pi
 
 }  // namespace
 
-RunResult RunAndWait(const std::filesystem::path& program,
-                     const std::vector<std::string>& args,
+RunResult RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
-  std::vector<std::string> argv_text;
-  argv_text.push_back(program.string());
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> argvText;
+  argvText.push_back(program.string());
+  argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  for (std::string& arg : argvText) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const std::string folder = options.working_dir.string();
+  const std::string folder = options.WorkingDir.string();
 
   Pipe in, out, err, status;
   // A child that stops reading stdin must not kill the test with SIGPIPE.
-  struct sigaction ignore_pipe {}, old_pipe {};
-  ignore_pipe.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore_pipe, &old_pipe);
+  struct sigaction ignorePipe {
+  }, oldPipe{};
+  ignorePipe.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignorePipe, &oldPipe);
 
   const pid_t pid = fork();
   if (pid < 0) {
-    sigaction(SIGPIPE, &old_pipe, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
     throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   }
   if (pid == 0) {
-    sigaction(SIGPIPE, &old_pipe, nullptr);
-    if (dup2(in.read_end(), STDIN_FILENO) < 0 || dup2(out.write_end(), STDOUT_FILENO) < 0 ||
-        dup2(err.write_end(), STDERR_FILENO) < 0) {
-      FailInChild(status.write_end());
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    if (dup2(in.ReadEnd(), STDIN_FILENO) < 0 || dup2(out.WriteEnd(), STDOUT_FILENO) < 0 ||
+        dup2(err.WriteEnd(), STDERR_FILENO) < 0) {
+      FailInChild(status.WriteEnd());
     }
-    if (!folder.empty() && chdir(folder.c_str()) != 0) FailInChild(status.write_end());
-    if (options.timeout.count() > 0 && setpgid(0, 0) != 0) FailInChild(status.write_end());
-    if (options.child_setup) options.child_setup();
+    if (!folder.empty() && chdir(folder.c_str()) != 0) FailInChild(status.WriteEnd());
+    if (options.Timeout.count() > 0 && setpgid(0, 0) != 0) FailInChild(status.WriteEnd());
+    if (options.ChildSetup) options.ChildSetup();
     execve(argv[0], argv.data(), environ);
-    FailInChild(status.write_end());
+    FailInChild(status.WriteEnd());
   }
 
   in.CloseRead();
   // Writes must not block while the child waits for us to drain its output.
-  fcntl(in.write_end(), F_SETFL, fcntl(in.write_end(), F_GETFL) | O_NONBLOCK);
+  fcntl(in.WriteEnd(), F_SETFL, fcntl(in.WriteEnd(), F_GETFL) | O_NONBLOCK);
   out.CloseWrite();
   err.CloseWrite();
   status.CloseWrite();
 
   RunResult result;
-  int child_errno = 0;
+  int childErrno = 0;
   ssize_t got;
   do {
-    got = read(status.read_end(), &child_errno, sizeof child_errno);
+    got = read(status.ReadEnd(), &childErrno, sizeof childErrno);
   } while (got < 0 && errno == EINTR);
   std::optional<Clock::time_point> deadline;
-  if (options.timeout.count() > 0) deadline = Clock::now() + options.timeout;
-  if (got <= 0) Exchange(in, out, err, options.stdin_bytes, pid, deadline, result);
+  if (options.Timeout.count() > 0) deadline = Clock::now() + options.Timeout;
+  if (got <= 0) Exchange(in, out, err, options.StdinBytes, pid, deadline, result);
 
   // A child that closed its output may still run on.
-  int wait_status = 0;
+  int waitStatus = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &wait_status, deadline && !result.timed_out ? WNOHANG : 0);
+    const pid_t done = waitpid(pid, &waitStatus, deadline && !result.TimedOut ? WNOHANG : 0);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (done == 0 && !KillAfter(pid, deadline, result)) usleep(2000);
   }
-  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
 
   if (got > 0) {
-    throw std::runtime_error("cannot start " + program.string() + ": " +
-                             std::strerror(child_errno));
+    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(childErrno));
   }
-  if (WIFEXITED(wait_status)) {
-    result.exit_code = WEXITSTATUS(wait_status);
-  } else if (WIFSIGNALED(wait_status)) {
-    result.term_signal = WTERMSIG(wait_status);
+  if (WIFEXITED(waitStatus)) {
+    result.ExitCode = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result.TermSignal = WTERMSIG(waitStatus);
   }
   return result;
 }
@@ -202,8 +200,8 @@ pid_t StartInBackground(const std::filesystem::path& program, const std::vector<
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
-        dup2(null, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0 ||
+        chdir(folder.c_str()) != 0) {
       _exit(127);
     }
     execv(argv[0], argv.data());
@@ -230,4 +228,4 @@ std::filesystem::path ProgramOnPath(const std::string& name) {
   return {};
 }
 
-}  // namespace test_support
+}  // namespace TestSupport

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-namespace test_support {
+namespace TestSupport {
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
@@ -53,4 +53,4 @@ std::string ListFolder(const std::filesystem::path& folder) {
   return listing;
 }
 
-}  // namespace test_support
+}  // namespace TestSupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace test_support {
+namespace TestSupport {
 
 // A fresh, empty folder under the system's temporary folder, removed with
 // everything in it when the object goes away.
@@ -16,7 +16,7 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
  private:
@@ -34,4 +34,4 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 // which files a run created or left.
 std::string ListFolder(const std::filesystem::path& folder);
 
-}  // namespace test_support
+}  // namespace TestSupport

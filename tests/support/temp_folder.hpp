@@ -9,16 +9,16 @@
 
 class TempFolder : public ::testing::Test {
  protected:
-  std::string PathOf(const std::string& name) const { return (scratch / name).string(); }
+  std::string PathOf(const std::string& name) const { return (scratch_ / name).string(); }
 
   void WriteFile(const std::string& name, const std::string& bytes) const {
-    test_support::WriteFileBytes(scratch / name, bytes);
+    TestSupport::WriteFileBytes(scratch_ / name, bytes);
   }
 
   std::string ReadFile(const std::string& name) const {
-    return test_support::ReadFileBytes(scratch / name).value_or("");
+    return TestSupport::ReadFileBytes(scratch_ / name).value_or("");
   }
 
-  test_support::ScratchDir scratch;
-  const std::filesystem::path& folder = scratch.path();
+  TestSupport::ScratchDir scratch_;
+  const std::filesystem::path& folder_ = scratch_.Path();
 };

@@ -9,16 +9,16 @@ namespace {
 using DosPath = TempFolder;
 
 TEST_F(DosPath, BackslashSeparatesFolders) {
-  std::filesystem::create_directory(folder / "maps");
+  std::filesystem::create_directory(folder_ / "maps");
   WriteFile("maps/net.txt", "x");
-  EXPECT_EQ(ResolveDosName(folder.string() + "\\maps\\net.txt"), PathOf("maps/net.txt"));
+  EXPECT_EQ(ResolveDosName(folder_.string() + "\\maps\\net.txt"), PathOf("maps/net.txt"));
 }
 
 TEST_F(DosPath, FindsCaseVariantsFolderByFolder) {
-  std::filesystem::create_directory(folder / "Maps");
+  std::filesystem::create_directory(folder_ / "Maps");
   WriteFile("Maps/net.txt", "x");
-  EXPECT_EQ(ResolveDosName(folder.string() + "/MAPS/NET.TXT"), PathOf("Maps/net.txt"));
-  EXPECT_EQ(ResolveDosName(folder.string() + "\\maps\\Net.Txt"), PathOf("Maps/net.txt"));
+  EXPECT_EQ(ResolveDosName(folder_.string() + "/MAPS/NET.TXT"), PathOf("Maps/net.txt"));
+  EXPECT_EQ(ResolveDosName(folder_.string() + "\\maps\\Net.Txt"), PathOf("Maps/net.txt"));
 }
 
 TEST_F(DosPath, ExactNameWinsAndUnknownNamesStayAsWritten) {
@@ -33,12 +33,12 @@ TEST_F(DosPath, ExactNameWinsAndUnknownNamesStayAsWritten) {
 
 TEST_F(DosPath, RelativeNamesAndDotFolders) {
   const auto previous = std::filesystem::current_path();
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   WriteFile("velmark.txt", "x");
-  std::filesystem::current_path(folder / "sub");
+  std::filesystem::current_path(folder_ / "sub");
   EXPECT_EQ(ResolveDosName("..\\VELMARK.TXT"), "../velmark.txt");
   EXPECT_EQ(ResolveDosName(".\\x.txt"), "./x.txt");
-  std::filesystem::current_path(folder);
+  std::filesystem::current_path(folder_);
   EXPECT_EQ(ResolveDosName("VELMARK.TXT"), "velmark.txt");
   std::filesystem::current_path(previous);
 }

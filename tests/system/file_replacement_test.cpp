@@ -27,7 +27,7 @@ namespace {
   ::setrlimit(RLIMIT_FSIZE, &size);
   FileReplacement replacement;
   if (BeginReplacement(replacement, path) != 0) std::exit(1);
-  for (int i = 0; i < 2000; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
+  for (int i = 0; i < 2000; ++i) WriteTextLine(replacement.Writer, "a line of the sorted file");
   CommitReplacement(replacement);
   std::exit(0);
 }
@@ -38,7 +38,7 @@ class FileReplacementTest : public TempFolder {
                LinkAtTarget link = LinkAtTarget::Follow) {
     FileReplacement replacement;
     ASSERT_EQ(BeginReplacement(replacement, PathOf(name), link), 0);
-    for (const std::string& line : lines) WriteTextLine(replacement.writer, line);
+    for (const std::string& line : lines) WriteTextLine(replacement.Writer, line);
     CommitReplacement(replacement);
   }
 
@@ -55,7 +55,7 @@ TEST_F(FileReplacementTest, ReplacesTheTargetAndKeepsItsMode) {
   Replace("map.txt", {"a", "b"});
   EXPECT_EQ(ReadFile("map.txt"), "a\r\nb\r\n");
   EXPECT_EQ(ModeOf("map.txt"), 0640u);
-  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "map.txt\n");
 }
 
 TEST_F(FileReplacementTest, ANewTargetGetsTheModeOfAnyNewFile) {
@@ -67,42 +67,42 @@ TEST_F(FileReplacementTest, ANewTargetGetsTheModeOfAnyNewFile) {
 }
 
 TEST_F(FileReplacementTest, ALinkStaysALinkAndItsFileReceivesTheResult) {
-  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_directory(folder_ / "real");
   WriteFile("real/map.txt", "old\r\n");
-  std::filesystem::create_symlink("real/map.txt", folder / "link.txt");
+  std::filesystem::create_symlink("real/map.txt", folder_ / "link.txt");
   Replace("LINK.TXT", {"new"});
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
   EXPECT_EQ(ReadFile("real/map.txt"), "new\r\n");
-  EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\nreal/map.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "link.txt\nreal/\nreal/map.txt\n");
 }
 
 TEST_F(FileReplacementTest, ALinkToAMissingFileCreatesThatFile) {
-  std::filesystem::create_directory(folder / "real");
-  std::filesystem::create_symlink("real/new.txt", folder / "link.txt");
+  std::filesystem::create_directory(folder_ / "real");
+  std::filesystem::create_symlink("real/new.txt", folder_ / "link.txt");
   Replace("link.txt", {"new"});
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
   EXPECT_EQ(ReadFile("real/new.txt"), "new\r\n");
 }
 
 // A link that somebody put at the name is replaced by a file of the mode
 // of any new file; what it pointed to, there or not, stays as it was.
 TEST_F(FileReplacementTest, ALinkThatIsNotFollowedIsReplaced) {
-  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_directory(folder_ / "real");
   WriteFile("real/map.txt", "old\r\n");
   ::chmod(PathOf("real/map.txt").c_str(), 0600);
-  std::filesystem::create_symlink("real/map.txt", folder / "link.txt");
-  std::filesystem::create_symlink("real/missing.txt", folder / "dangling.txt");
+  std::filesystem::create_symlink("real/map.txt", folder_ / "link.txt");
+  std::filesystem::create_symlink("real/missing.txt", folder_ / "dangling.txt");
   const mode_t mask = ::umask(022);
   Replace("LINK.TXT", {"new"}, LinkAtTarget::Replace);
   Replace("dangling.txt", {"new"}, LinkAtTarget::Replace);
   ::umask(mask);
   for (const char* name : {"link.txt", "dangling.txt"}) {
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / name)) << name;
+    EXPECT_FALSE(std::filesystem::is_symlink(folder_ / name)) << name;
     EXPECT_EQ(ReadFile(name), "new\r\n") << name;
     EXPECT_EQ(ModeOf(name), 0644u) << name;
   }
   EXPECT_EQ(ReadFile("real/map.txt"), "old\r\n");
-  EXPECT_EQ(test_support::ListFolder(folder), "dangling.txt\nlink.txt\nreal/\nreal/map.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "dangling.txt\nlink.txt\nreal/\nreal/map.txt\n");
 }
 
 // A file that is not a link is replaced as when links are followed.
@@ -114,7 +114,7 @@ TEST_F(FileReplacementTest, AFileIsReplacedAlikeWhenLinksAreNotFollowed) {
   EXPECT_EQ(ReadFile("map.txt"), "a\r\n");
   EXPECT_EQ(ModeOf("map.txt"), 0640u);
   EXPECT_EQ(ReadFile("new.txt"), "b\r\n");
-  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\nnew.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "map.txt\nnew.txt\n");
 }
 
 // A restart drops what was written, flushed or still buffered.
@@ -122,11 +122,11 @@ TEST_F(FileReplacementTest, ARestartedFileHoldsOnlyWhatCameAfter) {
   WriteFile("list.err", "old\r\n");
   FileReplacement replacement;
   ASSERT_EQ(BeginReplacement(replacement, PathOf("list.err")), 0);
-  for (int i = 0; i < 5000; ++i) WriteTextLine(replacement.writer, "a line long enough to be flushed on the way");
-  FlushText(replacement.writer);
-  WriteTextLine(replacement.writer, "still buffered");
+  for (int i = 0; i < 5000; ++i) WriteTextLine(replacement.Writer, "a line long enough to be flushed on the way");
+  FlushText(replacement.Writer);
+  WriteTextLine(replacement.Writer, "still buffered");
   RestartReplacement(replacement);
-  WriteTextLine(replacement.writer, "after");
+  WriteTextLine(replacement.Writer, "after");
   EXPECT_EQ(ReadFile("list.err"), "old\r\n");
   CommitReplacement(replacement);
   EXPECT_EQ(ReadFile("list.err"), "after\r\n");
@@ -141,37 +141,37 @@ TEST_F(FileReplacementTest, AFileWrittenByItsNameTakesTheTargetsPlace) {
   ASSERT_EQ(BeginReplacement(replacement, PathOf("net.gpkg")), 0);
   const std::string path = NameReplacementFile(replacement);
   EXPECT_EQ(NameReplacementFile(replacement), path);  // named once
-  EXPECT_EQ(std::filesystem::path(path).parent_path(), folder);
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), folder_);
   EXPECT_NE(std::filesystem::path(path).filename(), "net.gpkg");
   std::ofstream(path, std::ios::binary) << "new";
   EXPECT_EQ(ReadFile("net.gpkg"), "old");
   CommitReplacement(replacement);
   EXPECT_EQ(ReadFile("net.gpkg"), "new");
   EXPECT_EQ(ModeOf("net.gpkg"), 0640u);
-  EXPECT_EQ(test_support::ListFolder(folder), "net.gpkg\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "net.gpkg\n");
 }
 
 TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   FileReplacement replacement;
   EXPECT_EQ(BeginReplacement(replacement, PathOf("sub")), EISDIR);
   EXPECT_EQ(BeginReplacement(replacement, PathOf("missing/x.txt")), ENOENT);
-  EXPECT_EQ(test_support::ListFolder(folder), "sub/\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "sub/\n");
 }
 
 // A target found unfit after its open (here: it cannot be examined) is
 // reported, and the file that the open created goes again: through a link,
 // the file it points to, while the link stays.
 TEST_F(FileReplacementTest, ATargetThatFailsItsCheckLeavesNothingCreated) {
-  std::filesystem::create_directory(folder / "real");
-  std::filesystem::create_symlink("real/new.txt", folder / "link.txt");
+  std::filesystem::create_directory(folder_ / "real");
+  std::filesystem::create_symlink("real/new.txt", folder_ / "link.txt");
   for (const char* name : {"link.txt", "plain.txt"}) {
     SCOPED_TRACE(name);
     PlanSystemCallFault(SystemCall::Fstat, 1, EIO);
     FileReplacement replacement;
     EXPECT_EQ(BeginReplacement(replacement, PathOf(name)), EIO);
     PlanSystemCallFault(SystemCall::Fstat, 0, 0);
-    EXPECT_EQ(test_support::ListFolder(folder), "link.txt\nreal/\n");
+    EXPECT_EQ(TestSupport::ListFolder(folder_), "link.txt\nreal/\n");
   }
 }
 
@@ -180,12 +180,12 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
   WriteFile("map.txt", original);
   EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("map.txt"), 4096), testing::ExitedWithCode(101), "");
   EXPECT_EQ(ReadFile("map.txt"), original);
-  EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "map.txt\n");
 }
 
 TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
   EXPECT_EXIT(ReplaceUnderSizeLimit(PathOf("new.txt"), 1024), testing::ExitedWithCode(101), "");
-  EXPECT_EQ(test_support::ListFolder(folder), "");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "");
 }
 
 // A fatal stop from elsewhere in the middle of a save (a failed read, say):
@@ -194,19 +194,19 @@ TEST_F(FileReplacementTest, AFailedWriteRemovesANewTarget) {
   if (named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
   FileReplacement replacement;
   if (BeginReplacement(replacement, path) != 0) std::_Exit(2);
-  WriteTextLine(replacement.writer, "a line");
-  FlushText(replacement.writer);
+  WriteTextLine(replacement.Writer, "a line");
+  FlushText(replacement.Writer);
   RuntimeError(kReadFailed);
 }
 
 TEST_F(FileReplacementTest, AnotherFatalStopLeavesNoUnfinishedSave) {
   for (const bool named : {false, true}) {
     EXPECT_EXIT(BeginAndStop(PathOf("new.txt"), named), testing::ExitedWithCode(kReadFailed), "") << named;
-    EXPECT_EQ(test_support::ListFolder(folder), "") << named;
+    EXPECT_EQ(TestSupport::ListFolder(folder_), "") << named;
   }
   WriteFile("old.txt", "old\r\n");
   EXPECT_EXIT(BeginAndStop(PathOf("old.txt"), true), testing::ExitedWithCode(kReadFailed), "");
-  EXPECT_EQ(test_support::ListFolder(folder), "old.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "old.txt\n");
   EXPECT_EQ(ReadFile("old.txt"), "old\r\n");
 }
 
@@ -214,29 +214,29 @@ TEST_F(FileReplacementTest, AnotherFatalStopLeavesNoUnfinishedSave) {
 // writes a part, checks that the temporary file is there as expected
 // (unnamed or named), and raises the signal.
 struct InterruptCase {
-  const char* name;
-  int signal;
-  bool named;            // the folder takes no unnamed file
-  bool target_exists;
-  void (*earlier)(int);  // the signal's handling before the save
+  const char* Name;
+  int Signal;
+  bool Named;  // the folder takes no unnamed file
+  bool TargetExists;
+  void (*Earlier)(int);  // the signal's handling before the save
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.Name; }
 
 void ExitWith42(int) { std::_Exit(42); }
 
 class InterruptedSave : public TempFolder, public testing::WithParamInterface<InterruptCase> {
  protected:
   [[noreturn]] void SaveAndRaise(const InterruptCase& c) {
-    std::signal(c.signal, c.earlier);
-    if (c.named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
+    std::signal(c.Signal, c.Earlier);
+    if (c.Named) PlanSystemCallFault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP);
     FileReplacement replacement;
     if (BeginReplacement(replacement, PathOf("map.txt")) != 0) std::_Exit(2);
-    for (int i = 0; i < 100; ++i) WriteTextLine(replacement.writer, "a line of the sorted file");
-    FlushText(replacement.writer);
-    const std::string expected = std::string(c.named ? ".map.txt.XXXXXX\n" : "") + "map.txt\n";
-    if (test_support::ListFolder(folder).size() != expected.size()) std::_Exit(3);
-    std::raise(c.signal);
+    for (int i = 0; i < 100; ++i) WriteTextLine(replacement.Writer, "a line of the sorted file");
+    FlushText(replacement.Writer);
+    const std::string expected = std::string(c.Named ? ".map.txt.XXXXXX\n" : "") + "map.txt\n";
+    if (TestSupport::ListFolder(folder_).size() != expected.size()) std::_Exit(3);
+    std::raise(c.Signal);
     CommitReplacement(replacement);
     std::_Exit(0);
   }
@@ -245,20 +245,20 @@ class InterruptedSave : public TempFolder, public testing::WithParamInterface<In
 TEST_P(InterruptedSave, RemovesTheTemporaryFileAndEndsAsTheSignalSays) {
   const InterruptCase& c = GetParam();
   const std::string original = "old\r\n";
-  if (c.target_exists) WriteFile("map.txt", original);
-  if (c.earlier == SIG_IGN) {
+  if (c.TargetExists) WriteFile("map.txt", original);
+  if (c.Earlier == SIG_IGN) {
     EXPECT_EXIT(SaveAndRaise(c), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(test_support::ListFolder(folder), "map.txt\n");
+    EXPECT_EQ(TestSupport::ListFolder(folder_), "map.txt\n");
     return;
   }
-  if (c.earlier == ExitWith42) {
+  if (c.Earlier == ExitWith42) {
     EXPECT_EXIT(SaveAndRaise(c), testing::ExitedWithCode(42), "");
   } else {
-    EXPECT_EXIT(SaveAndRaise(c), testing::KilledBySignal(c.signal), "");
+    EXPECT_EXIT(SaveAndRaise(c), testing::KilledBySignal(c.Signal), "");
   }
-  EXPECT_EQ(test_support::ListFolder(folder), c.target_exists ? "map.txt\n" : "");
-  EXPECT_EQ(test_support::ReadFileBytes(folder / "map.txt"),
-            c.target_exists ? std::optional<std::string>(original) : std::nullopt);
+  EXPECT_EQ(TestSupport::ListFolder(folder_), c.TargetExists ? "map.txt\n" : "");
+  EXPECT_EQ(TestSupport::ReadFileBytes(folder_ / "map.txt"),
+            c.TargetExists ? std::optional<std::string>(original) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,51 +274,51 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"EarlierHandlerRunsAfterTheCleanup", SIGINT, true, true, ExitWith42},
                     // Under nohup a hangup changes nothing: the save completes.
                     InterruptCase{"IgnoredHupIsStillIgnored", SIGHUP, true, true, SIG_IGN}),
-    [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.Name); });
 
 // A target that the run read is replaced only while it is still the file it
 // read, as it read it; otherwise the result is kept beside it under a new
 // name, and the target is left as the change left it, or missing.
 TEST_F(FileReplacementTest, ATargetChangedSinceItWasReadIsLeftAndTheResultKeptBeside) {
   struct Case {
-    const char* name;
-    void (*change)(const std::string& path);
-    std::optional<std::string> left;
+    const char* Name;
+    void (*Change)(const std::string& path);
+    std::optional<std::string> Left;
   };
   const Case cases[] = {
       {"unchanged", [](const std::string&) {}, "new\r\n"},
-      {"appended to", [](const std::string& path) { test_support::WriteFileBytes(path, "old\r\nmore\r\n"); },
+      {"appended to", [](const std::string& path) { TestSupport::WriteFileBytes(path, "old\r\nmore\r\n"); },
        "old\r\nmore\r\n"},
       {"replaced by a file of the same bytes",
        [](const std::string& path) {
-         test_support::WriteFileBytes(path + ".other", "old\r\n");
+         TestSupport::WriteFileBytes(path + ".other", "old\r\n");
          std::rename((path + ".other").c_str(), path.c_str());
        },
        "old\r\n"},
       {"removed", [](const std::string& path) { std::remove(path.c_str()); }, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     WriteFile("map.txt", "old\r\n");
     struct stat read {};
     ASSERT_EQ(::stat(PathOf("map.txt").c_str(), &read), 0);
     FileReplacement replacement;
     ASSERT_EQ(BeginReplacement(replacement, PathOf("map.txt")), 0);
-    replacement.readAs = IdentityOf(read);
-    replacement.keptSuffix = "test";
-    WriteTextLine(replacement.writer, "new");
-    c.change(PathOf("map.txt"));
+    replacement.ReadAs = IdentityOf(read);
+    replacement.KeptSuffix = "test";
+    WriteTextLine(replacement.Writer, "new");
+    c.Change(PathOf("map.txt"));
     const std::string kept = CommitReplacement(replacement);
-    EXPECT_EQ(test_support::ReadFileBytes(PathOf("map.txt")), c.left);
-    if (c.left == "new\r\n") {
+    EXPECT_EQ(TestSupport::ReadFileBytes(PathOf("map.txt")), c.Left);
+    if (c.Left == "new\r\n") {
       EXPECT_EQ(kept, "");
-      EXPECT_EQ(test_support::ListFolder(scratch.path()), "map.txt\n");
+      EXPECT_EQ(TestSupport::ListFolder(scratch_.Path()), "map.txt\n");
       continue;
     }
-    EXPECT_EQ(kept.substr(0, kept.size() - 6), replacement.targetPath + ".test-");
-    EXPECT_EQ(test_support::ReadFileBytes(kept), "new\r\n");
+    EXPECT_EQ(kept.substr(0, kept.size() - 6), replacement.TargetPath + ".test-");
+    EXPECT_EQ(TestSupport::ReadFileBytes(kept), "new\r\n");
     std::remove(kept.c_str());
-    EXPECT_EQ(test_support::ListFolder(scratch.path()), c.left ? "map.txt\n" : "");
+    EXPECT_EQ(TestSupport::ListFolder(scratch_.Path()), c.Left ? "map.txt\n" : "");
   }
 }
 

@@ -13,10 +13,10 @@ using Kind = HeaderSetting::Kind;
 TEST(ScanHeader, CountsTheHeaderLinesAsKeldoranKeepsThem) {
   const std::string text = "Title\r\nLegend: ! # $\r\nMAINTAINED BY QZ0QQQ\r\nQQ1AB,JO31AB,1, , ,(),x\r\n";
   struct Case {
-    const char* name;
-    HeaderSetting setting;
-    std::size_t lines;
-    bool ended;
+    const char* Name;
+    HeaderSetting Setting;
+    std::size_t Lines;
+    bool Ended;
   };
   const Case cases[] = {
       {"none", {Kind::None, 0, ""}, 0, true},
@@ -30,14 +30,14 @@ TEST(ScanHeader, CountsTheHeaderLinesAsKeldoranKeepsThem) {
       {"the empty word: the first line that is not empty", {Kind::UpToWord, 0, ""}, 1, true},
   };
   for (const Case& c : cases) {
-    const HeaderScan scan = ScanHeader(c.setting, text);
-    EXPECT_EQ(scan.lines, c.lines) << c.name;
-    EXPECT_EQ(scan.ended, c.ended) << c.name;
+    const HeaderScan scan = ScanHeader(c.Setting, text);
+    EXPECT_EQ(scan.Lines, c.Lines) << c.Name;
+    EXPECT_EQ(scan.Ended, c.Ended) << c.Name;
   }
   // Lines end at a CR alone, too; an LF alone is an ordinary character.
-  EXPECT_EQ(ScanHeader({Kind::UpToWord, 0, "word"}, "a\rb\nword\rc\r").lines, 2u);
+  EXPECT_EQ(ScanHeader({Kind::UpToWord, 0, "word"}, "a\rb\nword\rc\r").Lines, 2u);
   // Only the first 255 characters of a line are read.
-  EXPECT_FALSE(ScanHeader({Kind::UpToWord, 0, "word"}, std::string(255, 'x') + "word\r\nnext\r\n").ended);
+  EXPECT_FALSE(ScanHeader({Kind::UpToWord, 0, "word"}, std::string(255, 'x') + "word\r\nnext\r\n").Ended);
 }
 
 }  // namespace

@@ -40,20 +40,20 @@ TEST(SortedRuns, SortsOneRunAWorker) {
 TEST(SortedRuns, MergesTheRunsStretchByStretch) {
   std::mt19937 random(11);
   struct Item {
-    int value;
-    std::size_t place;  // in the runs
+    int Value;
+    std::size_t Place;  // in the runs
   };
-  const auto byValue = [](const Item& a, const Item& b) { return a.value < b.value; };
+  const auto byValue = [](const Item& a, const Item& b) { return a.Value < b.Value; };
   for (const WorkPlan& plan : kPlans) {
     for (std::size_t count : {0u, 1u, 2u, 17u, 1000u, 4099u}) {
       for (int values : {1, 3, 50, 1 << 30}) {
         std::vector<Item> items(count);
-        for (Item& item : items) item.value = static_cast<int>(random() % static_cast<unsigned>(values));
+        for (Item& item : items) item.Value = static_cast<int>(random() % static_cast<unsigned>(values));
         const std::vector<std::size_t> bounds = SortRunsInParallel(plan, items, byValue);
-        for (std::size_t place = 0; place < count; ++place) items[place].place = place;
+        for (std::size_t place = 0; place < count; ++place) items[place].Place = place;
         for (std::size_t cuts : {1u, 2u, 7u, 64u}) {
-          const std::string described = Described(plan, count) + ", " + std::to_string(values) + " values, " +
-                                        std::to_string(cuts) + " cuts";
+          const std::string described =
+              Described(plan, count) + ", " + std::to_string(values) + " values, " + std::to_string(cuts) + " cuts";
           const std::vector<MergedStretch> stretches = CutMergedOrder(items, bounds, cuts, byValue);
           ASSERT_GE(stretches.size(), 1u) << described;
           EXPECT_LE(stretches.size(), cuts) << described;
@@ -72,9 +72,9 @@ TEST(SortedRuns, MergesTheRunsStretchByStretch) {
           EXPECT_EQ(announced, count) << "every item is announced once, " << described;
           ASSERT_EQ(merged.size(), count) << described;
           for (std::size_t at = 1; at < merged.size(); ++at) {
-            ASSERT_LE(merged[at - 1].value, merged[at].value) << described << ", at " << at;
-            if (merged[at - 1].value == merged[at].value) {
-              ASSERT_LT(merged[at - 1].place, merged[at].place) << described << ", at " << at;
+            ASSERT_LE(merged[at - 1].Value, merged[at].Value) << described << ", at " << at;
+            if (merged[at - 1].Value == merged[at].Value) {
+              ASSERT_LT(merged[at - 1].Place, merged[at].Place) << described << ", at " << at;
             }
           }
         }

@@ -33,24 +33,28 @@ using Lines = std::vector<std::string>;
 
 TEST_F(TextFile, LineEndsAndEndOfInput) {
   struct Case {
-    std::string bytes;
-    Lines expected;
+    std::string Bytes;
+    Lines Expected;
   };
   const Case cases[] = {
       {"", {}},
       {"A\r\nB\r\n", {"A", "B"}},
-      {"A\r\nB", {"A", "B"}},        // last line without a line end
-      {"A\rB\r", {"A", "B"}},        // CR alone ends a line
-      {"A\nB\r\n", {"A\nB"}},        // LF elsewhere is an ordinary character
+      {"A\r\nB", {"A", "B"}},  // last line without a line end
+      {"A\rB\r", {"A", "B"}},  // CR alone ends a line
+      {"A\nB\r\n", {"A\nB"}},  // LF elsewhere is an ordinary character
       {"A\n\nB", {"A\n\nB"}},
-      {"A\r\n\nB", {"A", "\nB"}},    // only one LF belongs to the line end
+      {"A\r\n\nB", {"A", "\nB"}},  // only one LF belongs to the line end
       {"\r\n\r\n", {"", ""}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},  // character 26 ends the input
-      {"AB\x1a" "CD", {"AB"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},  // character 26 ends the input
+      {"AB\x1a"
+       "CD",
+       {"AB"}},
       {"\x1a", {}},
       {"A\r\x1a", {"A"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.Bytes), c.Expected) << testing::PrintToString(c.Bytes);
 }
 
 TEST_F(TextFile, KeepsAtMost255CharactersAndReportsTheWholeLength) {
@@ -83,7 +87,7 @@ TEST_F(TextFile, LinesLongerThanTheReadBufferAndLineEndsAcrossIt) {
 TEST_F(TextFile, OpenFailsForMissingFilesAndFolders) {
   TextReader reader;
   EXPECT_FALSE(OpenTextForReading(reader, PathOf("missing.txt")));
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   EXPECT_FALSE(OpenTextForReading(reader, PathOf("sub")));
 }
 
@@ -109,7 +113,7 @@ TEST_F(TextFile, CreatingEmptiesAnExistingFile) {
 TEST_F(TextFile, CreateReportsTheSystemsErrorNumber) {
   TextWriter writer;
   EXPECT_EQ(CreateTextFile(writer, PathOf("no-such-folder/out.txt")), ENOENT);
-  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_directory(folder_ / "sub");
   EXPECT_EQ(CreateTextFile(writer, PathOf("sub")), EISDIR);
 }
 
@@ -141,7 +145,7 @@ TEST_F(TextFile, StretchesGoToTheirOwnPlaces) {
   EXPECT_TRUE(FinishStretch(second));
   EXPECT_TRUE(FinishStretch(first));
   JoinStretches(writer, 5 + longLine.size() + 2 + 5, true);
-  EXPECT_EQ(writer.written, static_cast<off_t>(6 + 5 + longLine.size() + 2 + 5));
+  EXPECT_EQ(writer.Written, static_cast<off_t>(6 + 5 + longLine.size() + 2 + 5));
   CloseText(writer);
   EXPECT_EQ(ReadFile("out.txt"), "head\r\none\r\n" + longLine + "\r\ntwo\r\n");
 }
@@ -168,7 +172,7 @@ TEST_F(TextFile, AFailedStretchIsTheFatalStop101AndRemovesTheWritersFiles) {
       {
         TextWriter writer;
         if (CreateTextFile(writer, path) != 0) std::exit(1);
-        writer.removeOnFailure.push_back(path);
+        writer.RemoveOnFailure.push_back(path);
         PlanSystemCallFault(SystemCall::Write, 2, ENOSPC);
         TextStretch first = TextStretchAt(writer, 0);
         TextStretch second = TextStretchAt(writer, 3);

@@ -12,12 +12,14 @@
 namespace {
 
 struct Line {
-  std::string kept;
-  std::size_t length;
+  std::string Kept;
+  std::size_t Length;
   bool operator==(const Line&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Line& line) { return out << '"' << line.kept << "\"/" << line.length; }
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+  return out << '"' << line.Kept << "\"/" << line.Length;
+}
 
 using Lines = std::vector<Line>;
 
@@ -102,7 +104,8 @@ TEST_F(TextLines, ALineStartsRightBehindACrAndItsLf) {
       // An empty last line is no line, but its place is still a line start.
       if (position > 0 && text[position - 1] == '\r' && (position == text.size() || text[position] != '\n'))
         expected = std::min(expected, position);
-      if (position > 1 && text[position - 2] == '\r' && text[position - 1] == '\n') expected = std::min(expected, position);
+      if (position > 1 && text[position - 2] == '\r' && text[position - 1] == '\n')
+        expected = std::min(expected, position);
       EXPECT_EQ(LineStartFrom(text, position), expected) << testing::PrintToString(bytes) << " at " << position;
     }
   }
@@ -111,24 +114,31 @@ TEST_F(TextLines, ALineStartsRightBehindACrAndItsLf) {
 TEST_F(TextLines, TheRestOfAFileUpToTheCharacter26) {
   const std::string big(200000, 'b');  // more than the line reader's buffer holds
   struct Case {
-    const char* what;
-    std::string bytes;
-    int skipped;
-    std::string expected;
+    const char* What;
+    std::string Bytes;
+    int Skipped;
+    std::string Expected;
   };
   const Case cases[] = {
       {"a whole file", "A\r\nB\r\n", 0, "A\r\nB\r\n"},
       {"behind lines read one by one", "A\r\nB\r\nC", 2, "C"},
       {"an LF of the last line read is not part of the rest", "A\r\nB", 1, "B"},
-      {"the character 26 and what follows are left out", "A\r\nB\x1A" "C\r\n", 1, "B"},
-      {"nothing behind a character 26", "A\r\n\x1A" "B", 1, ""},
+      {"the character 26 and what follows are left out",
+       "A\r\nB\x1A"
+       "C\r\n",
+       1, "B"},
+      {"nothing behind a character 26",
+       "A\r\n\x1A"
+       "B",
+       1, ""},
       {"an empty file", "", 0, ""},
       {"larger than the reader's buffer", "H\r\n" + big + "\r\n" + big, 1, big + "\r\n" + big},
       {"a character 26 far into the file", big + "\x1A" + big, 0, big},
       {"the first of characters 26 far apart", "H\r\n" + big + "\x1A" + big + "\x1A" + big, 1, big},
   };
   for (const Case& c : cases) {
-    for (const WorkPlan& plan : {WorkPlan{1, 1}, WorkPlan{4, 7}}) EXPECT_EQ(ReadRest(c.bytes, c.skipped, plan), c.expected) << c.what;
+    for (const WorkPlan& plan : {WorkPlan{1, 1}, WorkPlan{4, 7}})
+      EXPECT_EQ(ReadRest(c.Bytes, c.Skipped, plan), c.Expected) << c.What;
   }
 }
 

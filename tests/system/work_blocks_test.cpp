@@ -108,11 +108,14 @@ TEST(WorkBlocks, AWorkersExceptionComesOutOfTheCall) {
 TEST(WorkBlocks, JoinsTheBlocksPartsInBlockOrder) {
   const std::vector<std::vector<int>> blocks = {{1, 2}, {}, {3}, {}, {4, 5, 6}, {}};
   for (const WorkPlan& plan : kPlans) {
-    const auto joined = JoinInParallel(plan, blocks, [](const std::vector<int>& block) -> auto& { return block; });
+    const auto joined = JoinInParallel(
+        plan, blocks, [](const std::vector<int>& block) -> auto& { return block; });
     EXPECT_EQ(std::vector<int>(joined.begin(), joined.end()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   }
   const std::vector<std::vector<int>> none;
-  EXPECT_TRUE(JoinInParallel(WorkPlan{4, 1}, none, [](const std::vector<int>& block) -> auto& { return block; }).empty());
+  EXPECT_TRUE(JoinInParallel(
+                  WorkPlan{4, 1}, none, [](const std::vector<int>& block) -> auto& { return block; })
+                  .empty());
 }
 TEST(WorkBlocks, TheMachinesWorkersAreTheCoresTheProcessMayUse) {
   cpu_set_t allowed;

@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -80,7 +80,8 @@ class PseudoTerminalRun {
   }
 
   void Type(std::string_view keys) {
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) throw std::runtime_error("write");
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write");
   }
 
   // Reads to the end of the output and returns the exit code (-1 for a
@@ -101,7 +102,7 @@ class PseudoTerminalRun {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  const std::string& output() const { return output_; }
+  const std::string& Output() const { return output_; }
   double SecondsSinceStart() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
   std::size_t Questions() const {
@@ -137,31 +138,31 @@ const std::string kSorted = "Karte\r\nQQ1AB,JO31AB,2, , ,(),\r\nQQ3EF,JO31AB,2, 
 
 // Without a question the run never asks, so it takes no longer than the work.
 TEST(SilentTerminal, ACommandLineRunDoesNotAsk) {
-  test_support::ScratchDir dir;
-  test_support::WriteFileBytes(dir / "map", kMap);
-  PseudoTerminalRun run(dir.path(), {"map", "out", "1"});
-  EXPECT_EQ(run.Finish(10s), 0) << run.output();
+  TestSupport::ScratchDir dir;
+  TestSupport::WriteFileBytes(dir / "map", kMap);
+  PseudoTerminalRun run(dir.Path(), {"map", "out", "1"});
+  EXPECT_EQ(run.Finish(10s), 0) << run.Output();
   EXPECT_LT(run.SecondsSinceStart(), 1.5);
-  EXPECT_EQ(run.Questions(), 0u) << testing::PrintToString(run.output());
-  EXPECT_EQ(test_support::ReadFileBytes(dir / "out"), kSorted);
+  EXPECT_EQ(run.Questions(), 0u) << testing::PrintToString(run.Output());
+  EXPECT_EQ(TestSupport::ReadFileBytes(dir / "out"), kSorted);
 }
 
 // The help text's question asks once and draws its field a quarter of a
 // second later; the field then works as on any terminal.
 TEST(SilentTerminal, AFieldWaitsAQuarterOfASecondAtMost) {
-  test_support::ScratchDir dir;
-  PseudoTerminalRun run(dir.path(), {"?"});
-  ASSERT_TRUE(run.WaitFor(kPositionQuestion, 5s)) << run.output();
+  TestSupport::ScratchDir dir;
+  PseudoTerminalRun run(dir.Path(), {"?"});
+  ASSERT_TRUE(run.WaitFor(kPositionQuestion, 5s)) << run.Output();
   const auto asked = Clock::now();
-  const std::size_t questionAt = run.output().find(kPositionQuestion);
+  const std::size_t questionAt = run.Output().find(kPositionQuestion);
   // The field is drawn from its start: the rest of the row is cleared.
-  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, questionAt)) << run.output();
+  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, questionAt)) << run.Output();
   const double waited = std::chrono::duration<double>(Clock::now() - asked).count();
   EXPECT_GE(waited, 0.2);
   EXPECT_LT(waited, 1.0);
   run.Type("\x7fJ\r");
-  EXPECT_EQ(run.Finish(10s), 0) << run.output();
-  EXPECT_NE(run.output().find("Beispiele:"), std::string::npos) << run.output();
+  EXPECT_EQ(run.Finish(10s), 0) << run.Output();
+  EXPECT_NE(run.Output().find("Beispiele:"), std::string::npos) << run.Output();
   EXPECT_EQ(run.Questions(), 1u);
 }
 
@@ -169,28 +170,28 @@ TEST(SilentTerminal, AFieldWaitsAQuarterOfASecondAtMost) {
 // keys: it is dropped, and the field takes the keys typed after it. A second
 // field asks no more.
 TEST(LateTerminal, ALateAnswerIsNoKey) {
-  test_support::ScratchDir dir;
-  test_support::WriteFileBytes(dir / "map", kMap);
+  TestSupport::ScratchDir dir;
+  TestSupport::WriteFileBytes(dir / "map", kMap);
   fs::create_directory(dir / "sub");
-  PseudoTerminalRun run(dir.path(), {"map", "sub", "1"});
-  ASSERT_TRUE(run.WaitFor(kPositionQuestion, 5s)) << run.output();
-  const std::size_t questionAt = run.output().find(kPositionQuestion);
-  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, questionAt)) << run.output();
+  PseudoTerminalRun run(dir.Path(), {"map", "sub", "1"});
+  ASSERT_TRUE(run.WaitFor(kPositionQuestion, 5s)) << run.Output();
+  const std::size_t questionAt = run.Output().find(kPositionQuestion);
+  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, questionAt)) << run.Output();
   std::this_thread::sleep_for(1s);
   run.Type("\x1b[12;49R");
   std::this_thread::sleep_for(300ms);
   // Enter keeps the refused name, so the question comes again.
   run.Type("\r");
-  ASSERT_TRUE(run.WaitFor("Kann ZielDatei \"sub\" nicht oeffnen!", 5s, questionAt)) << run.output();
+  ASSERT_TRUE(run.WaitFor("Kann ZielDatei \"sub\" nicht oeffnen!", 5s, questionAt)) << run.Output();
   // The field drops what was typed before it is drawn.
-  const std::size_t againAt = run.output().find("Kann ZielDatei", questionAt);
-  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, againAt)) << run.output();
+  const std::size_t againAt = run.Output().find("Kann ZielDatei", questionAt);
+  ASSERT_TRUE(run.WaitFor("\x1b[K", 5s, againAt)) << run.Output();
   run.Type("\x7f\x7f\x7fout\r");
-  EXPECT_EQ(run.Finish(10s), 0) << run.output();
-  EXPECT_EQ(run.output().find("abgebrochen"), std::string::npos) << run.output();
+  EXPECT_EQ(run.Finish(10s), 0) << run.Output();
+  EXPECT_EQ(run.Output().find("abgebrochen"), std::string::npos) << run.Output();
   EXPECT_EQ(run.Questions(), 1u);
-  EXPECT_EQ(test_support::ReadFileBytes(dir / "out"), kSorted);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "map\nout\nsub/\n");
+  EXPECT_EQ(TestSupport::ReadFileBytes(dir / "out"), kSorted);
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "map\nout\nsub/\n");
 }
 
 }  // namespace

@@ -16,17 +16,17 @@ TEST(BoundedString, StoringCutsToCapacity) {
 
 TEST(BoundedString, Take) {
   struct Case {
-    const char* text;
-    long position, count;
-    const char* expected;
+    const char* Text;
+    long Position, Count;
+    const char* Expected;
   };
   const Case cases[] = {
-      {"abcdef", 2, 3, "bcd"},  {"abcdef", 0, 2, "ab"},   {"abcdef", -5, 2, "ab"},
-      {"abcdef", 5, 10, "ef"},  {"abcdef", 6, 1, "f"},    {"abcdef", 7, 1, ""},
-      {"abcdef", 2, -1, ""},    {"abcdef", 2, 0, ""},     {"", 1, 1, ""},
+      {"abcdef", 2, 3, "bcd"}, {"abcdef", 0, 2, "ab"}, {"abcdef", -5, 2, "ab"},
+      {"abcdef", 5, 10, "ef"}, {"abcdef", 6, 1, "f"},  {"abcdef", 7, 1, ""},
+      {"abcdef", 2, -1, ""},   {"abcdef", 2, 0, ""},   {"", 1, 1, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Take(c.text, c.position, c.count), c.expected) << c.text << " " << c.position << " " << c.count;
+    EXPECT_EQ(Take(c.Text, c.Position, c.Count), c.Expected) << c.Text << " " << c.Position << " " << c.Count;
 }
 
 TEST(BoundedString, Search) {
@@ -41,18 +41,18 @@ TEST(BoundedString, Search) {
 
 TEST(BoundedString, Delete) {
   struct Case {
-    const char* text;
-    long position, count;
-    const char* expected;
+    const char* Text;
+    long Position, Count;
+    const char* Expected;
   };
   const Case cases[] = {
-      {"abcdef", 2, 2, "adef"}, {"abcdef", 5, 10, "abcd"}, {"abcdef", 7, 1, "abcdef"},
+      {"abcdef", 2, 2, "adef"},   {"abcdef", 5, 10, "abcd"},   {"abcdef", 7, 1, "abcdef"},
       {"abcdef", 1, 0, "abcdef"}, {"abcdef", 1, -3, "abcdef"}, {"abcdef", 1, 6, ""},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    Delete(text, c.position, c.count);
-    EXPECT_EQ(text, c.expected) << c.text << " " << c.position << " " << c.count;
+    std::string text = c.Text;
+    Delete(text, c.Position, c.Count);
+    EXPECT_EQ(text, c.Expected) << c.Text << " " << c.Position << " " << c.Count;
   }
 }
 
@@ -69,8 +69,8 @@ TEST(BoundedString, ComparesByUnsignedCodeWithPrefixFirst) {
 // texts padded with zeros, codes from 128 up after the others.
 TEST(BoundedString, LeadingBytesAreABigEndianKey) {
   const struct {
-    std::string_view text;
-    std::uint64_t key;
+    std::string_view Text;
+    std::uint64_t Key;
   } cases[] = {
       {"", 0},
       {"A", 0x4100000000000000},
@@ -79,7 +79,7 @@ TEST(BoundedString, LeadingBytesAreABigEndianKey) {
       {"QQ1ABCDEFGH", 0x5151314142434445},
       {"\xFF\x01\x02\x03\x04\x05\x06\x07\x08", 0xFF01020304050607},
   };
-  for (const auto& c : cases) EXPECT_EQ(LeadingBytes(c.text), c.key) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(LeadingBytes(c.Text), c.Key) << c.Text;
 }
 
 TEST(Upcase, ChangesOnlyAsciiLetters) {
@@ -90,14 +90,14 @@ TEST(Upcase, ChangesOnlyAsciiLetters) {
 
 TEST(TrimBlanks, RemovesOnlyBlanksAtBothEnds) {
   struct Case {
-    const char* text;
-    const char* expected;
+    const char* Text;
+    const char* Expected;
   };
   const Case cases[] = {{"  ab c  ", "ab c"}, {"\tab ", "\tab"}, {"    ", ""}, {"", ""}, {"x", "x"}};
   for (const Case& c : cases) {
-    std::string text = c.text;
+    std::string text = c.Text;
     TrimBlanks(text);
-    EXPECT_EQ(text, c.expected);
+    EXPECT_EQ(text, c.Expected);
   }
 }
 

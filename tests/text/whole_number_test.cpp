@@ -4,8 +4,8 @@
 
 TEST(WholeNumber, Conversion) {
   struct Case {
-    const char* text;
-    std::optional<std::int32_t> expected;
+    const char* Text;
+    std::optional<std::int32_t> Expected;
   };
   const Case cases[] = {
       {"123", 123},
@@ -36,7 +36,7 @@ TEST(WholeNumber, Conversion) {
       {"$G", std::nullopt},
       {"--1", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ConvertWholeNumber(c.text), c.expected) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(ConvertWholeNumber(c.Text), c.Expected) << '"' << c.Text << '"';
 }
 
 TEST(WholeNumber, FormatRightAligned) {

@@ -31,10 +31,10 @@ std::vector<std::string> ReadEntries(const std::string& line) {
 
 TEST(WithoutEntry, TakesTheEntryOutAndKeepsWhatTheListReads) {
   struct Case {
-    const char* list;
-    std::size_t entry;
-    const char* edited;  // none: the entry cannot go
-    std::vector<std::string> read;
+    const char* List;
+    std::size_t Entry;
+    const char* Edited;  // none: the entry cannot go
+    std::vector<std::string> Read;
   };
   const Case cases[] = {
       {"(QQ1BB,QQ1CC,QQ1DD)", 0, "(QQ1CC,QQ1DD)", {"QQ1CC", "QQ1DD"}},
@@ -64,23 +64,23 @@ TEST(WithoutEntry, TakesTheEntryOutAndKeepsWhatTheListReads) {
       {"(QQ1BB,#, QQ1CC)", 0, "(#, QQ1CC)", {"#", "QQ1CC"}},
   };
   for (const Case& c : cases) {
-    const std::string line = kFront + c.list + kBack;
-    const std::optional<std::string> edited = WithoutEntry(line, c.entry);
-    if (!c.edited) {
-      EXPECT_FALSE(edited) << c.list << " without " << c.entry << " gave " << edited.value_or("");
+    const std::string line = kFront + c.List + kBack;
+    const std::optional<std::string> edited = WithoutEntry(line, c.Entry);
+    if (!c.Edited) {
+      EXPECT_FALSE(edited) << c.List << " without " << c.Entry << " gave " << edited.value_or("");
       continue;
     }
-    ASSERT_TRUE(edited) << c.list << " without " << c.entry;
-    EXPECT_EQ(*edited, kFront + c.edited + kBack) << c.list << " without " << c.entry;
-    EXPECT_EQ(ReadEntries(*edited), c.read) << c.list << " without " << c.entry;
+    ASSERT_TRUE(edited) << c.List << " without " << c.Entry;
+    EXPECT_EQ(*edited, kFront + c.Edited + kBack) << c.List << " without " << c.Entry;
+    EXPECT_EQ(ReadEntries(*edited), c.Read) << c.List << " without " << c.Entry;
   }
 }
 
 TEST(WithEntryAdded, AddsTheEntryLastInTheListsStyle) {
   struct Case {
-    const char* list;
-    const char* edited;
-    std::vector<std::string> read;
+    const char* List;
+    const char* Edited;
+    std::vector<std::string> Read;
   };
   const Case cases[] = {
       {"()", "(QQ1ZZ#)", {"QQ1ZZ#"}},
@@ -102,10 +102,10 @@ TEST(WithEntryAdded, AddsTheEntryLastInTheListsStyle) {
       {"(QQ1BB, , ,,QQ1CC)", "(QQ1BB, , , QQ1ZZ#,,QQ1CC)", {"QQ1BB", "", "", "QQ1ZZ#"}},
   };
   for (const Case& c : cases) {
-    const std::string line = kFront + c.list + kBack;
+    const std::string line = kFront + c.List + kBack;
     const std::string edited = WithEntryAdded(line, "QQ1ZZ#");
-    EXPECT_EQ(edited, kFront + c.edited + kBack) << c.list;
-    EXPECT_EQ(ReadEntries(edited), c.read) << c.list;
+    EXPECT_EQ(edited, kFront + c.Edited + kBack) << c.List;
+    EXPECT_EQ(ReadEntries(edited), c.Read) << c.List;
   }
 }
 

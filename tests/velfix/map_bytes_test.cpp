@@ -14,32 +14,38 @@ using MapBytesFile = TempFolder;
 
 MapBytes InMemory(const std::string& text, const std::string& tail) {
   MapBytes map;
-  map.text.bytes.assign(text.begin(), text.end());
-  map.text.size = text.size();
-  map.tail = tail;
+  map.Text.Bytes.assign(text.begin(), text.end());
+  map.Text.Size = text.size();
+  map.Tail = tail;
   return map;
 }
 
 TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
   struct Case {
-    std::string file;
-    std::string text;
-    std::string tail;
+    std::string File;
+    std::string Text;
+    std::string Tail;
   };
   const Case cases[] = {
       {"A\r\nB\r\n", "A\r\nB\r\n", ""},
-      {"A\r\n\x1a" "B\r\n\x1a" "C", "A\r\n", "\x1a" "B\r\n\x1a" "C"},
+      {"A\r\n\x1a"
+       "B\r\n\x1a"
+       "C",
+       "A\r\n",
+       "\x1a"
+       "B\r\n\x1a"
+       "C"},
       {"\x1a", "", "\x1a"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    WriteFile("map.txt", c.file);
+    WriteFile("map.txt", c.File);
     MapBytes map;
     ASSERT_EQ(ReadMapBytes({4, 1}, PathOf("map.txt"), map), 0);
-    EXPECT_EQ(map.text.View(), c.text);
-    EXPECT_EQ(map.tail, c.tail);
+    EXPECT_EQ(map.Text.View(), c.Text);
+    EXPECT_EQ(map.Tail, c.Tail);
     std::string joined;
-    EXPECT_EQ(WholeFile(map, joined), c.file);
+    EXPECT_EQ(WholeFile(map, joined), c.File);
   }
   MapBytes map;
   EXPECT_EQ(ReadMapBytes({1, 1}, PathOf("missing.txt"), map), ENOENT);

@@ -28,13 +28,12 @@ ByteChange RenameLine(const std::string& text, int line) {
 TEST(UnifiedDiff, HunksWithThreeLinesOfContextMergedWhenTheyMeet) {
   const std::string text = NumberedLines(20);
   struct Case {
-    std::vector<int> lines;
-    const char* diff;
+    std::vector<int> Lines;
+    const char* Diff;
   };
   const Case cases[] = {
       {{}, ""},
-      {{5},
-       "--- map.txt\n+++ map.txt\n@@ -2,7 +2,7 @@\n L2\r\n L3\r\n L4\r\n-L5\r\n+N5\r\n L6\r\n L7\r\n L8\r\n"},
+      {{5}, "--- map.txt\n+++ map.txt\n@@ -2,7 +2,7 @@\n L2\r\n L3\r\n L4\r\n-L5\r\n+N5\r\n L6\r\n L7\r\n L8\r\n"},
       {{2}, "--- map.txt\n+++ map.txt\n@@ -1,5 +1,5 @@\n L1\r\n-L2\r\n+N2\r\n L3\r\n L4\r\n L5\r\n"},
       {{19}, "--- map.txt\n+++ map.txt\n@@ -16,5 +16,5 @@\n L16\r\n L17\r\n L18\r\n-L19\r\n+N19\r\n L20\r\n"},
       // Six lines between two changes: one hunk.
@@ -47,12 +46,13 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContextMergedWhenTheyMeet) {
        "@@ -10,7 +10,7 @@\n L10\r\n L11\r\n L12\r\n-L13\r\n+N13\r\n L14\r\n L15\r\n L16\r\n"},
       // Changed lines in a row: first all as they were, then all as they are.
       {{7, 8},
-       "--- map.txt\n+++ map.txt\n@@ -4,8 +4,8 @@\n L4\r\n L5\r\n L6\r\n-L7\r\n-L8\r\n+N7\r\n+N8\r\n L9\r\n L10\r\n L11\r\n"},
+       "--- map.txt\n+++ map.txt\n@@ -4,8 +4,8 @@\n L4\r\n L5\r\n L6\r\n-L7\r\n-L8\r\n+N7\r\n+N8\r\n L9\r\n L10\r\n "
+       "L11\r\n"},
   };
   for (const Case& c : cases) {
     std::vector<ByteChange> changes;
-    for (const int line : c.lines) changes.push_back(RenameLine(text, line));
-    EXPECT_EQ(UnifiedDiff("map.txt", text, changes), c.diff) << testing::PrintToString(c.lines);
+    for (const int line : c.Lines) changes.push_back(RenameLine(text, line));
+    EXPECT_EQ(UnifiedDiff("map.txt", text, changes), c.Diff) << testing::PrintToString(c.Lines);
   }
 }
 

@@ -10,11 +10,11 @@ using Output = VelfixCommand::Output;
 TEST(ReadCommandLine, HeaderSettings) {
   using Kind = HeaderSetting::Kind;
   struct Case {
-    std::vector<std::string> arguments;
-    Kind kind;
-    std::int64_t lines;
-    const char* word;
-    const char* problem;
+    std::vector<std::string> Arguments;
+    Kind Form;
+    std::int64_t Lines;
+    const char* Word;
+    const char* Problem;
   };
   const Case cases[] = {
       {{"map.txt"}, Kind::None, 0, "", ""},
@@ -26,29 +26,32 @@ TEST(ReadCommandLine, HeaderSettings) {
       {{"--header", "four", "map.txt"}, Kind::None, 0, "", "--header needs a number of lines, 0 or more, not 'four'"},
       {{"map.txt", "--header"}, Kind::None, 0, "", "option --header needs a value"},
       {{"--header", "1", "--header", "2", "map.txt"}, Kind::None, 0, "", "--header is given twice"},
-      {{"--header-word", "a", "--header", "2", "map.txt"}, Kind::None, 0, "",
+      {{"--header-word", "a", "--header", "2", "map.txt"},
+       Kind::None,
+       0,
+       "",
        "--header and --header-word exclude each other"},
   };
   for (const Case& c : cases) {
-    const VelfixCommand command = ReadCommandLine(c.arguments);
-    const std::string shown = testing::PrintToString(c.arguments);
-    EXPECT_EQ(command.problem, c.problem) << shown;
-    if (*c.problem != '\0') continue;
-    EXPECT_EQ(command.header.kind, c.kind) << shown;
-    EXPECT_EQ(command.header.lines, c.lines) << shown;
-    EXPECT_EQ(command.header.word, c.word) << shown;
+    const VelfixCommand command = ReadCommandLine(c.Arguments);
+    const std::string shown = testing::PrintToString(c.Arguments);
+    EXPECT_EQ(command.Problem, c.Problem) << shown;
+    if (*c.Problem != '\0') continue;
+    EXPECT_EQ(command.Header.Form, c.Form) << shown;
+    EXPECT_EQ(command.Header.Lines, c.Lines) << shown;
+    EXPECT_EQ(command.Header.Word, c.Word) << shown;
   }
 }
 
 TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
   struct Case {
-    std::vector<std::string> arguments;
-    Action action;
-    Output output;
-    const char* outputName;
-    bool dropOneSided;
-    bool dropMissing;
-    const char* problem;
+    std::vector<std::string> Arguments;
+    Action Task;
+    Output OutputForm;
+    const char* OutputName;
+    bool DropOneSided;
+    bool DropMissing;
+    const char* Problem;
   };
   const Case cases[] = {
       {{"map.txt"}, Action::Repair, Output::Diff, "", false, false, ""},
@@ -62,9 +65,19 @@ TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
       {{"--version"}, Action::ShowVersion, Output::Diff, "", false, false, ""},
       {{}, Action::Refuse, Output::Diff, "", false, false, "no map file given"},
       {{"a.txt", "b.txt"}, Action::Refuse, Output::Diff, "", false, false, "too many arguments"},
-      {{"--write", "--check", "map.txt"}, Action::Refuse, Output::Diff, "", false, false,
+      {{"--write", "--check", "map.txt"},
+       Action::Refuse,
+       Output::Diff,
+       "",
+       false,
+       false,
        "--check and --write exclude each other"},
-      {{"-o", "out.txt", "--write", "map.txt"}, Action::Refuse, Output::Diff, "", false, false,
+      {{"-o", "out.txt", "--write", "map.txt"},
+       Action::Refuse,
+       Output::Diff,
+       "",
+       false,
+       false,
        "--write and -o exclude each other"},
       {{"--write", "--write", "map.txt"}, Action::Refuse, Output::Diff, "", false, false, "--write is given twice"},
       {{"map.txt", "-o"}, Action::Refuse, Output::Diff, "", false, false, "option -o needs a file name"},
@@ -74,15 +87,15 @@ TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
-    const VelfixCommand command = ReadCommandLine(c.arguments);
-    EXPECT_EQ(command.action, c.action) << shown;
-    EXPECT_EQ(command.problem, c.problem) << shown;
-    if (c.action != Action::Repair) continue;
-    EXPECT_EQ(command.output, c.output) << shown;
-    EXPECT_EQ(command.outputName, c.outputName) << shown;
-    EXPECT_EQ(command.repairs.DropOneSided, c.dropOneSided) << shown;
-    EXPECT_EQ(command.repairs.DropMissing, c.dropMissing) << shown;
+    for (const std::string& argument : c.Arguments) shown += " [" + argument + "]";
+    const VelfixCommand command = ReadCommandLine(c.Arguments);
+    EXPECT_EQ(command.Task, c.Task) << shown;
+    EXPECT_EQ(command.Problem, c.Problem) << shown;
+    if (c.Task != Action::Repair) continue;
+    EXPECT_EQ(command.OutputForm, c.OutputForm) << shown;
+    EXPECT_EQ(command.OutputName, c.OutputName) << shown;
+    EXPECT_EQ(command.Repairs.DropOneSided, c.DropOneSided) << shown;
+    EXPECT_EQ(command.Repairs.DropMissing, c.DropMissing) << shown;
   }
 }
 

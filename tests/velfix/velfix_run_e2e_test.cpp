@@ -1,8 +1,8 @@
 // The built velfix as a whole: the repaired file checked by the built
 // velcheck (and drawn by velmap), --write in place through a symbolic link
 // and with the file's mode, --check, and the runs that it refuses.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
 
 const fs::path kVelcheck = VELCHECK_PATH;
 const fs::path kVelmap = VELMAP_PATH;
@@ -38,8 +38,8 @@ const std::string kNetwork =
 
 // The error list that velcheck writes for the file (named in capitals, as velcheck names it).
 std::string VelcheckErrors(const ScratchDir& dir, const std::string& name, const std::string& errorList) {
-  const RunResult checked = RunIn(kVelcheck, {name}, dir.path());
-  EXPECT_EQ(checked.exit_code, 0) << checked.out;
+  const RunResult checked = RunIn(kVelcheck, {name}, dir.Path());
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Out;
   return ReadFileBytes(dir / errorList).value_or("no error list");
 }
 
@@ -54,27 +54,27 @@ TEST(VelfixWithVelcheck, NoOneSidedLinkLeftAndTheMistypedOnesStillReported) {
             "   5: QQ1EE: not in QQ1AA's linklist\r\n"
             "   0: QQ9ZZ: no entry\r\n");
   struct Case {
-    std::vector<std::string> flags;
-    const char* errors;
+    std::vector<std::string> Flags;
+    const char* Errors;
   };
   const Case cases[] = {
-      {{},
-       "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n   0: QQ9ZZ: no entry\r\n"},
+      {{}, "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n   0: QQ9ZZ: no entry\r\n"},
       {{"--drop-one-sided", "--drop-missing"},
        "   1: QQ1AA: wrong linktyp to QQ1DD\r\n   4: QQ1DD: wrong linktyp to QQ1AA\r\n"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(dir / "fixed.txt", kNetwork);
-    std::vector<std::string> args = c.flags;
+    std::vector<std::string> args = c.Flags;
     args.insert(args.end(), {"--write", "fixed.txt"});
     const RunResult fixed = RunVelfix(dir, args);
-    EXPECT_EQ(fixed.exit_code, 1) << fixed.out << fixed.err;  // the mistyped link is left
-    EXPECT_NE(fixed.err.find("fixed.txt:1: QQ1AA: wrong linktyp to QQ1DD, left as it is: this line gives '$', "
+    EXPECT_EQ(fixed.ExitCode, 1) << fixed.Out << fixed.Err;  // the mistyped link is left
+    EXPECT_NE(fixed.Err.find("fixed.txt:1: QQ1AA: wrong linktyp to QQ1DD, left as it is: this line gives '$', "
                              "line 4 gives '@'\n"),
               std::string::npos)
-        << fixed.err;
-    EXPECT_EQ(VelcheckErrors(dir, "fixed.txt", "FIXED.ERR"), std::string("Linklist error list for FIXED.TXT\r\n\r\n") + c.errors)
-        << testing::PrintToString(c.flags);
+        << fixed.Err;
+    EXPECT_EQ(VelcheckErrors(dir, "fixed.txt", "FIXED.ERR"),
+              std::string("Linklist error list for FIXED.TXT\r\n\r\n") + c.Errors)
+        << testing::PrintToString(c.Flags);
   }
 }
 
@@ -87,16 +87,16 @@ TEST(VelfixWithVelcheck, TheExampleRepaired) {
   const std::string example = ReadFileBytes(EXAMPLE_PATH).value();
   WriteFileBytes(dir / "velmark.txt", example);
   const RunResult shown = RunVelfix(dir, {"velmark.txt"});
-  EXPECT_EQ(shown.exit_code, 1);
-  EXPECT_NE(shown.out.find("+QR1KA,JO42XM,1,433.650,12.5,(QQ6XY%, QR4SO&, QQ1CD%, QQ7JK),Radio club\r\n"),
+  EXPECT_EQ(shown.ExitCode, 1);
+  EXPECT_NE(shown.Out.find("+QR1KA,JO42XM,1,433.650,12.5,(QQ6XY%, QR4SO&, QQ1CD%, QQ7JK),Radio club\r\n"),
             std::string::npos)
-      << shown.out;
-  EXPECT_NE(shown.err.find("velmark.txt:1: ',' missing\n"), std::string::npos) << shown.err;
+      << shown.Out;
+  EXPECT_NE(shown.Err.find("velmark.txt:1: ',' missing\n"), std::string::npos) << shown.Err;
 
   const RunResult written = RunVelfix(dir, {"--write", "velmark.txt"});
-  EXPECT_EQ(written.out.substr(0, 29), "1 one-sided link added back, ") << written.out;
-  const RunResult drawn = RunIn(kVelmap, {"velmark.txt", "velmark.svg"}, dir.path());
-  EXPECT_NE(drawn.out.find("(0 one-sided, 1 mistyped)"), std::string::npos) << drawn.out;
+  EXPECT_EQ(written.Out.substr(0, 29), "1 one-sided link added back, ") << written.Out;
+  const RunResult drawn = RunIn(kVelmap, {"velmark.txt", "velmark.svg"}, dir.Path());
+  EXPECT_NE(drawn.Out.find("(0 one-sided, 1 mistyped)"), std::string::npos) << drawn.Out;
 
   std::istringstream repaired(ReadFileBytes(dir / "velmark.txt").value());
   std::string sound;
@@ -120,15 +120,16 @@ TEST(VelfixWrite, ReplacesTheFileBehindASymbolicLinkAndKeepsItsMode) {
   fs::permissions(dir / "real" / "map.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real/map.txt", dir / "link.txt");
   const RunResult written = RunVelfix(dir, {"--write", "link.txt"});
-  EXPECT_EQ(written.exit_code, 0) << written.err;
-  EXPECT_EQ(written.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: link.txt written\n"
-                         "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(written.ExitCode, 0) << written.Err;
+  EXPECT_EQ(written.Out,
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+            "left, 0 repairs refused by the line limit: link.txt written\n"
+            "velcheck counts the same 1 link fault\n");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(ReadFileBytes(dir / "real" / "map.txt"), kRepaired);
   EXPECT_EQ(fs::status(dir / "real" / "map.txt").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "link.txt\nreal/\nreal/map.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "link.txt\nreal/\nreal/map.txt\n");
 }
 
 TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
@@ -137,8 +138,8 @@ TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
   struct stat before {};
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &before), 0);
   const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
-  EXPECT_EQ(written.exit_code, 0);
-  EXPECT_NE(written.out.find(": map.txt not changed\n"), std::string::npos) << written.out;
+  EXPECT_EQ(written.ExitCode, 0);
+  EXPECT_NE(written.Out.find(": map.txt not changed\n"), std::string::npos) << written.Out;
   struct stat after {};
   ASSERT_EQ(::stat((dir / "map.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -150,14 +151,15 @@ TEST(VelfixCheck, PrintsOnlyTheSummaryAndFailsWhileARepairIsDue) {
   const std::string faulty = kOneSided + "QQ1CC,JO31AAXX,1, , ,(),c\r\n";
   WriteFileBytes(dir / "map.txt", faulty);
   const RunResult due = RunVelfix(dir, {"--check", "map.txt"});
-  EXPECT_EQ(due.exit_code, 1);
-  EXPECT_EQ(due.out, "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: map.txt not changed\n"
-                     "velcheck checks no link, since 1 line is faulty\n");
-  EXPECT_EQ(due.err, "");
+  EXPECT_EQ(due.ExitCode, 1);
+  EXPECT_EQ(due.Out,
+            "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links left, "
+            "0 repairs refused by the line limit: map.txt not changed\n"
+            "velcheck checks no link, since 1 line is faulty\n");
+  EXPECT_EQ(due.Err, "");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), faulty);
   WriteFileBytes(dir / "map.txt", kRepaired);
-  EXPECT_EQ(RunVelfix(dir, {"--check", "map.txt"}).exit_code, 0);
+  EXPECT_EQ(RunVelfix(dir, {"--check", "map.txt"}).ExitCode, 0);
 }
 
 TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutput) {
@@ -167,8 +169,8 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
   fs::create_symlink("map.txt", dir / "soft.txt");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
-    std::vector<std::string> args;
-    const char* err;
+    std::vector<std::string> Args;
+    const char* Err;
   };
   const Case cases[] = {
       {{}, "velfix: no map file given\nTry 'velfix --help' for more information.\n"},
@@ -191,12 +193,12 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
        "velfix: cannot write nowhere/out.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
-    const RunResult refused = RunVelfix(dir, c.args);
-    EXPECT_EQ(refused.exit_code, 2) << testing::PrintToString(c.args);
-    EXPECT_EQ(refused.err, c.err) << testing::PrintToString(c.args);
+    const RunResult refused = RunVelfix(dir, c.Args);
+    EXPECT_EQ(refused.ExitCode, 2) << testing::PrintToString(c.Args);
+    EXPECT_EQ(refused.Err, c.Err) << testing::PrintToString(c.Args);
   }
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "fifo\nhard.txt\nmap.txt\nsoft.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "fifo\nhard.txt\nmap.txt\nsoft.txt\n");
 }
 
 // The diff alone on standard output, under the name that patch and git
@@ -206,9 +208,9 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
   ScratchDir dir;
   fs::create_directory(dir / "sub");
   struct Case {
-    const char* argument;
-    const char* file;
-    const char* header;  // patch takes a name with a blank up to a tab
+    const char* Argument;
+    const char* File;
+    const char* Header;  // patch takes a name with a blank up to a tab
   };
   for (const Case& c : {Case{"map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
                         Case{"MAP.TXT", "map.txt", "--- map.txt\n+++ map.txt\n"},
@@ -216,23 +218,26 @@ TEST(VelfixDiff, IsACleanPatchUnderTheFilesOwnName) {
                         Case{"sub/../map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
                         Case{"sub/..//./map.txt", "map.txt", "--- map.txt\n+++ map.txt\n"},
                         Case{"sub/../my map.txt", "my map.txt", "--- my map.txt\t\n+++ my map.txt\t\n"}}) {
-    SCOPED_TRACE(c.argument);
-    const fs::path map = dir / c.file;
+    SCOPED_TRACE(c.Argument);
+    const fs::path map = dir / c.File;
     WriteFileBytes(map, kOneSided);
-    const RunResult shown = RunVelfix(dir, {c.argument});
-    EXPECT_EQ(shown.exit_code, 1);
-    EXPECT_EQ(shown.out.find(std::string(c.header) + "@@ "), 0u) << shown.out;
-    EXPECT_EQ(shown.err, std::string(c.argument) + ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
-                         "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
-                         "left, 0 repairs refused by the line limit: " + std::string(c.argument) + " not changed\n"
-                         "velcheck counts the same 1 link fault\n");
-    WriteFileBytes(dir / "fix.diff", shown.out);
-    const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.path());
-    EXPECT_EQ(patched.exit_code, 0) << patched.out << patched.err;
+    const RunResult shown = RunVelfix(dir, {c.Argument});
+    EXPECT_EQ(shown.ExitCode, 1);
+    EXPECT_EQ(shown.Out.find(std::string(c.Header) + "@@ "), 0u) << shown.Out;
+    EXPECT_EQ(shown.Err, std::string(c.Argument) +
+                             ":2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+                             "1 one-sided link to add back, links to 0 stations without a line left, 0 mistyped links "
+                             "left, 0 repairs refused by the line limit: " +
+                             std::string(c.Argument) +
+                             " not changed\n"
+                             "velcheck counts the same 1 link fault\n");
+    WriteFileBytes(dir / "fix.diff", shown.Out);
+    const RunResult patched = RunTool("patch", {"-p0", "-i", "fix.diff"}, dir.Path());
+    EXPECT_EQ(patched.ExitCode, 0) << patched.Out << patched.Err;
     EXPECT_EQ(ReadFileBytes(map), kRepaired);
     WriteFileBytes(map, kOneSided);
-    const RunResult applied = RunTool("git", {"apply", "-p0", "fix.diff"}, dir.path());
-    EXPECT_EQ(applied.exit_code, 0) << applied.out << applied.err;
+    const RunResult applied = RunTool("git", {"apply", "-p0", "fix.diff"}, dir.Path());
+    EXPECT_EQ(applied.ExitCode, 0) << applied.Out << applied.Err;
     EXPECT_EQ(ReadFileBytes(map), kRepaired);
   }
 }
@@ -244,21 +249,21 @@ TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
   const std::string example =
       "\"$VELFIX\" map.txt > fix.diff; test $? -lt 2 && test -s fix.diff && patch -p0 < fix.diff";
   struct Case {
-    const char* name;
-    bool mapExists;
-    const char* after;
+    const char* Name;
+    bool MapExists;
+    const char* After;
   };
   for (const Case& c : {Case{"a repair", true, kRepaired.c_str()}, Case{"no map file", false, nullptr}}) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fs::remove(dir / "map.txt");
-    if (c.mapExists) WriteFileBytes(dir / "map.txt", kOneSided);
-    test_support::RunOptions options;
-    options.working_dir = dir.path();
-    options.child_setup = [] { ::setenv("VELFIX", VELFIX_PATH, 1); };
-    const RunResult run = test_support::RunAndWait("/bin/sh", {"-c", example}, options);
-    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.after ? std::optional<std::string>(c.after) : std::nullopt)
-        << run.out << run.err;
-    EXPECT_EQ(run.exit_code, c.mapExists ? 0 : 1) << run.err;
+    if (c.MapExists) WriteFileBytes(dir / "map.txt", kOneSided);
+    TestSupport::RunOptions options;
+    options.WorkingDir = dir.Path();
+    options.ChildSetup = [] { ::setenv("VELFIX", VELFIX_PATH, 1); };
+    const RunResult run = TestSupport::RunAndWait("/bin/sh", {"-c", example}, options);
+    EXPECT_EQ(ReadFileBytes(dir / "map.txt"), c.After ? std::optional<std::string>(c.After) : std::nullopt)
+        << run.Out << run.Err;
+    EXPECT_EQ(run.ExitCode, c.MapExists ? 0 : 1) << run.Err;
   }
 }
 
@@ -267,17 +272,17 @@ TEST(VelfixDiff, TheManualPagesExampleWorksAsWritten) {
 TEST(VelfixOutput, AFailedStandardOutputEndsWithItsReason) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kOneSided);
-  for (const test_support::FailingOutput& output : test_support::kFailingOutputs) {
+  for (const TestSupport::FailingOutput& output : TestSupport::kFailingOutputs) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"map.txt"}, {"--check", "map.txt"}, {"-o", "out.txt", "map.txt"}, {"--version"}}) {
-      SCOPED_TRACE(std::string(output.name) + testing::PrintToString(args));
-      test_support::RunOptions options;
-      options.working_dir = dir.path();
-      options.child_setup = output.setup;
-      const RunResult run = test_support::RunAndWait(kVelfix, args, options);
-      EXPECT_EQ(run.exit_code, 2);
-      EXPECT_TRUE(run.err.ends_with(std::string("velfix: cannot write standard output: ") + output.reason + "\n"))
-          << run.err;
+      SCOPED_TRACE(std::string(output.Name) + testing::PrintToString(args));
+      TestSupport::RunOptions options;
+      options.WorkingDir = dir.Path();
+      options.ChildSetup = output.Setup;
+      const RunResult run = TestSupport::RunAndWait(kVelfix, args, options);
+      EXPECT_EQ(run.ExitCode, 2);
+      EXPECT_TRUE(run.Err.ends_with(std::string("velfix: cannot write standard output: ") + output.Reason + "\n"))
+          << run.Err;
     }
   }
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
@@ -292,29 +297,31 @@ TEST(VelfixOutput, AnOutputThatIsNoRegularFileIsWrittenThrough) {
   WriteFileBytes(dir / "log", "earlier\n");
   struct stat before {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.child_setup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
-  const RunResult run = test_support::RunAndWait(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
-                     "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "
-                     "0 repairs refused by the line limit: /dev/stdout written\n"
-                     "velcheck counts the same 1 link fault\n");
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  options.ChildSetup = [] { ::dup2(::open("log", O_WRONLY | O_APPEND), STDOUT_FILENO); };
+  const RunResult run = TestSupport::RunAndWait(kVelfix, {"-o", "/dev/stdout", "map.txt"}, options);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links left, "
+            "0 repairs refused by the line limit: /dev/stdout written\n"
+            "velcheck counts the same 1 link fault\n");
   EXPECT_EQ(ReadFileBytes(dir / "log"), "earlier\n" + kRepaired);
   struct stat after {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kOneSided);
-  EXPECT_EQ(test_support::ListFolder(dir.path()), "log\nmap.txt\n");
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "log\nmap.txt\n");
 
   // A device is written to as well, and stays the device.
   const RunResult device = RunVelfix(dir, {"-o", "/dev/null", "map.txt"});
-  EXPECT_EQ(device.exit_code, 0) << device.err;
-  EXPECT_EQ(device.out, "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
-                        "left, 0 repairs refused by the line limit: /dev/null written\n"
-                        "velcheck counts the same 1 link fault\n");
-  EXPECT_EQ(device.err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n");
+  EXPECT_EQ(device.ExitCode, 0) << device.Err;
+  EXPECT_EQ(device.Out,
+            "1 one-sided link added back, links to 0 stations without a line left, 0 mistyped links "
+            "left, 0 repairs refused by the line limit: /dev/null written\n"
+            "velcheck counts the same 1 link fault\n");
+  EXPECT_EQ(device.Err, "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -325,8 +332,8 @@ TEST(VelfixWrite, SaysThatItBreaksHardLinks) {
   WriteFileBytes(dir / "map.txt", kOneSided);
   fs::create_hard_link(dir / "map.txt", dir / "other.txt");
   const RunResult written = RunVelfix(dir, {"--write", "map.txt"});
-  EXPECT_EQ(written.exit_code, 0);
-  EXPECT_EQ(written.err,
+  EXPECT_EQ(written.ExitCode, 0);
+  EXPECT_EQ(written.Err,
             "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"
             "velfix: map.txt had 2 hard links: only this name has the repaired file, the others keep the old one\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), kRepaired);
@@ -336,10 +343,10 @@ TEST(VelfixWrite, SaysThatItBreaksHardLinks) {
 TEST(VelfixHelp, HelpAndVersion) {
   ScratchDir dir;
   const RunResult help = RunVelfix(dir, {"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.find("Usage: velfix "), 0u);
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Out.find("Usage: velfix "), 0u);
   const RunResult version = RunVelfix(dir, {"--version"});
-  EXPECT_EQ(version.out, std::string("velfix (velmark-tools) ") + PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.Out, std::string("velfix (velmark-tools) ") + PROJECT_VERSION + "\n");
 }
 
 }  // namespace
@@ -350,8 +357,8 @@ TEST(VelfixHelp, HelpAndVersion) {
 TEST(VelfixHeader, HeaderLinesAreNeverJudgedReportedOrChanged) {
   const std::string header = "Network north\r\nCallsign,Locator,Type,Frequency,Radius,(Links),Comment\r\n----\r\n";
   struct Case {
-    std::vector<std::string> flags;
-    bool headerReported;
+    std::vector<std::string> Flags;
+    bool HeaderReported;
   };
   const Case cases[] = {
       {{"--header", "3"}, false},
@@ -359,17 +366,17 @@ TEST(VelfixHeader, HeaderLinesAreNeverJudgedReportedOrChanged) {
       {{}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.flags));
+    SCOPED_TRACE(testing::PrintToString(c.Flags));
     ScratchDir dir;
     WriteFileBytes(dir / "map.txt", header + kOneSided);
-    std::vector<std::string> args = c.flags;
+    std::vector<std::string> args = c.Flags;
     args.insert(args.end(), {"--write", "map.txt"});
     const RunResult run = RunVelfix(dir, args);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err.find("map.txt:1:") != std::string::npos, c.headerReported) << run.err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("map.txt:1:") != std::string::npos, c.HeaderReported) << run.Err;
     EXPECT_EQ(ReadFileBytes(dir / "map.txt"), header + kRepaired);
-    if (!c.headerReported) {
-      EXPECT_EQ(run.err, "map.txt:5: QQ1BB: added QQ1AA back (line 4 links to QQ1BB)\n");
+    if (!c.HeaderReported) {
+      EXPECT_EQ(run.Err, "map.txt:5: QQ1BB: added QQ1AA back (line 4 links to QQ1BB)\n");
     }
   }
 }

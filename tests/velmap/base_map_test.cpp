@@ -10,11 +10,12 @@ namespace {
 // Even-odd over every ring: inside land, outside its lakes.
 bool OnLand(const BaseMapScale& scale, GeoPosition at) {
   bool inside = false;
-  for (const auto& ring : scale.land)
+  for (const auto& ring : scale.Land)
     for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
       const GeoPosition a = ring[i], b = ring[j];
-      if ((a.latitude > at.latitude) != (b.latitude > at.latitude) &&
-          at.longitude < (b.longitude - a.longitude) * (at.latitude - a.latitude) / (b.latitude - a.latitude) + a.longitude)
+      if ((a.Latitude > at.Latitude) != (b.Latitude > at.Latitude) &&
+          at.Longitude <
+              (b.Longitude - a.Longitude) * (at.Latitude - a.Latitude) / (b.Latitude - a.Latitude) + a.Longitude)
         inside = !inside;
     }
   return inside;
@@ -25,24 +26,30 @@ bool OnLand(const BaseMapScale& scale, GeoPosition at) {
 TEST(NaturalEarth, BothScalesTellLandFromSea) {
   const std::vector<BaseMapScale>& scales = NaturalEarth();
   ASSERT_EQ(scales.size(), 2u);
-  EXPECT_EQ(scales[0].scale, 110);
-  EXPECT_EQ(scales[1].scale, 50);
+  EXPECT_EQ(scales[0].Scale, 110);
+  EXPECT_EQ(scales[1].Scale, 50);
   const struct {
-    std::string name;
-    GeoPosition at;
-    bool land;
+    std::string Name;
+    GeoPosition At;
+    bool Land;
   } places[] = {
-      {"Munich", {48.14, 11.58}, true},        {"Nairobi", {-1.29, 36.82}, true},
-      {"inland Australia", {-25, 134}, true},  {"Kansas", {38.5, -98}, true},
-      {"Siberia, east of 180", {66, -175}, true}, {"Fiji's Vanua Levu, west of 180", {-16.6, 179.2}, true},
-      {"the Atlantic", {35, -40}, false},      {"the Pacific", {-30, -120}, false},
-      {"the Indian Ocean", {-10, 80}, false},  {"the Caspian Sea", {42, 50.5}, false},
-      {"the South Pacific by 180", {-25, 180}, false}, {"the Atlantic at Fiji's latitude", {-16.3, -5}, false},
+      {"Munich", {48.14, 11.58}, true},
+      {"Nairobi", {-1.29, 36.82}, true},
+      {"inland Australia", {-25, 134}, true},
+      {"Kansas", {38.5, -98}, true},
+      {"Siberia, east of 180", {66, -175}, true},
+      {"Fiji's Vanua Levu, west of 180", {-16.6, 179.2}, true},
+      {"the Atlantic", {35, -40}, false},
+      {"the Pacific", {-30, -120}, false},
+      {"the Indian Ocean", {-10, 80}, false},
+      {"the Caspian Sea", {42, 50.5}, false},
+      {"the South Pacific by 180", {-25, 180}, false},
+      {"the Atlantic at Fiji's latitude", {-16.3, -5}, false},
   };
   for (const BaseMapScale& scale : scales) {
-    EXPECT_GT(scale.borders.size(), 100u) << scale.scale;
+    EXPECT_GT(scale.Borders.size(), 100u) << scale.Scale;
     for (const auto& place : places)
-      EXPECT_EQ(OnLand(scale, place.at), place.land) << place.name << " at 1:" << scale.scale << "m";
+      EXPECT_EQ(OnLand(scale, place.At), place.Land) << place.Name << " at 1:" << scale.Scale << "m";
   }
 }
 
@@ -54,22 +61,22 @@ TEST(LayOutBaseMap, EachScaleOverItsZoomsInsideTheWidenedFrame) {
   const std::vector<BaseMapLevel> levels = LayOutBaseMap(frame);
   ASSERT_EQ(levels.size(), 2u);
   const double switchZoom = 256 * std::exp2(4.5) / WorldWidth(frame);
-  EXPECT_DOUBLE_EQ(levels[0].toZoom, switchZoom);
-  EXPECT_DOUBLE_EQ(levels[1].fromZoom, switchZoom);
-  EXPECT_TRUE(std::isinf(levels[1].toZoom));
+  EXPECT_DOUBLE_EQ(levels[0].ToZoom, switchZoom);
+  EXPECT_DOUBLE_EQ(levels[1].FromZoom, switchZoom);
+  EXPECT_TRUE(std::isinf(levels[1].ToZoom));
   for (const BaseMapLevel& level : levels) {
-    EXPECT_FALSE(level.land.empty());
-    EXPECT_FALSE(level.borders.empty());
-    for (const auto* lines : {&level.land, &level.borders})
+    EXPECT_FALSE(level.Land.empty());
+    EXPECT_FALSE(level.Borders.empty());
+    for (const auto* lines : {&level.Land, &level.Borders})
       for (const auto& line : *lines)
         for (const PlanePoint& p : line) {
-          ASSERT_GE(p.x, frame.left - frame.width - 1e-9);
-          ASSERT_LE(p.x, frame.left + 2 * frame.width + 1e-9);
-          ASSERT_GE(p.y, frame.top - frame.height - 1e-9);
-          ASSERT_LE(p.y, frame.top + 2 * frame.height + 1e-9);
+          ASSERT_GE(p.X, frame.Left - frame.Width - 1e-9);
+          ASSERT_LE(p.X, frame.Left + 2 * frame.Width + 1e-9);
+          ASSERT_GE(p.Y, frame.Top - frame.Height - 1e-9);
+          ASSERT_LE(p.Y, frame.Top + 2 * frame.Height + 1e-9);
         }
   }
-  EXPECT_GT(levels[1].land.size(), levels[0].land.size()) << "the fine scale has more islands";
+  EXPECT_GT(levels[1].Land.size(), levels[0].Land.size()) << "the fine scale has more islands";
 }
 
 }  // namespace

@@ -21,12 +21,12 @@
 
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
-using namespace velmap_runs;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
+using namespace VelmapRuns;
 
 // A station's callsign, or a link's two ends, to its layer and geometry type.
 using Geometries = std::map<std::string, std::string>;
@@ -74,15 +74,15 @@ std::pair<double, double> FirstPoint(const std::string& listing) {
 }
 
 struct GisCase {
-  const char* picture;
-  std::string stationLayer, linkLayer;
-  std::string lineGeometry;            // of a link between placed stations
-  std::vector<std::string> summaries;  // of ogrinfo -so, each layer's name, geometry and count
-  std::string checker;                 // a stricter reader of the format, where there is one
-  std::vector<std::string> checkerArgs;
+  const char* Picture;
+  std::string StationLayer, LinkLayer;
+  std::string LineGeometry;            // of a link between placed stations
+  std::vector<std::string> Summaries;  // of ogrinfo -so, each layer's name, geometry and count
+  std::string Checker;                 // a stricter reader of the format, where there is one
+  std::vector<std::string> CheckerArgs;
 };
 
-void PrintTo(const GisCase& c, std::ostream* os) { *os << c.picture; }
+void PrintTo(const GisCase& c, std::ostream* os) { *os << c.Picture; }
 
 class VelmapGisPicture : public testing::TestWithParam<GisCase> {};
 
@@ -90,45 +90,45 @@ TEST_P(VelmapGisPicture, OpensInAGisReaderWithEveryStationAndLink) {
   const GisCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  const RunResult run = RunVelmap(dir, {"map.txt", c.picture});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, kNetworkSummary + c.picture + "\n");
+  const RunResult run = RunVelmap(dir, {"map.txt", c.Picture});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, kNetworkSummary + c.Picture + "\n");
 
-  if (!c.checker.empty()) {
-    const RunResult strict = RunTool(RequiredTool(c.checker), c.checkerArgs, dir);
-    EXPECT_EQ(strict.exit_code, 0) << strict.err;
+  if (!c.Checker.empty()) {
+    const RunResult strict = RunTool(RequiredTool(c.Checker), c.CheckerArgs, dir);
+    EXPECT_EQ(strict.ExitCode, 0) << strict.Err;
   }
 
   const std::filesystem::path ogrinfo = RequiredTool("ogrinfo");
-  const RunResult summary = RunTool(ogrinfo, {"-ro", "-al", "-so", c.picture}, dir);
-  EXPECT_EQ(summary.exit_code, 0) << summary.err;
-  for (const std::string& layer : c.summaries) EXPECT_NE(summary.out.find(layer), std::string::npos) << summary.out;
+  const RunResult summary = RunTool(ogrinfo, {"-ro", "-al", "-so", c.Picture}, dir);
+  EXPECT_EQ(summary.ExitCode, 0) << summary.Err;
+  for (const std::string& layer : c.Summaries) EXPECT_NE(summary.Out.find(layer), std::string::npos) << summary.Out;
 
-  const RunResult listing = RunTool(ogrinfo, {"-ro", "-al", "-q", c.picture}, dir);
-  EXPECT_EQ(listing.exit_code, 0) << listing.err;
-  const std::string& s = c.stationLayer;
-  const std::string& l = c.linkLayer;
-  EXPECT_EQ(GeometriesOf(listing.out), (Geometries{
+  const RunResult listing = RunTool(ogrinfo, {"-ro", "-al", "-q", c.Picture}, dir);
+  EXPECT_EQ(listing.ExitCode, 0) << listing.Err;
+  const std::string& s = c.StationLayer;
+  const std::string& l = c.LinkLayer;
+  EXPECT_EQ(GeometriesOf(listing.Out), (Geometries{
                                            {"QQ1AA", s + ": POINT"},
                                            {"QQ1BB", s + ": POINT"},
                                            {"QQ1CC", s + ": POINT"},
                                            {"QQ1DD", s + ": POINT"},
                                            {"QQ1EE", s + ": none"},
                                            {"QQ9ZZ", s + ": none"},
-                                           {"QQ1AA-QQ1BB", l + ": " + c.lineGeometry},
-                                           {"QQ1AA-QQ1CC", l + ": " + c.lineGeometry},
-                                           {"QQ1AA-QQ1DD", l + ": " + c.lineGeometry},
+                                           {"QQ1AA-QQ1BB", l + ": " + c.LineGeometry},
+                                           {"QQ1AA-QQ1CC", l + ": " + c.LineGeometry},
+                                           {"QQ1AA-QQ1DD", l + ": " + c.LineGeometry},
                                            {"QQ1AA-QQ9ZZ", l + ": none"},
                                            {"QQ1EE-QQ1AA", l + ": none"},
                                        }));
 
   // JO31AA: field J-O (9, 14), square 3-1, subsquare A-A, 5 by 2.5 minutes.
   const RunResult station =
-      RunTool(ogrinfo, {"-ro", "-q", c.picture, c.stationLayer, "-where", "callsign='QQ1AA'"}, dir);
-  const auto [longitude, latitude] = FirstPoint(station.out);
-  EXPECT_NEAR(longitude, -180 + 9 * 20 + 3 * 2 + 2.5 / 60, 1e-6) << station.out;
-  EXPECT_NEAR(latitude, -90 + 14 * 10 + 1 + 1.25 / 60, 1e-6) << station.out;
+      RunTool(ogrinfo, {"-ro", "-q", c.Picture, c.StationLayer, "-where", "callsign='QQ1AA'"}, dir);
+  const auto [longitude, latitude] = FirstPoint(station.Out);
+  EXPECT_NEAR(longitude, -180 + 9 * 20 + 3 * 2 + 2.5 / 60, 1e-6) << station.Out;
+  EXPECT_NEAR(latitude, -90 + 14 * 10 + 1 + 1.25 / 60, 1e-6) << station.Out;
 }
 
 // The station fields of ogrinfo's summary, each with its type.
@@ -145,35 +145,46 @@ const char* const kStrictJson =
 INSTANTIATE_TEST_SUITE_P(
     Formats, VelmapGisPicture,
     testing::Values(
-        GisCase{"net.geojson", "net", "net", "LINESTRING",
+        GisCase{"net.geojson",
+                "net",
+                "net",
+                "LINESTRING",
                 // GDAL types a JSON number by the values: the radii are whole.
                 {"Layer name: net\nGeometry: Unknown (any)\nFeature Count: 11\n",
                  "type: Integer (0.0)\nfrequency: Real (0.0)\nradius: Integer (0.0)\ncomment: String (0.0)\n"
                  "line: Integer (0.0)\nfault: String (0.0)\n",
                  kTypedDistance},
-                "node", {"-e", kStrictJson, "net.geojson"}},
-        GisCase{"net.kml", "Stations", "Links", "LINESTRING",
+                "node",
+                {"-e", kStrictJson, "net.geojson"}},
+        GisCase{"net.kml",
+                "Stations",
+                "Links",
+                "LINESTRING",
                 {"Layer name: Stations\nGeometry: Unknown (any)\nFeature Count: 6\n",
-                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n", kTypedStationFields,
-                 kTypedDistance},
-                "xmllint", {"--noout", "net.kml"}},
+                 "Layer name: Links\nGeometry: Unknown (any)\nFeature Count: 5\n", kTypedStationFields, kTypedDistance},
+                "xmllint",
+                {"--noout", "net.kml"}},
         // Every link a multi-line, so that the one over the antimeridian fits the layer's type.
-        GisCase{"net.gpkg", "stations", "links", "MULTILINESTRING",
-                {"Layer name: stations\nGeometry: Point\nFeature Count: 6\n",
-                 "Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n", kTypedStationFields,
-                 kTypedDistance},
-                "", {}}));
+        GisCase{
+            "net.gpkg",
+            "stations",
+            "links",
+            "MULTILINESTRING",
+            {"Layer name: stations\nGeometry: Point\nFeature Count: 6\n",
+             "Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n", kTypedStationFields, kTypedDistance},
+            "",
+            {}}));
 
 // A comment of code-page text with what JSON, XML and DOT reserve, a control
 // code and a backslash at its end, read back by each format's real reader.
 struct TextCase {
-  const char* picture;
-  std::string reader;
-  std::vector<std::string> readerArgs;
-  std::string readerOut;  // the comment as the reader gives it, where it gives it
+  const char* Picture;
+  std::string Reader;
+  std::vector<std::string> ReaderArgs;
+  std::string ReaderOut;  // the comment as the reader gives it, where it gives it
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.picture; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.Picture; }
 
 class VelmapPictureTexts : public testing::TestWithParam<TextCase> {};
 
@@ -181,28 +192,30 @@ TEST_P(VelmapPictureTexts, ComeThroughTheFormatsRealReaderIntact) {
   const TextCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1, , ,(),\"quoted\" <b> & ]]> K\x94ln \x01 C:\\\r\n");
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 0);
-  const RunResult read = RunTool(RequiredTool(c.reader), c.readerArgs, dir);
-  EXPECT_EQ(read.exit_code, 0);
-  EXPECT_EQ(read.err, "");  // a warning fails too: Graphviz only warns of bad UTF-8
-  EXPECT_EQ(read.out, c.readerOut);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.Picture}).ExitCode, 0);
+  const RunResult read = RunTool(RequiredTool(c.Reader), c.ReaderArgs, dir);
+  EXPECT_EQ(read.ExitCode, 0);
+  EXPECT_EQ(read.Err, "");  // a warning fails too: Graphviz only warns of bad UTF-8
+  EXPECT_EQ(read.Out, c.ReaderOut);
 }
 
 const std::string kComment = "\"quoted\" <b> & ]]> K\xC3\xB6ln \xE2\x98\xBA C:\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, VelmapPictureTexts,
-    testing::Values(
-        TextCase{"net.geojson", "node",
-                 {"-e",
-                  "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync("
-                  "process.argv[1]));"
-                  "process.stdout.write(JSON.parse(text).features[0].properties.comment);",
-                  "net.geojson"},
-                 kComment},
-        TextCase{"net.kml", "xmllint",
-                 {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"}, kComment + "\n"},
-        TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
+    testing::Values(TextCase{"net.geojson",
+                             "node",
+                             {"-e",
+                              "const text = new TextDecoder('utf-8', {fatal: true}).decode(require('fs').readFileSync("
+                              "process.argv[1]));"
+                              "process.stdout.write(JSON.parse(text).features[0].properties.comment);",
+                              "net.geojson"},
+                             kComment},
+                    TextCase{"net.kml",
+                             "xmllint",
+                             {"--xpath", "string(//*[local-name()='SimpleData'][@name='comment'])", "net.kml"},
+                             kComment + "\n"},
+                    TextCase{"net.dot", "dot", {"-Tplain", "-o", "/dev/null", "net.dot"}, ""}));
 
 // A network over the antimeridian (Auckland RF73 to Tonga AH38), numbers
 // that the records round (145.2875 MHz, 12.5 km), and a link to a station
@@ -217,8 +230,8 @@ const std::string kWorldNetwork =
 std::string FeatureListing(const std::string& picture, const std::string& layer, const std::string& where,
                            const ScratchDir& dir) {
   const RunResult listing = RunTool(RequiredTool("ogrinfo"), {"-ro", "-q", picture, layer, "-where", where}, dir);
-  EXPECT_EQ(listing.exit_code, 0) << listing.err;
-  return listing.out;
+  EXPECT_EQ(listing.ExitCode, 0) << listing.Err;
+  return listing.Out;
 }
 
 // The longitudes of each part of the listing's MULTILINESTRING, in order.
@@ -239,11 +252,11 @@ std::vector<std::vector<double>> PartLongitudes(const std::string& listing) {
 }
 
 struct LayersCase {
-  const char* picture;
-  std::string stationLayer, linkLayer;
+  const char* Picture;
+  std::string StationLayer, LinkLayer;
 };
 
-void PrintTo(const LayersCase& c, std::ostream* os) { *os << c.picture; }
+void PrintTo(const LayersCase& c, std::ostream* os) { *os << c.Picture; }
 
 class VelmapWorldPicture : public testing::TestWithParam<LayersCase> {};
 
@@ -251,17 +264,17 @@ TEST_P(VelmapWorldPicture, KeepsTheFilesNumbersAndGoesTheShortWayOverTheAntimeri
   const LayersCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kWorldNetwork);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 1);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.Picture}).ExitCode, 1);
 
-  const std::string auckland = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ1AA'", dir);
+  const std::string auckland = FeatureListing(c.Picture, c.StationLayer, "callsign = 'QQ1AA'", dir);
   EXPECT_NE(auckland.find("frequency (Real) = 145.2875\n"), std::string::npos) << auckland;
   EXPECT_NE(auckland.find("radius (Real) = 12.5\n"), std::string::npos) << auckland;
-  const std::string tonga = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ1BB'", dir);
+  const std::string tonga = FeatureListing(c.Picture, c.StationLayer, "callsign = 'QQ1BB'", dir);
   EXPECT_NE(tonga.find("frequency (Real) = 438.1\n"), std::string::npos) << tonga;
   EXPECT_NE(tonga.find("radius (Real) = 0.5\n"), std::string::npos) << tonga;
 
   // Two parts that meet at 180 degrees east, which is 180 west, not one line over the whole map.
-  const std::string link = FeatureListing(c.picture, c.linkLayer, "\"to\" = 'QQ1BB'", dir);
+  const std::string link = FeatureListing(c.Picture, c.LinkLayer, "\"to\" = 'QQ1BB'", dir);
   const std::vector<std::vector<double>> parts = PartLongitudes(link);
   ASSERT_EQ(parts.size(), 2u) << link;
   ASSERT_EQ(parts[0].size(), 2u) << link;
@@ -272,10 +285,10 @@ TEST_P(VelmapWorldPicture, KeepsTheFilesNumbersAndGoesTheShortWayOverTheAntimeri
   EXPECT_NEAR(parts[1][1], -173.958333, 1e-6);
 
   // The station whose line was skipped names it; the link to it says so.
-  const std::string skipped = FeatureListing(c.picture, c.stationLayer, "callsign = 'QQ9ZZ'", dir);
+  const std::string skipped = FeatureListing(c.Picture, c.StationLayer, "callsign = 'QQ9ZZ'", dir);
   EXPECT_NE(skipped.find("line (Integer) = 3\n"), std::string::npos) << skipped;
   EXPECT_NE(skipped.find("fault (String) = Locator too long\n"), std::string::npos) << skipped;
-  const std::string toSkipped = FeatureListing(c.picture, c.linkLayer, "\"to\" = 'QQ9ZZ'", dir);
+  const std::string toSkipped = FeatureListing(c.Picture, c.LinkLayer, "\"to\" = 'QQ9ZZ'", dir);
   EXPECT_NE(toSkipped.find("judgement (String) = faulty-line\n"), std::string::npos) << toSkipped;
 }
 
@@ -291,12 +304,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, VelmapWorldPicture,
 TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kWorldNetwork);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.dot"}).exit_code, 1);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.dot"}).ExitCode, 1);
   const RunResult laid = RunTool(RequiredTool("neato"), {"-n", "-Tplain", "net.dot"}, dir);
-  ASSERT_EQ(laid.exit_code, 0) << laid.err;
+  ASSERT_EQ(laid.ExitCode, 0) << laid.Err;
   double width = 0;
   std::map<std::string, double> x;
-  std::stringstream lines(laid.out);
+  std::stringstream lines(laid.Out);
   std::string line;
   while (std::getline(lines, line)) {
     std::stringstream words(line);
@@ -305,11 +318,11 @@ TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
     if (kind == "graph") words >> name >> width;
     if (kind == "node") words >> name >> x[name];
   }
-  ASSERT_GT(width, 0) << laid.out;
-  ASSERT_EQ(x.size(), 3u) << laid.out;
-  EXPECT_LT(std::abs(x["QQ1AA"] - x["QQ1BB"]), width / 10) << laid.out;
-  EXPECT_GT(x["QQ9ZZ"], std::max(x["QQ1AA"], x["QQ1BB"])) << laid.out;
-  EXPECT_LE(x["QQ9ZZ"], width) << laid.out;
+  ASSERT_GT(width, 0) << laid.Out;
+  ASSERT_EQ(x.size(), 3u) << laid.Out;
+  EXPECT_LT(std::abs(x["QQ1AA"] - x["QQ1BB"]), width / 10) << laid.Out;
+  EXPECT_GT(x["QQ9ZZ"], std::max(x["QQ1AA"], x["QQ1BB"])) << laid.Out;
+  EXPECT_LE(x["QQ9ZZ"], width) << laid.Out;
 }
 
 // The file's header, its tables and spatial index as the GeoPackage
@@ -317,7 +330,7 @@ TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
 TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.gpkg"}).exit_code, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.gpkg"}).ExitCode, 0);
   const std::pair<std::string, std::string> queries[] = {
       {"PRAGMA application_id", "application_id (Integer) = 1196444487\n"},  // "GPKG"
       {"PRAGMA user_version", "user_version (Integer) = 10300\n"},           // version 1.3.0
@@ -339,19 +352,19 @@ TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
   };
   for (const auto& [query, answer] : queries) {
     const RunResult read = RunTool(RequiredTool("ogrinfo"), {"-ro", "-q", "net.gpkg", "-sql", query}, dir);
-    EXPECT_EQ(read.exit_code, 0) << read.err;
-    EXPECT_NE(read.out.find(answer), std::string::npos) << query << "\n" << read.out;
+    EXPECT_EQ(read.ExitCode, 0) << read.Err;
+    EXPECT_NE(read.Out.find(answer), std::string::npos) << query << "\n" << read.Out;
   }
 }
 
 // Shapefiles hold one kind of geometry each: the GeoPackage's layers become
 // one each as they are, the GeoJSON's one layer is split by its `feature`.
 struct ShapefileCase {
-  const char* picture;
-  std::vector<std::vector<std::string>> conversions;  // the arguments of each ogr2ogr run
+  const char* Picture;
+  std::vector<std::vector<std::string>> Conversions;  // the arguments of each ogr2ogr run
 };
 
-void PrintTo(const ShapefileCase& c, std::ostream* os) { *os << c.picture; }
+void PrintTo(const ShapefileCase& c, std::ostream* os) { *os << c.Picture; }
 
 class VelmapShapefiles : public testing::TestWithParam<ShapefileCase> {};
 
@@ -359,34 +372,33 @@ TEST_P(VelmapShapefiles, OgrTurnsEachLayerIntoAShapefile) {
   const ShapefileCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork + "QQ1FF,RF73AA,1, , ,(QQ1GG),\r\nQQ1GG,AH38AA,1, , ,(QQ1FF),\r\n");
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.picture}).exit_code, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", c.Picture}).ExitCode, 0);
   const std::filesystem::path ogr2ogr = RequiredTool("ogr2ogr");
-  for (const std::vector<std::string>& conversion : c.conversions) {
+  for (const std::vector<std::string>& conversion : c.Conversions) {
     const RunResult run = RunTool(ogr2ogr, conversion, dir);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
   }
   // Each file has its own fields only.
   const std::filesystem::path ogrinfo = RequiredTool("ogrinfo");
   const RunResult stations = RunTool(ogrinfo, {"-ro", "-so", "shapes", "stations"}, dir);
-  EXPECT_NE(stations.out.find("Geometry: Point\nFeature Count: 8\n"), std::string::npos) << stations.out;
-  EXPECT_NE(stations.out.find("frequency: Real"), std::string::npos) << stations.out;
-  EXPECT_EQ(stations.out.find("judgement:"), std::string::npos) << stations.out;
+  EXPECT_NE(stations.Out.find("Geometry: Point\nFeature Count: 8\n"), std::string::npos) << stations.Out;
+  EXPECT_NE(stations.Out.find("frequency: Real"), std::string::npos) << stations.Out;
+  EXPECT_EQ(stations.Out.find("judgement:"), std::string::npos) << stations.Out;
   const RunResult links = RunTool(ogrinfo, {"-ro", "-so", "shapes", "links"}, dir);
-  EXPECT_NE(links.out.find("Geometry: Line String\nFeature Count: 6\n"), std::string::npos) << links.out;
-  EXPECT_NE(links.out.find("judgement: String"), std::string::npos) << links.out;
-  EXPECT_EQ(links.out.find("frequency:"), std::string::npos) << links.out;
+  EXPECT_NE(links.Out.find("Geometry: Line String\nFeature Count: 6\n"), std::string::npos) << links.Out;
+  EXPECT_NE(links.Out.find("judgement: String"), std::string::npos) << links.Out;
+  EXPECT_EQ(links.Out.find("frequency:"), std::string::npos) << links.Out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, VelmapShapefiles,
-    testing::Values(ShapefileCase{"net.gpkg", {{"-f", "ESRI Shapefile", "shapes", "net.gpkg"}}},
-                    ShapefileCase{"net.geojson",
-                                  {{"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "stations", "-where",
-                                    "feature = 'station'", "-select",
-                                    "callsign,locator,type,frequency,radius,comment,line,fault"},
-                                   {"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln", "links", "-where",
-                                    "feature = 'link'", "-select",
-                                    "from,to,from_mark,to_mark,judgement,distance_km"}}}));
+INSTANTIATE_TEST_SUITE_P(Formats, VelmapShapefiles,
+                         testing::Values(ShapefileCase{"net.gpkg", {{"-f", "ESRI Shapefile", "shapes", "net.gpkg"}}},
+                                         ShapefileCase{"net.geojson",
+                                                       {{"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln",
+                                                         "stations", "-where", "feature = 'station'", "-select",
+                                                         "callsign,locator,type,frequency,radius,comment,line,fault"},
+                                                        {"-f", "ESRI Shapefile", "shapes", "net.geojson", "-nln",
+                                                         "links", "-where", "feature = 'link'", "-select",
+                                                         "from,to,from_mark,to_mark,judgement,distance_km"}}}));
 
 class VelmapGisRun : public testing::TestWithParam<const char*> {};
 
@@ -396,11 +408,11 @@ TEST_P(VelmapGisRun, FaultyLinesAreSkippedAndReportedAsForTheSvg) {
                  "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n");
   const std::string picture = GetParam();
   const RunResult run = RunVelmap(dir, {"-o", picture, "map.txt"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "map.txt:1: ',' missing\nmap.txt:3: Locator too long\n");
-  EXPECT_EQ(run.out,
-            "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: " + picture + "\n");
-  EXPECT_EQ(ListFolder(dir.path()), picture + "\nmap.txt\n");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "map.txt:1: ',' missing\nmap.txt:3: Locator too long\n");
+  EXPECT_EQ(run.Out, "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: " +
+                         picture + "\n");
+  EXPECT_EQ(ListFolder(dir.Path()), picture + "\nmap.txt\n");
 }
 
 // The picture is written piece by piece: a write that fails after some of
@@ -421,11 +433,11 @@ TEST_P(VelmapGisRun, AFailedWriteLeavesNoPartialPicture) {
     const rlimit size{200'000, 200'000};
     ::setrlimit(RLIMIT_FSIZE, &size);
   });
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmap: cannot write the picture " + picture + ": File too large\n");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "velmap: cannot write the picture " + picture + ": File too large\n");
   EXPECT_EQ(ReadFileBytes(dir / picture), "the earlier picture");
-  EXPECT_EQ(ListFolder(dir.path()), picture + "\nmap.txt\n");
+  EXPECT_EQ(ListFolder(dir.Path()), picture + "\nmap.txt\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VelmapGisRun, testing::Values("map.geojson", "map.kml", "map.gpkg"),

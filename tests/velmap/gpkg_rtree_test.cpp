@@ -21,8 +21,8 @@ Database EmptyIndex() {
   sqlite3* opened = nullptr;
   EXPECT_EQ(sqlite3_open(":memory:", &opened), SQLITE_OK);
   Database database(opened);
-  EXPECT_EQ(sqlite3_exec(opened, "BEGIN; CREATE VIRTUAL TABLE boxes USING rtree(id, minx, maxx, miny, maxy);",
-                         nullptr, nullptr, nullptr),
+  EXPECT_EQ(sqlite3_exec(opened, "BEGIN; CREATE VIRTUAL TABLE boxes USING rtree(id, minx, maxx, miny, maxy);", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   return database;
 }
@@ -83,30 +83,33 @@ TEST(FillRtree, MakesATreeSqliteReadsQueriesAndEdits) {
 
     std::set<std::int64_t> inWindow, all;
     for (const IndexBox& box : boxes) {
-      all.insert(box.id);
-      if (box.envelope.maxX >= 10 && box.envelope.minX <= 60 && box.envelope.maxY >= -20 && box.envelope.minY <= 30)
-        inWindow.insert(box.id);
+      all.insert(box.Id);
+      if (box.Envelope.MaxX >= 10 && box.Envelope.MinX <= 60 && box.Envelope.MaxY >= -20 && box.Envelope.MinY <= 30)
+        inWindow.insert(box.Id);
     }
-    EXPECT_EQ(Ids(database.get(), "SELECT id FROM boxes WHERE maxx >= 10 AND minx <= 60 AND maxy >= -20 AND miny <= 30"),
-              inWindow)
+    EXPECT_EQ(
+        Ids(database.get(), "SELECT id FROM boxes WHERE maxx >= 10 AND minx <= 60 AND maxy >= -20 AND miny <= 30"),
+        inWindow)
         << count;
     EXPECT_EQ(Ids(database.get(), "SELECT id FROM boxes"), all) << count;
     for (std::size_t k = 0; k < boxes.size(); k += 97) {
-      const GeoEnvelope& e = boxes[k].envelope;
-      const std::string holds = "SELECT id FROM boxes WHERE minx <= " + Exact(e.minX) +
-                                " AND maxx >= " + Exact(e.maxX) + " AND miny <= " +
-                                Exact(e.minY) + " AND maxy >= " + Exact(e.maxY);
-      EXPECT_EQ(Ids(database.get(), holds).count(boxes[k].id), 1u) << count << " " << k;
+      const GeoEnvelope& e = boxes[k].Envelope;
+      const std::string holds = "SELECT id FROM boxes WHERE minx <= " + Exact(e.MinX) +
+                                " AND maxx >= " + Exact(e.MaxX) + " AND miny <= " + Exact(e.MinY) +
+                                " AND maxy >= " + Exact(e.MaxY);
+      EXPECT_EQ(Ids(database.get(), holds).count(boxes[k].Id), 1u) << count << " " << k;
     }
 
-    ASSERT_EQ(sqlite3_exec(database.get(),
-                           "INSERT INTO boxes VALUES (2, 1, 2, 3, 4); DELETE FROM boxes WHERE id % 2 = 1 AND id < 3000;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(database.get(),
+                     "INSERT INTO boxes VALUES (2, 1, 2, 3, 4); DELETE FROM boxes WHERE id % 2 = 1 AND id < 3000;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     EXPECT_EQ(Text(database.get(), "SELECT rtreecheck('boxes');"), "ok") << count;
-    EXPECT_EQ(Ids(database.get(), "SELECT id FROM boxes WHERE minx <= 1.5 AND maxx >= 1.5 AND miny <= 3.5 AND maxy >= 3.5")
-                  .count(2),
-              1u);
+    EXPECT_EQ(
+        Ids(database.get(), "SELECT id FROM boxes WHERE minx <= 1.5 AND maxx >= 1.5 AND miny <= 3.5 AND maxy >= 3.5")
+            .count(2),
+        1u);
   }
 }
 

@@ -8,9 +8,9 @@ namespace {
 
 TEST(GreatCircleKm, BetweenTheCentresOfSquares) {
   struct Case {
-    const char* from;
-    const char* to;
-    double kilometres;  // independent reference figures
+    const char* From;
+    const char* To;
+    double Kilometres;  // independent reference figures
   };
   const Case cases[] = {
       {"JO31", "JO32", 111.2},      // one degree along a meridian
@@ -22,10 +22,10 @@ TEST(GreatCircleKm, BetweenTheCentresOfSquares) {
       {"QF56od", "QF22le", 713.4},  // Sydney to Melbourne
   };
   for (const Case& c : cases) {
-    const std::string pair = std::string(c.from) + " to " + c.to;
-    const double there = GreatCircleKm(*LocatorCentre(c.from), *LocatorCentre(c.to));
-    const double back = GreatCircleKm(*LocatorCentre(c.to), *LocatorCentre(c.from));
-    EXPECT_NEAR(there, c.kilometres, c.kilometres * 0.01) << pair;
+    const std::string pair = std::string(c.From) + " to " + c.To;
+    const double there = GreatCircleKm(*LocatorCentre(c.From), *LocatorCentre(c.To));
+    const double back = GreatCircleKm(*LocatorCentre(c.To), *LocatorCentre(c.From));
+    EXPECT_NEAR(there, c.Kilometres, c.Kilometres * 0.01) << pair;
     EXPECT_NEAR(back, there, 1e-9) << pair;
   }
   EXPECT_EQ(GreatCircleKm(*LocatorCentre("JO31AB"), *LocatorCentre("jo31ab")), 0);

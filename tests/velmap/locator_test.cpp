@@ -6,9 +6,9 @@ namespace {
 
 TEST(LocatorCentre, KnownSquares) {
   struct Case {
-    const char* locator;
-    double latitude;
-    double longitude;
+    const char* Locator;
+    double Latitude;
+    double Longitude;
   };
   const Case cases[] = {
       {"JO", 55, 10},
@@ -28,20 +28,20 @@ TEST(LocatorCentre, KnownSquares) {
       {"RR99XX", 89.9791667, 179.9583333},
   };
   for (const Case& c : cases) {
-    const std::optional<GeoPosition> centre = LocatorCentre(c.locator);
-    ASSERT_TRUE(centre) << c.locator;
-    EXPECT_NEAR(centre->latitude, c.latitude, 1e-6) << c.locator;
-    EXPECT_NEAR(centre->longitude, c.longitude, 1e-6) << c.locator;
+    const std::optional<GeoPosition> centre = LocatorCentre(c.Locator);
+    ASSERT_TRUE(centre) << c.Locator;
+    EXPECT_NEAR(centre->Latitude, c.Latitude, 1e-6) << c.Locator;
+    EXPECT_NEAR(centre->Longitude, c.Longitude, 1e-6) << c.Locator;
   }
 }
 
 TEST(LocatorCentre, RejectsWhatIsNoLocator) {
   const char* const cases[] = {
-      "",        "J",       "JO3",      "JO31A",   "JO31ABC", "JO31AB12",  // odd or wrong lengths
-      "SO31",    "JS31",    "SS",                                        // field letters beyond R
-      "JO31YA",  "JO31AY",                                               // subsquare letters beyond X
-      "J031",    "0J31",    "JOA1",     "JO3A",    "31JO",               // digits where letters go and back
-      "JO31A1",  "JO311A",  " JO31",    "JO 31",   "JO31\tA", "J-31",    // other characters
+      "",       "J",      "JO3",   "JO31A", "JO31ABC", "JO31AB12",  // odd or wrong lengths
+      "SO31",   "JS31",   "SS",                                     // field letters beyond R
+      "JO31YA", "JO31AY",                                           // subsquare letters beyond X
+      "J031",   "0J31",   "JOA1",  "JO3A",  "31JO",                 // digits where letters go and back
+      "JO31A1", "JO311A", " JO31", "JO 31", "JO31\tA", "J-31",      // other characters
   };
   for (const char* locator : cases) EXPECT_FALSE(LocatorCentre(locator)) << '"' << locator << '"';
 }

@@ -7,18 +7,18 @@ namespace {
 TEST(FitFrame, ShowsEveryPositionInsideTheBoxWithNorthUp) {
   const std::vector<GeoPosition> positions = {{51.0, 6.0}, {53.5, 11.0}, {52.0, 8.0}};
   const MapFrame frame = FitFrame(positions, 20, 60, 960, 720);
-  EXPECT_LE(frame.width, 960 + 1e-9);
-  EXPECT_LE(frame.height, 720 + 1e-9);
-  EXPECT_TRUE(std::abs(frame.width - 960) < 1e-9 || std::abs(frame.height - 720) < 1e-9);
+  EXPECT_LE(frame.Width, 960 + 1e-9);
+  EXPECT_LE(frame.Height, 720 + 1e-9);
+  EXPECT_TRUE(std::abs(frame.Width - 960) < 1e-9 || std::abs(frame.Height - 720) < 1e-9);
   for (const GeoPosition& position : positions) {
     const PlanePoint point = Project(frame, position);
-    EXPECT_GT(point.x, frame.left);
-    EXPECT_LT(point.x, frame.left + frame.width);
-    EXPECT_GT(point.y, frame.top);
-    EXPECT_LT(point.y, frame.top + frame.height);
+    EXPECT_GT(point.X, frame.Left);
+    EXPECT_LT(point.X, frame.Left + frame.Width);
+    EXPECT_GT(point.Y, frame.Top);
+    EXPECT_LT(point.Y, frame.Top + frame.Height);
   }
-  EXPECT_LT(Project(frame, {53.5, 8}).y, Project(frame, {51.0, 8}).y);
-  EXPECT_LT(Project(frame, {52, 6}).x, Project(frame, {52, 11}).x);
+  EXPECT_LT(Project(frame, {53.5, 8}).Y, Project(frame, {51.0, 8}).Y);
+  EXPECT_LT(Project(frame, {52, 6}).X, Project(frame, {52, 11}).X);
 }
 
 // At 60 degrees north a degree of longitude is half a degree of latitude long.
@@ -28,18 +28,18 @@ TEST(FitFrame, ScalesLongitudeByTheCosineOfTheMiddleLatitude) {
   const PlanePoint east = Project(frame, {60, 12});
   const PlanePoint south = Project(frame, {59.5, 10});
   const PlanePoint north = Project(frame, {60.5, 10});
-  EXPECT_NEAR((east.x - west.x) / (south.y - north.y), 1.0, 1e-9);
-  EXPECT_NEAR(KilometresToPixels(frame, 111.195), frame.pixelsPerDegree, frame.pixelsPerDegree * 1e-4);
+  EXPECT_NEAR((east.X - west.X) / (south.Y - north.Y), 1.0, 1e-9);
+  EXPECT_NEAR(KilometresToPixels(frame, 111.195), frame.PixelsPerDegree, frame.PixelsPerDegree * 1e-4);
 }
 
 // One station, or none, still gets a map of at least one 4-character square.
 TEST(FitFrame, AtLeastOneSquareAroundASingleStation) {
   for (const std::vector<GeoPosition>& positions : {std::vector<GeoPosition>{{51.5, 7}}, std::vector<GeoPosition>{}}) {
     const MapFrame frame = FitFrame(positions, 0, 0, 800, 600);
-    EXPECT_GE(frame.north - frame.south, 1.0);
-    EXPECT_GE(frame.east - frame.west, 2.0);
-    EXPECT_GT(frame.width, 0);
-    EXPECT_GT(frame.height, 0);
+    EXPECT_GE(frame.North - frame.South, 1.0);
+    EXPECT_GE(frame.East - frame.West, 2.0);
+    EXPECT_GT(frame.Width, 0);
+    EXPECT_GT(frame.Height, 0);
   }
 }
 

@@ -12,37 +12,39 @@ TEST_F(MapReadingTest, FaultyLinesAreReportedAndLeftOut) {
   WriteFile("map.txt",
             "QQ1AA,JO31AA,1, , ,(QQ1BB,QQ1CC),\r\n"
             // Faulty after its link list: none of the line may reach the picture.
-            "QQ1BB,JO31AB,2, , ,(QQ1AA),Comment" + std::string(70, 'x') + "\r\n"
-            "  #QQ1CC,JO32AA,3, , ,(QQ1AA),  \r\n"
-            "QQ1CC,JO32AA,4, , ,(),\r\n");
+            "QQ1BB,JO31AB,2, , ,(QQ1AA),Comment" +
+                std::string(70, 'x') +
+                "\r\n"
+                "  #QQ1CC,JO32AA,3, , ,(QQ1AA),  \r\n"
+                "QQ1CC,JO32AA,4, , ,(),\r\n");
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
-  ASSERT_EQ(reading.faults.size(), 3u);
-  EXPECT_EQ(reading.faults[0].line, 2);
-  EXPECT_EQ(reading.faults[0].message, "Comment too long");
-  EXPECT_EQ(reading.faults[1].line, 4);
-  EXPECT_EQ(reading.faults[1].message, "QQ1CC: double entry");
-  EXPECT_EQ(reading.faults[2].line, 4);
-  EXPECT_EQ(reading.faults[2].message, "Wrong type value 4");
-  EXPECT_EQ(reading.skippedLines, 2u);
+  ASSERT_EQ(reading.Faults.size(), 3u);
+  EXPECT_EQ(reading.Faults[0].Line, 2);
+  EXPECT_EQ(reading.Faults[0].Message, "Comment too long");
+  EXPECT_EQ(reading.Faults[1].Line, 4);
+  EXPECT_EQ(reading.Faults[1].Message, "QQ1CC: double entry");
+  EXPECT_EQ(reading.Faults[2].Line, 4);
+  EXPECT_EQ(reading.Faults[2].Message, "Wrong type value 4");
+  EXPECT_EQ(reading.SkippedLines, 2u);
 
-  const StationRecord* skipped = FindStation(reading.index, "QQ1BB");
+  const StationRecord* skipped = FindStation(reading.Index, "QQ1BB");
   ASSERT_NE(skipped, nullptr);
   EXPECT_EQ(skipped->LineNo, 0);
   EXPECT_EQ(skipped->LinkList, nullptr);
-  const StationRecord* kept = FindStation(reading.index, "QQ1CC");
+  const StationRecord* kept = FindStation(reading.Index, "QQ1CC");
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->LineNo, 3);  // the trimmed '#' line, not the faulty line after it
   EXPECT_EQ(kept->StationType, 3);
 
   // The faulty lines that name a station, each with its last fault.
-  ASSERT_EQ(reading.facts.skipped.size(), 2u);
-  EXPECT_EQ(reading.facts.skipped[0].callsign, "QQ1BB");
-  EXPECT_EQ(reading.facts.skipped[0].line, 2);
-  EXPECT_EQ(reading.facts.skipped[0].fault, "Comment too long");
-  EXPECT_EQ(reading.facts.skipped[1].callsign, "QQ1CC");
-  EXPECT_EQ(reading.facts.skipped[1].line, 4);
-  EXPECT_EQ(reading.facts.skipped[1].fault, "Wrong type value 4");
+  ASSERT_EQ(reading.Facts.Skipped.size(), 2u);
+  EXPECT_EQ(reading.Facts.Skipped[0].Callsign, "QQ1BB");
+  EXPECT_EQ(reading.Facts.Skipped[0].Line, 2);
+  EXPECT_EQ(reading.Facts.Skipped[0].Fault, "Comment too long");
+  EXPECT_EQ(reading.Facts.Skipped[1].Callsign, "QQ1CC");
+  EXPECT_EQ(reading.Facts.Skipped[1].Line, 4);
+  EXPECT_EQ(reading.Facts.Skipped[1].Fault, "Wrong type value 4");
 }
 
 TEST_F(MapReadingTest, TheNumbersOfTheSoundLinesAreKeptAsWritten) {
@@ -52,15 +54,15 @@ TEST_F(MapReadingTest, TheNumbersOfTheSoundLinesAreKeptAsWritten) {
             "QQ1CC,JO32AA,3, , ,(),\r\n");
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
-  const std::vector<WrittenNumbers>& numbers = reading.facts.numbersOfLine;
+  const std::vector<WrittenNumbers>& numbers = reading.Facts.NumbersOfLine;
   ASSERT_EQ(numbers.size(), 4u);
-  EXPECT_EQ(numbers[1].frequency, "145.2875");
-  EXPECT_EQ(numbers[1].radius, "12.5");
-  EXPECT_EQ(numbers[2].frequency, "");  // the faulty line's are not kept
-  EXPECT_EQ(numbers[3].frequency, "");
-  EXPECT_EQ(numbers[3].radius, "");
-  ASSERT_EQ(reading.facts.skipped.size(), 1u);
-  EXPECT_EQ(reading.facts.skipped[0].callsign, "QQ1BB");
+  EXPECT_EQ(numbers[1].Frequency, "145.2875");
+  EXPECT_EQ(numbers[1].Radius, "12.5");
+  EXPECT_EQ(numbers[2].Frequency, "");  // the faulty line's are not kept
+  EXPECT_EQ(numbers[3].Frequency, "");
+  EXPECT_EQ(numbers[3].Radius, "");
+  ASSERT_EQ(reading.Facts.Skipped.size(), 1u);
+  EXPECT_EQ(reading.Facts.Skipped[0].Callsign, "QQ1BB");
 }
 
 // Leaving out the faulty middle line brings two lines of one callsign
@@ -72,9 +74,9 @@ TEST_F(MapReadingTest, LeavingOutALineMakesNoDoubleEntry) {
             "QQ1AA,JO31AB,1, , ,(),second\r\n");
   MapReading reading;
   ASSERT_TRUE(ReadMap(PathOf("map.txt"), reading));
-  ASSERT_EQ(reading.faults.size(), 1u);
-  EXPECT_EQ(reading.faults[0].message, "Locator too long");
-  const StationRecord* station = FindStation(reading.index, "QQ1AA");
+  ASSERT_EQ(reading.Faults.size(), 1u);
+  EXPECT_EQ(reading.Faults[0].Message, "Locator too long");
+  const StationRecord* station = FindStation(reading.Index, "QQ1AA");
   ASSERT_NE(station, nullptr);
   EXPECT_EQ(station->LineNo, 3);
   EXPECT_EQ(station->Comment, "second");
@@ -83,7 +85,7 @@ TEST_F(MapReadingTest, LeavingOutALineMakesNoDoubleEntry) {
 TEST_F(MapReadingTest, AMissingFileOrAFolderCannotBeRead) {
   MapReading reading;
   EXPECT_FALSE(ReadMap(PathOf("missing.txt"), reading));
-  EXPECT_FALSE(ReadMap(folder.string(), reading));
+  EXPECT_FALSE(ReadMap(folder_.string(), reading));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 constexpr LabelBox kBox{5, 6, 14};
 
 struct Fixture {
-  std::string name;
-  std::vector<MarkedPoint> points;
+  std::string Name;
+  std::vector<MarkedPoint> Points;
 };
 
 // A deterministic scatter of `count` points in a box of `side` pixels, with
@@ -50,75 +50,75 @@ std::vector<std::uint32_t> InOrder(std::size_t count) {
   return order;
 }
 
-bool Shown(const MarkerNode& node, int level) { return node.low <= level && level <= node.high; }
+bool Shown(const MarkerNode& node, int level) { return node.Low <= level && level <= node.High; }
 
 std::uint32_t NodeOf(const MarkerLevels& levels, std::uint32_t point, int level) {
   std::uint32_t node = point;
-  while (levels.nodes[node].low > level) node = static_cast<std::uint32_t>(levels.nodes[node].parent);
+  while (levels.Nodes[node].Low > level) node = static_cast<std::uint32_t>(levels.Nodes[node].Parent);
   return node;
 }
 
-PlanePoint Scaled(PlanePoint p, int level) { return {p.x * LevelZoom(level), p.y * LevelZoom(level)}; }
+PlanePoint Scaled(PlanePoint p, int level) { return {p.X * LevelZoom(level), p.Y * LevelZoom(level)}; }
 
 // At every level: the shown nodes stand for every point once, keep a point's
 // place, keep apart, and no shown callsign meets another, a dot or a marker.
 TEST(BuildMarkerLevels, EveryLevelKeepsMarkersDotsAndCallsignsApart) {
   for (const Fixture& fixture : Fixtures()) {
-    const std::vector<MarkedPoint>& points = fixture.points;
+    const std::vector<MarkedPoint>& points = fixture.Points;
     const int top = 12;
     const MarkerLevels levels = BuildMarkerLevels(points, InOrder(points.size()), top, kBox);
-    ASSERT_EQ(levels.top, top);
-    ASSERT_LE(levels.nodes.size(), 2 * points.size()) << fixture.name;
+    ASSERT_EQ(levels.Top, top);
+    ASSERT_LE(levels.Nodes.size(), 2 * points.size()) << fixture.Name;
     bool merged = false;
     for (int level = 0; level <= top; ++level) {
       std::vector<std::uint32_t> shown;
       std::size_t counted = 0;
-      for (std::uint32_t node = 0; node < levels.nodes.size(); ++node)
-        if (Shown(levels.nodes[node], level)) {
+      for (std::uint32_t node = 0; node < levels.Nodes.size(); ++node)
+        if (Shown(levels.Nodes[node], level)) {
           shown.push_back(node);
-          counted += levels.nodes[node].count;
+          counted += levels.Nodes[node].Count;
         }
-      EXPECT_EQ(counted, points.size()) << fixture.name << " at level " << level;
+      EXPECT_EQ(counted, points.size()) << fixture.Name << " at level " << level;
       merged = merged || shown.size() < points.size();
       for (std::uint32_t point = 0; point < points.size(); ++point) {
         const std::uint32_t node = NodeOf(levels, point, level);
-        ASSERT_TRUE(Shown(levels.nodes[node], level)) << fixture.name;
-        EXPECT_EQ(NodeOf(levels, levels.nodes[node].seed, level), node) << "a marker keeps the place of its own point";
+        ASSERT_TRUE(Shown(levels.Nodes[node], level)) << fixture.Name;
+        EXPECT_EQ(NodeOf(levels, levels.Nodes[node].Seed, level), node) << "a marker keeps the place of its own point";
       }
       for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
-          const PlanePoint a = Scaled(points[levels.nodes[shown[i]].seed].dot, level);
-          const PlanePoint b = Scaled(points[levels.nodes[shown[j]].seed].dot, level);
+          const PlanePoint a = Scaled(points[levels.Nodes[shown[i]].Seed].Dot, level);
+          const PlanePoint b = Scaled(points[levels.Nodes[shown[j]].Seed].Dot, level);
           if (level == top) continue;
-          ASSERT_GT(std::hypot(a.x - b.x, a.y - b.y), kMarkerSpacing)
-              << fixture.name << " at level " << level << ": nodes " << shown[i] << " and " << shown[j];
+          ASSERT_GT(std::hypot(a.X - b.X, a.Y - b.Y), kMarkerSpacing)
+              << fixture.Name << " at level " << level << ": nodes " << shown[i] << " and " << shown[j];
         }
       for (std::uint32_t point = 0; point < points.size(); ++point) {
-        if (levels.labelLevel[point] > level) continue;
-        ASSERT_EQ(levels.nodes[point].low <= level, true) << "a callsign shows only with its dot";
-        const PlanePoint dot = Scaled(points[point].dot, level);
-        const double left = dot.x - points[point].labelWidth / 2, right = dot.x + points[point].labelWidth / 2;
-        const double top_ = dot.y + kBox.gap, bottom = top_ + kBox.height;
+        if (levels.LabelLevel[point] > level) continue;
+        ASSERT_EQ(levels.Nodes[point].Low <= level, true) << "a callsign shows only with its dot";
+        const PlanePoint dot = Scaled(points[point].Dot, level);
+        const double left = dot.X - points[point].LabelWidth / 2, right = dot.X + points[point].LabelWidth / 2;
+        const double top = dot.Y + kBox.Gap, bottom = top + kBox.Height;
         for (const std::uint32_t node : shown) {
           if (node == point) continue;
-          const PlanePoint c = Scaled(points[levels.nodes[node].seed].dot, level);
-          const double radius = levels.nodes[node].count > 1 ? kMarkerRadius : kBox.dotRadius;
-          const double dx = c.x - std::clamp(c.x, left, right), dy = c.y - std::clamp(c.y, top_, bottom);
+          const PlanePoint c = Scaled(points[levels.Nodes[node].Seed].Dot, level);
+          const double radius = levels.Nodes[node].Count > 1 ? kMarkerRadius : kBox.DotRadius;
+          const double dx = c.X - std::clamp(c.X, left, right), dy = c.Y - std::clamp(c.Y, top, bottom);
           ASSERT_GE(dx * dx + dy * dy, radius * radius - 1e-6)
-              << fixture.name << " at level " << level << ": the callsign of " << point << " covers node " << node;
+              << fixture.Name << " at level " << level << ": the callsign of " << point << " covers node " << node;
         }
         for (std::uint32_t other = point + 1; other < points.size(); ++other) {
-          if (levels.labelLevel[other] > level) continue;
-          const PlanePoint o = Scaled(points[other].dot, level);
-          const bool apart = std::abs(o.x - dot.x) >= (points[point].labelWidth + points[other].labelWidth) / 2 ||
-                             std::abs(o.y - dot.y) >= kBox.height;
-          ASSERT_TRUE(apart) << fixture.name << " at level " << level << ": callsigns " << point << " and " << other;
+          if (levels.LabelLevel[other] > level) continue;
+          const PlanePoint o = Scaled(points[other].Dot, level);
+          const bool apart = std::abs(o.X - dot.X) >= (points[point].LabelWidth + points[other].LabelWidth) / 2 ||
+                             std::abs(o.Y - dot.Y) >= kBox.Height;
+          ASSERT_TRUE(apart) << fixture.Name << " at level " << level << ": callsigns " << point << " and " << other;
         }
       }
     }
-    EXPECT_TRUE(merged) << fixture.name << ": no level merges anything";
+    EXPECT_TRUE(merged) << fixture.Name << ": no level merges anything";
     for (std::uint32_t point = 0; point < points.size(); ++point)
-      EXPECT_EQ(levels.nodes[point].high, top) << "every point stands alone at the top";
+      EXPECT_EQ(levels.Nodes[point].High, top) << "every point stands alone at the top";
   }
 }
 
@@ -130,18 +130,18 @@ TEST(BuildMarkerLevels, ThePointOfHighestPriorityIsAlwaysAMarkersPlace) {
   std::swap(priority[0], priority[777]);
   const MarkerLevels levels = BuildMarkerLevels(points, priority, 10, kBox);
   for (int level = 0; level <= 10; ++level)
-    EXPECT_EQ(levels.nodes[NodeOf(levels, 777, level)].seed, 777u) << "level " << level;
-  EXPECT_EQ(levels.nodes[NodeOf(levels, 777, 0)].count, points.size()) << "at the lowest level one marker holds all";
+    EXPECT_EQ(levels.Nodes[NodeOf(levels, 777, level)].Seed, 777u) << "level " << level;
+  EXPECT_EQ(levels.Nodes[NodeOf(levels, 777, 0)].Count, points.size()) << "at the lowest level one marker holds all";
 }
 
 // Points far apart stay alone, and their callsigns show from the lowest level.
 TEST(BuildMarkerLevels, PointsFarApartStayAloneWithTheirCallsigns) {
   const std::vector<MarkedPoint> points = {{{0, 0}, 40}, {{400, 0}, 40}, {{0, 400}, 40}};
   const MarkerLevels levels = BuildMarkerLevels(points, InOrder(3), 6, kBox);
-  EXPECT_EQ(levels.nodes.size(), 3u);
+  EXPECT_EQ(levels.Nodes.size(), 3u);
   for (std::uint32_t point = 0; point < 3; ++point) {
-    EXPECT_EQ(levels.nodes[point].low, 0) << point;
-    EXPECT_EQ(levels.labelLevel[point], 0) << point;
+    EXPECT_EQ(levels.Nodes[point].Low, 0) << point;
+    EXPECT_EQ(levels.LabelLevel[point], 0) << point;
   }
 }
 

@@ -7,10 +7,10 @@
 namespace {
 
 struct CutCase {
-  const char* network;
-  std::vector<double> longitudes;
-  std::vector<LongitudeLink> links;
-  double cut;
+  const char* Network;
+  std::vector<double> Longitudes;
+  std::vector<LongitudeLink> Links;
+  double Cut;
 };
 
 TEST(CutMeridian, IsTheAntimeridianUnlessALinkCrossesItThenTheWidestFreeGap) {
@@ -24,13 +24,10 @@ TEST(CutMeridian, IsTheAntimeridianUnlessALinkCrossesItThenTheWidestFreeGap) {
       {"given in either order", {-175, 175}, {{-175, 175}}, 0},
       // A ring round the world crosses every gap once; the antimeridian's gap
       // twice, so the widest of the others (the first of two as wide) is cut.
-      {"every gap crossed",
-       {-150, -30, 90, 160},
-       {{-150, -30}, {-30, 90}, {90, -150}, {160, -150}},
-       -90},
+      {"every gap crossed", {-150, -30, 90, 160}, {{-150, -30}, {-30, 90}, {90, -150}, {160, -150}}, -90},
       {"every gap crossed as often", {-120, 0, 120}, {{-120, 0}, {0, 120}, {120, -120}}, 180},
   };
-  for (const CutCase& c : cases) EXPECT_DOUBLE_EQ(CutMeridian(c.longitudes, c.links), c.cut) << c.network;
+  for (const CutCase& c : cases) EXPECT_DOUBLE_EQ(CutMeridian(c.Longitudes, c.Links), c.Cut) << c.Network;
 }
 
 }  // namespace

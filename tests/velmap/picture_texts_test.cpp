@@ -10,19 +10,19 @@ class PictureTextsTest : public testing::Test {
  protected:
   // The network of sound record lines, numbered from 1.
   const NetworkModel& Network(const std::vector<std::string>& lines) {
-    ParseSoundLines(index, lines);
-    network = BuildNetwork(index);
-    return network;
+    ParseSoundLines(index_, lines);
+    network_ = BuildNetwork(index_);
+    return network_;
   }
 
   const MapStation& Station(const std::string& callsign) const {
-    for (const MapStation& station : network.stations)
-      if (station.record->Callsign.View() == callsign) return station;
+    for (const MapStation& station : network_.Stations)
+      if (station.Record->Callsign.View() == callsign) return station;
     throw std::runtime_error("no station " + callsign);
   }
 
-  StationIndex index;
-  NetworkModel network;
+  StationIndex index_;
+  NetworkModel network_;
 };
 
 TEST_F(PictureTextsTest, AStationsFieldsAsItsHoverText) {
@@ -46,10 +46,9 @@ TEST_F(PictureTextsTest, ALinksEndsMarksJudgementAndDistance) {
       "QQ1BB,JO32AA,1, , ,(QQ1AA#),",
       "QQ1CC, ,1, , ,(),",
   });
-  ASSERT_EQ(network.links.size(), 2u);
-  EXPECT_EQ(DescribeLink(network, network.links[0]),
-            "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
-  EXPECT_EQ(DescribeLink(network, network.links[1]),
+  ASSERT_EQ(network_.Links.size(), 2u);
+  EXPECT_EQ(DescribeLink(network_, network_.Links[0]), "QQ1AA – QQ1BB\nQQ1AA: mark #, QQ1BB: mark #\nmutual\n111 km");
+  EXPECT_EQ(DescribeLink(network_, network_.Links[1]),
             "QQ1AA → QQ1CC\nQQ1AA: no mark\none-sided: QQ1CC does not link back\ndistance unknown");
 }
 

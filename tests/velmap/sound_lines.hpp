@@ -13,11 +13,11 @@ inline void ParseSoundLines(StationIndex& index, const std::vector<std::string>&
   ParserState parser;
   std::vector<ReportedFault> faults;
   ErrorList errors;
-  errors.collected = &faults;
+  errors.Collected = &faults;
   for (const std::string& line : lines) {
     ++errors.CurrentLine;
     ParseRecord(line, parser, index, errors);
-    if (facts != nullptr) NoteSoundLine(*facts, errors.CurrentLine, parser.parse);
+    if (facts != nullptr) NoteSoundLine(*facts, errors.CurrentLine, parser.Parse);
   }
-  for (const ReportedFault& fault : faults) ADD_FAILURE() << fault.line << ": " << fault.message;
+  for (const ReportedFault& fault : faults) ADD_FAILURE() << fault.Line << ": " << fault.Message;
 }

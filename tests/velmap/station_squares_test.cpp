@@ -10,9 +10,7 @@ namespace {
 
 constexpr TileSize kTile{60, 26};
 
-MapFrame EuropeFrame() {
-  return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720);
-}
+MapFrame EuropeFrame() { return FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720); }
 
 SquareStation At(const char* locator) { return {*LocatorCentre(locator), std::string_view(locator).size()}; }
 
@@ -24,23 +22,23 @@ TEST(SpreadInSquares, StationsOfOneSquareGetTilesApartInsideIt) {
     std::vector<SquareStation> stations(count, At("JO31AB"));
     stations.push_back(At("JO31AC"));  // the square north of it keeps its own
     const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
-    ASSERT_EQ(spread.dots.size(), count + 1);
+    ASSERT_EQ(spread.Dots.size(), count + 1);
     // JO31AB spans 51 1/24 to 51 2/24 degrees north, 6 to 6 1/12 east.
     const PlanePoint corner = Project(frame, {51 + 2.0 / 24, 6});
     const PlanePoint opposite = Project(frame, {51 + 1.0 / 24, 6 + 1.0 / 12});
     for (std::size_t i = 0; i < count; ++i) {
-      const PlanePoint dot = spread.dots[i];
-      EXPECT_GT(dot.x, corner.x) << count;
-      EXPECT_LT(dot.x, opposite.x) << count;
-      EXPECT_GT(dot.y, corner.y) << count;
-      EXPECT_LT(dot.y, opposite.y) << count;
+      const PlanePoint dot = spread.Dots[i];
+      EXPECT_GT(dot.X, corner.X) << count;
+      EXPECT_LT(dot.X, opposite.X) << count;
+      EXPECT_GT(dot.Y, corner.Y) << count;
+      EXPECT_LT(dot.Y, opposite.Y) << count;
       for (std::size_t j = 0; j < i; ++j) {
-        const double dx = std::abs(dot.x - spread.dots[j].x) * spread.zoomNeeded;
-        const double dy = std::abs(dot.y - spread.dots[j].y) * spread.zoomNeeded;
-        EXPECT_TRUE(dx >= kTile.width - 1e-6 || dy >= kTile.height - 1e-6) << count << ": " << i << ", " << j;
+        const double dx = std::abs(dot.X - spread.Dots[j].X) * spread.ZoomNeeded;
+        const double dy = std::abs(dot.Y - spread.Dots[j].Y) * spread.ZoomNeeded;
+        EXPECT_TRUE(dx >= kTile.Width - 1e-6 || dy >= kTile.Height - 1e-6) << count << ": " << i << ", " << j;
       }
     }
-    EXPECT_LT(spread.dots[count].y, corner.y) << "JO31AC lies north of JO31AB";
+    EXPECT_LT(spread.Dots[count].Y, corner.Y) << "JO31AC lies north of JO31AB";
   }
 }
 
@@ -53,13 +51,13 @@ TEST(SpreadInSquares, StationsSitAboutTheirAreasCentre) {
       const std::vector<SquareStation> stations(count, At(locator));
       const SpreadDots spread = SpreadInSquares(frame, stations, kTile);
       PlanePoint mean;
-      for (const PlanePoint& dot : spread.dots) {
-        mean.x += dot.x / static_cast<double>(count);
-        mean.y += dot.y / static_cast<double>(count);
+      for (const PlanePoint& dot : spread.Dots) {
+        mean.X += dot.X / static_cast<double>(count);
+        mean.Y += dot.Y / static_cast<double>(count);
       }
       const PlanePoint centre = Project(frame, *LocatorCentre(locator));
-      EXPECT_NEAR(mean.x, centre.x, 1e-6) << locator << " x" << count;
-      EXPECT_NEAR(mean.y, centre.y, 1e-6) << locator << " x" << count;
+      EXPECT_NEAR(mean.X, centre.X, 1e-6) << locator << " x" << count;
+      EXPECT_NEAR(mean.Y, centre.Y, 1e-6) << locator << " x" << count;
     }
 }
 

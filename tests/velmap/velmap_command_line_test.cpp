@@ -8,11 +8,11 @@ using Action = VelmapCommand::Action;
 
 TEST(ReadCommandLine, NamesOptionsAndRefusals) {
   struct Case {
-    std::vector<std::string> arguments;
-    Action action;
-    const char* mapName;
-    const char* pictureName;
-    const char* problem;
+    std::vector<std::string> Arguments;
+    Action Task;
+    const char* MapName;
+    const char* PictureName;
+    const char* Problem;
   };
   const Case cases[] = {
       {{"map.txt"}, Action::Draw, "map.txt", "", ""},
@@ -40,13 +40,13 @@ TEST(ReadCommandLine, NamesOptionsAndRefusals) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
-    const VelmapCommand command = ReadCommandLine(c.arguments);
-    EXPECT_EQ(command.action, c.action) << shown;
-    EXPECT_EQ(command.problem, c.problem) << shown;
-    if (c.action != Action::Draw) continue;
-    EXPECT_EQ(command.mapName, c.mapName) << shown;
-    EXPECT_EQ(command.pictureName, c.pictureName) << shown;
+    for (const std::string& argument : c.Arguments) shown += " [" + argument + "]";
+    const VelmapCommand command = ReadCommandLine(c.Arguments);
+    EXPECT_EQ(command.Task, c.Task) << shown;
+    EXPECT_EQ(command.Problem, c.Problem) << shown;
+    if (c.Task != Action::Draw) continue;
+    EXPECT_EQ(command.MapName, c.MapName) << shown;
+    EXPECT_EQ(command.PictureName, c.PictureName) << shown;
   }
 }
 

@@ -1,8 +1,8 @@
 // Whole runs of the built velmap on small map files: the picture (checked with
 // xmllint, rsvg-convert and Graphviz), standard error,
 // the summary line and the exit status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +23,12 @@
 
 namespace {
 
-using test_support::ListFolder;
-using test_support::ReadFileBytes;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFileBytes;
-using namespace velmap_runs;
+using TestSupport::ListFolder;
+using TestSupport::ReadFileBytes;
+using TestSupport::RunResult;
+using TestSupport::ScratchDir;
+using TestSupport::WriteFileBytes;
+using namespace VelmapRuns;
 
 // Callsign (or both ends of a link) to the element's class.
 using Classes = std::map<std::string, std::string>;
@@ -93,13 +93,13 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
   const RunResult run = RunVelmap(dir, {"map.txt"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, kNetworkSummary + "map.svg\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, kNetworkSummary + "map.svg\n");
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
 
   const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
-  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
 
   // QQ1AA and QQ1BB lie too close for two dots at the opening view: one
   // marker stands for both, at QQ1AA's place, since its links are faulty.
@@ -127,7 +127,9 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
             std::string::npos);
   EXPECT_NE(svg.find("<title>QQ1AA – QQ1DD\nQQ1AA: mark $, QQ1DD: mark @\nmutual, but with different marks\n"),
             std::string::npos);
-  EXPECT_NE(svg.find(R"("Hill \u0026 \u003ctop\u003e)" "\x7f"), std::string::npos);
+  EXPECT_NE(svg.find(R"("Hill \u0026 \u003ctop\u003e)"
+                     "\x7f"),
+            std::string::npos);
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 
@@ -138,7 +140,7 @@ TEST(VelmapPicture, ALinkToASkippedLineIsNoLinkToAStationWithoutALine) {
   WriteFileBytes(dir / "map.txt",
                  "QQ1AA,JO31AA,1, , ,(QQ2BB%,QQ9ZZ),x\r\nQQ2BB,JO31CDX,1, , ,(QQ1AA%),faulty locator\r\n");
   const RunResult run = RunVelmap(dir, {"map.txt"});
-  EXPECT_EQ(run.err, "map.txt:2: Locator too long\n");
+  EXPECT_EQ(run.Err, "map.txt:2: Locator too long\n");
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   EXPECT_EQ(LinksOf(svg), (Classes{
                               {"QQ1AA QQ2BB", "link faulty-line-link lt1"},
@@ -158,13 +160,14 @@ TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
   WriteFileBytes(dir / "map.txt",
                  "QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
                  "QQ3CC,JO31AA,1, , ,(),far away\r\n");
-  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 0);
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   std::vector<double> widths;
   const std::string start = "<line class=\"link mutual";
   for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
     EXPECT_EQ(Attribute(svg, at, "data-ends"), "QQ1AA QQ2BB");
-    widths.push_back(std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
+    widths.push_back(
+        std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
   }
   ASSERT_EQ(widths.size(), 2u);
   // The two squares lie some 12 degrees apart; the map is 380 degrees wide.
@@ -177,10 +180,10 @@ TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
 TEST(VelmapPicture, ListsTheSkippedLinesAmongTheFaults) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork + "QQ2AA,JO31AAXX,1, , ,(),\r\nQ\x01<&,JO31AA,1, , ,(),\r\n");
-  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 1);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 1);
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
-  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
   EXPECT_NE(svg.find("Faults: 2 lines skipped, 4 faulty links"), std::string::npos);
   EXPECT_NE(svg.find("<div class=\"skipped\">line 6: Locator too long</div>"), std::string::npos);
   EXPECT_EQ(Occurrences(svg, "<div class=\"skipped\">line 7: "), 1u);
@@ -190,14 +193,14 @@ TEST(VelmapPicture, ListsTheSkippedLinesAmongTheFaults) {
 TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.svg"}).exit_code, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.svg"}).ExitCode, 0);
   const std::pair<int, int> declared = DeclaredSize(ReadFileBytes(dir / "net.svg").value_or(""));
   EXPECT_GT(declared.first, 900);
   EXPECT_GT(declared.second, 400);
 
   const RunResult render = RunTool(RequiredTool("rsvg-convert"), {"net.svg", "-o", "net.png"}, dir);
-  EXPECT_EQ(render.exit_code, 0) << render.err;
-  EXPECT_EQ(render.err, "");
+  EXPECT_EQ(render.ExitCode, 0) << render.Err;
+  EXPECT_EQ(render.Err, "");
   EXPECT_EQ(PngSize(ReadFileBytes(dir / "net.png").value_or("")), declared);
 }
 
@@ -205,8 +208,8 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
   const RunResult run = RunVelmap(dir, {"-o", "net.dot", "map.txt"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, kNetworkSummary + "net.dot\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, kNetworkSummary + "net.dot\n");
   const std::string dot = ReadFileBytes(dir / "net.dot").value_or("");
   EXPECT_TRUE(dot.starts_with("graph network {\n"));
   EXPECT_TRUE(dot.ends_with("}\n"));
@@ -234,14 +237,14 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
                    }));
 
   const RunResult parse = RunTool(RequiredTool("dot"), {"-n", "-Tplain", "net.dot"}, dir);
-  EXPECT_EQ(parse.exit_code, 0) << parse.err;
+  EXPECT_EQ(parse.ExitCode, 0) << parse.Err;
 }
 
 // A link to a station whose line was left out as faulty is not a missing line.
 TEST(VelmapPicture, ADotGraphTellsAStationWhoseLineWasSkippedApart) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1, , ,(QQ8YY,QQ9ZZ),\r\nQQ9ZZ,JO31AAA,1, , ,(QQ1AA),\r\n");
-  ASSERT_EQ(RunVelmap(dir, {"-o", "net.dot", "map.txt"}).exit_code, 1);
+  ASSERT_EQ(RunVelmap(dir, {"-o", "net.dot", "map.txt"}).ExitCode, 1);
   Classes styles;
   for (const std::string& statement : GraphStatements(ReadFileBytes(dir / "net.dot").value_or(""))) {
     const std::size_t attributes = statement.find(" [");
@@ -259,16 +262,16 @@ TEST(VelmapPicture, ADotGraphTellsAStationWhoseLineWasSkippedApart) {
 }
 
 struct OutcomeCase {
-  const char* name;
-  std::string mapFile;
-  std::vector<std::string> args;
-  int exitCode;
-  std::string out;
-  std::string err;
-  bool pictureWritten;
+  const char* Name;
+  std::string MapFile;
+  std::vector<std::string> Args;
+  int ExitCode;
+  std::string Out;
+  std::string Err;
+  bool PictureWritten;
 };
 
-void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.Name; }
 
 class VelmapOutcome : public testing::TestWithParam<OutcomeCase> {};
 
@@ -277,14 +280,14 @@ TEST_P(VelmapOutcome, ExitStatusSummaryAndErrorLines) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "folder.svg");
   std::filesystem::create_directory(dir / "maps");
-  if (!c.mapFile.empty()) WriteFileBytes(dir / "map.txt", c.mapFile);
-  const RunResult run = RunVelmap(dir, c.args);
-  EXPECT_EQ(run.exit_code, c.exitCode);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  const std::string expectedFiles = std::string("folder.svg/\n") + (c.pictureWritten ? "map.svg\n" : "") +
-                                    (c.mapFile.empty() ? "" : "map.txt\n") + "maps/\n";
-  EXPECT_EQ(ListFolder(dir.path()), expectedFiles);
+  if (!c.MapFile.empty()) WriteFileBytes(dir / "map.txt", c.MapFile);
+  const RunResult run = RunVelmap(dir, c.Args);
+  EXPECT_EQ(run.ExitCode, c.ExitCode);
+  EXPECT_EQ(run.Out, c.Out);
+  EXPECT_EQ(run.Err, c.Err);
+  const std::string expectedFiles = std::string("folder.svg/\n") + (c.PictureWritten ? "map.svg\n" : "") +
+                                    (c.MapFile.empty() ? "" : "map.txt\n") + "maps/\n";
+  EXPECT_EQ(ListFolder(dir.Path()), expectedFiles);
 }
 
 const std::string kTryHelp = "Try 'velmap --help' for more information.\n";
@@ -296,64 +299,117 @@ const std::string kSoundSummary =
 INSTANTIATE_TEST_SUITE_P(
     Runs, VelmapOutcome,
     testing::Values(
-        OutcomeCase{"sound", "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n", {"map.txt"}, 0,
-                    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
-                    "", true},
+        OutcomeCase{
+            "sound",
+            "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n",
+            {"map.txt"},
+            0,
+            "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "",
+            true},
         OutcomeCase{"faulty",
                     "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n"
                     "QQ1BB,JO31AB,9, , ,(),\r\n",
-                    {"map.txt"}, 1,
+                    {"map.txt"},
+                    1,
                     "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 3 lines skipped: map.svg\n",
                     "map.txt:1: ',' missing\nmap.txt:3: Locator too long\nmap.txt:4: QQ1BB: double entry\n"
                     "map.txt:4: Wrong type value 9\n",
                     true},
-        OutcomeCase{"empty", "\x1a", {"map.txt"}, 0,
-                    "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
-                    "", true},
+        OutcomeCase{
+            "empty",
+            "\x1a",
+            {"map.txt"},
+            0,
+            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "",
+            true},
         // A header block: neither read as stations nor reported, and no
         // reason for status 1.
         OutcomeCase{"header lines", kHeader + kSound, {"--header", "2", "map.txt"}, 0, kSoundSummary, "", true},
-        OutcomeCase{"header up to a word", kHeader + kSound, {"--header-word", "-----", "map.txt"}, 0, kSoundSummary,
-                    "", true},
-        OutcomeCase{"a header of no lines", kHeader + kSound, {"--header=0", "map.txt"}, 1,
+        OutcomeCase{
+            "header up to a word", kHeader + kSound, {"--header-word", "-----", "map.txt"}, 0, kSoundSummary, "", true},
+        OutcomeCase{"a header of no lines",
+                    kHeader + kSound,
+                    {"--header=0", "map.txt"},
+                    1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: "
                     "map.svg\n",
-                    "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n", true},
-        OutcomeCase{"a faulty line behind the header", kHeader + kSound + "QQ1CC,JO31ABC,1, , ,(),\r\n",
-                    {"--header", "2", "map.txt"}, 1,
+                    "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n",
+                    true},
+        OutcomeCase{"a faulty line behind the header",
+                    kHeader + kSound + "QQ1CC,JO31ABC,1, , ,(),\r\n",
+                    {"--header", "2", "map.txt"},
+                    1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 1 line skipped: "
                     "map.svg\n",
-                    "map.txt:5: Locator too long\n", true},
-        OutcomeCase{"a header word in no line", kSound, {"--header-word", "-----", "map.txt"}, 0,
+                    "map.txt:5: Locator too long\n",
+                    true},
+        OutcomeCase{"a header word in no line",
+                    kSound,
+                    {"--header-word", "-----", "map.txt"},
+                    0,
                     "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: "
                     "map.svg\n",
-                    "velmap: no line holds the header word \"-----\": every line is taken as the header\n", true},
-        OutcomeCase{"two header settings", kSound, {"--header", "2", "--header-word", "x", "map.txt"}, 2, "",
-                    "velmap: --header and --header-word exclude each other\n" + kTryHelp, false},
-        OutcomeCase{"missing", "", {"map.txt"}, 2, "",
-                    "velmap: cannot read the map file map.txt: No such file or directory\n", false},
-        OutcomeCase{"map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps: Is a directory\n",
+                    "velmap: no line holds the header word \"-----\": every line is taken as the header\n",
+                    true},
+        OutcomeCase{"two header settings",
+                    kSound,
+                    {"--header", "2", "--header-word", "x", "map.txt"},
+                    2,
+                    "",
+                    "velmap: --header and --header-word exclude each other\n" + kTryHelp,
                     false},
-        OutcomeCase{"picture in a missing folder", kNetwork, {"map.txt", "none/map.svg"}, 2, "",
-                    "velmap: cannot write the picture none/map.svg: No such file or directory\n", false},
-        OutcomeCase{"picture is a folder", kNetwork, {"map.txt", "folder.svg"}, 2, "",
-                    "velmap: cannot write the picture folder.svg: Is a directory\n", false},
-        OutcomeCase{"picture is the map file", kNetwork, {"map.txt", "./MAP.TXT"}, 2, "",
-                    "velmap: the picture ./MAP.TXT would replace the map file map.txt\n", false},
+        OutcomeCase{"missing",
+                    "",
+                    {"map.txt"},
+                    2,
+                    "",
+                    "velmap: cannot read the map file map.txt: No such file or directory\n",
+                    false},
+        OutcomeCase{
+            "map is a folder", "", {"maps"}, 2, "", "velmap: cannot read the map file maps: Is a directory\n", false},
+        OutcomeCase{"picture in a missing folder",
+                    kNetwork,
+                    {"map.txt", "none/map.svg"},
+                    2,
+                    "",
+                    "velmap: cannot write the picture none/map.svg: No such file or directory\n",
+                    false},
+        OutcomeCase{"picture is a folder",
+                    kNetwork,
+                    {"map.txt", "folder.svg"},
+                    2,
+                    "",
+                    "velmap: cannot write the picture folder.svg: Is a directory\n",
+                    false},
+        OutcomeCase{"picture is the map file",
+                    kNetwork,
+                    {"map.txt", "./MAP.TXT"},
+                    2,
+                    "",
+                    "velmap: the picture ./MAP.TXT would replace the map file map.txt\n",
+                    false},
         OutcomeCase{"no map file", "", {}, 2, "", "velmap: no map file given\n" + kTryHelp, false},
-        OutcomeCase{"unknown option", kNetwork, {"--colour", "map.txt"}, 2, "",
-                    "velmap: unknown option --colour\n" + kTryHelp, false},
+        OutcomeCase{"unknown option",
+                    kNetwork,
+                    {"--colour", "map.txt"},
+                    2,
+                    "",
+                    "velmap: unknown option --colour\n" + kTryHelp,
+                    false},
         OutcomeCase{"version", "", {"--version"}, 0, "velmap (velmark-tools) 1.0.0\n", "", false}));
 
 TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
   ScratchDir dir;
   const RunResult run = RunVelmap(dir, {"--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
-                                  "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"))
-      << run.out;
-  EXPECT_NE(run.out.find("--version"), std::string::npos);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_TRUE(
+      run.Out.starts_with("Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
+                          "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"))
+      << run.Out;
+  EXPECT_NE(run.Out.find("--version"), std::string::npos);
 }
 
 // A standard output that takes nothing ends the run with 2 and the
@@ -361,11 +417,11 @@ TEST(VelmapRun, HelpNamesTheFormsOfTheCommandLine) {
 TEST(VelmapRun, AFailedStandardOutputEndsWithItsReason) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  for (const test_support::FailingOutput& output : test_support::kFailingOutputs) {
-    const RunResult run = RunVelmap(dir, {"map.txt"}, output.setup);
-    EXPECT_EQ(run.exit_code, 2) << output.name;
-    EXPECT_TRUE(run.err.ends_with(std::string("velmap: cannot write standard output: ") + output.reason + "\n"))
-        << output.name << ": " << run.err;
+  for (const TestSupport::FailingOutput& output : TestSupport::kFailingOutputs) {
+    const RunResult run = RunVelmap(dir, {"map.txt"}, output.Setup);
+    EXPECT_EQ(run.ExitCode, 2) << output.Name;
+    EXPECT_TRUE(run.Err.ends_with(std::string("velmap: cannot write standard output: ") + output.Reason + "\n"))
+        << output.Name << ": " << run.Err;
   }
 }
 
@@ -375,17 +431,17 @@ TEST(VelmapRun, AFailedStandardOutputEndsWithItsReason) {
 TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).exit_code, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 0);
   const std::string picture = ReadFileBytes(dir / "map.svg").value_or("");
   std::filesystem::remove(dir / "map.svg");
   WriteFileBytes(dir / "log", "earlier\n");
   struct stat before {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
   struct Case {
-    const char* name;
-    void (*setup)();
-    std::string out;
-    std::string log;
+    const char* Name;
+    void (*Setup)();
+    std::string Out;
+    std::string Log;
   };
   const Case cases[] = {
       {"a pipe", nullptr, picture, "earlier\n"},
@@ -393,19 +449,19 @@ TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
        "earlier\n" + picture},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RunResult run = RunVelmap(dir, {"-o", "/dev/stdout", "map.txt"}, c.setup);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, kNetworkSummary + "/dev/stdout\n");
+    SCOPED_TRACE(c.Name);
+    const RunResult run = RunVelmap(dir, {"-o", "/dev/stdout", "map.txt"}, c.Setup);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, kNetworkSummary + "/dev/stdout\n");
     // Compared whole, shown by size: a picture is long.
-    EXPECT_TRUE(run.out == c.out) << run.out.size() << " bytes on standard output, not " << c.out.size();
+    EXPECT_TRUE(run.Out == c.Out) << run.Out.size() << " bytes on standard output, not " << c.Out.size();
     const std::string log = ReadFileBytes(dir / "log").value_or("");
-    EXPECT_TRUE(log == c.log) << log.size() << " bytes in the log, not " << c.log.size();
+    EXPECT_TRUE(log == c.Log) << log.size() << " bytes in the log, not " << c.Log.size();
   }
   struct stat after {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(ListFolder(dir.path()), "log\nmap.txt\n");
+  EXPECT_EQ(ListFolder(dir.Path()), "log\nmap.txt\n");
 }
 
 // SQLite reads back and syncs the file it writes, which a pipe is not: the
@@ -415,8 +471,8 @@ TEST(VelmapRun, AGeoPackageIsNotWrittenThroughAPipe) {
   WriteFileBytes(dir / "map.txt", kNetwork);
   ASSERT_EQ(::mkfifo((dir / "net.gpkg").c_str(), 0600), 0);
   const RunResult run = RunVelmap(dir, {"map.txt", "net.gpkg"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "velmap: cannot write the picture net.gpkg: a GeoPackage needs a regular file\n");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "velmap: cannot write the picture net.gpkg: a GeoPackage needs a regular file\n");
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "net.gpkg"));
 }
 
@@ -432,11 +488,11 @@ TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
     const rlimit size{2048, 2048};
     ::setrlimit(RLIMIT_FSIZE, &size);
   });
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmap: cannot write the picture map.svg: File too large\n");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "velmap: cannot write the picture map.svg: File too large\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
-  EXPECT_EQ(ListFolder(dir.path()), "map.svg\nmap.txt\n");
+  EXPECT_EQ(ListFolder(dir.Path()), "map.svg\nmap.txt\n");
 }
 
 }  // namespace

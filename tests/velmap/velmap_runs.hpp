@@ -11,27 +11,28 @@
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
 
-namespace velmap_runs {
+namespace VelmapRuns {
 
 inline const std::filesystem::path kVelmap = VELMAP_PATH;
 
-inline test_support::RunResult RunVelmap(const test_support::ScratchDir& dir, const std::vector<std::string>& args,
-                                         std::function<void()> child_setup = {}) {
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  options.child_setup = std::move(child_setup);
-  return test_support::RunAndWait(kVelmap, args, options);
+inline TestSupport::RunResult RunVelmap(const TestSupport::ScratchDir& dir, const std::vector<std::string>& args,
+                                        std::function<void()> childSetup = {}) {
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  options.ChildSetup = std::move(childSetup);
+  return TestSupport::RunAndWait(kVelmap, args, options);
 }
 
 // Runs a tool in the folder.
-inline test_support::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args, const test_support::ScratchDir& dir) {
-  test_support::RunOptions options;
-  options.working_dir = dir.path();
-  return test_support::RunAndWait(tool, args, options);
+inline TestSupport::RunResult RunTool(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                                      const TestSupport::ScratchDir& dir) {
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  return TestSupport::RunAndWait(tool, args, options);
 }
 
 inline std::filesystem::path RequiredTool(const std::string& name) {
-  const std::filesystem::path tool = test_support::ProgramOnPath(name);
+  const std::filesystem::path tool = TestSupport::ProgramOnPath(name);
   if (tool.empty()) ADD_FAILURE() << name << " is missing: bash scripts/ensure_tools.sh --tests installs it";
   return tool;
 }
@@ -49,4 +50,4 @@ inline const std::string kNetwork =
 inline const std::string kNetworkSummary =
     "4 stations drawn, 2 not placed, 5 links drawn (2 one-sided, 1 mistyped), 0 lines skipped: ";
 
-}  // namespace velmap_runs
+}  // namespace VelmapRuns

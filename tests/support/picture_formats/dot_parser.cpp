@@ -2,13 +2,13 @@
 
 #include "utf8_scan.hpp"
 
-namespace picture_formats {
+namespace PictureFormats {
 
 namespace {
 
 struct Token {
-  enum class Kind { End, Id, Keyword, Punctuation, EdgeOperator, Invalid } kind = Kind::End;
-  std::string text;  // an ID's value, a keyword in small letters, the punctuation or operator
+  enum class Kind { End, Id, Keyword, Punctuation, EdgeOperator, Invalid } Kind = Kind::End;
+  std::string Text;  // an ID's value, a keyword in small letters, the punctuation or operator
 };
 
 bool IsNameStart(char c) {
@@ -127,13 +127,13 @@ class DotReader {
     DotGraph graph;
     if (IsKeyword("strict")) Advance();
     if (IsKeyword("digraph")) {
-      graph.directed = true;
+      graph.Directed = true;
     } else if (!IsKeyword("graph")) {
       return std::nullopt;
     }
     Advance();
-    if (token_.kind == Token::Kind::Id) {
-      graph.name = token_.text;
+    if (token_.Kind == Token::Kind::Id) {
+      graph.Name = token_.Text;
       Advance();
     }
     if (!TakePunctuation("{")) return std::nullopt;
@@ -141,7 +141,7 @@ class DotReader {
       if (!Statement(graph)) return std::nullopt;
       TakePunctuation(";");
     }
-    if (token_.kind != Token::Kind::End) return std::nullopt;
+    if (token_.Kind != Token::Kind::End) return std::nullopt;
     return graph;
   }
 
@@ -150,16 +150,16 @@ class DotReader {
   Token token_;
 
   void Advance() { token_ = scanner_.Next(); }
-  bool IsKeyword(std::string_view word) const { return token_.kind == Token::Kind::Keyword && token_.text == word; }
+  bool IsKeyword(std::string_view word) const { return token_.Kind == Token::Kind::Keyword && token_.Text == word; }
   bool TakePunctuation(std::string_view mark) {
-    if (token_.kind != Token::Kind::Punctuation || token_.text != mark) return false;
+    if (token_.Kind != Token::Kind::Punctuation || token_.Text != mark) return false;
     Advance();
     return true;
   }
 
   std::optional<std::string> Id() {
-    if (token_.kind != Token::Kind::Id) return std::nullopt;
-    std::string id = token_.text;
+    if (token_.Kind != Token::Kind::Id) return std::nullopt;
+    std::string id = token_.Text;
     Advance();
     return id;
   }
@@ -183,14 +183,14 @@ class DotReader {
     if (IsKeyword("graph") || IsKeyword("node") || IsKeyword("edge")) {
       Advance();
       DotAttributes defaults;
-      return token_.kind == Token::Kind::Punctuation && token_.text == "[" && AttributeLists(defaults);
+      return token_.Kind == Token::Kind::Punctuation && token_.Text == "[" && AttributeLists(defaults);
     }
     const std::optional<std::string> first = Id();
     if (!first) return false;
     if (TakePunctuation("=")) return Id().has_value();
     std::vector<std::string> chain{*first};
-    while (token_.kind == Token::Kind::EdgeOperator) {
-      if (token_.text != (graph.directed ? "->" : "--")) return false;
+    while (token_.Kind == Token::Kind::EdgeOperator) {
+      if (token_.Text != (graph.Directed ? "->" : "--")) return false;
       Advance();
       const std::optional<std::string> next = Id();
       if (!next) return false;
@@ -199,9 +199,9 @@ class DotReader {
     DotAttributes attributes;
     if (!AttributeLists(attributes)) return false;
     if (chain.size() == 1) {
-      graph.nodes.push_back({*first, attributes});
+      graph.Nodes.push_back({*first, attributes});
     } else {
-      for (std::size_t i = 0; i + 1 < chain.size(); ++i) graph.edges.push_back({chain[i], chain[i + 1], attributes});
+      for (std::size_t i = 0; i + 1 < chain.size(); ++i) graph.Edges.push_back({chain[i], chain[i + 1], attributes});
     }
     return true;
   }
@@ -234,4 +234,4 @@ std::optional<std::string> UnescapeLabel(std::string_view value) {
   return text;
 }
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

@@ -12,25 +12,25 @@
 #include <utility>
 #include <vector>
 
-namespace picture_formats {
+namespace PictureFormats {
 
 using DotAttributes = std::vector<std::pair<std::string, std::string>>;
 
 struct DotNode {
-  std::string id;
-  DotAttributes attributes;
+  std::string Id;
+  DotAttributes Attributes;
 };
 
 struct DotEdge {
-  std::string from, to;
-  DotAttributes attributes;
+  std::string From, To;
+  DotAttributes Attributes;
 };
 
 struct DotGraph {
-  bool directed = false;
-  std::string name;
-  std::vector<DotNode> nodes;  // the node statements, in order
-  std::vector<DotEdge> edges;  // one per edge operator, in order
+  bool Directed = false;
+  std::string Name;
+  std::vector<DotNode> Nodes;  // the node statements, in order
+  std::vector<DotEdge> Edges;  // one per edge operator, in order
 };
 
 // Nothing when the text is not a graph of the subset.
@@ -43,4 +43,4 @@ const std::string* FindAttribute(const DotAttributes& attributes, std::string_vi
 // backslash, \n a line break; nothing when another escape is left.
 std::optional<std::string> UnescapeLabel(std::string_view value);
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

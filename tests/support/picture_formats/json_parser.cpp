@@ -5,7 +5,7 @@
 
 #include "utf8_scan.hpp"
 
-namespace picture_formats {
+namespace PictureFormats {
 
 namespace {
 
@@ -46,11 +46,11 @@ class JsonReader {
     JsonValue value;
     switch (Peek()) {
       case 'n': return Take("null") ? std::optional(value) : std::nullopt;
-      case 't': value.kind = JsonValue::Kind::True; return Take("true") ? std::optional(value) : std::nullopt;
-      case 'f': value.kind = JsonValue::Kind::False; return Take("false") ? std::optional(value) : std::nullopt;
+      case 't': value.Kind = JsonValue::Kind::True; return Take("true") ? std::optional(value) : std::nullopt;
+      case 'f': value.Kind = JsonValue::Kind::False; return Take("false") ? std::optional(value) : std::nullopt;
       case '"':
-        value.kind = JsonValue::Kind::String;
-        if (!String(value.text)) return std::nullopt;
+        value.Kind = JsonValue::Kind::String;
+        if (!String(value.Text)) return std::nullopt;
         return value;
       case '[': return Array(depth);
       case '{': return Object(depth);
@@ -83,9 +83,9 @@ class JsonReader {
       if (Digits() == 0) return std::nullopt;
     }
     JsonValue value;
-    value.kind = JsonValue::Kind::Number;
-    value.text = std::string(text_.substr(start, at_ - start));
-    value.number = std::strtod(value.text.c_str(), nullptr);
+    value.Kind = JsonValue::Kind::Number;
+    value.Text = std::string(text_.substr(start, at_ - start));
+    value.Number = std::strtod(value.Text.c_str(), nullptr);
     return value;
   }
 
@@ -149,13 +149,13 @@ class JsonReader {
   std::optional<JsonValue> Array(int depth) {
     ++at_;
     JsonValue array;
-    array.kind = JsonValue::Kind::Array;
+    array.Kind = JsonValue::Kind::Array;
     SkipBlanks();
     if (Take("]")) return array;
     while (true) {
       std::optional<JsonValue> item = Value(depth + 1);
       if (!item) return std::nullopt;
-      array.items.push_back(std::move(*item));
+      array.Items.push_back(std::move(*item));
       SkipBlanks();
       if (Take("]")) return array;
       if (!Take(",")) return std::nullopt;
@@ -165,7 +165,7 @@ class JsonReader {
   std::optional<JsonValue> Object(int depth) {
     ++at_;
     JsonValue object;
-    object.kind = JsonValue::Kind::Object;
+    object.Kind = JsonValue::Kind::Object;
     SkipBlanks();
     if (Take("}")) return object;
     while (true) {
@@ -176,7 +176,7 @@ class JsonReader {
       if (!Take(":")) return std::nullopt;
       std::optional<JsonValue> value = Value(depth + 1);
       if (!value) return std::nullopt;
-      object.members.push_back({std::move(name), std::move(*value)});
+      object.Members.push_back({std::move(name), std::move(*value)});
       SkipBlanks();
       if (Take("}")) return object;
       if (!Take(",")) return std::nullopt;
@@ -187,11 +187,11 @@ class JsonReader {
 }  // namespace
 
 const JsonValue* JsonValue::Member(std::string_view name) const {
-  for (const auto& [memberName, value] : members)
+  for (const auto& [memberName, value] : Members)
     if (memberName == name) return &value;
   return nullptr;
 }
 
 std::optional<JsonValue> ParseJson(std::string_view text) { return JsonReader(text).Document(); }
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

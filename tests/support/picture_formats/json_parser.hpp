@@ -9,28 +9,28 @@
 #include <string_view>
 #include <vector>
 
-namespace picture_formats {
+namespace PictureFormats {
 
 struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, False, True, Number, String, Array, Object };
-  Kind kind = Kind::Null;
-  double number = 0;
-  std::string text;  // a string's characters, escapes resolved, in UTF-8; a number's own digits
-  std::vector<JsonValue> items;
-  std::vector<JsonMember> members;  // in the text's order
+  Kind Kind = Kind::Null;
+  double Number = 0;
+  std::string Text;  // a string's characters, escapes resolved, in UTF-8; a number's own digits
+  std::vector<JsonValue> Items;
+  std::vector<JsonMember> Members;  // in the text's order
 
   // The member of an object with that name, or nothing.
   const JsonValue* Member(std::string_view name) const;
 };
 
 struct JsonMember {
-  std::string name;
-  JsonValue value;
+  std::string Name;
+  JsonValue Value;
 };
 
 // Nothing when the text is not valid JSON.
 std::optional<JsonValue> ParseJson(std::string_view text);
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

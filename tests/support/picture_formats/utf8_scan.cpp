@@ -1,6 +1,6 @@
 #include "utf8_scan.hpp"
 
-namespace picture_formats {
+namespace PictureFormats {
 
 std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
   if (at >= text.size()) return std::nullopt;
@@ -26,8 +26,7 @@ std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
     if ((next & 0xC0) != 0x80) return std::nullopt;
     character = (character << 6) | (next & 0x3F);
   }
-  if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-    return std::nullopt;
+  if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return std::nullopt;
   at += length;
   return character;
 }
@@ -56,4 +55,4 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace picture_formats {
+namespace PictureFormats {
 
 // The character that starts at `at`, which then moves past it; nothing when
 // the bytes there are not UTF-8 (`at` is left where it was).
@@ -16,4 +16,4 @@ bool IsUtf8(std::string_view text);
 
 void AppendUtf8(std::string& out, char32_t character);
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

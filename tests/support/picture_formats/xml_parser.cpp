@@ -4,7 +4,7 @@
 
 #include "utf8_scan.hpp"
 
-namespace picture_formats {
+namespace PictureFormats {
 
 namespace {
 
@@ -141,17 +141,17 @@ class XmlReader {
     XmlElement element;
     std::optional<std::string> name = Name();
     if (!name) return std::nullopt;
-    element.name = std::move(*name);
+    element.Name = std::move(*name);
     while (true) {
       const bool blank = SkipBlanks();
       if (Take("/>")) return element;
       if (Take(">")) break;
-      if (!blank || !Attribute(element.attributes)) return std::nullopt;
+      if (!blank || !Attribute(element.Attributes)) return std::nullopt;
     }
     while (true) {
       if (at_ >= text_.size()) return std::nullopt;
       if (Take("</")) {
-        if (Name() != element.name) return std::nullopt;
+        if (Name() != element.Name) return std::nullopt;
         SkipBlanks();
         if (!Take(">")) return std::nullopt;
         return element;
@@ -161,17 +161,17 @@ class XmlReader {
       } else if (Take("<![CDATA[")) {
         const std::size_t end = text_.find("]]>", at_);
         if (end == std::string_view::npos) return std::nullopt;
-        element.text += text_.substr(at_, end - at_);
+        element.Text += text_.substr(at_, end - at_);
         at_ = end + 3;
       } else if (Peek() == '<') {
         std::optional<XmlElement> child = Element(depth + 1);
         if (!child) return std::nullopt;
-        element.children.push_back(std::move(*child));
+        element.ChildElements.push_back(std::move(*child));
       } else if (Peek() == '&') {
-        if (!Reference(element.text)) return std::nullopt;
+        if (!Reference(element.Text)) return std::nullopt;
       } else {
         if (text_.substr(at_).starts_with("]]>")) return std::nullopt;
-        element.text += text_[at_++];
+        element.Text += text_[at_++];
       }
     }
   }
@@ -180,18 +180,18 @@ class XmlReader {
 }  // namespace
 
 const std::string* XmlElement::Attribute(std::string_view attributeName) const {
-  for (const auto& [name, value] : attributes)
+  for (const auto& [name, value] : Attributes)
     if (name == attributeName) return &value;
   return nullptr;
 }
 
 std::vector<const XmlElement*> XmlElement::Children(std::string_view childName) const {
   std::vector<const XmlElement*> found;
-  for (const XmlElement& child : children)
-    if (child.name == childName) found.push_back(&child);
+  for (const XmlElement& child : ChildElements)
+    if (child.Name == childName) found.push_back(&child);
   return found;
 }
 
 std::optional<XmlElement> ParseXml(std::string_view text) { return XmlReader(text).Document(); }
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-namespace picture_formats {
+namespace PictureFormats {
 
 struct XmlElement {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;  // values with references resolved
-  std::vector<XmlElement> children;
-  std::string text;  // all character data directly inside, references resolved
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Attributes;  // values with references resolved
+  std::vector<XmlElement> ChildElements;
+  std::string Text;  // all character data directly inside, references resolved
 
   const std::string* Attribute(std::string_view attributeName) const;
   // The children of that name, in order.
@@ -27,4 +27,4 @@ struct XmlElement {
 // The root element; nothing when the text is not well-formed.
 std::optional<XmlElement> ParseXml(std::string_view text);
 
-}  // namespace picture_formats
+}  // namespace PictureFormats

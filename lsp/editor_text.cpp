@@ -21,7 +21,7 @@ char32_t NextCharacter(std::string_view utf8, std::size_t& at) {
 
 // The character of the code page's glyph of a byte of its upper half.
 char32_t UpperGlyph(unsigned char byte) {
-  static const std::array<char32_t, 128> glyphs = [] {
+  static const std::array<char32_t, 128> kGlyphs = [] {
     std::array<char32_t, 128> table{};
     std::string utf8;
     for (std::size_t index = 0; index < table.size(); ++index) {
@@ -32,7 +32,7 @@ char32_t UpperGlyph(unsigned char byte) {
     }
     return table;
   }();
-  return glyphs[byte - 128];
+  return kGlyphs[byte - 128];
 }
 
 // A glyph that makes a text one of the code page.

@@ -11,14 +11,14 @@
 #include "server_state.hpp"
 
 namespace RpcErrors {
-inline constexpr int ParseError = -32700;
-inline constexpr int InvalidRequest = -32600;
-inline constexpr int MethodNotFound = -32601;
-inline constexpr int InvalidParams = -32602;
-inline constexpr int InternalError = -32603;
-inline constexpr int ServerNotInitialized = -32002;
-inline constexpr int RequestFailed = -32803;
-inline constexpr int RequestCancelled = -32800;
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+inline constexpr int kServerNotInitialized = -32002;
+inline constexpr int kRequestFailed = -32803;
+inline constexpr int kRequestCancelled = -32800;
 }  // namespace RpcErrors
 
 // Thrown by a request's handler: the error the request is answered with.

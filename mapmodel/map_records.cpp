@@ -10,9 +10,9 @@
 namespace {
 
 struct RecordBlock {
-  std::vector<LineSpan> lines;
-  ParsedLines parsed;
-  std::vector<ReportedFault> faults;
+  std::vector<LineSpan> Lines;
+  ParsedLines Parsed;
+  std::vector<ReportedFault> Faults;
 };
 
 void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block) {
@@ -22,12 +22,12 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
   // come, the arrays would leave the room they outgrew in the workers' heaps.
   // Room never written to takes no memory.
   const std::size_t room = (lines.To - lines.From) / (kBytesPerLine / 2) + 1;
-  block.lines.reserve(room);
-  ReserveParsedLines(block.parsed, room);
+  block.Lines.reserve(room);
+  ReserveParsedLines(block.Parsed, room);
   EachLineOf(text, lines.From, lines.To, [&](const LineSpan& line) {
-    block.lines.push_back(line);
+    block.Lines.push_back(line);
     ReadRecord(RecordText(text, line), parse);
-    AppendParsedLine(block.parsed, parse);
+    AppendParsedLine(block.Parsed, parse);
   });
 }
 
@@ -38,18 +38,18 @@ void ReadBlock(std::string_view text, const WorkBlock& bytes, RecordBlock& block
 void FileBlock(std::string_view text, RecordBlock& block, std::size_t line, std::uint32_t entry, CallsignKey previous,
                MapRecords& records) {
   RecordParse parse;
-  for (std::size_t at = 0; at < block.parsed.Outcomes.size(); ++at, ++line) {
-    const std::uint8_t outcome = block.parsed.Outcomes[at];
-    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.parsed.Keys[at]);
-    records.Keys[line] = block.parsed.Keys[at];
+  for (std::size_t at = 0; at < block.Parsed.Outcomes.size(); ++at, ++line) {
+    const std::uint8_t outcome = block.Parsed.Outcomes[at];
+    const bool doubleEntry = CheckDoubleEntry(previous, outcome & kCallsignPassed, block.Parsed.Keys[at]);
+    records.Keys[line] = block.Parsed.Keys[at];
     records.Passed[line] = (outcome & kCallsignPassed) != 0;
     records.LinkStarts[line] = entry;
     // The entries of a double entry stay in the arrays, but count for nothing.
-    entry += block.parsed.LinkCounts[at];
+    entry += block.Parsed.LinkCounts[at];
     records.Faulty[line] = (outcome & kFaulty) != 0;
     records.Sound[line] = !doubleEntry && !records.Faulty[line];
     if (!records.Sound[line])
-      ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.faults);
+      ReportLine(text, records.Lines[line], line, doubleEntry, records.Faulty[line], parse, block.Faults);
   }
 }
 
@@ -74,8 +74,8 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
     for (RecordBlock& block : blocks) std::decay_t<decltype(part(block))>().swap(part(block));
   };
   records.Lines = JoinInParallel(
-      plan, blocks, [](auto& block) -> auto& { return block.lines; });
-  release([](RecordBlock & block) -> auto& { return block.lines; });
+      plan, blocks, [](auto& block) -> auto& { return block.Lines; });
+  release([](RecordBlock & block) -> auto& { return block.Lines; });
   const std::size_t lineCount = records.Lines.size();
 
   // Where each block's lines and entries go, and the key of the last line
@@ -84,9 +84,9 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   std::vector<std::uint32_t> firstEntries{0};
   std::vector<CallsignKey> previousKeys{0};  // 0, the key of the empty callsign, which no line passes with
   for (const RecordBlock& block : blocks) {
-    firstLines.push_back(firstLines.back() + block.parsed.Outcomes.size());
-    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.parsed.LinkKeys.size()));
-    previousKeys.push_back(block.parsed.LastPassed.value_or(previousKeys.back()));
+    firstLines.push_back(firstLines.back() + block.Parsed.Outcomes.size());
+    firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.Parsed.LinkKeys.size()));
+    previousKeys.push_back(block.Parsed.LastPassed.value_or(previousKeys.back()));
   }
   records.Sound.resize(lineCount);
   records.Faulty.resize(lineCount);
@@ -98,15 +98,15 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
       FileBlock(text, blocks[index], firstLines[index], firstEntries[index], previousKeys[index], records);
   });
   records.LinkStarts[lineCount] = firstEntries.back();
-  release([](RecordBlock & block) -> auto& { return block.parsed.Keys; });
-  release([](RecordBlock & block) -> auto& { return block.parsed.Outcomes; });
-  release([](RecordBlock & block) -> auto& { return block.parsed.LinkCounts; });
+  release([](RecordBlock & block) -> auto& { return block.Parsed.Keys; });
+  release([](RecordBlock & block) -> auto& { return block.Parsed.Outcomes; });
+  release([](RecordBlock & block) -> auto& { return block.Parsed.LinkCounts; });
   for (RecordBlock& block : blocks)
-    records.Faults.insert(records.Faults.end(), block.faults.begin(), block.faults.end());
+    records.Faults.insert(records.Faults.end(), block.Faults.begin(), block.Faults.end());
   records.LinkKeys = JoinInParallel(
-      plan, blocks, [](auto& block) -> auto& { return block.parsed.LinkKeys; });
-  release([](RecordBlock & block) -> auto& { return block.parsed.LinkKeys; });
+      plan, blocks, [](auto& block) -> auto& { return block.Parsed.LinkKeys; });
+  release([](RecordBlock & block) -> auto& { return block.Parsed.LinkKeys; });
   records.LinkTypes = JoinInParallel(
-      plan, blocks, [](auto& block) -> auto& { return block.parsed.LinkTypes; });
+      plan, blocks, [](auto& block) -> auto& { return block.Parsed.LinkTypes; });
   return records;
 }

@@ -7,14 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 
-# Folders the rule does not reach yet, as their names are still to be
-# renamed; shorten the list as each is brought under it.
-pending=(tests/lsp tests/mapmodel lsp mapmodel)
-
 cd "$root"
 folders=()
 while IFS= read -r folder; do
-  for skipped in "${pending[@]}"; do [[ $folder == "$skipped" || $folder == "$skipped"/* ]] && continue 2; done
   folders+=("$folder")
 done < <(git ls-files '*.cpp' '*.hpp' | xargs -n1 dirname | sort -u)
 escaped_root=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$root")

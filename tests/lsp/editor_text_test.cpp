@@ -17,23 +17,23 @@ TEST(EditorText, PositionsCountTheEditorsLinesAndUnits) {
   // beyond the basic plane is two UTF-16 units and four UTF-8 bytes.
   const EditorText text = TextOf("ab\r\nc\U0001F642d\re\nf\u00E9g");
   struct Case {
-    std::size_t index;
-    TextPosition utf16;
-    TextPosition utf8;
+    std::size_t Index;
+    TextPosition Utf16;
+    TextPosition Utf8;
   };
   const Case cases[] = {
       {0, {0, 0}, {0, 0}}, {2, {0, 2}, {0, 2}},  {4, {1, 0}, {1, 0}},  {5, {1, 1}, {1, 1}},  {6, {1, 3}, {1, 5}},
       {8, {2, 0}, {2, 0}}, {10, {3, 0}, {3, 0}}, {12, {3, 2}, {3, 3}}, {13, {3, 3}, {3, 4}},
   };
   for (const Case& test : cases) {
-    const TextPosition utf16 = PositionOf(text, test.index, PositionEncoding::Utf16);
-    const TextPosition utf8 = PositionOf(text, test.index, PositionEncoding::Utf8);
-    EXPECT_EQ(utf16.Line, test.utf16.Line) << test.index;
-    EXPECT_EQ(utf16.Character, test.utf16.Character) << test.index;
-    EXPECT_EQ(utf8.Line, test.utf8.Line) << test.index;
-    EXPECT_EQ(utf8.Character, test.utf8.Character) << test.index;
-    EXPECT_EQ(IndexOf(text, test.utf16, PositionEncoding::Utf16), test.index);
-    EXPECT_EQ(IndexOf(text, test.utf8, PositionEncoding::Utf8), test.index);
+    const TextPosition utf16 = PositionOf(text, test.Index, PositionEncoding::Utf16);
+    const TextPosition utf8 = PositionOf(text, test.Index, PositionEncoding::Utf8);
+    EXPECT_EQ(utf16.Line, test.Utf16.Line) << test.Index;
+    EXPECT_EQ(utf16.Character, test.Utf16.Character) << test.Index;
+    EXPECT_EQ(utf8.Line, test.Utf8.Line) << test.Index;
+    EXPECT_EQ(utf8.Character, test.Utf8.Character) << test.Index;
+    EXPECT_EQ(IndexOf(text, test.Utf16, PositionEncoding::Utf16), test.Index);
+    EXPECT_EQ(IndexOf(text, test.Utf8, PositionEncoding::Utf8), test.Index);
   }
 }
 
@@ -70,9 +70,9 @@ TEST(EditorText, TypingIntoALargeTextKeepsItsRoomNearItsSize) {
 // also where a replacement splits, joins or makes a CR LF pair at its ends.
 TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
   struct Case {
-    std::string before;
-    TextPosition from, to;
-    std::string replacement;
+    std::string Before;
+    TextPosition From, To;
+    std::string Replacement;
   };
   const Case cases[] = {
       {"ab\r\ncd\r\nef", {1, 1}, {1, 1}, "x"},       // within a line
@@ -86,18 +86,18 @@ TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
       {"", {0, 0}, {0, 0}, "a\r\n\rb\n"},            // into an empty text
   };
   for (const Case& test : cases) {
-    EditorText text = TextOf(test.before);
-    ASSERT_TRUE(ReplaceRange(text, test.from, test.to, test.replacement, PositionEncoding::Utf16));
+    EditorText text = TextOf(test.Before);
+    ASSERT_TRUE(ReplaceRange(text, test.From, test.To, test.Replacement, PositionEncoding::Utf16));
     EXPECT_EQ(text.LineStarts, TextOf(EditorUtf8(text)).LineStarts) << EditorUtf8(text);
   }
 }
 
 TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
   struct Case {
-    const char* what;
-    std::string characters;
-    std::string bytes;
-    bool codePage;
+    const char* What;
+    std::string Characters;
+    std::string Bytes;
+    bool CodePage;
   };
   const Case cases[] = {
       {"ASCII with a tab and a line feed", "QQ1AB,\tx\n", "QQ1AB,\tx\n", false},
@@ -105,12 +105,12 @@ TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
       {"a box glyph makes the text code page 437", "\u2591 caf\u00E9 \u00FC", "\xB0 caf\x82 \x81", true},
   };
   for (const Case& test : cases) {
-    const EditorText text = TextOf(test.characters);
-    EXPECT_EQ(text.Bytes, test.bytes) << test.what;
-    EXPECT_FALSE(FirstUnmapped(text, 0, text.Bytes.size())) << test.what;
-    EXPECT_EQ(text.CodePage, test.codePage) << test.what;
-    EXPECT_EQ(EditorUtf8(text), test.characters) << test.what;
-    EXPECT_EQ(Utf8OfBytes(text.Bytes, test.codePage), test.characters) << test.what;
+    const EditorText text = TextOf(test.Characters);
+    EXPECT_EQ(text.Bytes, test.Bytes) << test.What;
+    EXPECT_FALSE(FirstUnmapped(text, 0, text.Bytes.size())) << test.What;
+    EXPECT_EQ(text.CodePage, test.CodePage) << test.What;
+    EXPECT_EQ(EditorUtf8(text), test.Characters) << test.What;
+    EXPECT_EQ(Utf8OfBytes(text.Bytes, test.CodePage), test.Characters) << test.What;
   }
 }
 
@@ -130,11 +130,11 @@ TEST(MapBytes, ACharacterWithoutAByteIsNamedAndKept) {
 // the one the editor holds, those without a byte too.
 TEST(MapBytes, EditsTurnATextIntoOneOfTheCodePageAndBack) {
   struct Step {
-    TextPosition from, to;
-    std::string replacement;
-    std::string characters;
-    std::string bytes;
-    bool codePage;
+    TextPosition From, To;
+    std::string Replacement;
+    std::string Characters;
+    std::string Bytes;
+    bool CodePage;
   };
   const Step steps[] = {
       {{0, 0}, {0, 0}, "\u2591", "\u2591\u00E9\u00C0\U0001F642", "\xB0\x82??", true},
@@ -146,13 +146,13 @@ TEST(MapBytes, EditsTurnATextIntoOneOfTheCodePageAndBack) {
   EditorText text = TextOf("\u00E9\u00C0\U0001F642");
   ASSERT_FALSE(text.CodePage);
   for (const Step& step : steps) {
-    ASSERT_TRUE(ReplaceRange(text, step.from, step.to, step.replacement, PositionEncoding::Utf16));
-    EXPECT_EQ(EditorUtf8(text), step.characters) << step.replacement;
-    EXPECT_EQ(text.Bytes, step.bytes) << step.replacement;
-    EXPECT_EQ(text.CodePage, step.codePage) << step.replacement;
-    const EditorText whole = TextOf(step.characters);
-    EXPECT_EQ(whole.Bytes, text.Bytes) << step.replacement;
-    EXPECT_EQ(whole.Unmapped, text.Unmapped) << step.replacement;
+    ASSERT_TRUE(ReplaceRange(text, step.From, step.To, step.Replacement, PositionEncoding::Utf16));
+    EXPECT_EQ(EditorUtf8(text), step.Characters) << step.Replacement;
+    EXPECT_EQ(text.Bytes, step.Bytes) << step.Replacement;
+    EXPECT_EQ(text.CodePage, step.CodePage) << step.Replacement;
+    const EditorText whole = TextOf(step.Characters);
+    EXPECT_EQ(whole.Bytes, text.Bytes) << step.Replacement;
+    EXPECT_EQ(whole.Unmapped, text.Unmapped) << step.Replacement;
   }
 }
 

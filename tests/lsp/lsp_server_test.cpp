@@ -68,10 +68,10 @@ TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
   LspServer server;
   Initialize(server);
   struct Case {
-    const char* what;
-    std::string body;
-    int code;
-    json id;
+    const char* What;
+    std::string Body;
+    int Code;
+    json Id;
   };
   const Case cases[] = {
       {"no JSON", "{\"id\": 3, \"method\":", -32700, nullptr},
@@ -86,10 +86,10 @@ TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
        -32602, 8},
   };
   for (const Case& test : cases) {
-    const std::vector<json> sent = Send(server, test.body);
-    EXPECT_EQ(ErrorCodeOf(sent), test.code) << test.what;
+    const std::vector<json> sent = Send(server, test.Body);
+    EXPECT_EQ(ErrorCodeOf(sent), test.Code) << test.What;
     if (!sent.empty()) {
-      EXPECT_EQ(sent[0]["id"], test.id) << test.what;
+      EXPECT_EQ(sent[0]["id"], test.Id) << test.What;
     }
   }
   // An unknown notification, or a change of a document never opened, is no error.

@@ -22,9 +22,9 @@ struct Found {
 
 TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
   struct Case {
-    std::string line;
-    const char* message;
-    std::string covered;
+    std::string Line;
+    const char* Message;
+    std::string Covered;
   };
   const Case cases[] = {
       {"  qq1ab-1 ,JO,1,1,1,(),", "Invalid callsign QQ1AB-1", "qq1ab-1"},
@@ -42,15 +42,15 @@ TEST(MapFindings, EachRecordFaultCoversTheFieldAtFault) {
       {"QQ1AB", "',' missing", "QQ1AB"},
   };
   for (const Case& test : cases) {
-    const std::string text = "QQ0AA,JO,1,1,1,(),\r\n" + test.line + "\r\n";
+    const std::string text = "QQ0AA,JO,1,1,1,(),\r\n" + test.Line + "\r\n";
     const Found read(text, 0);
     const MapFindings& found = read.Findings;
-    ASSERT_EQ(found.Findings.size(), 1u) << test.line;
+    ASSERT_EQ(found.Findings.size(), 1u) << test.Line;
     const MapFinding& finding = found.Findings[0];
-    EXPECT_EQ(finding.Kind, FindingKind::Record) << test.line;
-    EXPECT_EQ(finding.Line, 1u) << test.line;
-    EXPECT_EQ(finding.Message, test.message) << test.line;
-    EXPECT_EQ(Covered(text, finding.Span), test.covered) << test.line;
+    EXPECT_EQ(finding.Kind, FindingKind::Record) << test.Line;
+    EXPECT_EQ(finding.Line, 1u) << test.Line;
+    EXPECT_EQ(finding.Message, test.Message) << test.Line;
+    EXPECT_EQ(Covered(text, finding.Span), test.Covered) << test.Line;
   }
 }
 

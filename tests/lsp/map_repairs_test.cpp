@@ -30,9 +30,9 @@ std::string VelfixWrites(const std::string& text, const RepairOptions& options) 
 // velfix leaves the link.
 TEST(MapRepairs, ALinkFaultIsRepairedAsVelfixRepairsTheWholeText) {
   struct Case {
-    const char* name;
-    std::string text;
-    std::vector<std::string> titles;  // of the repairs offered, in order
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Titles;  // of the repairs offered, in order
   };
   const Case cases[] = {
       {"a partner whose only line is faulty",
@@ -69,22 +69,22 @@ TEST(MapRepairs, ALinkFaultIsRepairedAsVelfixRepairsTheWholeText) {
        {"Drop QQ2CD, which has no line, from this station's links"}},
   };
   for (const Case& test : cases) {
-    const MapModel model = ReadMapModel(WorkPlan{}, test.text, 0);
-    const MapFindings findings = FindMapFaults(test.text, model, MapDetail::Faults);
+    const MapModel model = ReadMapModel(WorkPlan{}, test.Text, 0);
+    const MapFindings findings = FindMapFaults(test.Text, model, MapDetail::Faults);
     std::vector<const MapFinding*> links;
     for (const MapFinding& finding : findings.Findings)
       if (finding.Kind == FindingKind::OneSided || finding.Kind == FindingKind::NoEntry) links.push_back(&finding);
-    ASSERT_EQ(links.size(), 1u) << test.name;
-    const std::vector<MapRepair> repairs = RepairsOf(test.text, findings, *links[0]);
+    ASSERT_EQ(links.size(), 1u) << test.Name;
+    const std::vector<MapRepair> repairs = RepairsOf(test.Text, findings, *links[0]);
     std::vector<std::string> titles;
     for (const MapRepair& repair : repairs) titles.push_back(repair.Title);
-    EXPECT_EQ(titles, test.titles) << test.name;
+    EXPECT_EQ(titles, test.Titles) << test.Name;
     for (const MapRepair& repair : repairs) {
       RepairOptions options;
       options.DropOneSided = repair.Title.starts_with("Drop") && links[0]->Kind == FindingKind::OneSided;
       options.DropMissing = links[0]->Kind == FindingKind::NoEntry;
-      EXPECT_EQ(Applied(test.text, repair.Edits), VelfixWrites(test.text, options))
-          << test.name << ": " << repair.Title;
+      EXPECT_EQ(Applied(test.Text, repair.Edits), VelfixWrites(test.Text, options))
+          << test.Name << ": " << repair.Title;
     }
   }
 }

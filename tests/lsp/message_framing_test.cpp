@@ -33,9 +33,9 @@ std::string Described(const std::vector<Frame>& frames) {
 
 TEST(FrameReader, HandsOutWholeMessagesAndSurvivesBadOnes) {
   struct Case {
-    const char* what;
-    std::string bytes;
-    std::string frames;
+    const char* What;
+    std::string Bytes;
+    std::string Frames;
   };
   const Case cases[] = {
       {"two messages", "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]", "[{}][[1]]"},
@@ -52,8 +52,8 @@ TEST(FrameReader, HandsOutWholeMessagesAndSurvivesBadOnes) {
       {"a message still arriving", "Content-Length: 5\r\n\r\nabc", ""},
   };
   for (const Case& test : cases) {
-    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, test.bytes.size()})
-      EXPECT_EQ(Described(FramesOf(test.bytes, piece)), test.frames) << test.what << ", pieces of " << piece;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, test.Bytes.size()})
+      EXPECT_EQ(Described(FramesOf(test.Bytes, piece)), test.Frames) << test.What << ", pieces of " << piece;
   }
 }
 

@@ -55,11 +55,11 @@ void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::s
 // read whole instead).
 TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
   struct Case {
-    const char* what;
-    std::string before;
-    std::string from, to;  // the first `from` in the text becomes `to`
-    std::size_t header;
-    bool inPlace;
+    const char* What;
+    std::string Before;
+    std::string From, To;  // the first `from` in the text becomes `to`
+    std::size_t Header;
+    bool InPlace;
   };
   // Lines between the partners, so that the lines an edit reads again hold
   // one of them only.
@@ -100,14 +100,14 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       {"the first body line's start", "header\r\n" + pair, "QQ1A,JO", "QQ1B,JO", 1, false},
   };
   for (const Case& test : cases) {
-    const std::size_t start = test.before.find(test.from);
-    ASSERT_NE(start, std::string::npos) << test.what;
-    std::string after = test.before;
-    after.replace(start, test.from.size(), test.to);
-    MapModel model = ReadMapModel(WorkPlan{}, test.before, test.header);
-    const bool inPlace = UpdateMapModel(model, after, test.header, {start, start + test.from.size(), test.to.size()});
-    EXPECT_EQ(inPlace, test.inPlace) << test.what;
-    if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.header), test.what);
+    const std::size_t start = test.Before.find(test.From);
+    ASSERT_NE(start, std::string::npos) << test.What;
+    std::string after = test.Before;
+    after.replace(start, test.From.size(), test.To);
+    MapModel model = ReadMapModel(WorkPlan{}, test.Before, test.Header);
+    const bool inPlace = UpdateMapModel(model, after, test.Header, {start, start + test.From.size(), test.To.size()});
+    EXPECT_EQ(inPlace, test.InPlace) << test.What;
+    if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.Header), test.What);
   }
 }
 
@@ -116,8 +116,8 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
 // whole text.
 TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
   const struct {
-    const char* what;
-    std::string text;
+    const char* What;
+    std::string Text;
   } texts[] = {
       {"line ends after every line", "head\r\n\r\nQQ1A,JO,1,1,1,(QQ2A),\r\nQQ2A,JO,1,1,1,(QQ1A),\r\n"},
       {"no line end after the last line", "head\r\nQQ1A,JO,1,1,1,(),"},
@@ -126,10 +126,10 @@ TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
       {"no text", ""},
   };
   for (const auto& test : texts) {
-    const std::vector<LineSpan> lines = SplitLines(WorkPlan{}, test.text);
+    const std::vector<LineSpan> lines = SplitLines(WorkPlan{}, test.Text);
     for (std::size_t header = 0; header <= lines.size() + 1; ++header) {
-      const std::string what = std::string(test.what) + ", " + std::to_string(header) + " header lines";
-      const MapModel model = ReadMapModel(WorkPlan{4, 1}, test.text, header);
+      const std::string what = std::string(test.What) + ", " + std::to_string(header) + " header lines";
+      const MapModel model = ReadMapModel(WorkPlan{4, 1}, test.Text, header);
       EXPECT_EQ(model.HeaderLines, std::min(header, lines.size())) << what;
       ASSERT_EQ(model.Lines.size(), lines.size()) << what;
       ASSERT_EQ(model.Records.Lines.size(), lines.size() - model.HeaderLines) << what;

@@ -486,13 +486,15 @@ class ScriptData {
     }
     String(joined);
   }
-  // One character a value, as a string.
+  // One character a value, as a string (escaped as every string is: a level
+  // of 12 or 14 is '<' or '>').
   template <typename Values, typename Each>
   void Characters(std::string_view key, const Values& values, Each each) {
     Key(key);
-    out_ += '"';
-    for (const auto& value : values) out_ += each(value);
-    out_ += '"';
+    std::string characters;
+    characters.reserve(values.size());
+    for (const auto& value : values) characters += each(value);
+    String(characters);
   }
   void End() { out_ += "}"; }
 

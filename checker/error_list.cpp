@@ -25,25 +25,25 @@ void RestartErrorList(ErrorList& list, std::string_view header) {
 void FinishErrorList(ErrorList& list) { CommitReplacement(list.File); }
 
 std::string ErrorMessage(ErrorCode code, std::string_view first, std::string_view second) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   const std::string t1(first);
   const std::string t2(second);
   switch (code) {
-    case kCommaMissing: return "',' missing";
-    case kCallsignInvalid: return "Invalid callsign " + t1;
-    case kLocatorTooLong: return "Locator too long";
-    case kTypeValueError: return "Type value error";
-    case kWrongTypeValue: return "Wrong type value " + t1;
-    case kFrequencyValueError: return "Frequency value error";
-    case kRadiusValueError: return "Radius value error";
-    case kOpenBracketMissing: return "'(' missing";
-    case kCloseBracketMissing: return "')' missing";
-    case kLinkCallsignInvalid: return "Invalid Linklist callsign " + t1;
-    case kCommentTooLong: return "Comment too long";
-    case kNotInLinkList: return t1 + ": not in " + t2 + "'s linklist";
-    case kWrongLinkType: return t1 + ": wrong linktyp to " + t2;
-    case kNoEntry: return t1 + ": no entry";
-    case kDoubleEntry: return t1 + ": double entry";
+    case CommaMissing: return "',' missing";
+    case CallsignInvalid: return "Invalid callsign " + t1;
+    case LocatorTooLong: return "Locator too long";
+    case TypeValueError: return "Type value error";
+    case WrongTypeValue: return "Wrong type value " + t1;
+    case FrequencyValueError: return "Frequency value error";
+    case RadiusValueError: return "Radius value error";
+    case OpenBracketMissing: return "'(' missing";
+    case CloseBracketMissing: return "')' missing";
+    case LinkCallsignInvalid: return "Invalid Linklist callsign " + t1;
+    case CommentTooLong: return "Comment too long";
+    case NotInLinkList: return t1 + ": not in " + t2 + "'s linklist";
+    case WrongLinkType: return t1 + ": wrong linktyp to " + t2;
+    case NoEntry: return t1 + ": no entry";
+    case DoubleEntry: return t1 + ": double entry";
     default: return "Unknown error";
   }
 }

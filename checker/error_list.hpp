@@ -7,25 +7,25 @@
 
 #include "file_replacement.hpp"
 
-using ErrorCode = std::uint8_t;
-
-namespace ErrorCodes {
-inline constexpr ErrorCode kCommaMissing = 0;
-inline constexpr ErrorCode kCallsignInvalid = 1;
-inline constexpr ErrorCode kLocatorTooLong = 2;
-inline constexpr ErrorCode kTypeValueError = 3;
-inline constexpr ErrorCode kWrongTypeValue = 4;
-inline constexpr ErrorCode kFrequencyValueError = 5;
-inline constexpr ErrorCode kRadiusValueError = 6;
-inline constexpr ErrorCode kOpenBracketMissing = 7;
-inline constexpr ErrorCode kCloseBracketMissing = 8;
-inline constexpr ErrorCode kLinkCallsignInvalid = 9;
-inline constexpr ErrorCode kCommentTooLong = 10;
-inline constexpr ErrorCode kNotInLinkList = 11;
-inline constexpr ErrorCode kWrongLinkType = 12;
-inline constexpr ErrorCode kNoEntry = 13;
-inline constexpr ErrorCode kDoubleEntry = 14;
-}  // namespace ErrorCodes
+// Selects an error-list line's message; codes outside the table stand for
+// "Unknown error".
+enum class ErrorCode : std::uint8_t {
+  CommaMissing = 0,
+  CallsignInvalid = 1,
+  LocatorTooLong = 2,
+  TypeValueError = 3,
+  WrongTypeValue = 4,
+  FrequencyValueError = 5,
+  RadiusValueError = 6,
+  OpenBracketMissing = 7,
+  CloseBracketMissing = 8,
+  LinkCallsignInvalid = 9,
+  CommentTooLong = 10,
+  NotInLinkList = 11,
+  WrongLinkType = 12,
+  NoEntry = 13,
+  DoubleEntry = 14,
+};
 
 struct ReportedFault {
   std::int32_t Line = 0;

@@ -3,20 +3,20 @@
 #include "link_judgement.hpp"
 
 void CheckLinkLists(const StationIndex& index, ErrorList& errors) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   std::vector<LinkJudgement> judged;
   for (const StationRecord* station : StationsInOrder(index)) {
     errors.CurrentLine = station->LineNo;
     if (station->LineNo == 0) {
-      WriteError(errors, kNoEntry, station->Callsign.View(), "");
+      WriteError(errors, NoEntry, station->Callsign.View(), "");
       continue;
     }
     JudgeLinksOf(*station, judged);
     for (const LinkJudgement& link : judged) {
       if (link.Verdict == LinkVerdict::OneSided)
-        WriteError(errors, kNotInLinkList, station->Callsign.View(), link.To->Callsign.View());
+        WriteError(errors, NotInLinkList, station->Callsign.View(), link.To->Callsign.View());
       else if (link.Verdict == LinkVerdict::Mistyped)
-        WriteError(errors, kWrongLinkType, station->Callsign.View(), link.To->Callsign.View());
+        WriteError(errors, WrongLinkType, station->Callsign.View(), link.To->Callsign.View());
     }
   }
 }

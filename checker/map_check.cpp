@@ -66,7 +66,7 @@ void ReportBlock(std::string_view text, const RecordBlock& block, CallsignKey& p
     ++at;
     if (!doubleEntry && !(outcome & kFaulty)) return;
     ReadRecord(RecordText(text, line), parse);
-    if (doubleEntry) WriteError(errors, ErrorCodes::kDoubleEntry, UpcasedText(parse.Callsign), "");
+    if (doubleEntry) WriteError(errors, ErrorCode::DoubleEntry, UpcasedText(parse.Callsign), "");
     if (outcome & kFaulty) WriteError(errors, parse.Fault, parse.FaultText, "");
   });
 }
@@ -336,7 +336,7 @@ struct StationPlaces {
 StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station>& stations,
                                   const BulkVector<KeyedLine>& byCallsign, BulkVector<std::uint32_t>& partners,
                                   MapLinks& links) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   const std::uint32_t lineEntries = links.LinkStarts.back();
   StationPlaces places{BulkVector<StationEntries>(stations.size()),
                        BulkVector<std::uint32_t>(links.LinkStarts.size() - 1),
@@ -353,7 +353,7 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
         places.LineStations[byCallsign[at].Line] = number;
       if (station.EndLine == station.FirstLine) {
         where[number] = {0, 0, 0};
-        places.NoEntries[block.Index].push_back({0, kNoEntry, number, number, 0});
+        places.NoEntries[block.Index].push_back({0, NoEntry, number, number, 0});
         continue;
       }
       const std::uint32_t last = byCallsign[station.EndLine - 1].Line;
@@ -401,7 +401,7 @@ StationPlaces PlaceStationEntries(const WorkPlan& plan, const BulkVector<Station
 // The reports of a block of lines each.
 std::vector<std::vector<LinkReport>> JudgeEntries(const WorkPlan& plan, const BulkVector<std::uint32_t>& partners,
                                                   const StationPlaces& places, const MapLinks& links) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   const std::uint32_t lineEntries = links.LinkStarts.back();
   const BulkVector<StationEntries>& where = places.Where;
   std::vector<std::vector<LinkReport>> reports(BlockCount(plan, places.LineStations.size()));
@@ -421,9 +421,9 @@ std::vector<std::vector<LinkReport>> JudgeEntries(const WorkPlan& plan, const Bu
                                                       where[partner].End, number)
                                       : std::nullopt);
         if (verdict == LinkVerdict::OneSided)
-          found.push_back({where[number].LineNo, kNotInLinkList, number, partner, at + 1});
+          found.push_back({where[number].LineNo, NotInLinkList, number, partner, at + 1});
         if (verdict == LinkVerdict::Mistyped)
-          found.push_back({where[number].LineNo, kWrongLinkType, number, partner, at + 1});
+          found.push_back({where[number].LineNo, WrongLinkType, number, partner, at + 1});
       }
     }
   });
@@ -442,7 +442,7 @@ void WriteLinkReports(const std::vector<std::vector<LinkReport>>& reports, const
   for (const LinkReport& report : inOrder) {
     errors.CurrentLine = report.LineNo;
     WriteError(errors, report.Code, CallsignOfKey(stations[report.Station].Key),
-               report.Code == ErrorCodes::kNoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
+               report.Code == ErrorCode::NoEntry ? "" : CallsignOfKey(stations[report.Partner].Key));
   }
 }
 

@@ -138,14 +138,14 @@ bool ReadLinkList(std::string_view list, RecordParse& parse) {
       callsign.remove_suffix(1);
     }
     const std::optional<CallsignKey> key = UpcasedCallsignKey(callsign);
-    if (!key) return Fail(parse, ErrorCodes::kLinkCallsignInvalid, element, UpcasedText(callsign));
+    if (!key) return Fail(parse, ErrorCode::LinkCallsignInvalid, element, UpcasedText(callsign));
     link.Key = *key;
   }
   return true;
 }
 
 bool ReadFields(std::string_view line, RecordParse& parse) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   RecordCursor cursor{line, {}};
 
   // Nearly every callsign is callsign characters right up to the comma.
@@ -156,45 +156,45 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
     parse.Key = leadingKey;
     cursor.Remaining.remove_prefix(leading + 1);
   } else {
-    if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+    if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.Remaining);
     const std::optional<CallsignKey> key = UpcasedCallsignKey(cursor.Field);
-    if (!key) return Fail(parse, kCallsignInvalid, cursor.Field, UpcasedText(cursor.Field));
+    if (!key) return Fail(parse, CallsignInvalid, cursor.Field, UpcasedText(cursor.Field));
     parse.Callsign = cursor.Field;
     parse.Key = *key;
   }
   parse.Reached = RecordStage::Locator;
 
-  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
-  if (cursor.Field.size() > kLocatorCapacity) return Fail(parse, kLocatorTooLong, cursor.Field);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.Remaining);
+  if (cursor.Field.size() > kLocatorCapacity) return Fail(parse, LocatorTooLong, cursor.Field);
   parse.Locator = cursor.Field;
   parse.Reached = RecordStage::StationType;
 
-  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.Remaining);
   if (cursor.Field.size() == 1 && cursor.Field[0] >= '1' && cursor.Field[0] <= '3') {
     parse.StationType = static_cast<std::uint8_t>(cursor.Field[0] - '0');  // nearly every line's type
   } else {
     const std::optional<double> type = MapNumberValue(cursor.Field);
-    if (!type) return Fail(parse, kTypeValueError, cursor.Field);
-    if (*type < 1 || *type > 3) return Fail(parse, kWrongTypeValue, cursor.Field, cursor.Field);
+    if (!type) return Fail(parse, TypeValueError, cursor.Field);
+    if (*type < 1 || *type > 3) return Fail(parse, WrongTypeValue, cursor.Field, cursor.Field);
     parse.StationType = static_cast<std::uint8_t>(std::trunc(*type));
   }
   parse.TypeText = cursor.Field;
   parse.Reached = RecordStage::Frequency;
 
-  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.Remaining);
   if (!cursor.Field.empty()) {
     const std::optional<double> frequency = MapNumberValue(cursor.Field, kFrequencyScale);
     if (!frequency || !FitsIn<std::int32_t>(std::trunc(*frequency)))
-      return Fail(parse, kFrequencyValueError, cursor.Field);
+      return Fail(parse, FrequencyValueError, cursor.Field);
     parse.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
   }
   parse.FrequencyText = cursor.Field;
   parse.Reached = RecordStage::Radius;
 
-  if (!CutCommaField(cursor)) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (!CutCommaField(cursor)) return Fail(parse, CommaMissing, cursor.Remaining);
   if (!cursor.Field.empty()) {
     const std::optional<double> radius = MapNumberValue(cursor.Field);
-    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, kRadiusValueError, cursor.Field);
+    if (!radius || !FitsIn<std::uint16_t>(std::trunc(*radius))) return Fail(parse, RadiusValueError, cursor.Field);
     parse.Radius = static_cast<std::uint16_t>(std::trunc(*radius));
   }
   parse.RadiusText = cursor.Field;
@@ -202,20 +202,20 @@ bool ReadFields(std::string_view line, RecordParse& parse) {
 
   cursor.Remaining = TrimmedBlanks(cursor.Remaining);
   if (cursor.Remaining.empty() || cursor.Remaining.front() != '(')
-    return Fail(parse, kOpenBracketMissing, cursor.Remaining);
+    return Fail(parse, OpenBracketMissing, cursor.Remaining);
   const std::string_view fromBracket = cursor.Remaining;
   cursor.Remaining.remove_prefix(1);
   // The list runs some dozens of characters: a library search finds its end sooner.
   const std::size_t closing = cursor.Remaining.find(')');
-  if (closing == std::string_view::npos) return Fail(parse, kCloseBracketMissing, fromBracket);
+  if (closing == std::string_view::npos) return Fail(parse, CloseBracketMissing, fromBracket);
   CutField(cursor, closing);
   if (!ReadLinkList(cursor.Field, parse)) return false;
   parse.Reached = RecordStage::Comment;
 
   const std::size_t comma = FindChar(cursor.Remaining, ',');
-  if (comma == std::string_view::npos) return Fail(parse, kCommaMissing, cursor.Remaining);
+  if (comma == std::string_view::npos) return Fail(parse, CommaMissing, cursor.Remaining);
   const std::string_view comment = TrimmedBlanks(cursor.Remaining.substr(comma + 1));
-  if (comment.size() > kCommentCapacity) return Fail(parse, kCommentTooLong, comment);
+  if (comment.size() > kCommentCapacity) return Fail(parse, CommentTooLong, comment);
   parse.Comment = comment;
   parse.Reached = RecordStage::Whole;
   return true;
@@ -239,14 +239,14 @@ void ReadRecord(std::string_view line, RecordParse& parse) {
 }
 
 void ParseRecord(std::string_view line, ParserState& state, StationIndex& index, ErrorList& errors) {
-  using namespace ErrorCodes;
+  using enum ErrorCode;
   RecordParse& parse = state.Parse;
   ReadRecord(line, parse);
   std::array<char, kCallsignCapacity> chars{};
   if (parse.Reached > RecordStage::Callsign) {
     StationRecord& station = FindOrAddStation(index, CallsignOfKey(parse.Key, chars));
     if (CheckDoubleEntry(state.PreviousKey, true, parse.Key))
-      WriteError(errors, kDoubleEntry, UpcasedText(parse.Callsign), "");
+      WriteError(errors, DoubleEntry, UpcasedText(parse.Callsign), "");
     station.LineNo = errors.CurrentLine;
     if (parse.Reached > RecordStage::Locator) station.Locator.Store(parse.Locator);
     if (parse.Reached > RecordStage::StationType) station.StationType = parse.StationType;
@@ -254,7 +254,7 @@ void ParseRecord(std::string_view line, ParserState& state, StationIndex& index,
     if (parse.Reached > RecordStage::Radius) station.Radius = parse.Radius;
     // The entries are looked up after they were all read, so that the
     // lookups of one list can overlap in memory.
-    const bool lastRejected = parse.Faulty && parse.Fault == kLinkCallsignInvalid;
+    const bool lastRejected = parse.Faulty && parse.Fault == LinkCallsignInvalid;
     const std::size_t usable = parse.Links.size() - (lastRejected ? 1 : 0);
     for (std::size_t at = 0; at < usable; ++at) PrefetchStation(index, CallsignOfKey(parse.Links[at].Key, chars));
     for (std::size_t at = 0; at < parse.Links.size(); ++at) {

@@ -23,7 +23,7 @@ struct LinkKey {
 struct RecordParse {
   RecordStage Reached = RecordStage::Callsign;
   bool Faulty = false;
-  ErrorCode Fault = 0;
+  ErrorCode Fault{};
   std::string FaultText;  // what the fault's message names, if anything
   // The part of the line at fault (a view into it): the field whose content
   // is wrong, or the text where a missing comma or bracket was looked for.

@@ -12,22 +12,22 @@ constexpr char kBackspace = 8;
 
 struct KnownSequence {
   std::string_view Bytes;  // what follows the Escape
-  char Code;
+  ScanCode Code;
 };
 
 // The common variants: xterm and tmux in normal and application cursor mode,
 // the vt220 "~" keys, rxvt's Home and End, and the Linux console's F1 to F5.
 constexpr KnownSequence kKnownSequences[] = {
-    {"[A", ScanCode::kUp},       {"[B", ScanCode::kDown},     {"[C", ScanCode::kRight},    {"[D", ScanCode::kLeft},
-    {"[H", ScanCode::kHome},     {"[F", ScanCode::kEnd},      {"OA", ScanCode::kUp},       {"OB", ScanCode::kDown},
-    {"OC", ScanCode::kRight},    {"OD", ScanCode::kLeft},     {"OH", ScanCode::kHome},     {"OF", ScanCode::kEnd},
-    {"[1~", ScanCode::kHome},    {"[7~", ScanCode::kHome},    {"[4~", ScanCode::kEnd},     {"[8~", ScanCode::kEnd},
-    {"[2~", ScanCode::kInsert},  {"[3~", ScanCode::kDelete},  {"[5~", ScanCode::kPageUp},  {"[6~", ScanCode::kPageDown},
-    {"OP", ScanCode::kF1},       {"OQ", ScanCode::kF1 + 1},   {"OR", ScanCode::kF1 + 2},   {"OS", ScanCode::kF1 + 3},
-    {"[11~", ScanCode::kF1},     {"[12~", ScanCode::kF1 + 1}, {"[13~", ScanCode::kF1 + 2}, {"[14~", ScanCode::kF1 + 3},
-    {"[15~", ScanCode::kF1 + 4}, {"[17~", ScanCode::kF1 + 5}, {"[18~", ScanCode::kF1 + 6}, {"[19~", ScanCode::kF1 + 7},
-    {"[20~", ScanCode::kF1 + 8}, {"[21~", ScanCode::kF1 + 9}, {"[[A", ScanCode::kF1},      {"[[B", ScanCode::kF1 + 1},
-    {"[[C", ScanCode::kF1 + 2},  {"[[D", ScanCode::kF1 + 3},  {"[[E", ScanCode::kF1 + 4},
+    {"[A", ScanCode::Up},      {"[B", ScanCode::Down},    {"[C", ScanCode::Right},   {"[D", ScanCode::Left},
+    {"[H", ScanCode::Home},    {"[F", ScanCode::End},     {"OA", ScanCode::Up},      {"OB", ScanCode::Down},
+    {"OC", ScanCode::Right},   {"OD", ScanCode::Left},    {"OH", ScanCode::Home},    {"OF", ScanCode::End},
+    {"[1~", ScanCode::Home},   {"[7~", ScanCode::Home},   {"[4~", ScanCode::End},    {"[8~", ScanCode::End},
+    {"[2~", ScanCode::Insert}, {"[3~", ScanCode::Delete}, {"[5~", ScanCode::PageUp}, {"[6~", ScanCode::PageDown},
+    {"OP", ScanCode::F1},      {"OQ", ScanCode::F2},      {"OR", ScanCode::F3},      {"OS", ScanCode::F4},
+    {"[11~", ScanCode::F1},    {"[12~", ScanCode::F2},    {"[13~", ScanCode::F3},    {"[14~", ScanCode::F4},
+    {"[15~", ScanCode::F5},    {"[17~", ScanCode::F6},    {"[18~", ScanCode::F7},    {"[19~", ScanCode::F8},
+    {"[20~", ScanCode::F9},    {"[21~", ScanCode::F10},   {"[[A", ScanCode::F1},     {"[[B", ScanCode::F2},
+    {"[[C", ScanCode::F3},     {"[[D", ScanCode::F4},     {"[[E", ScanCode::F5},
 };
 
 bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -73,7 +73,7 @@ void FinishSequence(KeyDecoder& decoder, std::string& keys) {
   for (const KnownSequence& known : kKnownSequences) {
     if (known.Bytes == afterEscape) {
       keys.push_back(kExtendedKey);
-      keys.push_back(known.Code);
+      keys.push_back(static_cast<char>(known.Code));
       break;
     }
   }

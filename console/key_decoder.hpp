@@ -8,19 +8,30 @@
 
 inline constexpr char kExtendedKey = 0;
 
-namespace ScanCode {
-inline constexpr char kF1 = 59;  // F2 to F10 follow as 60 to 68
-inline constexpr char kHome = 71;
-inline constexpr char kUp = 72;
-inline constexpr char kPageUp = 73;
-inline constexpr char kLeft = 75;
-inline constexpr char kRight = 77;
-inline constexpr char kEnd = 79;
-inline constexpr char kDown = 80;
-inline constexpr char kPageDown = 81;
-inline constexpr char kInsert = 82;
-inline constexpr char kDelete = 83;
-}  // namespace ScanCode
+// The scan codes the programs tell apart; an extended key's second code is
+// the scan code's value.
+enum class ScanCode : char {
+  F1 = 59,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  Home = 71,
+  Up = 72,
+  PageUp = 73,
+  Left = 75,
+  Right = 77,
+  End = 79,
+  Down = 80,
+  PageDown = 81,
+  Insert = 82,
+  Delete = 83,
+};
 
 struct KeyDecoder {
   std::string Held;  // the start of an escape sequence or a UTF-8 character

@@ -21,7 +21,7 @@ const char* CodeOf(FindingKind kind) {
 
 const std::string& TextOf(const nlohmann::json& change) {
   const nlohmann::json& text = Member(change, "text");
-  if (!text.is_string()) throw RequestError(RpcErrors::kInvalidParams, "a change's text is no text");
+  if (!text.is_string()) throw RequestError(RpcError::InvalidParams, "a change's text is no text");
   return text.get_ref<const std::string&>();
 }
 
@@ -108,7 +108,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
     return;
   }
   if (!Member(params, "contentChanges").is_array())
-    throw RequestError(RpcErrors::kInvalidParams, "contentChanges is no list");
+    throw RequestError(RpcError::InvalidParams, "contentChanges is no list");
   nlohmann::json& changes = params["contentChanges"];
   const nlohmann::json& version = Member(Member(params, "textDocument"), "version");
   // Several changes apply to a copy of the text, so that one that does not
@@ -130,7 +130,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
     const nlohmann::json& range = Member(change, "range");
     edit = ReplaceRange(text, PositionFrom(Member(range, "start")), PositionFrom(Member(range, "end")), TextOf(change),
                         server.Encoding);
-    if (!edit) throw RequestError(RpcErrors::kInvalidParams, "a change's range ends before it starts");
+    if (!edit) throw RequestError(RpcError::InvalidParams, "a change's range ends before it starts");
   }
   if (version.is_number_integer()) document.Version = version.get<std::int64_t>();
   if (&text == &copy) document.Text = std::move(copy);

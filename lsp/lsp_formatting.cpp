@@ -9,11 +9,11 @@ nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params) {
   const EditorText& text = document.Text;
   if (const std::optional<std::size_t> unmapped = FirstUnmapped(text, 0, text.Bytes.size())) {
     const TextPosition at = PositionOf(text, *unmapped, server.Encoding);
-    throw RequestError(RpcErrors::kRequestFailed,
+    throw RequestError(RpcError::RequestFailed,
                        "line " + std::to_string(at.Line + 1) + " holds a character that code page 437 lacks");
   }
   const SortedMapText sorted = SortMapText(server.Header, MapTextPart(text.Bytes));
-  if (!sorted.Stop.empty()) throw RequestError(RpcErrors::kRequestFailed, sorted.Stop);
+  if (!sorted.Stop.empty()) throw RequestError(RpcError::RequestFailed, sorted.Stop);
   nlohmann::json edits = nlohmann::json::array();
   if (!sorted.Text) return edits;
   // No character stands for no byte here, so bytes alike are characters alike.

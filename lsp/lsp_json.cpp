@@ -15,8 +15,8 @@ void SendResult(LspServer& server, const nlohmann::json& id, nlohmann::json resu
   Send(server, {{"id", id}, {"result", std::move(result)}});
 }
 
-void SendError(LspServer& server, const nlohmann::json& id, int code, const std::string& message) {
-  Send(server, {{"id", id}, {"error", {{"code", code}, {"message", message}}}});
+void SendError(LspServer& server, const nlohmann::json& id, RpcError code, const std::string& message) {
+  Send(server, {{"id", id}, {"error", {{"code", static_cast<int>(code)}, {"message", message}}}});
 }
 
 void SendNotification(LspServer& server, const std::string& method, nlohmann::json params) {
@@ -44,14 +44,14 @@ const nlohmann::json& Member(const nlohmann::json& object, const char* name) {
     const auto found = object.find(name);
     if (found != object.end()) return *found;
   }
-  throw RequestError(RpcErrors::kInvalidParams, std::string("missing ") + name);
+  throw RequestError(RpcError::InvalidParams, std::string("missing ") + name);
 }
 
 TextPosition PositionFrom(const nlohmann::json& position) {
   const nlohmann::json& line = Member(position, "line");
   const nlohmann::json& character = Member(position, "character");
   if (!line.is_number_unsigned() || !character.is_number_unsigned())
-    throw RequestError(RpcErrors::kInvalidParams, "a position's line and character are numbers from 0");
+    throw RequestError(RpcError::InvalidParams, "a position's line and character are numbers from 0");
   return {line.get<std::size_t>(), character.get<std::size_t>()};
 }
 
@@ -66,14 +66,13 @@ nlohmann::json RangeJson(const EditorText& text, std::size_t start, std::size_t 
 
 std::string UriOf(const nlohmann::json& params) {
   const nlohmann::json& uri = Member(Member(params, "textDocument"), "uri");
-  if (!uri.is_string()) throw RequestError(RpcErrors::kInvalidParams, "textDocument.uri is no text");
+  if (!uri.is_string()) throw RequestError(RpcError::InvalidParams, "textDocument.uri is no text");
   return uri.get<std::string>();
 }
 
 OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params) {
   const std::string uri = UriOf(params);
   const auto found = server.Documents.find(uri);
-  if (found == server.Documents.end())
-    throw RequestError(RpcErrors::kInvalidParams, "the document is not open: " + uri);
+  if (found == server.Documents.end()) throw RequestError(RpcError::InvalidParams, "the document is not open: " + uri);
   return found->second;
 }

@@ -10,25 +10,26 @@
 #include "editor_text.hpp"
 #include "server_state.hpp"
 
-namespace RpcErrors {
-inline constexpr int kParseError = -32700;
-inline constexpr int kInvalidRequest = -32600;
-inline constexpr int kMethodNotFound = -32601;
-inline constexpr int kInvalidParams = -32602;
-inline constexpr int kInternalError = -32603;
-inline constexpr int kServerNotInitialized = -32002;
-inline constexpr int kRequestFailed = -32803;
-inline constexpr int kRequestCancelled = -32800;
-}  // namespace RpcErrors
+// The protocol's error codes.
+enum class RpcError : int {
+  ParseError = -32700,
+  InvalidRequest = -32600,
+  MethodNotFound = -32601,
+  InvalidParams = -32602,
+  InternalError = -32603,
+  ServerNotInitialized = -32002,
+  RequestFailed = -32803,
+  RequestCancelled = -32800,
+};
 
 // Thrown by a request's handler: the error the request is answered with.
 struct RequestError : std::runtime_error {
-  RequestError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
-  int Code;
+  RequestError(RpcError code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  RpcError Code;
 };
 
 void SendResult(LspServer& server, const nlohmann::json& id, nlohmann::json result);
-void SendError(LspServer& server, const nlohmann::json& id, int code, const std::string& message);
+void SendError(LspServer& server, const nlohmann::json& id, RpcError code, const std::string& message);
 void SendNotification(LspServer& server, const std::string& method, nlohmann::json params);
 void SendRequest(LspServer& server, const std::string& method, nlohmann::json params);
 // Written to standard error, where editors keep a server's log.

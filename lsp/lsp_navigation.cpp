@@ -234,16 +234,16 @@ nlohmann::json PrepareRename(LspServer& server, const nlohmann::json& params) {
 nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
   const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
-  if (!at) throw RequestError(RpcErrors::kRequestFailed, "there is no callsign here to rename");
+  if (!at) throw RequestError(RpcError::RequestFailed, "there is no callsign here to rename");
   const nlohmann::json& given = Member(params, "newName");
-  if (!given.is_string()) throw RequestError(RpcErrors::kInvalidParams, "newName is no text");
+  if (!given.is_string()) throw RequestError(RpcError::InvalidParams, "newName is no text");
   const std::string name = UpcasedText(given.get<std::string>());
   if (!ValidCallsign(name))
-    throw RequestError(RpcErrors::kRequestFailed,
+    throw RequestError(RpcError::RequestFailed,
                        given.get<std::string>().insert(0, 1, '"') + "\" is no callsign: letters and digits only");
   const std::string station = name.substr(0, kCallsignCapacity);
   if (station != at->Callsign && !LinesOf(place.Analysis.Findings, station).empty())
-    throw RequestError(RpcErrors::kRequestFailed, station + " names a station already");
+    throw RequestError(RpcError::RequestFailed, station + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
   for (const StationLine& line : place.Analysis.Findings.Stations) {
     if (line.Callsign == at->Callsign)

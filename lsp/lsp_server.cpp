@@ -64,7 +64,7 @@ void AskConfiguration(LspServer& server) {
 }
 
 nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
-  if (!params.is_object()) throw RequestError(RpcErrors::kInvalidParams, "initialize takes an object");
+  if (!params.is_object()) throw RequestError(RpcError::InvalidParams, "initialize takes an object");
   server.Encoding = OffersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
   server.AsksConfiguration = AnswersConfiguration(params);
   const auto options = params.find("initializationOptions");
@@ -77,13 +77,13 @@ nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
 nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const nlohmann::json& params) {
   if (method == "initialize") {
     if (server.State != LspServer::Stage::Starting)
-      throw RequestError(RpcErrors::kInvalidRequest, "initialize was sent before");
+      throw RequestError(RpcError::InvalidRequest, "initialize was sent before");
     return Initialize(server, params);
   }
   if (server.State == LspServer::Stage::Starting)
-    throw RequestError(RpcErrors::kServerNotInitialized, "the server is not initialized yet");
+    throw RequestError(RpcError::ServerNotInitialized, "the server is not initialized yet");
   if (server.State == LspServer::Stage::ShutDown)
-    throw RequestError(RpcErrors::kInvalidRequest, "the server is shut down: only exit is taken");
+    throw RequestError(RpcError::InvalidRequest, "the server is shut down: only exit is taken");
   if (method == "shutdown") {
     server.State = LspServer::Stage::ShutDown;
     return nullptr;
@@ -97,7 +97,7 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
   if (method == "textDocument/completion") return Completion(server, params);
   if (method == "textDocument/prepareRename") return PrepareRename(server, params);
   if (method == "textDocument/rename") return Rename(server, params);
-  throw RequestError(RpcErrors::kMethodNotFound, "no such method: " + method);
+  throw RequestError(RpcError::MethodNotFound, "no such method: " + method);
 }
 
 void TakeNotification(LspServer& server, const std::string& method, nlohmann::json& params) {
@@ -147,17 +147,17 @@ void TakeMessage(LspServer& server, nlohmann::json& message) {
   const auto id = message.find("id");
   const bool hasId = id != message.end();
   if (hasId && !id->is_string() && !id->is_number_integer() && !id->is_null()) {
-    SendError(server, nullptr, RpcErrors::kInvalidRequest, "an id is a number or a text");
+    SendError(server, nullptr, RpcError::InvalidRequest, "an id is a number or a text");
     return;
   }
   const auto method = message.find("method");
   if (method == message.end()) {
     if (hasId && (message.contains("result") || message.contains("error"))) return TakeResponse(server, message);
-    SendError(server, hasId ? *id : nlohmann::json(), RpcErrors::kInvalidRequest, "a message without a method");
+    SendError(server, hasId ? *id : nlohmann::json(), RpcError::InvalidRequest, "a message without a method");
     return;
   }
   if (!method->is_string()) {
-    SendError(server, hasId ? *id : nlohmann::json(), RpcErrors::kInvalidRequest, "the method is no text");
+    SendError(server, hasId ? *id : nlohmann::json(), RpcError::InvalidRequest, "the method is no text");
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
@@ -176,7 +176,7 @@ void TakeMessage(LspServer& server, nlohmann::json& message) {
     return;
   }
   if (server.Cancelled.erase(id->dump()) > 0) {
-    SendError(server, *id, RpcErrors::kRequestCancelled, "the request was cancelled");
+    SendError(server, *id, RpcError::RequestCancelled, "the request was cancelled");
     return;
   }
   try {
@@ -184,12 +184,12 @@ void TakeMessage(LspServer& server, nlohmann::json& message) {
   } catch (const RequestError& error) {
     SendError(server, *id, error.Code, error.what());
   } catch (const nlohmann::json::exception& error) {
-    SendError(server, *id, RpcErrors::kInvalidParams, error.what());
+    SendError(server, *id, RpcError::InvalidParams, error.what());
   } catch (const std::bad_alloc&) {
     throw;  // the fatal stop of exhausted memory
   } catch (const std::exception& error) {
     LogLine(name + ": " + error.what());
-    SendError(server, *id, RpcErrors::kInternalError, error.what());
+    SendError(server, *id, RpcError::InternalError, error.what());
   }
 }
 
@@ -215,7 +215,7 @@ std::optional<std::string> CancelledId(const Frame& frame) {
 void HandleFrame(LspServer& server, Frame frame) {
   if (frame.What != Frame::Kind::Message) {
     LogLine(frame.Problem);
-    SendError(server, nullptr, RpcErrors::kInvalidRequest, frame.Problem);
+    SendError(server, nullptr, RpcError::InvalidRequest, frame.Problem);
     return;
   }
   // The body is let go once read: a large document would be held once more
@@ -223,11 +223,11 @@ void HandleFrame(LspServer& server, Frame frame) {
   nlohmann::json message = ParsedMessage(frame.Body);
   if (message.is_discarded()) {
     LogLine("a message that is no JSON");
-    SendError(server, nullptr, RpcErrors::kParseError, "the message is no JSON");
+    SendError(server, nullptr, RpcError::ParseError, "the message is no JSON");
     return;
   }
   if (!message.is_object()) {
-    SendError(server, nullptr, RpcErrors::kInvalidRequest, "a message is a JSON object");
+    SendError(server, nullptr, RpcError::InvalidRequest, "a message is a JSON object");
     return;
   }
   TakeMessage(server, message);

@@ -162,7 +162,7 @@ class FaultFinder {
   }
 
   void FindLinkFaults() {
-    using namespace ErrorCodes;
+    using enum ErrorCode;
     unsound_.clear();
     for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
       if (!records_.Sound[line] && records_.Keys[line] != 0) unsound_.emplace_back(records_.Keys[line], line);
@@ -183,14 +183,14 @@ class FaultFinder {
       switch (odd.Verdict) {
         case LinkVerdict::OneSided:
           finding.Kind = FindingKind::OneSided;
-          finding.Message = ErrorMessage(kNotInLinkList, from, to);
+          finding.Message = ErrorMessage(NotInLinkList, from, to);
           finding.Related = WholeLine(stations_.LastLine[odd.To]);
           finding.RelatedMessage = to + "'s line does not list " + from;
           finding.Lines = PartLines({odd.From, odd.To}, 0);
           break;
         case LinkVerdict::Mistyped: {
           finding.Kind = FindingKind::Mistyped;
-          finding.Message = ErrorMessage(kWrongLinkType, from, to);
+          finding.Message = ErrorMessage(WrongLinkType, from, to);
           std::uint32_t back = records_.LinkStarts[odd.BackLine];
           while (stations_.Partners[back] != odd.From) ++back;
           finding.Related = SpanOf(text_, EntryText(odd.BackLine, back));
@@ -201,7 +201,7 @@ class FaultFinder {
         case LinkVerdict::PartnerHasNoEntry: {
           finding.Kind = FindingKind::NoEntry;
           finding.PartnerKey = toKey;
-          finding.Message = ErrorMessage(kNoEntry, to, "");
+          finding.Message = ErrorMessage(NoEntry, to, "");
           if (const auto faultyLine = UnsoundLinesOf(toKey).first;
               faultyLine != unsound_.end() && faultyLine->first == toKey) {
             finding.Message += ": its " + LineText(header_ + faultyLine->second) + " is faulty";

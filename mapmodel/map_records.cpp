@@ -59,7 +59,7 @@ void ReportLine(std::string_view text, const LineSpan& span, std::size_t line, b
                 RecordParse& parse, std::vector<ReportedFault>& faults) {
   ReadRecord(RecordText(text, span), parse);
   const auto number = static_cast<std::int32_t>(line + 1);
-  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCodes::kDoubleEntry, UpcasedText(parse.Callsign), "")});
+  if (doubleEntry) faults.push_back({number, ErrorMessage(ErrorCode::DoubleEntry, UpcasedText(parse.Callsign), "")});
   if (faulty) faults.push_back({number, ErrorMessage(parse.Fault, parse.FaultText, "")});
 }
 

@@ -71,17 +71,17 @@ void Redraw(Console& console, EditState& state) {
 }
 
 void HandleExtendedKey(EditState& state, char scanCode) {
-  switch (scanCode) {
-    case ScanCode::kF1: break;
-    case ScanCode::kHome: state.CursorCell = 1; break;
-    case ScanCode::kLeft:
+  switch (static_cast<ScanCode>(scanCode)) {
+    case ScanCode::F1: break;
+    case ScanCode::Home: state.CursorCell = 1; break;
+    case ScanCode::Left:
       if (state.CursorCell > 1) --state.CursorCell;
       break;
-    case ScanCode::kRight:
+    case ScanCode::Right:
       if (state.CursorCell <= TextLength(state)) ++state.CursorCell;
       break;
-    case ScanCode::kEnd: state.CursorCell = TextLength(state) + 1; break;
-    case ScanCode::kDelete:
+    case ScanCode::End: state.CursorCell = TextLength(state) + 1; break;
+    case ScanCode::Delete:
       if (state.CursorCell <= TextLength(state)) state.EditText.erase(state.CursorCell - 1, 1);
       break;
     default: Beep();

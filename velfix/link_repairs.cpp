@@ -148,7 +148,7 @@ class RepairPlanner {
     const auto ends = std::minmax(odd.From, odd.To);
     if (!mistyped_.insert(PairKey(ends.first, ends.second)).second) return;
     ++plan_.Counts.Mistyped;
-    Note(odd.Line, ErrorMessage(ErrorCodes::kWrongLinkType, StationText(odd.From), StationText(odd.To)) +
+    Note(odd.Line, ErrorMessage(ErrorCode::WrongLinkType, StationText(odd.From), StationText(odd.To)) +
                        ", left as it is: this line gives " + MarkText(records_.LinkTypes[odd.Entry]) + ", " +
                        LineText(odd.BackLine) + " gives " + MarkText(odd.BackType));
   }
@@ -247,7 +247,7 @@ class RepairPlanner {
     repair.Refused = refusal;
     Note(repair.Line,
          (repair.What == Repair::Kind::DropMissing ? repair.From + ": link to " + repair.To + ", which has no line"
-                                                   : ErrorMessage(ErrorCodes::kNotInLinkList, repair.From, repair.To)) +
+                                                   : ErrorMessage(ErrorCode::NotInLinkList, repair.From, repair.To)) +
              ", not repaired: " + why);
   }
 
@@ -262,9 +262,8 @@ class RepairPlanner {
     ++(repair.What == Repair::Kind::DropMissing ? counts.MissingDropped : counts.OneSided);
     if (repair.OtherMark == 0) return;
     ++counts.Mistyped;
-    Note(repair.Line, ErrorMessage(ErrorCodes::kWrongLinkType, repair.From, repair.To) +
-                          " once repaired: " + repair.To + " links back as " + repair.Entry +
-                          ", but another entry gives " + MarkText(repair.OtherMark));
+    Note(repair.Line, ErrorMessage(ErrorCode::WrongLinkType, repair.From, repair.To) + " once repaired: " + repair.To +
+                          " links back as " + repair.Entry + ", but another entry gives " + MarkText(repair.OtherMark));
   }
 
   std::string_view text_;

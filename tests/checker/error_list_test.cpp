@@ -31,8 +31,8 @@ TEST(ErrorMessage, EveryCode) {
       {255, "Unknown error"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorMessage(static_cast<ErrorCode>(c.Code), "T1", "T2"), c.Expected) << c.Code;
-  EXPECT_EQ(ErrorMessage(11, "QQ1AA", "QQ1BB"), "QQ1AA: not in QQ1BB's linklist");
-  EXPECT_EQ(ErrorMessage(12, "QQ1AA", "QQ1BB"), "QQ1AA: wrong linktyp to QQ1BB");
+  EXPECT_EQ(ErrorMessage(ErrorCode::NotInLinkList, "QQ1AA", "QQ1BB"), "QQ1AA: not in QQ1BB's linklist");
+  EXPECT_EQ(ErrorMessage(ErrorCode::WrongLinkType, "QQ1AA", "QQ1BB"), "QQ1AA: wrong linktyp to QQ1BB");
 }
 
 using WriteErrorTest = ErrorListFixture;
@@ -42,13 +42,13 @@ TEST_F(WriteErrorTest, RightAlignsTheLineNumberAndCountsEveryLine) {
   const std::string longText(255, 'X');
   StartList();
   errors_.CurrentLine = 12;
-  WriteError(errors_, ErrorCodes::kLocatorTooLong, "", "");
+  WriteError(errors_, ErrorCode::LocatorTooLong, "", "");
   errors_.CurrentLine = 0;
-  WriteError(errors_, ErrorCodes::kNoEntry, "QQ9ZZ", "ignored");
+  WriteError(errors_, ErrorCode::NoEntry, "QQ9ZZ", "ignored");
   errors_.CurrentLine = 10000;
-  WriteError(errors_, 200, "a", "b");
+  WriteError(errors_, static_cast<ErrorCode>(200), "a", "b");
   errors_.CurrentLine = 7;
-  WriteError(errors_, ErrorCodes::kCallsignInvalid, longText, "");
+  WriteError(errors_, ErrorCode::CallsignInvalid, longText, "");
   EXPECT_EQ(errors_.ErrorCount, 4);
   EXPECT_EQ(FinishList(), (Reports{"  12: Locator too long", "   0: QQ9ZZ: no entry", "10000: Unknown error",
                                    "   7: Invalid callsign " + longText}));
@@ -60,9 +60,9 @@ TEST_F(WriteErrorTest, ACollectingListKeepsTheReportsInMemory) {
   std::vector<ReportedFault> faults;
   errors_.Collected = &faults;
   errors_.CurrentLine = 3;
-  WriteError(errors_, ErrorCodes::kCallsignInvalid, "QQ1AB-1", "");
+  WriteError(errors_, ErrorCode::CallsignInvalid, "QQ1AB-1", "");
   errors_.CurrentLine = 0;
-  WriteError(errors_, ErrorCodes::kNoEntry, "QQ9ZZ", "");
+  WriteError(errors_, ErrorCode::NoEntry, "QQ9ZZ", "");
   EXPECT_EQ(errors_.ErrorCount, 2);
   ASSERT_EQ(faults.size(), 2u);
   EXPECT_EQ(faults[0].Line, 3);

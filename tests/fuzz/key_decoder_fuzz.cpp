@@ -18,9 +18,10 @@ constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
 bool IsScanCode(char code) {
-  using namespace ScanCode;
-  return (code >= kF1 && code <= kF1 + 9) || code == kHome || code == kUp || code == kPageUp || code == kLeft ||
-         code == kRight || code == kEnd || code == kDown || code == kPageDown || code == kInsert || code == kDelete;
+  using enum ScanCode;
+  const auto scan = static_cast<ScanCode>(code);
+  return (scan >= F1 && scan <= F10) || scan == Home || scan == Up || scan == PageUp || scan == Left || scan == Right ||
+         scan == End || scan == Down || scan == PageDown || scan == Insert || scan == Delete;
 }
 
 bool IsPlain(unsigned char code) {

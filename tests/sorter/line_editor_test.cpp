@@ -88,8 +88,9 @@ const EditCase kEditCases[] = {
      kUp + kDown + kPageUp + kPageDown + kInsert + FunctionKey(2) + FunctionKey(3) + FunctionKey(4) + FunctionKey(5) +
          FunctionKey(6) + FunctionKey(7) + FunctionKey(8) + FunctionKey(9) + FunctionKey(10) + kEnter,
      "AB", 3, kSourcePrompt + "AB", "", 14},
-    {"ExtendedKeyNeverEndsTheInput", kSourcePrompt, "AB", FileNameChars, 40, Extended(13) + Extended(27) + kEnter, "AB",
-     3, kSourcePrompt + "AB", "", 2},
+    {"ExtendedKeyNeverEndsTheInput", kSourcePrompt, "AB", FileNameChars, 40,
+     Extended(static_cast<ScanCode>(13)) + Extended(static_cast<ScanCode>(27)) + kEnter, "AB", 3, kSourcePrompt + "AB",
+     "", 2},
     // The default and the field's size.
     {"DefaultLosesItsBlank", kSourcePrompt, "MY FILE.TXT", FileNameChars, 40, kEnter, "MYFILE.TXT", 11,
      kSourcePrompt + "MYFILE.TXT", "", 0},

@@ -43,11 +43,11 @@
     var cls = D.stationClasses[D.sc[i]];
     typeOf[i] = cls.charAt(0) === 't' ? +cls.slice(1) : 0;
     var c = D.label.charCodeAt(i);
-    labelLevel[i] = c === 126 ? 255 : c - 48;
+    labelLevel[i] = c === 126 ? 255 : c - 65;
   }
   var parent = new Int32Array(D.parent), seed = new Uint32Array(D.seed);
   var low = new Uint8Array(nodeCount), high = new Uint8Array(nodeCount);
-  for (var i = 0; i < nodeCount; i++) { low[i] = D.low.charCodeAt(i) - 48; high[i] = D.high.charCodeAt(i) - 48; }
+  for (var i = 0; i < nodeCount; i++) { low[i] = D.low.charCodeAt(i) - 65; high[i] = D.high.charCodeAt(i) - 65; }
   var from = new Int32Array(D.from), to = new Int32Array(D.to);
   var faulty = new Uint8Array(linkCount), arrowed = new Uint8Array(linkCount);
   for (var i = 0; i < linkCount; i++) {

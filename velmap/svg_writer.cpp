@@ -537,8 +537,10 @@ class ScriptData {
   std::string& out_;
 };
 
-// A level as one character of a string: '0' and up, '~' for none.
-char LevelCharacter(int level) { return level == kNoLevel ? '~' : static_cast<char>('0' + level); }
+// A level as one character of a string: 'A' and up, '~' for none. From 'A'
+// the levels of any real map (below 27) are letters and brackets, which the
+// data's strings take without an escape.
+char LevelCharacter(int level) { return level == kNoLevel ? '~' : static_cast<char>('A' + level); }
 
 // The names of the classes in `names`, each given by its number in `table`.
 std::uint32_t ClassNumber(std::vector<std::string>& table, const std::string& name) {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package of this build: cpack makes it in a scratch folder,
 # dpkg-deb shows its control fields and its files (exactly those of the
-# list, under /usr), lintian finds no error in it, dpkg -x unpacks it into a
+# list, under /usr), lintian finds no error in it (nor, in a build with the
+# hardening, a program without it), dpkg -x unpacks it into a
 # scratch root, and the unpacked programs run there: velcheck on the
 # unpacked example map file, keldoran on a copy of it.
 set -euo pipefail
 build=$1
 expected_files=$2
 version=$3
+hardening=$4  # hardened: the programs must carry Debian's hardening
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -96,6 +98,15 @@ lintian --no-tag-display-limit "$deb" >"$scratch/lintian.out" 2>&1 || lintian_st
 cat "$scratch/lintian.out"
 if grep -q '^E: ' "$scratch/lintian.out" || ((lintian_status > 1)); then
   fail "lintian reports errors"
+fi
+if [[ $hardening == hardened ]]; then
+  hardening_status=0
+  lintian -I --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie "$deb" \
+    >"$scratch/hardening.out" 2>&1 || hardening_status=$?
+  if grep -q ': hardening-' "$scratch/hardening.out" || ((hardening_status > 1)); then
+    cat "$scratch/hardening.out"
+    fail "the programs lack Debian's hardening"
+  fi
 fi
 
 # --- The unpacked programs -------------------------------------------------

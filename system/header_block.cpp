@@ -1,6 +1,9 @@
 #include "header_block.hpp"
 
+#include <optional>
+
 #include "bounded_string.hpp"
+#include "option_value.hpp"
 #include "text_lines.hpp"
 #include "whole_number.hpp"
 
@@ -29,16 +32,14 @@ HeaderScan ScanHeader(const HeaderSetting& setting, std::string_view text) {
 }
 
 bool IsHeaderOption(std::string_view argument) {
-  return argument == "--header" || argument == "--header-word" || argument.starts_with("--header=") ||
-         argument.starts_with("--header-word=");
+  return IsValueOption(argument, "--header") || IsValueOption(argument, "--header-word");
 }
 
 std::string ReadHeaderOption(const std::vector<std::string>& arguments, std::size_t& at, HeaderSetting& setting) {
-  const std::string& argument = arguments[at];
-  const std::size_t equals = argument.find('=');
-  const std::string option = argument.substr(0, equals);
-  if (equals == std::string::npos && at + 1 >= arguments.size()) return "option " + option + " needs a value";
-  const std::string value = equals == std::string::npos ? arguments[++at] : argument.substr(equals + 1);
+  const std::string option = OptionName(arguments[at]);
+  const std::optional<std::string> given = TakeOptionValue(arguments, at);
+  if (!given) return "option " + option + " needs a value";
+  const std::string& value = *given;
   const bool byWord = option == "--header-word";
   if (setting.Form != HeaderSetting::Kind::None) {
     const bool same = (setting.Form == HeaderSetting::Kind::UpToWord) == byWord;

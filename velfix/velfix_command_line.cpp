@@ -1,5 +1,9 @@
 #include "velfix_command_line.hpp"
 
+#include <optional>
+
+#include "option_value.hpp"
+
 const char* const kVelfixHelp =
     "Usage: velfix [--write | -o OUT | --check] [--drop-one-sided] [--drop-missing]\n"
     "              [--header N | --header-word WORD] MAPFILE\n"
@@ -73,17 +77,13 @@ VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--write" || argument == "--check") {
       const std::string problem = chooseOutput(argument == "--write" ? Output::Write : Output::Check, argument);
       if (!problem.empty()) return Refused(problem);
-    } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
-      const std::string option = argument.starts_with("--output=") ? "--output" : argument;
+    } else if (IsValueOption(argument, "--output", "-o")) {
+      const std::string option = OptionName(argument);
       const std::string problem = chooseOutput(Output::Write, option);
       if (!problem.empty()) return Refused(problem);
-      if (argument.starts_with("--output=")) {
-        command.OutputName = argument.substr(9);
-      } else if (i + 1 < arguments.size()) {
-        command.OutputName = arguments[++i];
-      } else {
-        return Refused("option " + argument + " needs a file name");
-      }
+      const std::optional<std::string> name = TakeOptionValue(arguments, i);
+      if (!name) return Refused("option " + argument + " needs a file name");
+      command.OutputName = *name;
       if (command.OutputName.empty()) return Refused("the output file name is empty");
     } else {
       return Refused("unknown option " + argument);

@@ -1,5 +1,9 @@
 #include "velmap_command_line.hpp"
 
+#include <optional>
+
+#include "option_value.hpp"
+
 const char* const kVelmapHelp =
     "Usage: velmap [--header N | --header-word WORD] MAPFILE [PICTURE]\n"
     "       velmap [--header N | --header-word WORD] -o PICTURE MAPFILE\n"
@@ -57,16 +61,12 @@ VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (IsHeaderOption(argument)) {
       const std::string problem = ReadHeaderOption(arguments, i, command.Header);
       if (!problem.empty()) return Refused(problem);
-    } else if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
+    } else if (IsValueOption(argument, "--output", "-o")) {
       if (outputGiven) return Refused("the picture is given twice");
       outputGiven = true;
-      if (argument.starts_with("--output=")) {
-        command.PictureName = argument.substr(9);
-      } else if (i + 1 < arguments.size()) {
-        command.PictureName = arguments[++i];
-      } else {
-        return Refused("option " + argument + " needs a picture name");
-      }
+      const std::optional<std::string> name = TakeOptionValue(arguments, i);
+      if (!name) return Refused("option " + argument + " needs a picture name");
+      command.PictureName = *name;
       if (command.PictureName.empty()) return Refused("the picture name is empty");
     } else {
       return Refused("unknown option " + argument);

@@ -24,6 +24,9 @@
   var svgNS = 'http://www.w3.org/2000/svg';
   var root = document.documentElement;
   var view = document.getElementById('view');
+  // The zoom goes to the grid alone: a custom property set on the whole view
+  // makes the browser restyle every coast and border at each step.
+  var grid = view.querySelector('.grid');
   var live = document.getElementById('live');
   var labelLayer = document.getElementById('labels');
   var side = document.getElementById('side');
@@ -311,7 +314,7 @@
     pending = false;
     var level = levelOf(z), data = levelData(level);
     view.setAttribute('transform', 'translate(' + tx + ' ' + ty + ') scale(' + z + ')');
-    view.style.setProperty('--z', z);
+    if (grid) grid.style.setProperty('--z', z);
     var grids = view.querySelectorAll('.zoomed');
     for (var i = 0; i < grids.length; i++) {
       var close = grids[i].getAttribute('data-close');
@@ -372,41 +375,49 @@
       }
     }
     // A line between two nodes, the short way: across the antimeridian when
-    // that is shorter, as two lines out of the world's sides; an arrow's tip
-    // stops short of its dot.
-    function line(a, b, attributes, inside, title_) {
+    // that is shorter, as two lines out of the world's sides. Its parts on
+    // screen, [x1, y1, x2, y2, last] each, are found before anything of the
+    // line is made, since most lines of a level are outside the view.
+    function partsOnScreen(a, b) {
       var ax = px[seed[a]], ay = py[seed[a]], bx = px[seed[b]], by = py[seed[b]];
       var parts = [[ax, ay, bx, by]];
       if (Math.abs(bx - ax) > D.worldWidth / 2) {
         var shift = bx > ax ? -D.worldWidth : D.worldWidth;
         parts = [[ax, ay, bx + shift, by], [ax - shift, ay, bx, by]];
       }
-      var drawn = 0;
+      var shown = [];
       for (var k = 0; k < parts.length; k++) {
         var p = parts[k], x1 = sx(p[0]), y1 = sy(p[1]), x2 = sx(p[2]), y2 = sy(p[3]);
         if (Math.max(x1, x2) < area.x || Math.min(x1, x2) > area.x + area.w || Math.max(y1, y2) < area.y ||
             Math.min(y1, y2) > area.y + area.h)
           continue;
-        var last = k === parts.length - 1, own = {};
-        for (var key in attributes) if (key !== 'marker-end' || last) own[key] = attributes[key];
+        shown.push([x1, y1, x2, y2, k === parts.length - 1]);
+      }
+      return shown;
+    }
+    // An arrow's tip stops short of its dot, on the line's last part only.
+    function drawParts(parts, attributes, inside, title_) {
+      for (var k = 0; k < parts.length; k++) {
+        var x1 = parts[k][0], y1 = parts[k][1], x2 = parts[k][2], y2 = parts[k][3], own = {};
+        for (var key in attributes) if (key !== 'marker-end' || parts[k][4]) own[key] = attributes[key];
         if (own['marker-end']) {
           var length = Math.hypot(x2 - x1, y2 - y1), shortening = Math.min(D.dotRadius + 1, length / 4);
           if (length > 0) { x2 -= (x2 - x1) * shortening / length; y2 -= (y2 - y1) * shortening / length; }
         }
         own.x1 = x1.toFixed(1); own.y1 = y1.toFixed(1); own.x2 = x2.toFixed(1); own.y2 = y2.toFixed(1);
         title(make('line', own, inside), title_);
-        drawn++;
       }
-      return drawn;
     }
     function drawLink(link) {
       if (!typeShown(from[link]) || !typeShown(to[link])) return;
       var a = data.anc[from[link]], b = data.anc[to[link]];
       if (a === b) return;
+      var parts = partsOnScreen(a, b);
+      if (parts.length === 0) return;
       var attributes = { 'class': D.linkClasses[D.lc[link]] + (hotLinks.has(link) ? ' hot' : ''),
                          'data-ends': D.call[from[link]] + ' ' + D.call[to[link]] };
       if (arrowed[link]) attributes['marker-end'] = 'url(#arrow)';
-      line(a, b, attributes, lines, linkText(link));
+      drawParts(parts, attributes, lines, linkText(link));
     }
     // A bundle counts the links that the switches leave shown, and shows
     // only while two of them are.
@@ -425,8 +436,10 @@
         }
       }
       if (count < 2) continue;
-      line(bundle[0], bundle[1], { 'class': 'bundle',
-           'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(count)).toFixed(1) }, lines, count + ' links');
+      var parts = partsOnScreen(bundle[0], bundle[1]);
+      if (parts.length > 0)
+        drawParts(parts, { 'class': 'bundle', 'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(count)).toFixed(1) },
+                  lines, count + ' links');
     }
     for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
     hotLinks.forEach(drawLink);

@@ -157,14 +157,25 @@ async function wheelAt(page, point, delta) {
   await settled(page);
 }
 
-// Opening view, then two steps of the wheel in: no overlaps, and a callsign
-// once shown stays while its dot is well inside the map.
+// The heights on screen of the grid's names that show.
+function gridNameHeights(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#view .grid text')]
+    .filter((text) => !text.closest('.closed'))
+    .map((text) => text.getBoundingClientRect().height)
+    .filter((height) => height > 0));
+}
+
+// Opening view, then two steps of the wheel in: no overlaps, a callsign once
+// shown stays while its dot is well inside the map, and the grid's names keep
+// their size on screen.
 async function checkZoomingIn(page, where, labelledAtOpening) {
   let boxes = await collectBoxes(page);
   const opening = checkLabels(boxes, `${where}, opening view`);
   if (labelledAtOpening) assert.ok(opening > 0, `${where}: no callsign at the opening view`);
   const map = boxes.map;
   const middle = { x: (map.left + map.right) / 2, y: (map.top + map.bottom) / 2 };
+  const openingNames = await gridNameHeights(page);
+  assert.ok(openingNames.length > 0, `${where}: no grid name at the opening view`);
   for (const step of [1, 2]) {
     const before = boxes.labels.map((label) => label.call);
     const zoomBefore = boxes.state.zoom;
@@ -172,6 +183,9 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
     boxes = await collectBoxes(page);
     assert.ok(boxes.state.zoom > zoomBefore * 1.9, `${where}: the wheel did not zoom in (${boxes.state.zoom})`);
     checkLabels(boxes, `${where}, zoomed in ${step}x`);
+    const names = await gridNameHeights(page);
+    assert.ok(names.length > 0 && names.every((height) => Math.abs(height - openingNames[0]) < 0.5),
+              `${where}: the grid's names are not as large zoomed in ${step}x as at the opening view (${names})`);
     const shown = new Set(boxes.labels.map((label) => label.call));
     for (const call of before) {
       const dot = await dotOf(page, call);

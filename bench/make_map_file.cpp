@@ -114,7 +114,8 @@ class CallSet {
     slots_.assign(size, 0);
   }
   bool Insert(PackedCall call) {
-    PackedCall& slot = slots_[FindKeySlot(slots_, call, [](PackedCall slot) { return slot; })];
+    PackedCall& slot = slots_[FindKeySlot(
+        slots_, call, [](PackedCall slot) { return slot == 0; }, [](PackedCall slot) { return slot; })];
     if (slot == call) return false;
     slot = call;
     return true;

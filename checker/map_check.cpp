@@ -112,7 +112,9 @@ class StationNumbers {
   void PrefetchSlot(CallsignKey key) const { __builtin_prefetch(&slots_[SlotOf(key)]); }
 
   std::uint32_t NumberOf(CallsignKey key) const {
-    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Number == kNoStation ? 0 : slot.Key; })]
+    return slots_[FindKeySlot(
+                      slots_, key, [](const Slot& slot) { return slot.Number == kNoStation; },
+                      [](const Slot& slot) { return slot.Key; })]
         .Number;
   }
 

@@ -7,7 +7,9 @@ namespace {
 
 // The slot that holds the key, or the free slot where it belongs.
 std::size_t FindSlot(const StationIndex& index, CallsignKey key) {
-  return FindKeySlot(index.Slots, key, [](const StationIndex::Slot& slot) { return slot.Station ? slot.Key : 0; });
+  return FindKeySlot(
+      index.Slots, key, [](const StationIndex::Slot& slot) { return slot.Station == nullptr; },
+      [](const StationIndex::Slot& slot) { return slot.Key; });
 }
 
 void Grow(StationIndex& index) {

@@ -41,7 +41,7 @@ class FaultFinder {
     std::unordered_map<std::uint32_t, LinkVerdict> verdicts;  // by entry
     for (const OddLink& odd : odd_) verdicts.emplace(odd.Entry, odd.Verdict);
     for (std::uint32_t line = 0; line < records_.Lines.size(); ++line) {
-      if (records_.Keys[line] == 0) continue;
+      if (!records_.Passed[line]) continue;
       const RecordParse& parse = Read(line);
       StationLine& station = findings_.Stations.emplace_back();
       station.Line = header_ + line;
@@ -165,7 +165,7 @@ class FaultFinder {
     using enum ErrorCode;
     unsound_.clear();
     for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
-      if (!records_.Sound[line] && records_.Keys[line] != 0) unsound_.emplace_back(records_.Keys[line], line);
+      if (!records_.Sound[line] && records_.Passed[line]) unsound_.emplace_back(records_.Keys[line], line);
     std::sort(unsound_.begin(), unsound_.end());
     for (const OddLink& odd : odd_) {
       const std::string from = CallsignOfKey(records_.Keys[odd.From]);

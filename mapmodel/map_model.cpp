@@ -8,12 +8,12 @@
 
 namespace {
 
-// The few keys that an edit concerns, sorted.
+// The few keys that an edit concerns, sorted. The empty callsign's key, 0,
+// is a key like any other: a line of blanks before its first ',' files a
+// station, and an entry of blanks names it.
 class KeySet {
  public:
-  void Add(CallsignKey key) {
-    if (key != 0) keys_.push_back(key);
-  }
+  void Add(CallsignKey key) { keys_.push_back(key); }
   void Close() {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
@@ -281,7 +281,6 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
       judged.push_back(entry);
   }
-  // An entry of blanks names the empty callsign, whose key 0 no station has.
   const auto partnerOf = [&](CallsignKey key) {
     const std::size_t at = wanted.Find(key);
     return at == wanted.Size() ? kNoStation : stationOf[at];

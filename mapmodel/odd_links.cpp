@@ -12,8 +12,7 @@ namespace {
 // half the slots free. A slot holds a line, the key being that line's, so
 // that the table takes a quarter of the room of one that holds the keys
 // too; it is claimed by the first line filed under it and keeps the least
-// of them. Key 0, the empty callsign's, marks a free slot and names no
-// station.
+// of them.
 class StationTable {
  public:
   StationTable(const WorkPlan& plan, const BulkVector<CallsignKey>& keys) : keys_(keys) {
@@ -28,7 +27,6 @@ class StationTable {
 
   void Add(std::uint32_t line) {
     const CallsignKey key = keys_[line];
-    if (key == 0) return;
     for (std::size_t at = KeySlot(key, slots_.size());; at = NextKeySlot(at, slots_.size())) {
       std::atomic_ref<std::uint32_t> slot(slots_[at]);
       std::uint32_t held = kNoStation;
@@ -43,7 +41,9 @@ class StationTable {
 
   // Once every line is filed.
   std::uint32_t Find(CallsignKey key) const {
-    return slots_[FindKeySlot(slots_, key, [&](std::uint32_t line) { return line == kNoStation ? 0 : keys_[line]; })];
+    return slots_[FindKeySlot(
+        slots_, key, [](std::uint32_t line) { return line == kNoStation; },
+        [&](std::uint32_t line) { return keys_[line]; })];
   }
 
  private:

@@ -61,7 +61,7 @@ class RepairPlanner {
                 const RepairOptions& options, RepairPlan& plan)
       : text_(text), firstLine_(firstLine), records_(records), stations_(stations), options_(options), plan_(plan) {
     for (std::size_t line = 0; line < records.Lines.size(); ++line)
-      if (!records.Sound[line] && records.Keys[line] != 0) unsound_.emplace_back(records.Keys[line], line);
+      if (!records.Sound[line] && records.Passed[line]) unsound_.emplace_back(records.Keys[line], line);
     std::sort(unsound_.begin(), unsound_.end());
   }
 

@@ -54,7 +54,8 @@ class NumberTable {
 
   // The key's slot, or the free one where it belongs.
   Slot& SlotOf(std::uint64_t key) {
-    return slots_[FindKeySlot(slots_, key, [](const Slot& slot) { return slot.Key; })];
+    return slots_[FindKeySlot(
+        slots_, key, [](const Slot& slot) { return slot.Key == 0; }, [](const Slot& slot) { return slot.Key; })];
   }
 
   std::vector<Slot> slots_;

@@ -163,6 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "Processing MAP.TXT\n1\r1 records in 1 lines\nNo errors found\n", kLinkHeader},
         OutcomeCase{"Character26AtTheStart", "\x1aQQ1AB\r\n",
                     "Processing MAP.TXT\n0 records in 0 lines\nNo errors found\n", kLinkHeader},
+        // An entry of blanks between two others names the empty callsign, a
+        // station like any other: it sorts first, and QX5ZKJ's link to QQ2CD
+        // is mutual whichever slots the callsigns' keys fall in.
+        OutcomeCase{"EmptyCallsignBesideOthers", "QX5ZKJ, ,3, ,10,(QQ2CD),G\r\nQQ2CD, ,2, ,10,(A, , QX5ZKJ),x\r\n",
+                    "Processing MAP.TXT\n1\r2\r2 records in 2 lines\n2 linklist errors found\n" + kSeeDetails,
+                    kLinkHeader + "   0: : no entry\r\n   0: A: no entry\r\n"},
+        // A '#' and blanks before the first ',' give the empty callsign a
+        // line of its own (the line is trimmed before its '#' goes).
+        OutcomeCase{"EmptyCallsignWithALine",
+                    "QX5ZKJ, ,3, ,10,(QQ2CD),G\r\nQQ2CD, ,2, ,10,(A, , QX5ZKJ),x\r\n#  , ,1, , ,(QQ2CD#),e\r\n"
+                    "A, ,1, , ,(QQ2CD),a\r\n",
+                    "Processing MAP.TXT\n1\r2\r3\r4\r4 records in 4 lines\n2 linklist errors found\n" + kSeeDetails,
+                    kLinkHeader + "   3: : wrong linktyp to QQ2CD\r\n   2: QQ2CD: wrong linktyp to \r\n"},
         // Only 255 characters are taken (a 70-character comment); the rest
         // of the line is skipped, and the next line is line 2.
         OutcomeCase{"LongLineIsCutAt255", kLongLine,

@@ -163,7 +163,7 @@ TEST(MapModel, NumbersEachStationByItsFirstSoundLineWhicheverWorkerFilesIt) {
     text += callsign(station) + (line % 11 == 3 ? ",JO31ABC" : ",JO") + ",1,1,1,(" + callsign((station + 1) % 500) +
             ", QQ9Z" + (line % 5 == 0 ? ", ," : "") + "),\r\n";
     if (line % 13 == 0) text += callsign(station) + ",JO,1,1,1,(),\r\n";
-    if (line % 17 == 0) text += "# ,JO,1,1,1,(QQ1A),\r\n";  // the empty callsign passes, and names no station
+    if (line % 17 == 0) text += "# ,JO,1,1,1,(QQ1A),\r\n";  // the empty callsign passes, and is a station
   }
   const MapModel alone = ReadMapModel(WorkPlan{}, text, 0);
   const MapModel side = ReadMapModel(WorkPlan{8, 1}, text, 0);
@@ -174,7 +174,7 @@ TEST(MapModel, NumbersEachStationByItsFirstSoundLineWhicheverWorkerFilesIt) {
   std::size_t soundLines = 0;
   const auto firstOf = [&](CallsignKey key) {
     for (std::uint32_t line = 0; line < records.Keys.size(); ++line)
-      if (records.Sound[line] && records.Keys[line] == key && key != 0) return line;
+      if (records.Sound[line] && records.Keys[line] == key) return line;
     return kNoStation;
   };
   for (std::uint32_t line = 0; line < records.Keys.size(); ++line) {

@@ -38,23 +38,47 @@ TEST(KeySlots, ProbingWrapsAtTheEndOfTheTable) {
 // finds the free slot.
 TEST(KeySlots, KeysAreFoundPastTheOthersAndRoundTheEnd) {
   std::vector<std::uint64_t> slots(5, 0);
+  const auto isFree = [](std::uint64_t slot) { return slot == 0; };
   const auto keyOf = [](std::uint64_t slot) { return slot; };
   // In 5 slots E and F start at slot 3, C and D at 2: D goes round to 0.
   const std::vector<std::uint64_t> keys = {LeadingBytes("E"), LeadingBytes("F"), LeadingBytes("C"), LeadingBytes("D")};
   for (const auto& [key, start] : {std::pair{"E", 3u}, {"F", 3u}, {"C", 2u}, {"D", 2u}, {"B", 2u}})
     ASSERT_EQ(KeySlot(LeadingBytes(key), slots.size()), start) << key << ": the case needs other keys for this hash";
   for (const std::uint64_t key : keys) {
-    const std::size_t at = FindKeySlot(slots, key, keyOf);
+    const std::size_t at = FindKeySlot(slots, key, isFree, keyOf);
     ASSERT_EQ(slots[at], 0u);
     slots[at] = key;
   }
   std::set<std::size_t> places;
   for (const std::uint64_t key : keys) {
-    const std::size_t at = FindKeySlot(slots, key, keyOf);
+    const std::size_t at = FindKeySlot(slots, key, isFree, keyOf);
     EXPECT_EQ(slots[at], key);
     places.insert(at);
   }
   EXPECT_EQ(places.size(), keys.size());
   EXPECT_EQ(slots[0], LeadingBytes("D"));
-  EXPECT_EQ(FindKeySlot(slots, LeadingBytes("B"), keyOf), 1u) << "B starts at 2 and goes round to the free slot";
+  EXPECT_EQ(FindKeySlot(slots, LeadingBytes("B"), isFree, keyOf), 1u) << "B starts at 2 and goes round to the free slot";
+}
+
+// Key 0 (the empty callsign's) is a key like any other: a slot that holds it
+// is not free, so a key whose probe meets it goes on past it, and key 0 is
+// found where it was put.
+TEST(KeySlots, KeyZeroIsHeldLikeAnyOther) {
+  struct Slot {
+    std::uint64_t Key = 0;
+    bool Used = false;
+  };
+  const auto isFree = [](const Slot& slot) { return !slot.Used; };
+  const auto keyOf = [](const Slot& slot) { return slot.Key; };
+  std::vector<Slot> slots(5);
+  const std::size_t zeroAt = KeySlot(0, slots.size());
+  // A key that starts in the slot of key 0.
+  std::string other = "A";
+  while (KeySlot(LeadingBytes(other), slots.size()) != zeroAt) ++other[0];
+  slots[zeroAt] = {0, true};
+  const std::size_t otherAt = FindKeySlot(slots, LeadingBytes(other), isFree, keyOf);
+  EXPECT_NE(otherAt, zeroAt) << other << " took the slot that holds key 0 for a free one";
+  slots[otherAt] = {LeadingBytes(other), true};
+  EXPECT_EQ(FindKeySlot(slots, LeadingBytes(other), isFree, keyOf), otherAt);
+  EXPECT_EQ(FindKeySlot(slots, 0, isFree, keyOf), zeroAt);
 }

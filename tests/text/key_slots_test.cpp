@@ -57,7 +57,8 @@ TEST(KeySlots, KeysAreFoundPastTheOthersAndRoundTheEnd) {
   }
   EXPECT_EQ(places.size(), keys.size());
   EXPECT_EQ(slots[0], LeadingBytes("D"));
-  EXPECT_EQ(FindKeySlot(slots, LeadingBytes("B"), isFree, keyOf), 1u) << "B starts at 2 and goes round to the free slot";
+  EXPECT_EQ(FindKeySlot(slots, LeadingBytes("B"), isFree, keyOf), 1u)
+      << "B starts at 2 and goes round to the free slot";
 }
 
 // Key 0 (the empty callsign's) is a key like any other: a slot that holds it

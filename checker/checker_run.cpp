@@ -32,18 +32,18 @@ int RunChecker(std::optional<std::string_view> argument) {
   }
 
   TextReader input;
-  if (!OpenTextForReading(input, names.InputName)) {
+  if (!OpenTextForReading(input, names.InputPath)) {
     WriteOutLine("File " + names.InputName + " not found");
     return 0;
   }
   // Creating the error list empties it, so it must not be the map file.
-  if (NamesFileBeingRead(input, names.ErrorListName)) {
+  if (NamesFileBeingRead(input, names.ErrorListPath)) {
     CloseText(input);
     WriteOutLine("Cannot check " + names.InputName + ": its error list " + names.ErrorListName + " is the same file");
     return 0;
   }
   ErrorList errors;
-  StartErrorList(errors, names.ErrorListName, "General error list for " + names.InputName);
+  StartErrorList(errors, names.ErrorListPath, "General error list for " + names.InputName);
   const WorkPlan plan = MachineWorkPlan();
   KeepMidSizeArraysInTheHeap();
   MapLinks links;

@@ -41,3 +41,28 @@ TEST(DeriveFileNames, FromTheArgument) {
     EXPECT_EQ(names.ErrorListName, c.ErrorList) << c.Input;
   }
 }
+
+// The files opened: the map file as typed, the error list by its shown file
+// name in the folder as typed, so that both stand in the folder that the
+// file system finds for the name typed.
+TEST(DeriveFileNames, OpensTheNameAsTyped) {
+  struct Case {
+    std::optional<std::string_view> Argument;
+    const char* InputPath;
+    const char* ErrorListPath;
+  };
+  const Case cases[] = {
+      {std::nullopt, "VELMARKD.TXT", "VELMARKD.ERR"},
+      {"map.txt", "map.txt", "MAP.ERR"},
+      {"maps/net.txt", "maps/net.txt", "maps/NET.ERR"},
+      {"Maps\\Sub/net.txt", "Maps\\Sub/net.txt", "Maps\\Sub/NET.ERR"},
+      {"../longfoldername/my.map.txt", "../longfoldername/my.map.txt", "../longfoldername/MY.MAP.ERR"},
+      {"maps.old/net", "maps.old/net", "maps.old/NET.ERR"},
+      {"", "", ".ERR"},
+  };
+  for (const Case& c : cases) {
+    const FileNames names = DeriveFileNames(c.Argument);
+    EXPECT_EQ(names.InputPath, c.InputPath) << c.InputPath;
+    EXPECT_EQ(names.ErrorListPath, c.ErrorListPath) << c.InputPath;
+  }
+}

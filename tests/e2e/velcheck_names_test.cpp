@@ -205,9 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Map.Err\nmap.txt\n"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.Name); });
 
-// A name that exists in exactly the given letter case wins over its case
-// variants, for the map file and for the error list.
-TEST(FileNames, ExactLetterCaseWins) {
+// On Linux both map.txt and MAP.TXT can exist: the one typed is read, and
+// its error list replaces the one of exactly its shown name, leaving a case
+// variant alone.
+TEST(FileNames, TheNameAsTypedWins) {
   ScratchDir dir;
   MakeEntries(dir, {{"MAP.TXT", kSoundLine},
                     {"map.txt", "not a record\r\n"},
@@ -217,10 +218,30 @@ TEST(FileNames, ExactLetterCaseWins) {
   const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"});
 
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Out, "Processing MAP.TXT\n1\r1 records in 1 lines\nNo errors found\n");
-  EXPECT_EQ(ReadFileBytes(dir / "MAP.ERR"), "Linklist error list for MAP.TXT\r\n\r\n");
+  EXPECT_EQ(run.Out, "Processing MAP.TXT\n1\r1 records in 1 lines\n1 errors found\n  (See MAP.ERR for Details)\n");
+  EXPECT_EQ(ReadFileBytes(dir / "MAP.ERR"), "General error list for MAP.TXT\r\n\r\n   1: ',' missing\r\n");
   EXPECT_EQ(ReadFileBytes(dir / "map.err"), kOldErrorList);
   EXPECT_EQ(ListFolder(dir.Path()), "MAP.ERR\nMAP.TXT\nmap.err\nmap.txt\n");
+
+  const TestSupport::RunResult upper = RunVelcheck(dir.Path(), {"MAP.TXT"});
+  EXPECT_EQ(upper.Out, "Processing MAP.TXT\n1\r1 records in 1 lines\nNo errors found\n");
+}
+
+// A folder typed in lower case is the one read from and written to, though
+// its upper-case variant exists too; the error list stands beside the map.
+TEST(FileNames, TheFolderAsTypedWins) {
+  ScratchDir dir;
+  MakeEntries(dir, {{"maps/", ""}, {"maps/net.txt", kFaultyLine}, {"MAPS/", ""}});
+
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"maps/net.txt"});
+
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out,
+            "Processing MAPS/NET.TXT\n1\r1 records in 1 lines\n1 errors found\n"
+            "  (See MAPS/NET.ERR for Details)\n");
+  EXPECT_EQ(ReadFileBytes(dir / "maps/NET.ERR"),
+            "General error list for MAPS/NET.TXT\r\n\r\n   1: Locator too long\r\n");
+  EXPECT_EQ(ListFolder(dir.Path()), "MAPS/\nmaps/\nmaps/NET.ERR\nmaps/net.txt\n");
 }
 
 }  // namespace

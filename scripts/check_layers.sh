@@ -2,8 +2,9 @@
 # Checks the layering of the sources: each folder includes only its own
 # headers and those of the layers below it, no two headers share a name, no
 # two files include each other in a ring, only console/ speaks termios or
-# escape sequences, and only system/ (and console/, for the terminal's own
-# descriptors) makes the system calls that touch files. Prints every breach; fails when there is one.
+# escape sequences, only system/ (and console/, for the terminal's own
+# descriptors) makes the system calls that touch files, and the oracle of
+# tests/oracle/ includes no header of the programs. Prints every breach; fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,6 +61,15 @@ calls='::(open|openat|read|write|pread|pwrite|rename|renameat|fsync|fdatasync|cl
 while read -r file; do
   [[ $file == system/* || $file == console/* ]] || breach "$file makes file system calls"
 done < <(grep -rlE "$calls" --include='*.cpp' --include='*.hpp' "${folders[@]}" || true)
+
+# The oracle under tests/ is a second reading of the programs, held against
+# them: it includes its own headers and the standard library's, nothing else.
+for file in tests/oracle/*.cpp tests/oracle/*.hpp; do
+  [[ -e $file ]] || continue
+  while read -r header; do
+    [[ -e tests/oracle/$header ]] || breach "$file includes $header: the oracle shares no code with the programs"
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done
 
 ((breaches == 0)) || { echo "$breaches breach(es) of the layering"; exit 1; }
 echo "layering holds: ${folders[*]}"

@@ -12,6 +12,7 @@ namespace {
 
 LineWriter fatalMessageWriter = WriteOutLine;
 FatalStopHandler fatalStopHandler = nullptr;
+EndHandler endHandler = nullptr;
 int endingCode = 0;
 
 // Runs after the exit handlers that the run registers, since it is
@@ -28,9 +29,12 @@ void WriteFatalMessagesWith(LineWriter writer) { fatalMessageWriter = writer; }
 
 void EndFatalStopsWith(FatalStopHandler handler) { fatalStopHandler = handler; }
 
+void EndProgramsWith(EndHandler handler) { endHandler = handler; }
+
 void EndProgram(int code) {
   endingCode = code;
   FlushOut();
+  if (endHandler) endHandler(code);
   std::exit(code);
 }
 

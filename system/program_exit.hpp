@@ -10,6 +10,12 @@
 // Flushes standard output and ends the program with `code`.
 [[noreturn]] void EndProgram(int code);
 
+// For tests that run a program's body within their own process: the end of
+// the run calls `handler` with its code instead of ending the process. The
+// handler must not return (it throws, say); none restores the exit.
+using EndHandler = void (*)(int code);
+void EndProgramsWith(EndHandler handler);
+
 // Writes "Runtime error NNN" (three digits) and ends the program with `code`.
 [[noreturn]] void RuntimeError(int code);
 

@@ -41,7 +41,7 @@ void Require(bool holds, const char* what) {
 // One folder for the whole test process, on a memory file system where
 // there is one; removed when the process ends.
 const fs::path& ScratchFolder() {
-  static const fs::path folder = [] {
+  static const fs::path kFolder = [] {
     std::string pattern;
     const std::array<const char*, 3> bases = {"/dev/shm", std::getenv("TMPDIR"), "/tmp"};
     for (const char* base : bases)
@@ -57,7 +57,7 @@ const fs::path& ScratchFolder() {
     EndProgramsWith(ThrowProgramEnded);
     return fs::path(pattern);
   }();
-  return folder;
+  return kFolder;
 }
 
 // Empties the scratch folder and puts map.txt into it.

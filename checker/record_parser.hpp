@@ -48,9 +48,10 @@ struct RecordParse {
 };
 
 // Whether a line is a double entry: its callsign passed, with the key of the
-// last line before it whose callsign passed, `previous` (0, the key of the
-// empty callsign, which no line passes with, before any). Moves `previous`
-// on to the line.
+// last line before it whose callsign passed, `previous` (before any, 0: the
+// key of the empty callsign, which the previous callsign is at the start, so
+// that an empty callsign on the first line to pass is a double entry). Moves
+// `previous` on to the line.
 inline bool CheckDoubleEntry(CallsignKey& previous, bool callsignPassed, CallsignKey key) {
   if (!callsignPassed) return false;
   const bool repeated = key == previous;

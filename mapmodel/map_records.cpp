@@ -82,7 +82,7 @@ MapRecords ReadMapRecords(const WorkPlan& plan, std::string_view text) {
   // before it whose callsign passed; then the blocks are filed side by side.
   std::vector<std::size_t> firstLines{0};
   std::vector<std::uint32_t> firstEntries{0};
-  std::vector<CallsignKey> previousKeys{0};  // 0, the key of the empty callsign, which no line passes with
+  std::vector<CallsignKey> previousKeys{0};  // the empty callsign's, as before any line
   for (const RecordBlock& block : blocks) {
     firstLines.push_back(firstLines.back() + block.Parsed.Outcomes.size());
     firstEntries.push_back(firstEntries.back() + static_cast<std::uint32_t>(block.Parsed.LinkKeys.size()));

@@ -166,11 +166,11 @@ std::string RandomMapText(MapDice& dice) {
       line = StationLine(dice, network, previous);
       if (dice.Percent(60)) previous = line.substr(0, line.find(','));
     }
-    if (!network.Clean && dice.Percent(2)) line.insert(dice.Below(static_cast<unsigned>(line.size() + 1)), "\n");
+    if (!network.Clean && dice.Percent(2)) line.insert(dice.Below(static_cast<unsigned>(line.size() + 1)), 1, '\n');
     text += line;
     if (i + 1 < lines || dice.Percent(60)) text += LineEnd(dice, network.Clean);
   }
-  if (dice.Percent(4)) text.insert(dice.Below(static_cast<unsigned>(text.size() + 1)), "\x1a");
+  if (dice.Percent(4)) text.insert(dice.Below(static_cast<unsigned>(text.size() + 1)), 1, '\x1a');
   return text;
 }
 

@@ -129,7 +129,9 @@ std::string CompareVelfix(std::string_view map) {
   const std::string output = RunVelfixOn(map);
   const CheckerOracleResult oracle = OracleCheck(map, "MAP.TXT", "MAP.ERR");
   std::string expected;
-  const std::size_t at = output.find("velcheck ");
+  // The summary's last line: the map's own lines, in the diff before it, may begin so too.
+  const std::size_t found = output.rfind("\nvelcheck ");
+  const std::size_t at = found == std::string::npos ? output.rfind("velcheck ", 0) : found + 1;
   const std::string line = at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
   std::string shown = line;
   if (oracle.LinksChecked) {

@@ -31,13 +31,16 @@ void CompareOnRandomMaps(std::uint64_t stream, const std::function<std::string(M
   EXPECT_EQ(differing, 0u) << "of " << maps << " maps";
 }
 
-TEST(Differential, VelcheckGivesTheOraclesConsoleAndErrorList) {
-  CompareOnRandomMaps(0, [](MapDice& dice) {
+// A comparison on one random map, reported with the map.
+std::function<std::string(MapDice&)> OnRandomMap(std::string (*compare)(std::string_view)) {
+  return [compare](MapDice& dice) {
     const std::string map = RandomMapText(dice);
-    const std::string differences = CompareVelcheck(map);
+    const std::string differences = compare(map);
     return differences.empty() ? differences : "map " + Quoted(map) + "\n" + differences;
-  });
+  };
 }
+
+TEST(Differential, VelcheckGivesTheOraclesConsoleAndErrorList) { CompareOnRandomMaps(0, OnRandomMap(CompareVelcheck)); }
 
 TEST(Differential, KeldoranGivesTheOraclesScreenAndFiles) {
   CompareOnRandomMaps(1, [](MapDice& dice) {
@@ -51,20 +54,8 @@ TEST(Differential, KeldoranGivesTheOraclesScreenAndFiles) {
   });
 }
 
-TEST(Differential, VelfixCountsTheOraclesLinkFaults) {
-  CompareOnRandomMaps(2, [](MapDice& dice) {
-    const std::string map = RandomMapText(dice);
-    const std::string differences = CompareVelfix(map);
-    return differences.empty() ? differences : "map " + Quoted(map) + "\n" + differences;
-  });
-}
+TEST(Differential, VelfixCountsTheOraclesLinkFaults) { CompareOnRandomMaps(2, OnRandomMap(CompareVelfix)); }
 
-TEST(Differential, TheServerDiagnosesTheOraclesFaults) {
-  CompareOnRandomMaps(3, [](MapDice& dice) {
-    const std::string map = RandomMapText(dice);
-    const std::string differences = CompareServer(map);
-    return differences.empty() ? differences : "map " + Quoted(map) + "\n" + differences;
-  });
-}
+TEST(Differential, TheServerDiagnosesTheOraclesFaults) { CompareOnRandomMaps(3, OnRandomMap(CompareServer)); }
 
 }  // namespace

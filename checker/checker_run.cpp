@@ -5,6 +5,7 @@
 #include "error_list.hpp"
 #include "file_names.hpp"
 #include "map_check.hpp"
+#include "run_failure.hpp"
 #include "standard_output.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
@@ -43,13 +44,16 @@ int RunChecker(std::optional<std::string_view> argument) {
     return 0;
   }
   ErrorList errors;
+  SetRunStep("cannot write " + names.ErrorListName);
   StartErrorList(errors, names.ErrorListPath, "General error list for " + names.InputName);
   const WorkPlan plan = MachineWorkPlan();
   KeepMidSizeArraysInTheHeap();
   MapLinks links;
   WriteOutLine("Processing " + names.InputName);
+  SetRunStep("cannot read " + names.InputName);
   const std::int32_t recordCount = CheckRecords(plan, input, errors, links);
   CloseText(input);
+  SetRunStep("cannot write " + names.ErrorListName);
   // Sound records: the list is started again for the link phase.
   if (errors.ErrorCount > 0) FinishErrorList(errors);
   WriteOutLine(FormatNumber(recordCount) + " records in " + FormatNumber(errors.CurrentLine) + " lines");

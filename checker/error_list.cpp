@@ -1,5 +1,6 @@
 #include "error_list.hpp"
 
+#include "dos_path.hpp"
 #include "program_exit.hpp"
 #include "whole_number.hpp"
 
@@ -13,7 +14,8 @@ void WriteHeader(ErrorList& list, std::string_view header) {
 }  // namespace
 
 void StartErrorList(ErrorList& list, std::string_view name, std::string_view header) {
-  if (const int error = BeginReplacement(list.File, name, LinkAtTarget::Replace)) RuntimeError(error);
+  // A case-variant of the list's name is the list of an earlier run: it is replaced.
+  if (const int error = BeginReplacement(list.File, ResolveDosName(name), LinkAtTarget::Replace)) RuntimeError(error);
   WriteHeader(list, header);
 }
 

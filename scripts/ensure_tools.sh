@@ -49,6 +49,9 @@ if [[ "${1:-}" == --tests ]]; then
   # velfix's diffs are applied by both tools that read them.
   command -v patch >/dev/null || packages+=(patch)
   command -v git >/dev/null || packages+=(git)
+  # Replaced files are checked for the ACL entries and extended attributes they keep.
+  command -v setfacl >/dev/null || packages+=(acl)
+  command -v setfattr >/dev/null || packages+=(attr)
   # An editor with a built-in language client drives velmark-lsp.
   command -v nvim >/dev/null || packages+=(neovim)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).

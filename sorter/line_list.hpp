@@ -53,6 +53,9 @@ struct LineList {
   BulkVector<BodyLine> Body;
   std::string_view GreatestKey;
   bool AnyInFront = false;  // false: the body is already in order
+  // The file's bytes from the character 26 that ends its text: never read
+  // as lines, written back behind them as they are.
+  std::string Tail;
 };
 
 void CreateLineList(LineList& list);

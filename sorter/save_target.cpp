@@ -1,5 +1,6 @@
 #include "save_target.hpp"
 
+#include <cerrno>
 #include <numeric>
 
 #include "active_console.hpp"
@@ -8,7 +9,10 @@
 #include "file_replacement.hpp"
 #include "line_editor.hpp"
 #include "program_exit.hpp"
+#include "run_failure.hpp"
+#include "same_file.hpp"
 #include "sorted_runs.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -36,29 +40,53 @@ void WriteBody(LineList& lines, TextWriter& writer) {
   JoinStretches(writer, starts.back(), std::all_of(written.begin(), written.end(), [](char done) { return done; }));
 }
 
+void WriteTail(const std::string& tail, TextWriter& writer) {
+  TextStretch stretch = TextStretchAt(writer, 0);
+  WriteStretchText(stretch, tail);
+  JoinStretches(writer, tail.size(), FinishStretch(stretch));
+}
+
 }  // namespace
+
+bool TargetIsSource(const SorterSettings& settings) {
+  return settings.TargetName == settings.SourceName || NameSameFile(settings.SourceName, settings.TargetName);
+}
 
 void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& source) {
   FileReplacement target;
-  while (BeginReplacement(target, settings.TargetName) != 0) {
+  const auto begin = [&settings, &target] {
+    const bool named = settings.TargetName == settings.SourceName;
+    return BeginReplacement(target, named ? ResolveDosName(settings.SourceName) : settings.TargetName);
+  };
+  while (begin() != 0) {
     Console& console = ActiveConsole();
     console.WriteLine("Kann ZielDatei \"" + settings.TargetName + "\" nicht oeffnen!");
     console.Write("Bitte neuen Namen eingeben oder ESC druecken : ");
     settings.TargetName = LineEditor(settings.TargetName, FileNameChars, kNameFieldLength);
   }
+  SetRunStep("cannot write " + settings.TargetName);
   // The source by its name, or under another name: the file now there may
   // already be another program's result.
-  const bool inPlace =
-      ResolveDosName(settings.TargetName) == ResolveDosName(settings.SourceName) || IsSameFile(target.Target, source);
+  const bool inPlace = settings.TargetName == settings.SourceName || IsSameFile(target.Target, source);
   if (inPlace) target.ReadAs = source;
   target.KeptSuffix = "sortiert";
   for (const LineNode& line : lines.Header) WriteTextLine(target.Writer, line.View());
   FlushText(target.Writer);
   WriteBody(lines, target.Writer);
+  if (!lines.Tail.empty()) WriteTail(lines.Tail, target.Writer);
   const std::string kept = CommitReplacement(target);
-  if (kept.empty()) return;
   Console& console = ActiveConsole();
+  if (kept.empty()) {
+    if (target.TargetLinks > 1)
+      console.WriteLine("Datei \"" + settings.TargetName + "\" hatte " +
+                        FormatNumber(static_cast<std::int64_t>(target.TargetLinks)) +
+                        " Namen: nur unter diesem ist sie sortiert, die anderen behalten den alten Inhalt!");
+    return;
+  }
   console.WriteLine("Datei \"" + settings.TargetName + "\" wurde inzwischen veraendert und bleibt, wie sie ist!");
   console.WriteLine("Ergebnis gespeichert in \"" + kept + "\".");
+  SetRunStep(settings.TargetName +
+             " changed while keldoran worked: it is left as it is now, and the result is kept as " + kept);
+  errno = 0;
   RuntimeError(kWriteFailed);
 }

@@ -1,12 +1,16 @@
 #include "sorter_run.hpp"
 
+#include <cerrno>
+
 #include "active_console.hpp"
 #include "char_sets.hpp"
 #include "command_line.hpp"
 #include "dialogue.hpp"
+#include "file_lock.hpp"
 #include "line_editor.hpp"
 #include "line_list.hpp"
 #include "program_exit.hpp"
+#include "run_failure.hpp"
 #include "save_target.hpp"
 #include "sorter_texts.hpp"
 #include "source_passes.hpp"
@@ -30,6 +34,15 @@ void SaveUnchangedInput(SorterSettings& settings, LineList& lines, const FileIde
   if (answer != "n" && answer != "N") SaveTarget(settings, lines, source);
 }
 
+// A lock that cannot be had ends the run as a save that fails.
+void LockSource(const SorterSettings& settings, SourceReading& source, FileLock& lock) {
+  if (const int error = LockFileBeingRead(source.File, settings.SourceName, lock)) {
+    errno = error;
+    SetRunStep("cannot lock " + settings.SourceName);
+    RuntimeError(kWriteFailed);
+  }
+}
+
 }  // namespace
 
 int RunSorter(const std::vector<std::string>& arguments) {
@@ -42,18 +55,24 @@ int RunSorter(const std::vector<std::string>& arguments) {
     ParseCommandLine(arguments, settings, source.File);
   }
 
+  // Held from the read to the save: a second program that replaces the file
+  // waits, then reads what this run left.
+  FileLock lock;
+  if (TargetIsSource(settings)) LockSource(settings, source, lock);
+  SetRunStep("cannot read " + settings.SourceName);
   LineList lines;
   CreateLineList(lines);
   lines.Plan = MachineWorkPlan();
   bool headerComplete = false;
   if (PassStop stop = ReadHeader(settings, source, lines, headerComplete)) StopWith(source, *stop);
-  if (!headerComplete) {
-    CloseText(source.File);
-    SaveUnchangedInput(settings, lines, source.File.Identity);
-    return 0;
-  }
-  if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
+  if (headerComplete)
+    if (PassStop stop = ReadBody(source, lines)) StopWith(source, *stop);
+  lines.Tail = ReadTextTail(source.File);
   CloseText(source.File);
-  SaveTarget(settings, lines, source.File.Identity);
+  if (headerComplete)
+    SaveTarget(settings, lines, source.File.Identity);
+  else
+    SaveUnchangedInput(settings, lines, source.File.Identity);
+  ReleaseFileLock(lock);
   return 0;
 }

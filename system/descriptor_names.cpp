@@ -46,7 +46,7 @@ int DescriptorEntry(const std::string& path) {
 // The links are followed one at a time: the last one, into the descriptor
 // folder, would otherwise lead on to the file the descriptor is open on.
 int DescriptorNamed(std::string_view dosName) {
-  std::string path = ResolveDosName(dosName);
+  std::string path = WrittenPath(dosName);
   for (int hop = 0; hop <= kMostLinks; ++hop) {
     if (const int fd = DescriptorEntry(path); fd >= 0) return fd;
     struct stat info;
@@ -63,13 +63,13 @@ int DescriptorNamed(std::string_view dosName) {
 bool IsWrittenThrough(std::string_view dosName) {
   if (DescriptorNamed(dosName) >= 0) return true;
   struct stat info;
-  return ::stat(ResolveDosName(dosName).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  return ::stat(WrittenPath(dosName).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 bool NamesStandardOutput(std::string_view dosName) {
   if (DescriptorNamed(dosName) == STDOUT_FILENO) return true;
   struct stat named;
   struct stat output;
-  return ::stat(ResolveDosName(dosName).c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+  return ::stat(WrittenPath(dosName).c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
          IsSameFile(IdentityOf(named), IdentityOf(output));
 }

@@ -60,3 +60,9 @@ std::string ResolveDosName(std::string_view dosName) {
   }
   return path;
 }
+
+std::string WrittenPath(std::string_view dosName) {
+  std::string path(dosName);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}

@@ -16,28 +16,47 @@
 
 namespace {
 
-std::string ResolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+// Symbolic links followed in a row before the name is taken as it is.
+constexpr int kMostLinkHops = 40;
+
+// The folder part of `path` with its trailing '/', empty for the working folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Opens the target for writing without changing it, creating it (through a
-// symbolic link, too, where links are followed) when it is missing. Only a
-// regular file can be replaced: a FIFO (whose open would wait for a reader,
-// hence O_NONBLOCK) or a device is refused with EINVAL.
-int OpenTarget(const std::string& path, LinkAtTarget link, bool& created, struct stat& info) {
-  struct stat existing;
-  const bool existed = ::stat(path.c_str(), &existing) == 0;
+// The file that a write through `path` reaches: an existing file by its
+// real path; through a symbolic link to a missing file, that file's path.
+std::string FollowedPath(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMostLinkHops; ++hop) {
+    char resolved[PATH_MAX];
+    if (::realpath(current.c_str(), resolved)) return resolved;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length <= 0) return current;
+    const std::string next(target, static_cast<std::size_t>(length));
+    current = next.front() == '/' ? next : FolderOf(current) + next;
+  }
+  return current;
+}
+
+// Opens an existing target for writing without changing it, so that a
+// target that the run may not write is found out before any work: 0 with
+// `fd` open, ENOENT for a missing one, or the reason it cannot be written.
+// Only a regular file can be replaced: a FIFO (whose open would wait for a
+// reader, hence O_NONBLOCK) or a device is refused with EINVAL.
+int OpenExistingTarget(const std::string& path, LinkAtTarget link, int& fd, struct stat& info) {
   // A link put at the name after the look at it is not followed either.
   const int noFollow = link == LinkAtTarget::Replace ? O_NOFOLLOW : 0;
-  const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | noFollow, 0666);
+  fd = SysOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) return errno;
-  created = !existed;
   int result = SysFstat(fd, &info) == 0 ? 0 : errno;
   if (result == 0 && !S_ISREG(info.st_mode)) result = EINVAL;
-  if (SysClose(fd) != 0 && result == 0) result = errno;
-  // What was created is the file that a symbolic link points to, not the link.
-  if (result != 0 && created) SysUnlink(ResolvedPath(path).c_str());
+  if (result != 0) {
+    SysClose(fd);
+    fd = -1;
+  }
   return result;
 }
 
@@ -46,8 +65,9 @@ bool IsSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// A link that the new file replaces hands down nothing: the new file has the
-// mode of any file that the program creates, and its owner.
+// A new target, and a link that the new file replaces, hand down nothing:
+// the new file has the mode of any file that the program creates, and its
+// owner.
 struct stat NewFileInfo() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -56,12 +76,6 @@ struct stat NewFileInfo() {
   info.st_uid = static_cast<uid_t>(-1);  // fchown changes nothing then
   info.st_gid = static_cast<gid_t>(-1);
   return info;
-}
-
-// The target's folder with its trailing '/', empty for the working folder.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // The name of a temporary file beside the target: "." + the target's name
@@ -92,26 +106,51 @@ int OpenTemporaryFile(FileReplacement& replacement) {
   return 0;
 }
 
-// Gives the complete unnamed file a name beside the target, under which it
-// is renamed over the target. The link through the descriptor itself needs a
-// privilege; the one through /proc works for everyone else.
-void NameUnnamedFile(FileReplacement& replacement) {
+// Links the unnamed file in at `path`: 0, or the system's error number
+// (EEXIST where a file has that name). The link through the descriptor
+// itself needs a privilege; the one through /proc works for everyone else.
+int LinkUnnamedFile(const FileReplacement& replacement, const std::string& path) {
+  if (SysLinkat(replacement.Writer.Fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(replacement.Writer.Fd);
+  return SysLinkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives the complete unnamed file a name beside the target, under which it
+// is renamed over the target.
+void NameUnnamedFile(FileReplacement& replacement) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path =
         TemporaryName(replacement.TargetPath, std::to_string(::getpid()) + "-" + std::to_string(attempt));
     InterruptsHeld held;
-    int linked = SysLinkat(replacement.Writer.Fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
-    if (linked != 0 && errno != EEXIST)
-      linked = SysLinkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked == 0) {
+    const int error = LinkUnnamedFile(replacement, path);
+    if (error == 0) {
       replacement.TemporaryPath = path;
       NoteOwnFile(replacement, path);
       return;
     }
-    if (errno != EEXIST) FailWriting(replacement.Writer);
+    if (error != EEXIST) {
+      errno = error;
+      FailWriting(replacement.Writer);
+    }
   }
   FailWriting(replacement.Writer);
+}
+
+// Puts the complete file at `destination`: a new target, which nobody
+// created meanwhile, is the unnamed file linked there at once, so that no
+// moment shows it under another name; otherwise the file is renamed there.
+void PlaceFile(FileReplacement& replacement, const std::string& destination) {
+  if (replacement.TemporaryPath.empty() && !replacement.TargetExisted && destination == replacement.TargetPath) {
+    const int error = LinkUnnamedFile(replacement, destination);
+    if (error == 0) return;
+    if (error != EEXIST) {
+      errno = error;
+      FailWriting(replacement.Writer);
+    }
+  }
+  if (replacement.TemporaryPath.empty()) NameUnnamedFile(replacement);
+  if (SysRename(replacement.TemporaryPath.c_str(), destination.c_str()) != 0) FailWriting(replacement.Writer);
 }
 
 // The rename changed the folder only: synced, the new name survives a power
@@ -151,38 +190,34 @@ std::string KeptName(FileReplacement& replacement) {
 
 }  // namespace
 
-int BeginReplacement(FileReplacement& replacement, std::string_view dosName, LinkAtTarget link) {
+int BeginReplacement(FileReplacement& replacement, std::string_view name, LinkAtTarget link) {
   replacement = FileReplacement{};
   // A descriptor's name (/dev/stdout) leads on to the file that the
   // descriptor is open on, a log that output is appended to, say: replacing
   // that file is never what was asked for.
-  if (DescriptorNamed(dosName) >= 0) return EINVAL;
-  const std::string path = ResolveDosName(dosName);
-  struct stat target;
-  bool created = false;
+  if (DescriptorNamed(name) >= 0) return EINVAL;
+  const std::string path = WrittenPath(name);
   StartInterruptCleanup();
-  {
-    InterruptsHeld held;
-    if (link == LinkAtTarget::Replace && IsSymbolicLink(path)) {
-      target = NewFileInfo();
-      replacement.TargetPath = path;
-    } else {
-      if (const int error = OpenTarget(path, link, created, target)) {
-        StopInterruptCleanup();
-        return error;
-      }
-      replacement.TargetPath = link == LinkAtTarget::Follow ? ResolvedPath(path) : path;
-      if (!created) {
-        replacement.Target = IdentityOf(target);
-        replacement.TargetLinks = target.st_nlink;
-      }
-      // A failed or interrupted run must not leave behind a target that it created.
-      if (created) NoteOwnFile(replacement, replacement.TargetPath);
+  struct stat target = NewFileInfo();
+  int targetFd = -1;
+  if (link == LinkAtTarget::Replace && IsSymbolicLink(path)) {
+    replacement.TargetPath = path;
+  } else {
+    replacement.TargetPath = link == LinkAtTarget::Follow ? FollowedPath(path) : path;
+    const int error = OpenExistingTarget(replacement.TargetPath, link, targetFd, target);
+    if (error != 0 && error != ENOENT) {
+      StopInterruptCleanup();
+      return error;
+    }
+    replacement.TargetExisted = error == 0;
+    if (replacement.TargetExisted) {
+      replacement.Target = IdentityOf(target);
+      replacement.TargetLinks = target.st_nlink;
     }
   }
   if (const int error = OpenTemporaryFile(replacement)) {
     // A folder that takes no new file cannot take the result safely either.
-    for (const std::string& own : replacement.Writer.RemoveOnFailure) SysUnlink(own.c_str());
+    if (targetFd >= 0) SysClose(targetFd);
     StopInterruptCleanup();
     return error;
   }
@@ -191,6 +226,7 @@ int BeginReplacement(FileReplacement& replacement, std::string_view dosName, Lin
   if (SysFchmod(replacement.Writer.Fd, target.st_mode & 07777) != 0) FailWriting(replacement.Writer);
   if (SysFchown(replacement.Writer.Fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
     FailWriting(replacement.Writer);
+  if (targetFd >= 0 && SysClose(targetFd) != 0) FailWriting(replacement.Writer);
   return 0;
 }
 
@@ -210,20 +246,22 @@ std::string CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.Writer;
   FlushText(writer);
   if (SysFsync(writer.Fd) != 0) FailWriting(writer);
-  if (replacement.TemporaryPath.empty()) NameUnnamedFile(replacement);
-  const int fd = writer.Fd;
-  writer.Fd = -1;
-  if (SysClose(fd) != 0) FailWriting(writer);
   std::string kept;
   {
     InterruptsHeld held;
-    const std::string destination = TargetIsAsRead(replacement) ? replacement.TargetPath : KeptName(replacement);
-    if (destination != replacement.TargetPath) kept = destination;
-    if (SysRename(replacement.TemporaryPath.c_str(), destination.c_str()) != 0) FailWriting(writer);
+    const bool asRead = TargetIsAsRead(replacement);
+    const std::string destination = asRead ? replacement.TargetPath : KeptName(replacement);
+    if (!asRead) kept = destination;
+    PlaceFile(replacement, destination);
     writer.RemoveOnFailure.clear();
     ForgetInterruptRemovals();
   }
   StopInterruptCleanup();
+  const int fd = writer.Fd;
+  writer.Fd = -1;
+  // Synced, the file holds all it will: what the close still reports is
+  // told, though the file is in place.
+  if (SysClose(fd) != 0) FailWriting(writer);
   SyncFolder(replacement.TargetPath);
   return kept;
 }

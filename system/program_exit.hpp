@@ -24,9 +24,9 @@ void EndProgramsWith(EndHandler handler);
 using LineWriter = void (*)(std::string_view line);
 void WriteFatalMessagesWith(LineWriter writer);
 
-// For a program with a command line of its own: a fatal stop calls the
-// handler with its code instead of writing the line; the handler says what
-// failed and ends the run.
+// A fatal stop calls the handler with its code first: a program with a
+// command line of its own says what failed there and ends the run; where the
+// handler returns, the stop goes on as without one.
 using FatalStopHandler = void (*)(int code);
 void EndFatalStopsWith(FatalStopHandler handler);
 

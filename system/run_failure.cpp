@@ -1,6 +1,7 @@
 #include "run_failure.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "exit_codes.hpp"
@@ -12,23 +13,39 @@ namespace {
 
 std::string programName;
 std::string runStep;
+std::string toldAtExit;  // the line that the end of the run still writes
 
 // A failed read or write is told by the system's words for its cause.
-[[noreturn]] void StopWithMessage(int code) {
+std::string WhatStopped(int code) {
   const int cause = errno;
   const bool readOrWrite = code == kReadFailed || code == kWriteFailed;
+  if (readOrWrite && cause == 0 && !runStep.empty()) return runStep;
   const std::string text = code == kOutOfMemory        ? "out of memory"
                            : readOrWrite && cause != 0 ? std::strerror(cause)
                            : code == kReadFailed       ? "a read failed"
                            : code == kWriteFailed      ? "a write failed"
                                                        : std::strerror(code);
-  RefuseRun(runStep + ": " + text);
+  return runStep.empty() ? text : runStep + ": " + text;
+}
+
+std::string OutputFailure(int error) { return std::string("cannot write standard output: ") + std::strerror(error); }
+
+[[noreturn]] void StopWithMessage(int code) {
+  RefuseRun(WhatStopped(code));
   EndProgram(kCannotRun);
 }
 
 [[noreturn]] void StopOnOutputFailure(int error) {
-  RefuseRun(std::string("cannot write standard output: ") + std::strerror(error));
+  RefuseRun(OutputFailure(error));
   EndProgram(kCannotRun);
+}
+
+void TellAtExit(int code) { toldAtExit = WhatStopped(code); }
+
+void TellOutputFailureAtExit(int error) { toldAtExit = OutputFailure(error); }
+
+void WriteToldLine() {
+  if (!toldAtExit.empty()) RefuseRun(toldAtExit);
 }
 
 }  // namespace
@@ -47,3 +64,11 @@ int RefuseRun(std::string_view problem) {
 void SetRunStep(std::string step) { runStep = std::move(step); }
 
 void FailFatalStopsWithMessage() { EndFatalStopsWith(StopWithMessage); }
+
+void TellFatalStopsOnStandardError(std::string_view program) {
+  programName = program;
+  EndFatalStopsWith(TellAtExit);
+  EndOutputFailuresWith(TellOutputFailureAtExit);
+  // Registered before the console's handlers, so it runs after them.
+  std::atexit(WriteToldLine);
+}

@@ -6,10 +6,10 @@
 
 #include "dos_path.hpp"
 
-bool NameSameFile(std::string_view firstDosName, std::string_view secondDosName) {
-  struct stat first;
-  struct stat second;
-  return ::stat(ResolveDosName(firstDosName).c_str(), &first) == 0 &&
-         ::stat(ResolveDosName(secondDosName).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+bool NameSameFile(std::string_view readName, std::string_view writtenName) {
+  struct stat read;
+  struct stat written;
+  return ::stat(ResolveDosName(readName).c_str(), &read) == 0 &&
+         ::stat(WrittenPath(writtenName).c_str(), &written) == 0 && read.st_dev == written.st_dev &&
+         read.st_ino == written.st_ino;
 }

@@ -18,8 +18,9 @@ void WriteOutCount(std::string_view text);
 // them all, as WriteOut; a terminal is shown `last` at most, as WriteOutCount.
 void WriteOutCounts(std::int64_t last, std::string_view counts);
 
-// For a program with a command line of its own: a failed write calls
-// `handler` with the system's error number, and the handler ends the run.
+// A failed write calls `handler` with the system's error number: a program
+// with a command line of its own ends the run there; where the handler
+// returns, the run ends with 101 as without one.
 using OutputFailureHandler = void (*)(int error);
 void EndOutputFailuresWith(OutputFailureHandler handler);
 

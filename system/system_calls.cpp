@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -94,6 +95,8 @@ int SysFtruncate(int fd, off_t length) { return Fails(SystemCall::Ftruncate) ? -
 off_t SysLseek(int fd, off_t offset, int whence) { return Fails(SystemCall::Lseek) ? -1 : ::lseek(fd, offset, whence); }
 
 int SysUnlink(const char* path) { return Fails(SystemCall::Unlink) ? -1 : ::unlink(path); }
+
+int SysFlock(int fd, int operation) { return Fails(SystemCall::Flock) ? -1 : ::flock(fd, operation); }
 
 void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold) {
   holdPlan.Hold.store(hold);

@@ -26,9 +26,10 @@ enum class SystemCall {
   Fchown,
   Ftruncate,
   Lseek,
-  Unlink
+  Unlink,
+  Flock
 };
-inline constexpr int kSystemCallKinds = 16;
+inline constexpr int kSystemCallKinds = 17;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -50,6 +51,7 @@ int SysFtruncate(int fd, off_t length);
 off_t SysLseek(int fd, off_t offset, int whence);
 // Not for a signal handler: a planned hold or fault is no async-signal-safe step.
 int SysUnlink(const char* path);
+int SysFlock(int fd, int operation);
 
 // Test seam: from now on the `nth` call of `call` fails with `error` (0
 // clears the plan of `call`); the counts of every call start again at 0.

@@ -125,8 +125,34 @@ ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t roo
 
 void SkipTextBytes(TextReader& reader, std::size_t bytes) { reader.Offset += static_cast<off_t>(bytes); }
 
+namespace {
+
+// The text ends at the buffer's next character: where it stands in the file.
+void NoteEndOfText(TextReader& reader) {
+  reader.EndOfText = reader.Offset - static_cast<off_t>(reader.Filled - reader.Position);
+}
+
+}  // namespace
+
 bool AtEndOfText(TextReader& reader) {
-  return !CharacterWaiting(reader) || reader.Buffer[reader.Position] == kEndOfText;
+  if (!CharacterWaiting(reader)) return true;
+  if (reader.Buffer[reader.Position] != kEndOfText) return false;
+  NoteEndOfText(reader);
+  return true;
+}
+
+std::string ReadTextTail(TextReader& reader) {
+  std::string tail;
+  if (reader.EndOfText < 0) return tail;
+  reader.Offset = reader.EndOfText;
+  reader.Position = reader.Filled = 0;
+  for (std::size_t filled = 0;;) {
+    tail.resize(filled + kBufferSize);
+    const std::size_t got = ReadTextBytes(reader, tail.data() + filled, kBufferSize);
+    filled += got;
+    tail.resize(filled);
+    if (got == 0) return tail;
+  }
 }
 
 std::size_t ReadTextLine(TextReader& reader, std::string& line) {
@@ -142,7 +168,10 @@ std::size_t ReadTextLine(TextReader& reader, std::string& line) {
     length += run;
     reader.Position += run;
     if (stop == end) continue;
-    if (*stop == kEndOfText) break;
+    if (*stop == kEndOfText) {
+      NoteEndOfText(reader);
+      break;
+    }
     ++reader.Position;  // the CR
     if (CharacterWaiting(reader) && reader.Buffer[reader.Position] == '\n') ++reader.Position;
     break;
@@ -156,14 +185,14 @@ void CloseText(TextReader& reader) {
 }
 
 int CreateTextFile(TextWriter& writer, std::string_view dosName) {
-  const int fd = SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = SysOpen(WrittenPath(dosName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   return AdoptWriter(writer, fd, true);
 }
 
 int OpenTextWritingThrough(TextWriter& writer, std::string_view dosName) {
   const int descriptor = DescriptorNamed(dosName);
   const int fd = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3)
-                                 : SysOpen(ResolveDosName(dosName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                                 : SysOpen(WrittenPath(dosName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   return AdoptWriter(writer, fd, descriptor < 0);
 }
 

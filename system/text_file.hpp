@@ -23,7 +23,8 @@ struct TextReader {
   // most `room` bytes and returns their number, 0 at the end. Lets tests read
   // from memory in blocks of their choosing.
   std::function<ssize_t(char* into, std::size_t room)> ReadBytes;
-  off_t Offset = 0;  // where in the file the next read starts
+  off_t Offset = 0;      // where in the file the next read starts
+  off_t EndOfText = -1;  // where in the file the character 26 that ended the text stands, once met
   std::vector<char> Buffer;
   std::size_t Position = 0;
   std::size_t Filled = 0;
@@ -54,6 +55,10 @@ ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t roo
 void SkipTextBytes(TextReader& reader, std::size_t bytes);
 
 bool AtEndOfText(TextReader& reader);
+// Everything from the character 26 that ended the text to the file's end,
+// read once the text is; empty when the text ran to the file's end. A read
+// error is the fatal stop 100. Not for `ReadBytes`.
+std::string ReadTextTail(TextReader& reader);
 // Reads the next line into `line`; at the end of the input `line` is empty.
 // Returns the length of the whole line, its skipped characters included.
 std::size_t ReadTextLine(TextReader& reader, std::string& line);

@@ -81,6 +81,7 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
   if (!reader.ReadBytes && ::fstat(reader.Fd, &info) == 0 && info.st_size > reader.Offset)
     expected = static_cast<std::size_t>(info.st_size - reader.Offset);
   const std::size_t kept = reader.Filled - reader.Position;
+  const off_t start = reader.Offset - static_cast<off_t>(kept);
   WholeText text;
   // Room for the whole file and one byte more, so that the read which finds
   // the end needs no larger buffer. The reads fault its pages in, side by side.
@@ -112,6 +113,7 @@ WholeText ReadRestOfText(const WorkPlan& plan, TextReader& reader) {
     reader.PhysicalEnd = got == 0;
     end = endOfTextFrom(before);
   }
+  if (end < text.Size) reader.EndOfText = start + static_cast<off_t>(end);
   text.Size = end;
   return text;
 }

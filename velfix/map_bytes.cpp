@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kTailRead = std::size_t{1} << 16;
-
 // The first change at or behind `at`.
 std::size_t ChangeFrom(const std::vector<ByteChange>& changes, std::size_t at) {
   return static_cast<std::size_t>(
@@ -37,21 +35,17 @@ void WriteChangedText(std::string_view text, const std::vector<ByteChange>& chan
 
 }  // namespace
 
-int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map) {
+int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map, FileLock* lock) {
   TextReader reader;
   if (const int error = OpenTextWithReason(reader, dosName)) return error;
+  if (lock)
+    if (const int error = LockFileBeingRead(reader, dosName, *lock)) {
+      if (reader.Fd >= 0) CloseText(reader);
+      return error;
+    }
   map.Identity = reader.Identity;
   map.Text = ReadRestOfText(plan, reader);
-  // The text came from the start of the file: the tail begins where it ends.
-  reader.Offset = static_cast<off_t>(map.Text.Size);
-  std::size_t filled = 0;
-  for (;;) {
-    map.Tail.resize(filled + kTailRead);
-    const std::size_t got = ReadTextBytes(reader, map.Tail.data() + filled, kTailRead);
-    filled += got;
-    if (got == 0) break;
-  }
-  map.Tail.resize(filled);
+  map.Tail = ReadTextTail(reader);
   CloseText(reader);
   return 0;
 }

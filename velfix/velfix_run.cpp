@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "descriptor_names.hpp"
+#include "dos_path.hpp"
+#include "file_lock.hpp"
 #include "file_replacement.hpp"
 #include "header_block.hpp"
 #include "link_repairs.hpp"
@@ -62,13 +64,14 @@ std::string Summary(const RepairCounts& counts, const VelfixCommand& command, co
 
 // Saves the repaired file in place of `name` and returns an empty text, or
 // the name under which it was kept when the map file that was read changed
-// meanwhile (with `inPlace`). A file with other hard links loses them: its
-// other names keep the old text, which the run says.
+// meanwhile (with `inPlace`: then the file read is replaced, which its name
+// found in its DOS form). A file with other hard links loses them: its other
+// names keep the old text, which the run says.
 std::string SaveRepaired(const WorkPlan& plan, const std::string& name, const MapBytes& map,
                          const std::vector<ByteChange>& changes, bool inPlace) {
   SetRunStep("cannot write " + name);
   FileReplacement replacement;
-  if (const int error = BeginReplacement(replacement, name)) {
+  if (const int error = BeginReplacement(replacement, inPlace ? ResolveDosName(name) : name)) {
     RefuseRun("cannot write " + name + ": " + std::strerror(error));
     EndProgram(kCannotRun);
   }
@@ -116,7 +119,8 @@ int RunVelfix(int argc, char** argv) {
   const std::string& target = elsewhere ? command.OutputName : mapName;
   if (elsewhere && NameSameFile(mapName, command.OutputName))
     return RefuseRun("the output " + command.OutputName + " would replace the map file " + mapName);
-  if (command.OutputForm == Output::Write && !elsewhere && IsWrittenThrough(mapName))
+  const bool inPlace = command.OutputForm == Output::Write && !elsewhere;
+  if (inPlace && IsWrittenThrough(ResolveDosName(mapName)))
     return RefuseRun("--write cannot replace " + mapName +
                      ": it is no regular file or names a descriptor (standard input, a pipe); use -o OUT");
   const bool throughOutput = elsewhere && IsWrittenThrough(command.OutputName);
@@ -130,7 +134,10 @@ int RunVelfix(int argc, char** argv) {
   const WorkPlan work = MachineWorkPlan();
   KeepMidSizeArraysInTheHeap();
   MapBytes map;
-  if (const int error = ReadMapBytes(work, mapName, map))
+  // Held from the read to the save: a second program that replaces the map
+  // file waits, then reads what this run left.
+  FileLock lock;
+  if (const int error = ReadMapBytes(work, mapName, map, inPlace ? &lock : nullptr))
     return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(error));
   RepairOptions repairs = command.Repairs;
   const HeaderScan header = ScanHeader(command.Header, map.Text.View());
@@ -153,6 +160,7 @@ int RunVelfix(int argc, char** argv) {
     written = true;
   } else if (command.OutputForm == Output::Write && (elsewhere || !plan.Changes.empty())) {
     const std::string kept = SaveRepaired(work, target, map, plan.Changes, !elsewhere);
+    ReleaseFileLock(lock);
     if (!kept.empty())
       return RefuseRun(mapName + " changed while velfix worked: it is left as it is now, and the repaired file " +
                        "is kept as " + kept);

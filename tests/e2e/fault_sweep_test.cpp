@@ -68,7 +68,8 @@ const std::vector<Fault> kFaults = {
     {SystemCall::Rename, "rename", EXDEV, {101}, {101}, false},
     {SystemCall::Close, "close", EIO, {0, EIO, 101}, {0, EIO, 101}, false},
     {SystemCall::Mkstemp, "mkstemp", EACCES, {0}, {EACCES}, false},
-    {SystemCall::Fstat, "fstat", EIO, {0}, {0, EIO}, false},
+    // keldoran's look at the source it locked ends the run as a failed save.
+    {SystemCall::Fstat, "fstat", EIO, {0, 101}, {0, EIO}, false},
     // Without an unnamed file the save takes a named one.
     {SystemCall::OpenUnnamed, "unnamed open", EOPNOTSUPP, {0}, {0}, true},
     // Without the privileged link the one through /proc is taken.
@@ -81,6 +82,8 @@ const std::vector<Fault> kFaults = {
     // The error list emptied again for the link phase.
     {SystemCall::Ftruncate, "ftruncate", EIO, {101}, {101}, false},
     {SystemCall::Lseek, "lseek", EIO, {101}, {101}, false},
+    // The lock on a map file that the run replaces.
+    {SystemCall::Flock, "flock", ENOLCK, {101}, {101}, false},
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {

@@ -46,6 +46,7 @@ struct HostileCase {
   int ExitCode;
   std::string Out;
   std::map<std::string, std::string> Written;  // the files the run writes, with their bytes
+  std::string Err = "";                        // what the run says on standard error
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
@@ -153,7 +154,7 @@ TEST_P(HostileInput, EndsInTimeAndLeavesOtherFilesAlone) {
   EXPECT_LT(seconds, 5.0);
   EXPECT_EQ(run.ExitCode, c.ExitCode) << "signal " << run.TermSignal;
   EXPECT_EQ(run.Out, c.Out);
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err, c.Err);
   auto expected = before;
   for (const auto& [name, bytes] : c.Written) expected[name] = bytes;
   EXPECT_EQ(Snapshot(dir.Path()), expected);
@@ -279,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     13,
                     "Runtime error 013\n",
-                    {}},
+                    {},
+                    "velcheck: cannot write RO/MAP.ERR: Permission denied\n"},
         HostileCase{"ErrorListIsAFifo",
                     All({File("map.txt", kRecord), Fifo("MAP.ERR")}),
                     Program::Velcheck,
@@ -287,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     6,
                     "Runtime error 006\n",
-                    {}},
+                    {},
+                    "velcheck: cannot write MAP.ERR: No such device or address\n"},
         // Error lists that are the map file itself.
         HostileCase{"ErrorListLinksToTheMapFile",
                     All({File("map.txt", kRecord), Symlink("MAP.ERR", "map.txt")}),
@@ -369,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     0,
                     KeldoranE2e::CountedRun(2),
-                    {{"out", Bytes(0, 12) + "\r\n" + Bytes(14, 25) + "\r\n"}}},
+                    {{"out", Bytes(0, 12) + "\r\n" + Bytes(14, 25) + "\r\n" + Bytes(26, 255)}}},
         // The '(' comes after the ')'.
         HostileCase{"AllByteValuesFalling",
                     File("map", Bytes(255, 0)),
@@ -401,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     0,
                     KeldoranE2e::CountedRun(0),
-                    {{"out", ""}}},
+                    {{"out", "\x1a\x1a\x1a"}}},
         HostileCase{"EmptyFile",
                     File("map", ""),
                     Program::Keldoran,

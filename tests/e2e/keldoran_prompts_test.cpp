@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                 SaveQuestion("N"),
                 {{"three", kThree}}},
         // Names are compared as typed: a case variant of the source is
-        // another target, though it names the same file.
+        // another target, which is written under its name as typed.
         RunCase{"CaseVariantTargetIsAsked",
                 {{"three", kThree}},
                 {"three", "THREE", "3"},
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"three", "THREE", "3"},
                 "J\n",
                 SaveQuestion("J"),
-                {{"three", kThree}}},
+                {{"THREE", kThree}, {"three", kThreeOpenEnd}}},
         // The word in the last line completes the header: saved unasked.
         RunCase{"WordInTheLastLineIntoItself",
                 {{"three", kThreeOpenEnd}},

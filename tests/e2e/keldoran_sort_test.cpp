@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
               Lines({"QQ0A (" + ManyCallsigns(true) + ")"})),
         // Line ends: CR ends a line, with or without the LF after it; a lone
         // LF is part of the line; a last line without an end is read; the
-        // input ends at character 26.
+        // input ends at character 26, and the bytes from it on are written
+        // back behind the sorted lines as they were.
         Sorts("CarriageReturnAloneEndsALine", "bb\raa\r\n", 2, Lines({"AA", "BB"})),
         Sorts("CarriageReturnTwice", "bb\r\r\naa", 3, Lines({"", "AA", "BB"})),
         Sorts("LoneLineFeedIsPartOfTheLine", "cc\nzz\r\nbb\r\n", 2, Lines({"BB", "CC\nzz"})),
@@ -253,7 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
         Sorts("EndOfFileCharacter",
               "bb\r\naa\r\n\x1a"
               "cc\r\n",
-              2, Lines({"AA", "BB"})),
+              2,
+              Lines({"AA", "BB"}) + "\x1a"
+                                    "cc\r\n"),
+        Sorts("EndOfFileCharacterInsideALine", "bb\r\nzz\x1a\r\naa\r\n", 2, Lines({"BB", "ZZ"}) + "\x1a\r\naa\r\n"),
+        Sorts("EndOfFileMarkAlone", "bb\r\naa\r\n\x1a", 2, Lines({"AA", "BB"}) + "\x1a"),
         Sorts("EmptyLastLine", "bb\r\n\r\n", 2, Lines({"", "BB"}))),
     CaseName);
 
@@ -335,12 +340,15 @@ INSTANTIATE_TEST_SUITE_P(Keldoran, DosNames,
                                                  "",
                                                  CountedRun(2),
                                                  {{"sub/", ""}, {"sub/map.txt", kMap}, {"sub/OUT.TXT", kMapSorted}}},
-                                         RunCase{"TargetReplacesItsCaseVariant",
-                                                 {{"map.txt", kMap}, {"out.txt", "old\r\n"}},
-                                                 {"MAP.TXT", "OUT.TXT"},
+                                         // A name to write is taken as typed: its
+                                         // case variant is another file.
+                                         RunCase{"TargetBesideItsCaseVariantIsNew",
+                                                 {{"map.txt", kMap}, {"Out.txt", "old\r\n"}},
+                                                 {"MAP.TXT", "out.txt"},
                                                  "",
                                                  CountedRun(2),
-                                                 {{"map.txt", kMap}, {"out.txt", kMapSorted}}},
+                                                 {{"Out.txt", "old\r\n"}, {"map.txt", kMap}, {"out.txt", kMapSorted}}},
+
                                          RunCase{"MissingSourceIsNamedAsTyped",
                                                  {{"sub/", ""}},
                                                  {"SUB\\MAP.TXT"},

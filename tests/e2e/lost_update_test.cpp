@@ -1,10 +1,11 @@
-// velfix --write and keldoran in place while someone else changes the map
-// file: the run is held at a known point of its work by the fault driver
-// (at its first read of the file, or at the sync right before its rename),
-// the test changes the file meanwhile (appends a line, or lets the other
-// program save over it), then lets the run go on. The change must survive:
-// the map file stays as it now is, and the run's result is kept beside it
-// under the name its message gives.
+// velfix --write and keldoran in place while the map file changes: the run
+// is held at a known point of its work by the fault driver (at its first
+// read of the file, or at the sync right before its rename), and meanwhile
+// the test appends a line to the file, or starts the other program on it,
+// then lets the run go on. An appended line must survive: the map file
+// stays as it now is, and the run's result is kept beside it under the name
+// its message gives. The other program waits for the held one, then works
+// on its result: no change is lost, and nothing is kept beside.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,6 @@ const std::string kMap = "QQ2BB,JO31AB,1, , ,(),b\r\nQQ1AA,JO31AA,1, , ,(QQ2BB),
 const std::string kAppended = "QQ3CC,JO31AC,1, , ,(),added meanwhile\r\n";
 
 enum class Program { Velfix, Keldoran };
-enum class Change { AppendALine, VelfixSaves, KeldoranSaves };
 
 std::vector<std::string> InPlaceArguments(Program program) {
   return program == Program::Velfix ? std::vector<std::string>{"--write", "map.txt"}
@@ -62,11 +62,44 @@ struct LostUpdateCase {
   const char* Name;
   Program Held;
   SystemCall HoldAt;
-  Change Meanwhile;
   bool ReadsTheChange;  // the hold comes before the file is read
 };
 
 void PrintTo(const LostUpdateCase& c, std::ostream* os) { *os << c.Name; }
+
+// The run of `program` in place on map.txt in `folder`, held at the first
+// call of `holdAt` until the test writes the file "go".
+class HeldRun {
+ public:
+  HeldRun(Program program, SystemCall holdAt, const fs::path& folder) : folder_(folder) {
+    std::vector<std::string> args{program == Program::Velfix ? "velfix" : "keldoran",
+                                  "hold:" + std::to_string(static_cast<int>(holdAt)) + ":1"};
+    for (const std::string& argument : InPlaceArguments(program)) args.push_back(argument);
+    TestSupport::RunOptions options;
+    options.WorkingDir = folder;
+    options.Timeout = std::chrono::seconds(30);
+    thread_ = std::thread([this, args, options] { result_ = TestSupport::RunAndWait(kFaultDriver, args, options); });
+    for (int waited = 0; waited < 20000 && !fs::exists(folder / "held"); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fs::exists(folder / "held")) << "the run never reached its hold";
+  }
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+  ~HeldRun() {
+    if (thread_.joinable()) Finish();
+  }
+
+  const RunResult& Finish() {
+    WriteFileBytes(folder_ / "go", "");
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  fs::path folder_;
+  std::thread thread_;
+  RunResult result_;
+};
 
 class LostUpdate : public testing::TestWithParam<LostUpdateCase> {};
 
@@ -74,31 +107,10 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
   const LostUpdateCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kMap);
-
-  std::vector<std::string> args{c.Held == Program::Velfix ? "velfix" : "keldoran",
-                                "hold:" + std::to_string(static_cast<int>(c.HoldAt)) + ":1"};
-  for (const std::string& argument : InPlaceArguments(c.Held)) args.push_back(argument);
-  TestSupport::RunOptions options;
-  options.WorkingDir = dir.Path();
-  options.Timeout = std::chrono::seconds(30);
-  RunResult held;
-  std::thread run([&] { held = TestSupport::RunAndWait(kFaultDriver, args, options); });
-  for (int waited = 0; waited < 20000 && !fs::exists(dir / "held"); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(fs::exists(dir / "held")) << "the run never reached its hold";
-
-  std::string meanwhile;  // the map file as the change left it
-  if (c.Meanwhile == Change::AppendALine) {
-    std::ofstream(dir / "map.txt", std::ios::binary | std::ios::app) << kAppended;
-    meanwhile = kMap + kAppended;
-  } else {
-    const Program other = c.Meanwhile == Change::VelfixSaves ? Program::Velfix : Program::Keldoran;
-    const RunResult saved = RunInPlace(other, dir.Path());
-    EXPECT_EQ(saved.ExitCode, 0) << saved.Out << saved.Err;
-    meanwhile = ResultOf(other, kMap);
-  }
-  WriteFileBytes(dir / "go", "");
-  run.join();
+  HeldRun run(c.Held, c.HoldAt, dir.Path());
+  std::ofstream(dir / "map.txt", std::ios::binary | std::ios::app) << kAppended;
+  const std::string meanwhile = kMap + kAppended;  // the map file as the change left it
+  const RunResult held = run.Finish();
 
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), meanwhile) << "the change made meanwhile is lost";
   const std::string suffix = c.Held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
@@ -129,18 +141,49 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, LostUpdate,
-    testing::Values(
-        LostUpdateCase{"VelfixAppendedToBeforeItsRead", Program::Velfix, SystemCall::Read, Change::AppendALine, true},
-        LostUpdateCase{"VelfixAppendedToBeforeItsRename", Program::Velfix, SystemCall::Fsync, Change::AppendALine,
-                       false},
-        LostUpdateCase{"KeldoranAppendedToBeforeItsRead", Program::Keldoran, SystemCall::Read, Change::AppendALine,
-                       true},
-        LostUpdateCase{"KeldoranAppendedToBeforeItsRename", Program::Keldoran, SystemCall::Fsync, Change::AppendALine,
-                       false},
-        // The two on one file at once: the one that saves second must not
-        // throw the other's result away.
-        LostUpdateCase{"VelfixWhileKeldoranSaves", Program::Velfix, SystemCall::Fsync, Change::KeldoranSaves, false},
-        LostUpdateCase{"KeldoranWhileVelfixSaves", Program::Keldoran, SystemCall::Fsync, Change::VelfixSaves, false}),
+    testing::Values(LostUpdateCase{"VelfixAppendedToBeforeItsRead", Program::Velfix, SystemCall::Read, true},
+                    LostUpdateCase{"VelfixAppendedToBeforeItsRename", Program::Velfix, SystemCall::Fsync, false},
+                    LostUpdateCase{"KeldoranAppendedToBeforeItsRead", Program::Keldoran, SystemCall::Read, true},
+                    LostUpdateCase{"KeldoranAppendedToBeforeItsRename", Program::Keldoran, SystemCall::Fsync, false}),
     [](const testing::TestParamInfo<LostUpdateCase>& info) { return std::string(info.param.Name); });
+
+// The two programs on one file at once: the second waits for the lock that
+// the held one holds from its read to its rename, then reads its result.
+struct TwoRunsCase {
+  const char* Name;
+  Program Held;
+  SystemCall HoldAt;
+  Program Second;
+};
+
+void PrintTo(const TwoRunsCase& c, std::ostream* os) { *os << c.Name; }
+
+class TwoRuns : public testing::TestWithParam<TwoRunsCase> {};
+
+TEST_P(TwoRuns, TheSecondWaitsAndWorksOnTheFirstsResult) {
+  const TwoRunsCase& c = GetParam();
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kMap);
+  HeldRun first(c.Held, c.HoldAt, dir.Path());
+  RunResult second;
+  std::thread secondRun([&] { second = RunInPlace(c.Second, dir.Path()); });
+  // Time enough for the second run to save, were it not to wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const RunResult held = first.Finish();
+  secondRun.join();
+
+  EXPECT_EQ(held.ExitCode, 0) << held.Out << held.Err;
+  EXPECT_EQ(second.ExitCode, 0) << second.Out << second.Err;
+  EXPECT_EQ(ReadFileBytes(dir / "map.txt"), ResultOf(c.Second, ResultOf(c.Held, kMap))) << "a change is lost";
+  EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "go\nheld\nmap.txt\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TwoRuns,
+    testing::Values(TwoRunsCase{"KeldoranWhileVelfixReads", Program::Velfix, SystemCall::Read, Program::Keldoran},
+                    TwoRunsCase{"VelfixWhileKeldoranReads", Program::Keldoran, SystemCall::Read, Program::Velfix},
+                    TwoRunsCase{"KeldoranWhileVelfixSaves", Program::Velfix, SystemCall::Fsync, Program::Keldoran},
+                    TwoRunsCase{"VelfixWhileKeldoranSaves", Program::Keldoran, SystemCall::Fsync, Program::Velfix}),
+    [](const testing::TestParamInfo<TwoRunsCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

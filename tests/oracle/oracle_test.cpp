@@ -402,25 +402,30 @@ TEST(OracleSortOrder, NothingIsInsertedBeforeTheHeader) {
   EXPECT_EQ(result.Target, CrLfLines({"zz", "(qq0b qq0a)", "qq0a", "A", "B"}));
 }
 
+// The bytes from the first character 26 on are not read, and are written
+// back behind the sorted lines as they were.
 TEST(OracleSortOrder, SourceLinesAsTheSorterReadsThem) {
   struct Case {
     std::string Bytes;
     std::vector<std::string> Sorted;
+    std::string Rest;
   };
   const std::vector<Case> cases = {
-      {"B\r\nA", {"A", "B"}},
-      {"B\rA\r", {"A", "B"}},
+      {"B\r\nA", {"A", "B"}, ""},
+      {"B\rA\r", {"A", "B"}, ""},
       {"B\r\nA\r\n\x1a"
        "C\r\n",
-       {"A", "B"}},
-      {"B\x1a\r\nA", {"B"}},
-      {"b\nx\r\na", {"A", "B\nx"}},
-      {"\r\r\n", {"", ""}},
-      {"", {}},
+       {"A", "B"},
+       "\x1a"
+       "C\r\n"},
+      {"B\x1a\r\nA", {"B"}, "\x1a\r\nA"},
+      {"b\nx\r\na", {"A", "B\nx"}, ""},
+      {"\r\r\n", {"", ""}, ""},
+      {"", {}, ""},
   };
   for (const Case& input : cases) {
     SCOPED_TRACE(testing::PrintToString(input.Bytes));
-    EXPECT_EQ(OracleSort({"MAP.TXT"}, input.Bytes).Target, CrLfLines(input.Sorted));
+    EXPECT_EQ(OracleSort({"MAP.TXT"}, input.Bytes).Target, CrLfLines(input.Sorted) + input.Rest);
   }
 }
 

@@ -28,6 +28,7 @@ struct SorterSettings {
 // The source as read line by line; a line keeps all its characters, so that an overlong one can be told.
 struct SourceFile {
   std::vector<std::string> Lines;
+  std::string Rest;  // from the first character 26 on: never read, written back behind the sorted lines
   std::size_t NextLine = 0;
 };
 
@@ -59,9 +60,12 @@ char Upcase(char character) {
 // The input stops at the first character 26; a CR ends a line and takes a LF right after it along, while a bare LF
 // is an ordinary character.
 SourceFile OpenSource(std::string_view bytes) {
-  std::size_t stop = bytes.find(kEndOfInput);
-  if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
   SourceFile source;
+  std::size_t stop = bytes.find(kEndOfInput);
+  if (stop != std::string_view::npos) {
+    source.Rest = std::string(bytes.substr(stop));
+    bytes = bytes.substr(0, stop);
+  }
   std::size_t position = 0;
   while (position < bytes.size()) {
     std::size_t lineEnd = bytes.find('\r', position);
@@ -326,6 +330,6 @@ SorterOracleResult OracleSort(const std::vector<std::string>& arguments, std::st
     if (!NormaliseCallsignGroup(line, linesRead, result.Console)) return result;
     InsertLineOrdered(list, line);
   }
-  result.Target = WrittenLines(list);
+  result.Target = WrittenLines(list) + source.Rest;
   return result;
 }

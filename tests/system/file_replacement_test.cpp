@@ -70,7 +70,7 @@ TEST_F(FileReplacementTest, ALinkStaysALinkAndItsFileReceivesTheResult) {
   std::filesystem::create_directory(folder_ / "real");
   WriteFile("real/map.txt", "old\r\n");
   std::filesystem::create_symlink("real/map.txt", folder_ / "link.txt");
-  Replace("LINK.TXT", {"new"});
+  Replace("link.txt", {"new"});
   EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
   EXPECT_EQ(ReadFile("real/map.txt"), "new\r\n");
   EXPECT_EQ(TestSupport::ListFolder(folder_), "link.txt\nreal/\nreal/map.txt\n");
@@ -93,7 +93,7 @@ TEST_F(FileReplacementTest, ALinkThatIsNotFollowedIsReplaced) {
   std::filesystem::create_symlink("real/map.txt", folder_ / "link.txt");
   std::filesystem::create_symlink("real/missing.txt", folder_ / "dangling.txt");
   const mode_t mask = ::umask(022);
-  Replace("LINK.TXT", {"new"}, LinkAtTarget::Replace);
+  Replace("link.txt", {"new"}, LinkAtTarget::Replace);
   Replace("dangling.txt", {"new"}, LinkAtTarget::Replace);
   ::umask(mask);
   for (const char* name : {"link.txt", "dangling.txt"}) {
@@ -159,20 +159,44 @@ TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {
   EXPECT_EQ(TestSupport::ListFolder(folder_), "sub/\n");
 }
 
-// A target found unfit after its open (here: it cannot be examined) is
-// reported, and the file that the open created goes again: through a link,
-// the file it points to, while the link stays.
-TEST_F(FileReplacementTest, ATargetThatFailsItsCheckLeavesNothingCreated) {
+// A name is taken as typed: a file whose name differs only in letter case
+// is somebody else's and stays as it was.
+TEST_F(FileReplacementTest, ACaseVariantOfTheNameIsLeftAlone) {
+  WriteFile("Result.txt", "theirs\r\n");
+  Replace("result.txt", {"ours"});
+  EXPECT_EQ(ReadFile("Result.txt"), "theirs\r\n");
+  EXPECT_EQ(ReadFile("result.txt"), "ours\r\n");
+}
+
+// Until the commit a new target does not exist, not even empty, so that a
+// run killed at any moment before leaves nothing at its name: neither a
+// plain name nor the missing file that a link points to.
+TEST_F(FileReplacementTest, ANewTargetAppearsOnlyComplete) {
   std::filesystem::create_directory(folder_ / "real");
   std::filesystem::create_symlink("real/new.txt", folder_ / "link.txt");
   for (const char* name : {"link.txt", "plain.txt"}) {
     SCOPED_TRACE(name);
-    PlanSystemCallFault(SystemCall::Fstat, 1, EIO);
     FileReplacement replacement;
-    EXPECT_EQ(BeginReplacement(replacement, PathOf(name)), EIO);
-    PlanSystemCallFault(SystemCall::Fstat, 0, 0);
+    ASSERT_EQ(BeginReplacement(replacement, PathOf(name)), 0);
+    WriteTextLine(replacement.Writer, "new");
+    FlushText(replacement.Writer);
     EXPECT_EQ(TestSupport::ListFolder(folder_), "link.txt\nreal/\n");
+    CommitReplacement(replacement);
+    EXPECT_EQ(ReadFile(name), "new\r\n");
+    std::filesystem::remove(replacement.TargetPath);
   }
+}
+
+// An existing target found unfit after its open (here: it cannot be
+// examined) is reported, and left as it was.
+TEST_F(FileReplacementTest, ATargetThatFailsItsCheckIsReported) {
+  WriteFile("map.txt", "old\r\n");
+  PlanSystemCallFault(SystemCall::Fstat, 1, EIO);
+  FileReplacement replacement;
+  EXPECT_EQ(BeginReplacement(replacement, PathOf("map.txt")), EIO);
+  PlanSystemCallFault(SystemCall::Fstat, 0, 0);
+  EXPECT_EQ(TestSupport::ListFolder(folder_), "map.txt\n");
+  EXPECT_EQ(ReadFile("map.txt"), "old\r\n");
 }
 
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAsItWas) {
@@ -234,7 +258,7 @@ class InterruptedSave : public TempFolder, public testing::WithParamInterface<In
     if (BeginReplacement(replacement, PathOf("map.txt")) != 0) std::_Exit(2);
     for (int i = 0; i < 100; ++i) WriteTextLine(replacement.Writer, "a line of the sorted file");
     FlushText(replacement.Writer);
-    const std::string expected = std::string(c.Named ? ".map.txt.XXXXXX\n" : "") + "map.txt\n";
+    const std::string expected = std::string(c.Named ? ".map.txt.XXXXXX\n" : "") + (c.TargetExists ? "map.txt\n" : "");
     if (TestSupport::ListFolder(folder_).size() != expected.size()) std::_Exit(3);
     std::raise(c.Signal);
     CommitReplacement(replacement);
@@ -267,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"IntWithANamedFile", SIGINT, true, true, SIG_DFL},
                     InterruptCase{"TermWithANamedFile", SIGTERM, true, true, SIG_DFL},
                     InterruptCase{"HupWithANamedFile", SIGHUP, true, true, SIG_DFL},
-                    // The empty target that the save created goes, too.
+                    // No target is created before the result is complete.
                     InterruptCase{"TermWithANewTarget", SIGTERM, true, false, SIG_DFL},
                     InterruptCase{"TermWithAnUnnamedFileAndANewTarget", SIGTERM, false, false, SIG_DFL},
                     // An earlier handler (the terminal's restore) still runs.

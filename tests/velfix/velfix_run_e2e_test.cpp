@@ -186,7 +186,7 @@ TEST(VelfixRefuses, UsageErrorsFilesThatCannotBeReadOrWrittenAndTheMapFileAsOutp
        "velfix: --header needs a number of lines, 0 or more, not '-1'\nTry 'velfix --help' for more information.\n"},
       {{"-o", "hard.txt", "map.txt"}, "velfix: the output hard.txt would replace the map file map.txt\n"},
       {{"-o", "soft.txt", "map.txt"}, "velfix: the output soft.txt would replace the map file map.txt\n"},
-      {{"-o", "MAP.TXT", "map.txt"}, "velfix: the output MAP.TXT would replace the map file map.txt\n"},
+      {{"-o", "./map.txt", "MAP.TXT"}, "velfix: the output ./map.txt would replace the map file MAP.TXT\n"},
       {{"-o", "map.txt", "map.txt"}, "velfix: the output map.txt would replace the map file map.txt\n"},
       {{"-o", "nowhere/out.txt", "map.txt"},
        "map.txt:2: QQ1BB: added QQ1AA back (line 1 links to QQ1BB)\n"

@@ -26,6 +26,7 @@ std::int32_t CheckRecords(const WorkPlan& plan, TextReader& input, ErrorList& er
 }  // namespace
 
 int RunChecker(std::optional<std::string_view> argument) {
+  TellFatalStopsOnStandardError("velcheck");
   const FileNames names = DeriveFileNames(argument);
   if (names.InputName == names.ErrorListName) {
     WriteOutLine("Cannot check " + names.InputName + ": its error list would overwrite it");

@@ -4,7 +4,6 @@
 #include "checker_run.hpp"
 #include "program_exit.hpp"
 #include "program_info.hpp"
-#include "run_failure.hpp"
 
 namespace {
 
@@ -24,7 +23,6 @@ constexpr std::string_view kUsage =
 
 int CheckerMain(int argc, char** argv) {
   if (AnswerInfoRequest(argc, argv, "velcheck", kUsage)) return 0;
-  TellFatalStopsOnStandardError("velcheck");
   return RunChecker(argc > 1 ? std::optional<std::string_view>(argv[1]) : std::nullopt);
 }
 

@@ -4,7 +4,6 @@
 
 #include "program_exit.hpp"
 #include "program_info.hpp"
-#include "run_failure.hpp"
 #include "sorter_run.hpp"
 
 namespace {
@@ -26,7 +25,6 @@ constexpr std::string_view kUsage =
 int SorterMain(int argc, char** argv) {
   // Answered before the console starts, so that the terminal is left alone.
   if (AnswerInfoRequest(argc, argv, "keldoran", kUsage)) return 0;
-  TellFatalStopsOnStandardError("keldoran");
   return RunSorter(std::vector<std::string>(argv + 1, argv + argc));
 }
 

@@ -46,6 +46,7 @@ void LockSource(const SorterSettings& settings, SourceReading& source, FileLock&
 }  // namespace
 
 int RunSorter(const std::vector<std::string>& arguments) {
+  TellFatalStopsOnStandardError("keldoran");
   SorterSettings settings;
   SourceReading source;
   if (arguments.empty()) {

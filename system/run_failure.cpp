@@ -28,7 +28,9 @@ std::string WhatStopped(int code) {
   return runStep.empty() ? text : runStep + ": " + text;
 }
 
-std::string OutputFailure(int error) { return std::string("cannot write standard output: ") + std::strerror(error); }
+std::string OutputFailureText(int error) {
+  return std::string("cannot write standard output: ") + std::strerror(error);
+}
 
 [[noreturn]] void StopWithMessage(int code) {
   RefuseRun(WhatStopped(code));
@@ -36,15 +38,18 @@ std::string OutputFailure(int error) { return std::string("cannot write standard
 }
 
 [[noreturn]] void StopOnOutputFailure(int error) {
-  RefuseRun(OutputFailure(error));
+  RefuseRun(OutputFailureText(error));
   EndProgram(kCannotRun);
 }
 
 void TellAtExit(int code) { toldAtExit = WhatStopped(code); }
 
-void TellOutputFailureAtExit(int error) { toldAtExit = OutputFailure(error); }
+void TellOutputFailureAtExit(int error) { toldAtExit = OutputFailureText(error); }
 
+// A console's last rows are written on the way out, where a failed write
+// no longer stops the run: it is told here, too.
 void WriteToldLine() {
+  if (toldAtExit.empty() && OutputFailed()) toldAtExit = OutputFailureText(FirstOutputError());
   if (!toldAtExit.empty()) RefuseRun(toldAtExit);
 }
 
@@ -69,6 +74,8 @@ void TellFatalStopsOnStandardError(std::string_view program) {
   programName = program;
   EndFatalStopsWith(TellAtExit);
   EndOutputFailuresWith(TellOutputFailureAtExit);
-  // Registered before the console's handlers, so it runs after them.
-  std::atexit(WriteToldLine);
+  // Registered before the console's handlers, so it runs after them; once,
+  // however many runs a test makes in its process.
+  static const bool kRegistered = std::atexit(WriteToldLine) == 0;
+  (void)kRegistered;
 }

@@ -31,6 +31,6 @@ void FailFatalStopsWithMessage();
 // write of standard output end the run as they did, and the line that says
 // what failed ("PROGRAM: STEP: cause", "PROGRAM: cannot write standard
 // output: cause") goes on standard error as the very last thing the run
-// writes, after a console's last rows and the terminal's restore. Once per
-// run, before a console starts.
+// writes, after a console's last rows and the terminal's restore. Before a
+// console starts.
 void TellFatalStopsOnStandardError(std::string_view program);

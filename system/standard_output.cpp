@@ -20,7 +20,7 @@ constexpr long kCountInterval = 1'000'000'000 / 30;  // nanoseconds
 
 std::string pending;
 bool discardOnFailure = false;
-bool failed = false;
+int failure = 0;  // the error of the first failed write
 OutputFailureHandler failureHandler = nullptr;
 std::string countNotShown;   // on a terminal: the newest count, not written yet
 long long countShownAt = 0;  // nanoseconds, coarse clock
@@ -50,7 +50,7 @@ void FlushOut() {
   const bool written = WriteAll(1, pending);
   const int error = errno;
   pending.clear();
-  if (!written) failed = true;
+  if (!written && failure == 0) failure = error != 0 ? error : EIO;
   if (written || discardOnFailure) return;
   // Whatever still writes on the way out (the console's last rows) is dropped.
   discardOnFailure = true;
@@ -86,7 +86,9 @@ void EndOutputFailuresWith(OutputFailureHandler handler) { failureHandler = hand
 
 void DiscardOutputOnFailure() { discardOnFailure = true; }
 
-bool OutputFailed() { return failed; }
+bool OutputFailed() { return failure != 0; }
+
+int FirstOutputError() { return failure; }
 
 void WriteOutCount(std::string_view text) {
   if (!OutputIsTerminal()) return WriteOut(text);

@@ -33,3 +33,5 @@ void HoldClosedStandardDescriptors();
 void DiscardOutputOnFailure();
 // Whether a write of standard output has failed, a dropped one included.
 bool OutputFailed();
+// The system's error number of the first failed write, 0 while none failed.
+int FirstOutputError();

@@ -188,6 +188,12 @@ TEST_P(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
         const std::set<int>& codes =
             std::string_view(s.Program) == "velcheck" ? fault.VelcheckCodes : fault.KeldoranCodes;
         EXPECT_TRUE(codes.contains(code)) << "exit code " << code << ", console " << run.Run.Out;
+        // A fatal stop is also told on standard error, in the system's words.
+        if (code != 0) {
+          EXPECT_TRUE(run.Run.Err.starts_with(std::string(s.Program) + ": ") &&
+                      run.Run.Err.find(std::string(": ") + std::strerror(fault.Error) + "\n") != std::string::npos)
+              << run.Run.Err;
+        }
         if (code == 0) {
           EXPECT_TRUE(EndsAsOwnMessage(run.Run.Out)) << run.Run.Out;
         } else if (!(fault.Call == SystemCall::Write && code == 101 &&

@@ -49,7 +49,7 @@ if [[ "${1:-}" == --tests ]]; then
   # velfix's diffs are applied by both tools that read them.
   command -v patch >/dev/null || packages+=(patch)
   command -v git >/dev/null || packages+=(git)
-  # Replaced files are checked for the ACL entries and extended attributes they keep.
+  # The ACLs and extended attributes that a saved file keeps are set and read back by the system's tools.
   command -v setfacl >/dev/null || packages+=(acl)
   command -v setfattr >/dev/null || packages+=(attr)
   # An editor with a built-in language client drives velmark-lsp.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -97,6 +98,22 @@ off_t SysLseek(int fd, off_t offset, int whence) { return Fails(SystemCall::Lsee
 int SysUnlink(const char* path) { return Fails(SystemCall::Unlink) ? -1 : ::unlink(path); }
 
 int SysFlock(int fd, int operation) { return Fails(SystemCall::Flock) ? -1 : ::flock(fd, operation); }
+
+ssize_t SysFlistxattr(int fd, char* names, std::size_t size) {
+  return Fails(SystemCall::ListAttributes) ? -1 : ::flistxattr(fd, names, size);
+}
+
+ssize_t SysFgetxattr(int fd, const char* name, void* value, std::size_t size) {
+  return Fails(SystemCall::GetAttribute) ? -1 : ::fgetxattr(fd, name, value, size);
+}
+
+int SysFsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+  return Fails(SystemCall::SetAttribute) ? -1 : ::fsetxattr(fd, name, value, size, flags);
+}
+
+int SysFremovexattr(int fd, const char* name) {
+  return Fails(SystemCall::RemoveAttribute) ? -1 : ::fremovexattr(fd, name);
+}
 
 void HoldSystemCall(SystemCall call, long nth, SystemCallHold hold) {
   holdPlan.Hold.store(hold);

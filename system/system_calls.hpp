@@ -27,9 +27,13 @@ enum class SystemCall {
   Ftruncate,
   Lseek,
   Unlink,
-  Flock
+  Flock,
+  ListAttributes,
+  GetAttribute,
+  SetAttribute,
+  RemoveAttribute
 };
-inline constexpr int kSystemCallKinds = 17;
+inline constexpr int kSystemCallKinds = 21;
 
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysPread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -52,6 +56,11 @@ off_t SysLseek(int fd, off_t offset, int whence);
 // Not for a signal handler: a planned hold or fault is no async-signal-safe step.
 int SysUnlink(const char* path);
 int SysFlock(int fd, int operation);
+// The extended attributes of an open file (an ACL is one of them).
+ssize_t SysFlistxattr(int fd, char* names, std::size_t size);
+ssize_t SysFgetxattr(int fd, const char* name, void* value, std::size_t size);
+int SysFsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags);
+int SysFremovexattr(int fd, const char* name);
 
 // Test seam: from now on the `nth` call of `call` fails with `error` (0
 // clears the plan of `call`); the counts of every call start again at 0.

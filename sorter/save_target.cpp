@@ -77,10 +77,11 @@ void SaveTarget(SorterSettings& settings, LineList& lines, const FileIdentity& s
   const std::string kept = CommitReplacement(target);
   Console& console = ActiveConsole();
   if (kept.empty()) {
-    if (target.TargetLinks > 1)
+    if (target.TargetLinks > 1) {
       console.WriteLine("Datei \"" + settings.TargetName + "\" hatte " +
-                        FormatNumber(static_cast<std::int64_t>(target.TargetLinks)) +
-                        " Namen: nur unter diesem ist sie sortiert, die anderen behalten den alten Inhalt!");
+                        FormatNumber(static_cast<std::int64_t>(target.TargetLinks)) + " Namen (harte Links)!");
+      console.WriteLine("Nur unter diesem ist sie sortiert, die anderen behalten den alten Inhalt.");
+    }
     return;
   }
   console.WriteLine("Datei \"" + settings.TargetName + "\" wurde inzwischen veraendert und bleibt, wie sie ist!");

@@ -10,8 +10,10 @@
 
 #include "descriptor_names.hpp"
 #include "dos_path.hpp"
+#include "file_attributes.hpp"
 #include "interrupt_cleanup.hpp"
 #include "program_exit.hpp"
+#include "run_failure.hpp"
 #include "system_calls.hpp"
 
 namespace {
@@ -65,17 +67,11 @@ bool IsSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// A new target, and a link that the new file replaces, hand down nothing:
-// the new file has the mode of any file that the program creates, and its
-// owner.
-struct stat NewFileInfo() {
+// The mode of any new file that the program creates.
+mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  struct stat info {};
-  info.st_mode = 0666 & ~mask;
-  info.st_uid = static_cast<uid_t>(-1);  // fchown changes nothing then
-  info.st_gid = static_cast<gid_t>(-1);
-  return info;
+  return 0666 & ~mask;
 }
 
 // The name of a temporary file beside the target: "." + the target's name
@@ -92,10 +88,13 @@ void NoteOwnFile(FileReplacement& replacement, const std::string& path) {
 }
 
 // An unnamed file in the target's folder, so that a kill at any moment
-// leaves nothing behind; where the file system has none, a named one.
-int OpenTemporaryFile(FileReplacement& replacement) {
+// leaves nothing behind; where the file system has none, a named one. A
+// file that replaces nothing (a new target, a link replaced) hands down
+// nothing: it is made as any new file, under the umask or the folder's
+// default ACL.
+int OpenTemporaryFile(FileReplacement& replacement, bool replacesAFile) {
   const std::string folder = FolderOf(replacement.TargetPath);
-  replacement.Writer.Fd = SysOpenUnnamed(folder.empty() ? "." : folder.c_str(), 0600);
+  replacement.Writer.Fd = SysOpenUnnamed(folder.empty() ? "." : folder.c_str(), replacesAFile ? 0600 : 0666);
   if (replacement.Writer.Fd >= 0) return 0;
   InterruptsHeld held;
   std::string path = TemporaryName(replacement.TargetPath, "XXXXXX");
@@ -188,6 +187,18 @@ std::string KeptName(FileReplacement& replacement) {
   return path;
 }
 
+// A user who replaces another user's file cannot give the new one away.
+void TellOwnershipLost(const FileReplacement& replacement) {
+  const OwnershipKept& kept = replacement.Ownership;
+  const std::string name = replacement.TargetPath;
+  if (!kept.Owner)
+    RefuseRun(name + " now belongs to user " + std::to_string(::geteuid()) + ", not to user " +
+              std::to_string(kept.FormerOwner) + ", who keeps the owner's rights through the file's ACL");
+  if (!kept.Group)
+    RefuseRun(name + " could not keep its group " + std::to_string(kept.FormerGroup) +
+              ", which keeps its rights through the file's ACL");
+}
+
 }  // namespace
 
 int BeginReplacement(FileReplacement& replacement, std::string_view name, LinkAtTarget link) {
@@ -198,7 +209,7 @@ int BeginReplacement(FileReplacement& replacement, std::string_view name, LinkAt
   if (DescriptorNamed(name) >= 0) return EINVAL;
   const std::string path = WrittenPath(name);
   StartInterruptCleanup();
-  struct stat target = NewFileInfo();
+  struct stat target {};
   int targetFd = -1;
   if (link == LinkAtTarget::Replace && IsSymbolicLink(path)) {
     replacement.TargetPath = path;
@@ -215,18 +226,23 @@ int BeginReplacement(FileReplacement& replacement, std::string_view name, LinkAt
       replacement.TargetLinks = target.st_nlink;
     }
   }
-  if (const int error = OpenTemporaryFile(replacement)) {
+  if (const int error = OpenTemporaryFile(replacement, targetFd >= 0)) {
     // A folder that takes no new file cannot take the result safely either.
     if (targetFd >= 0) SysClose(targetFd);
     StopInterruptCleanup();
     return error;
   }
-  // The new file takes the target's place, so it takes its mode and, where
-  // the system lets us, its owner.
-  if (SysFchmod(replacement.Writer.Fd, target.st_mode & 07777) != 0) FailWriting(replacement.Writer);
-  if (SysFchown(replacement.Writer.Fd, target.st_uid, target.st_gid) != 0 && errno != EPERM)
-    FailWriting(replacement.Writer);
-  if (targetFd >= 0 && SysClose(targetFd) != 0) FailWriting(replacement.Writer);
+  // The new file takes the target's place, so it takes what the target has.
+  if (targetFd >= 0) {
+    const int error = CopyFileAttributes(targetFd, replacement.Writer.Fd, replacement.Ownership);
+    if (SysClose(targetFd) != 0 && error == 0) FailWriting(replacement.Writer);
+    if (error != 0) {
+      errno = error;
+      FailWriting(replacement.Writer);
+    }
+  } else if (!replacement.TemporaryPath.empty() && SysFchmod(replacement.Writer.Fd, NewFileMode()) != 0) {
+    FailWriting(replacement.Writer);  // a named temporary file is made for its owner alone
+  }
   return 0;
 }
 
@@ -257,6 +273,7 @@ std::string CommitReplacement(FileReplacement& replacement) {
     ForgetInterruptRemovals();
   }
   StopInterruptCleanup();
+  TellOwnershipLost(replacement);
   const int fd = writer.Fd;
   writer.Fd = -1;
   // Synced, the file holds all it will: what the close still reports is

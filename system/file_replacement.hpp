@@ -14,7 +14,8 @@
 // with the fatal stop 101, a signal with its own action; any other fatal stop
 // of the run removes it too. The new file takes over what the target has:
 // its mode, owner and group, ACL and extended attributes (see
-// file_attributes.hpp). A target that is a symbolic link stays one, and the
+// file_attributes.hpp); where it cannot take the owner or the group, the
+// commit says so on standard error. A target that is a symbolic link stays one, and the
 // file it points to receives the result; or, for a file that must not write
 // through a link that somebody put at its name (the checker's error list in
 // a shared folder, say), the link itself is replaced by the new file, as
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_attributes.hpp"
 #include "file_identity.hpp"
 #include "text_file.hpp"
 
@@ -35,6 +37,7 @@ struct FileReplacement {
   bool TargetExisted = false;
   FileIdentity Target;      // the target as it was found, when it existed
   nlink_t TargetLinks = 0;  // its names: the others keep the old file
+  OwnershipKept Ownership;  // what of the target's owner and group the new file took
   // A target that the run read, as it was then: the commit replaces it only
   // while it still is so (see CommitReplacement).
   std::optional<FileIdentity> ReadAs;

@@ -41,7 +41,7 @@ VelfixCommand Refused(std::string problem) {
 
 }  // namespace
 
-VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments) {
+VelfixCommand ReadVelfixCommand(const std::vector<std::string>& arguments) {
   using Output = VelfixCommand::Output;
   VelfixCommand command;
   std::vector<std::string> names;

@@ -22,6 +22,6 @@ struct VelfixCommand {
   std::string Problem;  // why the command line is refused
 };
 
-VelfixCommand ReadCommandLine(const std::vector<std::string>& arguments);
+VelfixCommand ReadVelfixCommand(const std::vector<std::string>& arguments);
 
 extern const char* const kVelfixHelp;

@@ -103,7 +103,7 @@ void WriteThrough(const std::string& name, const MapBytes& map, const std::vecto
 int RunVelfix(int argc, char** argv) {
   using Output = VelfixCommand::Output;
   NameFailingProgram("velfix");
-  const VelfixCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const VelfixCommand command = ReadVelfixCommand(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.Task) {
     case VelfixCommand::Action::ShowHelp: WriteOut(kVelfixHelp); return kNothingLeft;
     case VelfixCommand::Action::ShowVersion: WriteOutLine(VersionLine("velfix")); return kNothingLeft;

@@ -1,21 +1,24 @@
-// velcheck, keldoran or velfix, run with planned system-call faults, for the
-// fault sweep:
+// velcheck, keldoran, velfix or velmap, run with planned system-call faults,
+// for the fault sweep:
 //
 //   fault_driver PROGRAM PLAN [ARGUMENT...]
 //
-// PROGRAM is "velcheck", "keldoran" or "velfix", and the ARGUMENTs are its own. PLAN
-// is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
-// number of a SystemCall): the NTH call of that kind fails with ERRNO; or
-// "hold:KIND:NTH": right before the NTH call of that kind the driver creates
-// the file "held" in the working folder and waits until the test has made
-// the file "go" there (20 seconds at most), so that the test can change a
-// file while the program is at that point of its work. On
+// PROGRAM is "velcheck", "keldoran", "velfix" or "velmap", and the ARGUMENTs
+// are its own. PLAN is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined
+// by ',' (KIND the number of a SystemCall): the NTH call of that kind fails
+// with ERRNO; or "hold:KIND:NTH": right before the NTH call of that kind the
+// driver creates the file "held" in the working folder and waits until the
+// test has made the file "go" there (20 seconds at most), so that the test
+// can change a file while the program is at that point of its work; or
+// "kill:KIND:NTH": right before that call the run is killed (SIGKILL), as
+// a kill from outside would end it at that moment. On
 // its way out, however the run ends, the driver writes the number of calls
 // of each kind to stderr as one line "calls N N ...". The programs work on
 // tiny blocks with several workers, as they do on a large file.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -28,6 +31,7 @@
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
 #include "velfix_run.hpp"
+#include "velmap_run.hpp"
 #include "work_blocks.hpp"
 
 namespace {
@@ -49,15 +53,17 @@ void WaitForTheTest() {
   for (int waited = 0; waited < 20000 && ::access("go", F_OK) != 0; ++waited) ::usleep(1000);
 }
 
+void KillNow() { std::raise(SIGKILL); }
+
 bool ApplyPlan(const std::string& plan) {
   if (plan == "-") return true;
-  if (plan.starts_with("hold:")) {
+  if (plan.starts_with("hold:") || plan.starts_with("kill:")) {
     int kind = 0;
     long nth = 0;
     char colon = 0;
     std::istringstream fields(plan.substr(5));
     if (!(fields >> kind >> colon >> nth) || colon != ':' || kind < 0 || kind >= kSystemCallKinds) return false;
-    HoldSystemCall(static_cast<SystemCall>(kind), nth, WaitForTheTest);
+    HoldSystemCall(static_cast<SystemCall>(kind), nth, plan.starts_with("hold:") ? WaitForTheTest : KillNow);
     return true;
   }
   std::istringstream faults(plan);
@@ -89,11 +95,12 @@ int SorterBody(int argc, char** argv) { return RunSorter(std::vector<std::string
 int main(int argc, char** argv) {
   if (argc < 3 || !ApplyPlan(argv[2])) return 64;
   const std::string_view program = argv[1];
-  if (program != "velcheck" && program != "keldoran" && program != "velfix") return 64;
+  if (program != "velcheck" && program != "keldoran" && program != "velfix" && program != "velmap") return 64;
   std::atexit(ReportCalls);
   ForceMachineWorkPlan({4, 1});
   ExitWithResultOf(program == "velcheck"   ? CheckerBody
                    : program == "keldoran" ? SorterBody
-                                           : RunVelfix,
+                   : program == "velfix"   ? RunVelfix
+                                           : RunVelmap,
                    argc - 2, argv + 2);
 }

@@ -68,15 +68,16 @@ const std::vector<Fault> kFaults = {
     {SystemCall::Rename, "rename", EXDEV, {101}, {101}, false},
     {SystemCall::Close, "close", EIO, {0, EIO, 101}, {0, EIO, 101}, false},
     {SystemCall::Mkstemp, "mkstemp", EACCES, {0}, {EACCES}, false},
-    // keldoran's look at the source it locked ends the run as a failed save.
-    {SystemCall::Fstat, "fstat", EIO, {0, 101}, {0, EIO}, false},
+    // keldoran's look at the source it locked, and the look at a target whose
+    // attributes the new file takes, end the run as a failed save.
+    {SystemCall::Fstat, "fstat", EIO, {0, 101}, {0, EIO, 101}, false},
     // Without an unnamed file the save takes a named one.
     {SystemCall::OpenUnnamed, "unnamed open", EOPNOTSUPP, {0}, {0}, true},
     // Without the privileged link the one through /proc is taken.
     {SystemCall::Link, "link", ENOENT, {0, 101}, {0, 101}, true},
     // The look at the target before the rename, whether it is still the file read.
     {SystemCall::Stat, "stat", EIO, {101}, {101}, false},
-    // The new file taking the target's mode and owner.
+    // The new file taking the target's owner and mode.
     {SystemCall::Fchmod, "fchmod", EIO, {101}, {101}, false},
     {SystemCall::Fchown, "fchown", EIO, {101}, {101}, false},
     // The error list emptied again for the link phase.
@@ -84,6 +85,11 @@ const std::vector<Fault> kFaults = {
     {SystemCall::Lseek, "lseek", EIO, {101}, {101}, false},
     // The lock on a map file that the run replaces.
     {SystemCall::Flock, "flock", ENOLCK, {101}, {101}, false},
+    // The new file taking the target's ACL and extended attributes.
+    {SystemCall::ListAttributes, "attribute list", EIO, {101}, {101}, false},
+    {SystemCall::GetAttribute, "attribute read", EIO, {101}, {101}, false},
+    {SystemCall::SetAttribute, "attribute write", EIO, {101}, {101}, false},
+    {SystemCall::RemoveAttribute, "attribute removal", EIO, {101}, {101}, false},
 };
 
 std::string Plan(const Scenario& s, const std::string& fault) {

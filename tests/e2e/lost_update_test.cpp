@@ -187,3 +187,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TwoRunsCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A map file removed, or renamed, while the held run works is not made
+// again under its name: the result is kept beside, as for any change.
+struct GoneCase {
+  const char* Name;
+  Program Held;
+  const char* RenamedTo;  // nullptr: removed
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.Name; }
+
+class GoneMeanwhile : public testing::TestWithParam<GoneCase> {};
+
+TEST_P(GoneMeanwhile, TheMapFileIsNotMadeAgain) {
+  const GoneCase& c = GetParam();
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kMap);
+  HeldRun run(c.Held, SystemCall::Read, dir.Path());
+  if (c.RenamedTo)
+    fs::rename(dir / "map.txt", dir / c.RenamedTo);
+  else
+    fs::remove(dir / "map.txt");
+  const RunResult held = run.Finish();
+
+  EXPECT_EQ(held.ExitCode, c.Held == Program::Velfix ? 2 : 101) << held.Out << held.Err;
+  EXPECT_FALSE(fs::exists(dir / "map.txt")) << TestSupport::ListFolder(dir.Path());
+  if (c.RenamedTo) {
+    EXPECT_EQ(ReadFileBytes(dir / c.RenamedTo), kMap);
+  }
+  const std::string suffix = c.Held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    if (entry.path().filename().string().starts_with(suffix)) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u) << TestSupport::ListFolder(dir.Path());
+  EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.Held, kMap));
+  EXPECT_NE((held.Out + held.Err).find(kept[0].filename().string()), std::string::npos) << held.Out << held.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, GoneMeanwhile,
+                         testing::Values(GoneCase{"VelfixMapRemoved", Program::Velfix, nullptr},
+                                         GoneCase{"VelfixMapRenamed", Program::Velfix, "old.txt"},
+                                         GoneCase{"KeldoranMapRemoved", Program::Keldoran, nullptr},
+                                         GoneCase{"KeldoranMapRenamed", Program::Keldoran, "old.txt"}),
+                         [](const testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -7,7 +7,7 @@ namespace {
 using Action = VelfixCommand::Action;
 using Output = VelfixCommand::Output;
 
-TEST(ReadCommandLine, HeaderSettings) {
+TEST(ReadVelfixCommand, HeaderSettings) {
   using Kind = HeaderSetting::Kind;
   struct Case {
     std::vector<std::string> Arguments;
@@ -33,7 +33,7 @@ TEST(ReadCommandLine, HeaderSettings) {
        "--header and --header-word exclude each other"},
   };
   for (const Case& c : cases) {
-    const VelfixCommand command = ReadCommandLine(c.Arguments);
+    const VelfixCommand command = ReadVelfixCommand(c.Arguments);
     const std::string shown = testing::PrintToString(c.Arguments);
     EXPECT_EQ(command.Problem, c.Problem) << shown;
     if (*c.Problem != '\0') continue;
@@ -43,7 +43,7 @@ TEST(ReadCommandLine, HeaderSettings) {
   }
 }
 
-TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
+TEST(ReadVelfixCommand, OutputsRepairsAndRefusals) {
   struct Case {
     std::vector<std::string> Arguments;
     Action Task;
@@ -88,7 +88,7 @@ TEST(ReadCommandLine, OutputsRepairsAndRefusals) {
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& argument : c.Arguments) shown += " [" + argument + "]";
-    const VelfixCommand command = ReadCommandLine(c.Arguments);
+    const VelfixCommand command = ReadVelfixCommand(c.Arguments);
     EXPECT_EQ(command.Task, c.Task) << shown;
     EXPECT_EQ(command.Problem, c.Problem) << shown;
     if (c.Task != Action::Repair) continue;

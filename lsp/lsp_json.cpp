@@ -1,6 +1,7 @@
 #include "lsp_json.hpp"
 
 #include "standard_error.hpp"
+#include "terminal_text.hpp"
 
 namespace {
 
@@ -29,12 +30,10 @@ void SendRequest(LspServer& server, const std::string& method, nlohmann::json pa
 }
 
 void LogLine(const std::string& text) {
-  // What a client sent may be anything: the log shows it as printable ASCII,
-  // and not without end.
+  // What a client sent may be anything: the log shows its control
+  // characters escaped, and not without end.
   constexpr std::size_t kLongest = 300;
-  std::string line = "velmark-lsp: ";
-  for (std::size_t at = 0; at < text.size() && at < kLongest; ++at)
-    line.push_back(text[at] >= ' ' && text[at] <= '~' ? text[at] : '?');
+  std::string line = "velmark-lsp: " + EscapeControls(std::string_view(text).substr(0, kLongest));
   if (text.size() > kLongest) line += "...";
   WriteErrorLine(line);
 }

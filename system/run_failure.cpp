@@ -8,6 +8,7 @@
 #include "program_exit.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
+#include "terminal_text.hpp"
 
 namespace {
 
@@ -62,7 +63,8 @@ void NameFailingProgram(std::string_view program) {
 }
 
 int RefuseRun(std::string_view problem) {
-  WriteErrorLine(programName + ": " + std::string(problem));
+  // A problem may quote a name or a line of the map file.
+  WriteErrorLine(programName + ": " + EscapeControls(problem));
   return kCannotRun;
 }
 

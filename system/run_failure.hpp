@@ -16,7 +16,8 @@ inline constexpr int kCannotRun = 2;
 // HoldClosedStandardDescriptors).
 void NameFailingProgram(std::string_view program);
 
-// Writes "PROGRAM: problem" on standard error; returns kCannotRun.
+// Writes "PROGRAM: problem" on standard error, its control characters
+// escaped (terminal_text.hpp); returns kCannotRun.
 int RefuseRun(std::string_view problem);
 
 // What the run is doing, for the message of a fatal stop.

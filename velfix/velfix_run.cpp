@@ -18,6 +18,7 @@
 #include "shown_name.hpp"
 #include "standard_error.hpp"
 #include "standard_output.hpp"
+#include "terminal_text.hpp"
 #include "unified_diff.hpp"
 #include "velfix_command_line.hpp"
 #include "whole_number.hpp"
@@ -150,7 +151,7 @@ int RunVelfix(int argc, char** argv) {
     std::string reports;
     for (const std::vector<ReportedFault>* list : {&plan.Faults, &plan.Notes})
       for (const ReportedFault& report : *list)
-        reports += mapName + ":" + FormatNumber(report.Line) + ": " + report.Message + "\n";
+        reports += EscapeControls(mapName + ":" + FormatNumber(report.Line) + ": " + report.Message) + "\n";
     if (!reports.empty()) WriteErrorLine(std::string_view(reports).substr(0, reports.size() - 1));
   }
 

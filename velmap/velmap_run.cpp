@@ -20,6 +20,7 @@
 #include "standard_error.hpp"
 #include "standard_output.hpp"
 #include "svg_writer.hpp"
+#include "terminal_text.hpp"
 #include "text_file.hpp"
 #include "velmap_command_line.hpp"
 #include "whole_number.hpp"
@@ -69,7 +70,7 @@ int RunVelmap(int argc, char** argv) {
   if (command.Header.Form == HeaderSetting::Kind::UpToWord && !reading.Header.Ended)
     RefuseRun("no line holds the header word \"" + command.Header.Word + "\": every line is taken as the header");
   for (const ReportedFault& fault : reading.Faults)
-    WriteErrorLine(mapName + ":" + FormatNumber(fault.Line) + ": " + fault.Message);
+    WriteErrorLine(EscapeControls(mapName + ":" + FormatNumber(fault.Line) + ": " + fault.Message));
 
   const NetworkModel network = BuildNetwork(reading.Index, reading.Facts);
   SetRunStep("cannot write the picture " + pictureName);

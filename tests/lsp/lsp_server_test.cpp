@@ -172,3 +172,19 @@ TEST(LspCancellation, ARequestCancelledWhileItWaitedIsAnsweredAsCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a client sends may be anything: the log on standard error shows it
+// with its control characters escaped, so that it cannot drive a terminal.
+TEST(LspLog, ShowsControlCharactersEscaped) {
+  LspServer server;
+  Initialize(server);
+  testing::internal::CaptureStderr();
+  Send(server, Notification("velmark/\x1b]0;owned\x07\nfake line"));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("velmark/\\x1b]0;owned\\x07\\x0afake line"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+}
+
+}  // namespace

@@ -132,6 +132,18 @@ TEST(VelfixWrite, ReplacesTheFileBehindASymbolicLinkAndKeepsItsMode) {
   EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "link.txt\nreal/\nreal/map.txt\n");
 }
 
+// A line quoted from the map file cannot drive the terminal: an escape
+// sequence that would set the window's title, a bare LF that would fake a
+// line of its own.
+TEST(VelfixNotes, ShowControlCharactersEscaped) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "Q\x1b]0;owned\x07,JO31AB,1, , ,(),b\r\nQQ1AA\nfake,JO31AA,1, , ,(),a\r\n");
+  const RunResult run = RunVelfix(dir, {"map.txt"});
+  EXPECT_TRUE(run.Err.starts_with(
+      "map.txt:1: Invalid callsign Q\\x1b]0;OWNED\\x07\nmap.txt:2: Invalid callsign QQ1AA\\x0aFAKE\n"))
+      << run.Err;
+}
+
 TEST(VelfixWrite, ASoundFileIsNotWrittenAgain) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kRepaired);

@@ -391,6 +391,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "velmap: the picture ./map.txt would replace the map file MAP.TXT\n",
                     false},
         OutcomeCase{"no map file", "", {}, 2, "", "velmap: no map file given\n" + kTryHelp, false},
+        // A line quoted from the map file cannot drive the terminal: an
+        // escape sequence that would set the window's title, a bare LF.
+        OutcomeCase{
+            "control characters in a quoted line",
+            "Q\x1b]0;owned\x07,JO31AB,1, , ,(),b\r\nQQ1AA\nfake,JO31AA,1, , ,(),a\r\n",
+            {"map.txt"},
+            1,
+            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 2 lines skipped: map.svg\n",
+            "map.txt:1: Invalid callsign Q\\x1b]0;OWNED\\x07\nmap.txt:2: Invalid callsign QQ1AA\\x0aFAKE\n",
+            true},
         OutcomeCase{"unknown option",
                     kNetwork,
                     {"--colour", "map.txt"},

@@ -126,6 +126,8 @@ struct FatalCase {
   // to each point at which the fault can be noticed.
   std::vector<std::string> AllowedBefore;
   std::function<void()> ChildSetup = {};
+  // What the run says on standard error: what failed, in the system's words.
+  std::string Err = "";
 };
 
 // Files can grow to a few bytes only, so the first write of the error list fails.
@@ -167,57 +169,89 @@ TEST_P(FatalStop, EndsWithRuntimeErrorAndItsExitCode) {
   ASSERT_TRUE(EndsWithRuntimeError(run.Out, c.Code, before));
   EXPECT_NE(std::find(c.AllowedBefore.begin(), c.AllowedBefore.end(), before), c.AllowedBefore.end())
       << "console before the fatal line: " << testing::PrintToString(before);
+  EXPECT_EQ(run.Err, c.Err);
   EXPECT_EQ(ListFolder(dir.Path()), c.ListingAfter);
   ExpectFilesHold(dir, c.Entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Velcheck, FatalStop,
-    testing::Values(
-        // Creating the error list fails with EISDIR (21) before anything
-        // else is written to the console.
-        FatalCase{
-            "ErrorListIsAFolder", {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}}, {}, 21, "MAP.ERR/\nmap.txt\n", {""}},
-        FatalCase{"CaseVariantOfErrorListIsAFolder",
-                  {{"map.txt", kSoundLine}, {"map.err/", ""}},
-                  {},
-                  21,
-                  "map.err/\nmap.txt\n",
-                  {""}},
-        // A failed write of the list: an earlier list stays as it was, and
-        // none is left where there was none.
-        FatalCase{"ErrorListWriteFails",
-                  {{"map.txt", "no record\r\n"}},
-                  {},
-                  101,
-                  "map.txt\n",
-                  {"Processing MAP.TXT\n1\r"},
-                  LimitFileSize},
-        FatalCase{"ErrorListWriteFailsOverAnEarlierList",
-                  {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
-                  {},
-                  101,
-                  "MAP.ERR\nmap.txt\n",
-                  {"Processing MAP.TXT\n1\r"},
-                  LimitFileSize},
-        FatalCase{"LinkListWriteFails",
-                  {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}},
-                  {},
-                  101,
-                  "MAP.ERR\nmap.txt\n",
-                  {"Processing MAP.TXT\n1\r1 records in 1 lines\n"},
-                  LimitFileSize},
-        // The open succeeds (the error list is begun), the first read
-        // fails with EIO.
-        FatalCase{
-            "ReadFailsAfterTheOpen", {}, {{"map.txt", "/proc/self/mem"}}, 100, "map.txt\n", {"Processing MAP.TXT\n"}},
-        FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList",
-                  {{"MAP.ERR", kOldErrorList}},
-                  {{"map.txt", "/proc/self/mem"}},
-                  100,
-                  "MAP.ERR\nmap.txt\n",
-                  {"Processing MAP.TXT\n"}}),
-    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Velcheck, FatalStop,
+                         testing::Values(
+                             // Creating the error list fails with EISDIR (21) before anything
+                             // else is written to the console.
+                             FatalCase{"ErrorListIsAFolder",
+                                       {{"map.txt", kSoundLine}, {"MAP.ERR/", ""}},
+                                       {},
+                                       21,
+                                       "MAP.ERR/\nmap.txt\n",
+                                       {""},
+                                       {},
+                                       "velcheck: cannot write MAP.ERR: Is a directory\n"},
+                             FatalCase{"CaseVariantOfErrorListIsAFolder",
+                                       {{"map.txt", kSoundLine}, {"map.err/", ""}},
+                                       {},
+                                       21,
+                                       "map.err/\nmap.txt\n",
+                                       {""},
+                                       {},
+                                       "velcheck: cannot write MAP.ERR: Is a directory\n"},
+                             // A failed write of the list: an earlier list stays as it was, and
+                             // none is left where there was none.
+                             FatalCase{"ErrorListWriteFails",
+                                       {{"map.txt", "no record\r\n"}},
+                                       {},
+                                       101,
+                                       "map.txt\n",
+                                       {"Processing MAP.TXT\n1\r"},
+                                       LimitFileSize,
+                                       "velcheck: cannot write MAP.ERR: File too large\n"},
+                             FatalCase{"ErrorListWriteFailsOverAnEarlierList",
+                                       {{"map.txt", "no record\r\n"}, {"MAP.ERR", kOldErrorList}},
+                                       {},
+                                       101,
+                                       "MAP.ERR\nmap.txt\n",
+                                       {"Processing MAP.TXT\n1\r"},
+                                       LimitFileSize,
+                                       "velcheck: cannot write MAP.ERR: File too large\n"},
+                             FatalCase{"LinkListWriteFails",
+                                       {{"map.txt", kSoundLine}, {"MAP.ERR", kOldErrorList}},
+                                       {},
+                                       101,
+                                       "MAP.ERR\nmap.txt\n",
+                                       {"Processing MAP.TXT\n1\r1 records in 1 lines\n"},
+                                       LimitFileSize,
+                                       "velcheck: cannot write MAP.ERR: File too large\n"},
+                             // The open succeeds (the error list is begun), the first read
+                             // fails with EIO.
+                             FatalCase{"ReadFailsAfterTheOpen",
+                                       {},
+                                       {{"map.txt", "/proc/self/mem"}},
+                                       100,
+                                       "map.txt\n",
+                                       {"Processing MAP.TXT\n"},
+                                       {},
+                                       "velcheck: cannot read MAP.TXT: Input/output error\n"},
+                             FatalCase{"ReadFailsAfterTheOpenOverAnEarlierList",
+                                       {{"MAP.ERR", kOldErrorList}},
+                                       {{"map.txt", "/proc/self/mem"}},
+                                       100,
+                                       "MAP.ERR\nmap.txt\n",
+                                       {"Processing MAP.TXT\n"},
+                                       {},
+                                       "velcheck: cannot read MAP.TXT: Input/output error\n"}),
+                         [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.Name); });
+
+// Standard output that cannot be written: the exit status as before, and
+// on standard error what failed.
+TEST(FatalStop, StandardOutputThatFailsIsToldOnStandardError) {
+  ScratchDir dir;
+  MakeEntries(dir, {{"map.txt", kSoundLine}});
+  const TestSupport::RunResult run = RunVelcheck(dir.Path(), {"map.txt"}, [] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
+  });
+  EXPECT_EQ(run.ExitCode, 101);
+  EXPECT_EQ(run.Err, "velcheck: cannot write standard output: No space left on device\n");
+}
 
 // A map file whose station index cannot fit in the address space that the
 // run is given: the run stops with 203 somewhere in the record phase.

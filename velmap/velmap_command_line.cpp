@@ -41,7 +41,7 @@ VelmapCommand Refused(std::string problem) {
 
 }  // namespace
 
-VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments) {
+VelmapCommand ReadVelmapCommandLine(const std::vector<std::string>& arguments) {
   VelmapCommand command;
   std::vector<std::string> names;
   bool optionsEnded = false;

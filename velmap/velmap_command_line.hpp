@@ -16,6 +16,6 @@ struct VelmapCommand {
   std::string Problem;  // why the command line is refused
 };
 
-VelmapCommand ReadCommandLine(const std::vector<std::string>& arguments);
+VelmapCommand ReadVelmapCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const kVelmapHelp;

@@ -45,7 +45,7 @@ std::string Summary(const NetworkCounts& counts, std::size_t skippedLines, const
 
 int RunVelmap(int argc, char** argv) {
   NameFailingProgram("velmap");
-  const VelmapCommand command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const VelmapCommand command = ReadVelmapCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.Task) {
     case VelmapCommand::Action::ShowHelp: WriteOut(kVelmapHelp); return kDone;
     case VelmapCommand::Action::ShowVersion: WriteOutLine(VersionLine("velmap")); return kDone;

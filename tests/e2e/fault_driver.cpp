@@ -1,9 +1,9 @@
-// velcheck, keldoran or velfix, run with planned system-call faults, for the
-// fault sweep:
+// velcheck, keldoran, velfix or velmap, run with planned system-call faults,
+// for the fault sweep and the tests that hold a run at a known point:
 //
 //   fault_driver PROGRAM PLAN [ARGUMENT...]
 //
-// PROGRAM is "velcheck", "keldoran" or "velfix", and the ARGUMENTs are its own. PLAN
+// PROGRAM is "velcheck", "keldoran", "velfix" or "velmap", and the ARGUMENTs are its own. PLAN
 // is "-" for a clean run, or faults "KIND:NTH:ERRNO" joined by ',' (KIND the
 // number of a SystemCall): the NTH call of that kind fails with ERRNO; or
 // "hold:KIND:NTH": right before the NTH call of that kind the driver creates
@@ -28,6 +28,7 @@
 #include "sorter_run.hpp"
 #include "system_calls.hpp"
 #include "velfix_run.hpp"
+#include "velmap_run.hpp"
 #include "work_blocks.hpp"
 
 namespace {
@@ -89,11 +90,12 @@ int SorterBody(int argc, char** argv) { return RunSorter(std::vector<std::string
 int main(int argc, char** argv) {
   if (argc < 3 || !ApplyPlan(argv[2])) return 64;
   const std::string_view program = argv[1];
-  if (program != "velcheck" && program != "keldoran" && program != "velfix") return 64;
+  if (program != "velcheck" && program != "keldoran" && program != "velfix" && program != "velmap") return 64;
   std::atexit(ReportCalls);
   ForceMachineWorkPlan({4, 1});
   ExitWithResultOf(program == "velcheck"   ? CheckerBody
                    : program == "keldoran" ? SorterBody
-                                           : RunVelfix,
+                   : program == "velfix"   ? RunVelfix
+                                           : RunVelmap,
                    argc - 2, argv + 2);
 }

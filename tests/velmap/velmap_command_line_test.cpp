@@ -6,7 +6,7 @@ namespace {
 
 using Action = VelmapCommand::Action;
 
-TEST(ReadCommandLine, NamesOptionsAndRefusals) {
+TEST(ReadVelmapCommandLine, NamesOptionsAndRefusals) {
   struct Case {
     std::vector<std::string> Arguments;
     Action Task;
@@ -41,7 +41,7 @@ TEST(ReadCommandLine, NamesOptionsAndRefusals) {
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& argument : c.Arguments) shown += " [" + argument + "]";
-    const VelmapCommand command = ReadCommandLine(c.Arguments);
+    const VelmapCommand command = ReadVelmapCommandLine(c.Arguments);
     EXPECT_EQ(command.Task, c.Task) << shown;
     EXPECT_EQ(command.Problem, c.Problem) << shown;
     if (c.Task != Action::Draw) continue;

@@ -253,11 +253,6 @@ void RestartReplacement(FileReplacement& replacement) {
   if (SysFtruncate(writer.Fd, 0) != 0 || SysLseek(writer.Fd, 0, SEEK_SET) != 0) FailWriting(writer);
 }
 
-const std::string& NameReplacementFile(FileReplacement& replacement) {
-  if (replacement.TemporaryPath.empty()) NameUnnamedFile(replacement);
-  return replacement.TemporaryPath;
-}
-
 std::string CommitReplacement(FileReplacement& replacement) {
   TextWriter& writer = replacement.Writer;
   FlushText(writer);

@@ -54,12 +54,6 @@ int BeginReplacement(FileReplacement& replacement, std::string_view name, LinkAt
 // Drops everything written so far: the file starts again empty.
 void RestartReplacement(FileReplacement& replacement);
 
-// The temporary file's name, given to it now where it has none yet, for a
-// writer that must open the file by its name (a database library, say). What
-// that writer puts in the file takes the target's place as CommitReplacement
-// puts the file there; the writer must have closed the file by then.
-const std::string& NameReplacementFile(FileReplacement& replacement);
-
 // Puts the written file in the target's place and returns an empty text.
 // With `readAs` set, a target that is no longer that file in that state
 // (someone changed, replaced or removed it meanwhile) is left as it is: the

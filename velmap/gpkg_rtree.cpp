@@ -105,16 +105,23 @@ bool PutNodeOf(const RtreeTables& tables, std::int64_t number, const Cell* cells
   return true;
 }
 
+// The node size that SQLite chose for this file's pages (the root has it),
+// 0 when it cannot be read. The query is finalized before any node is
+// written: finalized after a failed write, it would clear the error that
+// tells the failure's reason.
+std::size_t NodeSize(sqlite3* database, const std::string& quoted) {
+  const Statement size = Prepare(database, "SELECT length(data) FROM " + quoted + "_node\" WHERE nodeno = 1;");
+  if (!size || sqlite3_step(size.get()) != SQLITE_ROW) return 0;
+  return static_cast<std::size_t>(sqlite3_column_int64(size.get(), 0));
+}
+
 }  // namespace
 
 bool FillRtree(sqlite3* database, const std::string& table, std::vector<IndexBox> boxes) {
   if (boxes.empty()) return true;  // the new table's root is an empty leaf
   const std::string quoted = "\"" + table;
-  // The node size is the one SQLite chose for this file's pages (the root
-  // has it), and tells how many cells a node holds.
-  const Statement size = Prepare(database, "SELECT length(data) FROM " + quoted + "_node\" WHERE nodeno = 1;");
-  if (!size || sqlite3_step(size.get()) != SQLITE_ROW) return false;
-  const auto nodeSize = static_cast<std::size_t>(sqlite3_column_int64(size.get(), 0));
+  // The node size tells how many cells a node holds.
+  const std::size_t nodeSize = NodeSize(database, quoted);
   const std::size_t perNode = nodeSize < 4 ? 0 : (nodeSize - 4) / 24;
   if (perNode < 2) return false;
   const RtreeTables tables{Prepare(database, "INSERT OR REPLACE INTO " + quoted + "_node\" VALUES (?, ?);"),

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,22 @@ namespace {
 // "GPKG", and 1.3.0 as the version.
 constexpr int kApplicationId = 0x47504B47;
 constexpr int kUserVersion = 10300;
+// SQLite's default, fixed so that the file, whose spatial index takes the
+// size of its nodes from the page, does not depend on how SQLite was built.
+constexpr int kPageSize = 4096;
+
+// A database in memory of its own: the memdb VFS keeps it in one block,
+// which sqlite3_serialize hands out without a copy. A name that began with
+// '/' would make it a block that connections share, which only comes out
+// copied.
+constexpr const char* kMemoryFile = "file:velmap-gpkg?vfs=memdb";
+// The block may grow to just under SQLite's largest allocation, 0x7FFFFF00
+// bytes, not only to its default 1 GiB; past that the write fails as a full
+// database, which tells the reason apart from exhausted memory.
+constexpr sqlite3_int64 kLargestFile = 0x7FFFFEFF;
+// The sink's buffer takes a piece at a time and writes it out: the whole
+// file handed over at once would be copied into it.
+constexpr sqlite3_int64 kPiece = 1 << 16;
 
 // The SRS rows that every GeoPackage holds: WGS 84 and the two undefined systems.
 constexpr std::string_view kSchema = R"sql(
@@ -93,6 +111,13 @@ struct CloseDatabase {
   void operator()(sqlite3* database) const { sqlite3_close(database); }
 };
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+// False, with errno the reason of SQLite's last failure.
+bool Failed(sqlite3* database) {
+  const int code = database == nullptr ? SQLITE_NOMEM : sqlite3_errcode(database);
+  errno = code == SQLITE_NOMEM ? ENOMEM : code == SQLITE_FULL ? EFBIG : 0;
+  return false;
+}
 
 bool Execute(sqlite3* database, const std::string& sql) {
   return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -278,27 +303,35 @@ bool WriteLinks(sqlite3* database, const NetworkModel& network) {
 
 }  // namespace
 
-bool WriteGeoPackage(const NetworkModel& network, const std::string& path) {
+bool WriteGeoPackage(const NetworkModel& network, const PictureSink& sink) {
   sqlite3* opened = nullptr;
-  const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+  const int status =
+      sqlite3_open_v2(kMemoryFile, &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
   Database database(opened);
-  if (status != SQLITE_OK) return false;
-  // The file is new and takes its place only when complete, and the caller
-  // syncs it: SQLite needs neither a journal nor syncs of its own.
-  const std::string settings =
-      "PRAGMA application_id = " + std::to_string(kApplicationId) +
-      "; PRAGMA user_version = " + std::to_string(kUserVersion) +
-      "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
-      " PRAGMA locking_mode = EXCLUSIVE;";
-  const bool written = Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
-                       Execute(database.get(), std::string(kSchema)) &&
-                       Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
-                       Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
-                       Execute(database.get(),
-                               "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
-                               "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
-                       WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
-                       Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
-                       Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
-  return sqlite3_close(database.release()) == SQLITE_OK && written;
+  if (status != SQLITE_OK) return Failed(database.get());
+  sqlite3_int64 largest = kLargestFile;
+  if (sqlite3_file_control(database.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &largest) != SQLITE_OK)
+    return Failed(database.get());
+  // What SQLite would put into a temporary file stays in memory too.
+  const std::string settings = "PRAGMA page_size = " + std::to_string(kPageSize) +
+                               "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
+                               "; PRAGMA temp_store = MEMORY;";
+  const bool built = Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
+                     Execute(database.get(), std::string(kSchema)) &&
+                     Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
+                     Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
+                     Execute(database.get(),
+                             "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
+                             "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
+                     WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
+                     Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
+                     Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
+  if (!built) return Failed(database.get());
+  sqlite3_int64 size = 0;
+  const unsigned char* bytes = sqlite3_serialize(database.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+  if (bytes == nullptr) return Failed(database.get());
+  for (sqlite3_int64 at = 0; at < size; at += kPiece)
+    sink({reinterpret_cast<const char*>(bytes) + at, static_cast<std::size_t>(std::min(kPiece, size - at))});
+  return true;
 }

@@ -7,10 +7,12 @@
 // what the field `feature` would tell), each with the spatial index of the
 // R-tree extension. A station that is not placed, and a link to one, is a
 // row whose geometry is null.
-#include <string>
-
 #include "network_model.hpp"
+#include "picture_sink.hpp"
 
-// Writes into the empty file at `path`, which SQLite opens by its name;
-// false when SQLite fails (a full disk, say).
-bool WriteGeoPackage(const NetworkModel& network, const std::string& path);
+// SQLite builds the whole file in memory, where no kill can leave a part of
+// it behind, and only then are its bytes handed to `sink`, a piece at a
+// time. False when SQLite fails, with nothing handed on and errno telling
+// why: ENOMEM when memory runs out, EFBIG when the file would outgrow the
+// 2 GiB block that holds it, 0 for anything else.
+bool WriteGeoPackage(const NetworkModel& network, const PictureSink& sink);

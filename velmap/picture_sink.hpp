@@ -1,6 +1,7 @@
 #pragma once
 // Where a picture that is written piece by piece goes: a file, or a string
-// in the tests. Large networks are never held whole in memory.
+// in the tests. Large networks are never held whole in memory, but for the
+// GeoPackage, which SQLite builds there before its first piece goes out.
 #include <functional>
 #include <string_view>
 

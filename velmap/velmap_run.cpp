@@ -79,9 +79,6 @@ int RunVelmap(int argc, char** argv) {
   // replace the file that standard output was redirected to.
   const bool through = IsWrittenThrough(pictureName);
   const PictureKind kind = PictureKindOf(pictureName);
-  // SQLite opens, reads back and syncs the file it writes.
-  if (through && kind == PictureKind::GeoPackage)
-    return RefuseRun("cannot write the picture " + pictureName + ": a GeoPackage needs a regular file");
   FileReplacement replacement;
   TextWriter throughWriter;
   if (const int error =
@@ -94,8 +91,7 @@ int RunVelmap(int argc, char** argv) {
   } else if (kind == PictureKind::Kml) {
     WriteKml(network, mapName, toFile);
   } else if (kind == PictureKind::GeoPackage) {
-    // SQLite writes the file itself, by its name.
-    if (!WriteGeoPackage(network, NameReplacementFile(replacement))) FailWriting(replacement.Writer);
+    if (!WriteGeoPackage(network, toFile)) FailWriting(writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {

@@ -21,8 +21,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,7 +28,6 @@
 #include "dot_parser.hpp"
 #include "dot_writer.hpp"
 #include "fuzz_check.hpp"
-#include "fuzz_scratch_folder.hpp"
 #include "geojson_writer.hpp"
 #include "gpkg_writer.hpp"
 #include "json_parser.hpp"
@@ -490,12 +487,15 @@ void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
   FUZZ_CHECK(!rows.Next());
 }
 
+// The file's bytes, as the writer handed them on, opened in place as a database.
 void CheckGeoPackage(const NetworkModel& network) {
-  const std::string path = FuzzScratchFolder("velmap-fuzz") + "/net.gpkg";
-  std::ofstream(path, std::ios::trunc).close();  // the empty file that the writer fills
-  FUZZ_CHECK(WriteGeoPackage(network, path));
+  std::string bytes;
+  FUZZ_CHECK(WriteGeoPackage(network, [&bytes](std::string_view part) { bytes += part; }));
   sqlite3* database = nullptr;
-  FUZZ_CHECK(sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+  FUZZ_CHECK(sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+  FUZZ_CHECK(sqlite3_deserialize(database, "main", reinterpret_cast<unsigned char*>(bytes.data()),
+                                 static_cast<sqlite3_int64>(bytes.size()), static_cast<sqlite3_int64>(bytes.size()),
+                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK);
   FUZZ_CHECK(SingleNumber(database, "PRAGMA application_id") == 0x47504B47);
   FUZZ_CHECK(SingleNumber(database, "PRAGMA user_version") == 10300);
   CheckGeoPackageStations(database, network);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "program_exit.hpp"
@@ -130,25 +129,6 @@ TEST_F(FileReplacementTest, ARestartedFileHoldsOnlyWhatCameAfter) {
   EXPECT_EQ(ReadFile("list.err"), "old\r\n");
   CommitReplacement(replacement);
   EXPECT_EQ(ReadFile("list.err"), "after\r\n");
-}
-
-// A writer that opens the file by its name (a database library) fills the
-// named temporary file beside the target; the commit puts it in place.
-TEST_F(FileReplacementTest, AFileWrittenByItsNameTakesTheTargetsPlace) {
-  WriteFile("net.gpkg", "old");
-  ::chmod(PathOf("net.gpkg").c_str(), 0640);
-  FileReplacement replacement;
-  ASSERT_EQ(BeginReplacement(replacement, PathOf("net.gpkg")), 0);
-  const std::string path = NameReplacementFile(replacement);
-  EXPECT_EQ(NameReplacementFile(replacement), path);  // named once
-  EXPECT_EQ(std::filesystem::path(path).parent_path(), folder_);
-  EXPECT_NE(std::filesystem::path(path).filename(), "net.gpkg");
-  std::ofstream(path, std::ios::binary) << "new";
-  EXPECT_EQ(ReadFile("net.gpkg"), "old");
-  CommitReplacement(replacement);
-  EXPECT_EQ(ReadFile("net.gpkg"), "new");
-  EXPECT_EQ(ModeOf("net.gpkg"), 0640u);
-  EXPECT_EQ(TestSupport::ListFolder(folder_), "net.gpkg\n");
 }
 
 TEST_F(FileReplacementTest, ATargetThatCannotBeOpenedIsReported) {

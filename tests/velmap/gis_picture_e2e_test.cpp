@@ -4,19 +4,27 @@
 // antimeridian), by node's strict UTF-8 and JSON parsers and by xmllint,
 // and turned into Shapefiles by ogr2ogr; faulty lines, exit status and a
 // failed write as for the SVG picture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_program.hpp"
 #include "scratch_dir.hpp"
+#include "system_calls.hpp"
 #include "velmap_runs.hpp"
 
 namespace {
@@ -27,6 +35,8 @@ using TestSupport::RunResult;
 using TestSupport::ScratchDir;
 using TestSupport::WriteFileBytes;
 using namespace VelmapRuns;
+
+const std::filesystem::path kFaultDriver = FAULT_DRIVER_PATH;
 
 // A station's callsign, or a link's two ends, to its layer and geometry type.
 using Geometries = std::map<std::string, std::string>;
@@ -354,6 +364,72 @@ TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
     const RunResult read = RunTool(RequiredTool("ogrinfo"), {"-ro", "-q", "net.gpkg", "-sql", query}, dir);
     EXPECT_EQ(read.ExitCode, 0) << read.Err;
     EXPECT_NE(read.Out.find(answer), std::string::npos) << query << "\n" << read.Out;
+  }
+}
+
+// The GeoPackage is whole in memory before its first byte goes out, so a
+// pipe takes it as it takes any other picture; GDAL reads what came through.
+TEST(VelmapGeoPackage, IsWrittenThroughAPipe) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  const std::filesystem::path pipe = dir / "net.gpkg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The test holds the pipe open for writing too, so that its reader sees
+  // the end only after the run, not before the run has opened it.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int holder = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::string bytes;
+  std::thread drain([&] {
+    char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  });
+  const RunResult run = RunVelmap(dir, {"map.txt", "net.gpkg"});
+  ::close(holder);
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, kNetworkSummary + "net.gpkg\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(ListFolder(dir.Path()), "map.txt\nnet.gpkg\n");
+
+  ASSERT_TRUE(bytes.starts_with(std::string("SQLite format 3", 16))) << bytes.size() << " bytes";
+  WriteFileBytes(dir / "copy.gpkg", bytes);
+  const RunResult summary = RunTool(RequiredTool("ogrinfo"), {"-ro", "-al", "-so", "copy.gpkg"}, dir);
+  EXPECT_EQ(summary.ExitCode, 0) << summary.Err;
+  EXPECT_NE(summary.Out.find("Layer name: stations\nGeometry: Point\nFeature Count: 6\n"), std::string::npos)
+      << summary.Out;
+  EXPECT_NE(summary.Out.find("Layer name: links\nGeometry: Multi Line String\nFeature Count: 5\n"), std::string::npos)
+      << summary.Out;
+}
+
+// The file gets a name only at the commit: a run killed while the
+// GeoPackage's bytes go out, or at the sync right before the rename, leaves
+// the earlier picture as it was and no temporary file beside it.
+TEST(VelmapGeoPackage, AKilledRunLeavesNoTemporaryFile) {
+  const std::pair<const char*, SystemCall> holds[] = {
+      {"the first write", SystemCall::Write},
+      {"the sync before the rename", SystemCall::Fsync},
+  };
+  for (const auto& [name, call] : holds) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    WriteFileBytes(dir / "map.txt", kNetwork);
+    WriteFileBytes(dir / "net.gpkg", "the earlier picture");
+    const pid_t run = TestSupport::StartInBackground(
+        kFaultDriver, {"velmap", "hold:" + std::to_string(static_cast<int>(call)) + ":1", "map.txt", "net.gpkg"},
+        dir.Path());
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(dir / "held"); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(std::filesystem::exists(dir / "held")) << "the run never reached its hold";
+    ::kill(run, SIGKILL);
+    const int status = TestSupport::WaitForChild(run);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before the kill: " << status;
+    EXPECT_EQ(ListFolder(dir.Path()), "held\nmap.txt\nnet.gpkg\n");
+    const std::string picture = ReadFileBytes(dir / "net.gpkg").value_or("");
+    EXPECT_TRUE(picture == "the earlier picture") << "replaced by " << picture.size() << " bytes";
   }
 }
 

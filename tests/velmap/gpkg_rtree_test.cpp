@@ -113,4 +113,24 @@ TEST(FillRtree, MakesATreeSqliteReadsQueriesAndEdits) {
   }
 }
 
+// A tree that outgrows its file, spilled page by page from a small cache,
+// fails with SQLite's reason still at hand: the GeoPackage's writer tells
+// a file too large from memory that ran out by it.
+TEST(FillRtree, AFullFileRemainsTheReasonOfTheFailure) {
+  sqlite3* opened = nullptr;
+  ASSERT_EQ(sqlite3_open_v2("file:full-index?vfs=memdb", &opened,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr),
+            SQLITE_OK);
+  const Database database(opened);
+  sqlite3_int64 largest = 64 * 1024;
+  ASSERT_EQ(sqlite3_file_control(opened, "main", SQLITE_FCNTL_SIZE_LIMIT, &largest), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(opened,
+                         "PRAGMA cache_size = 10; BEGIN;"
+                         "CREATE VIRTUAL TABLE boxes USING rtree(id, minx, maxx, miny, maxy);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(FillRtree(opened, "boxes", Boxes(20000)));
+  EXPECT_EQ(sqlite3_errcode(opened), SQLITE_FULL) << sqlite3_errmsg(opened);
+}
+
 }  // namespace

@@ -474,18 +474,6 @@ TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
   EXPECT_EQ(ListFolder(dir.Path()), "log\nmap.txt\n");
 }
 
-// SQLite reads back and syncs the file it writes, which a pipe is not: the
-// run is refused before anything is opened, so no reader is waited for.
-TEST(VelmapRun, AGeoPackageIsNotWrittenThroughAPipe) {
-  ScratchDir dir;
-  WriteFileBytes(dir / "map.txt", kNetwork);
-  ASSERT_EQ(::mkfifo((dir / "net.gpkg").c_str(), 0600), 0);
-  const RunResult run = RunVelmap(dir, {"map.txt", "net.gpkg"});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, "velmap: cannot write the picture net.gpkg: a GeoPackage needs a regular file\n");
-  EXPECT_TRUE(std::filesystem::is_fifo(dir / "net.gpkg"));
-}
-
 // A write that fails halfway (a full disk) ends the run with a message and
 // status 2; the picture of an earlier run stays as it was and nothing else
 // is left behind.

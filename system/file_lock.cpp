@@ -61,6 +61,8 @@ int LockFileBeingRead(TextReader& reader, std::string_view dosName, FileLock& lo
   }
 }
 
+FileLock::~FileLock() { ReleaseFileLock(*this); }
+
 void ReleaseFileLock(FileLock& lock) {
   if (lock.Fd < 0) return;
   CloseLockDescriptor(lock.Fd);

@@ -9,8 +9,14 @@
 
 #include "text_file.hpp"
 
+// Released when it goes, too: a run that ends early within a test's process
+// (see EndProgramsWith) leaves no lock, nor a descriptor, behind.
 struct FileLock {
   int Fd = -1;  // holds the lock; -1 when none is held
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
 };
 
 // Waits for the lock on the file that `reader` has just opened as `dosName`

@@ -268,7 +268,7 @@ std::string CommitReplacement(FileReplacement& replacement) {
     ForgetInterruptRemovals();
   }
   StopInterruptCleanup();
-  TellOwnershipLost(replacement);
+  if (kept.empty()) TellOwnershipLost(replacement);
   const int fd = writer.Fd;
   writer.Fd = -1;
   // Synced, the file holds all it will: what the close still reports is

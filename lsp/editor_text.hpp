@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "map_model.hpp"
+#include "text_edit.hpp"
 
 enum class PositionEncoding : std::uint8_t { Utf16, Utf8 };
 

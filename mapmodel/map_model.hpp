@@ -13,6 +13,7 @@
 
 #include "map_records.hpp"
 #include "odd_links.hpp"
+#include "text_edit.hpp"
 
 struct MapModel {
   std::size_t HeaderLines = 0;  // the header block's, at most every line
@@ -24,13 +25,6 @@ struct MapModel {
 
 // `text` is a map text before its first character 26.
 MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines);
-
-// The bytes from Start to before End replaced by Length bytes.
-struct TextEdit {
-  std::size_t Start = 0;
-  std::size_t End = 0;
-  std::size_t Length = 0;
-};
 
 // Brings the model of a text up to the text after the edit (`text`, whose
 // header block has `headerLines` lines, neither with a character 26).

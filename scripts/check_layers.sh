@@ -17,8 +17,9 @@ declare -A allowed=(
   [sorter]="sorter console system text"
   [velmap]="velmap checker system text"
   [mapmodel]="mapmodel checker system text"
-  [velfix]="velfix mapmodel checker system text"
-  [lsp]="lsp velfix velmap sorter mapmodel checker system text"
+  [repairs]="repairs mapmodel checker system text"
+  [velfix]="velfix repairs mapmodel checker system text"
+  [lsp]="lsp repairs velmap sorter mapmodel checker system text"
 )
 folders=()
 for folder in "${!allowed[@]}"; do [[ -d $folder ]] && folders+=("$folder"); done

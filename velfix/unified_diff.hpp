@@ -13,14 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// `Length` bytes from `Start` give way to `Replacement`. Neither holds a
-// line feed; the changes of a diff come in ascending order and do not overlap.
-struct ByteChange {
-  std::size_t Start;
-  std::size_t Length;
-  std::string Replacement;
-  bool operator==(const ByteChange&) const = default;
-};
+#include "byte_change.hpp"
 
 // "--- NAME", "+++ NAME" (a tab behind a NAME with a blank), then hunks "@@ -a,b +c,d @@" with three lines of
 // context, two hunks merged when their context would meet; a last line

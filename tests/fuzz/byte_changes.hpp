@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_change.hpp"
 #include "fuzz_check.hpp"
-#include "unified_diff.hpp"
 
 inline std::string Changed(std::string_view text, const std::vector<ByteChange>& changes) {
   std::string changed;

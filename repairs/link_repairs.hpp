@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_change.hpp"
 #include "error_list.hpp"
 #include "station_index.hpp"
-#include "unified_diff.hpp"
 #include "work_blocks.hpp"
 
 struct RepairOptions {

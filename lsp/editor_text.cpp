@@ -35,17 +35,23 @@ char32_t UpperGlyph(unsigned char byte) {
   return kGlyphs[byte - 128];
 }
 
-// A glyph that makes a text one of the code page.
-bool IsWideGlyph(char32_t c) { return c > 0xFF && UpperCodeOf(c); }
-
-std::optional<char> ByteOf(char32_t c, bool codePage) {
-  if (c < 0x80 || (!codePage && c <= 0xFF)) return static_cast<char>(c);
-  return codePage ? UpperCodeOf(c) : std::nullopt;
+std::optional<char> ByteOf(char32_t c, FileEncoding encoding) {
+  if (c < 0x80 || (encoding == FileEncoding::Latin1 && c <= 0xFF)) return static_cast<char>(c);
+  return encoding == FileEncoding::CodePage437 ? UpperCodeOf(c) : std::nullopt;
 }
 
-char32_t CharacterOfByte(char byte, bool codePage) {
+char32_t CharacterOfByte(char byte, FileEncoding encoding) {
   const auto code = static_cast<unsigned char>(byte);
-  return code < 0x80 || !codePage ? code : UpperGlyph(code);
+  return code < 0x80 || encoding == FileEncoding::Latin1 ? code : UpperGlyph(code);
+}
+
+// The byte that stands for the editor's character, in the text's form of line ends.
+std::optional<char> TextByteOf(const EditorText& text, char32_t c) {
+  return text.LfLineEnds && c == '\n' ? '\r' : ByteOf(c, text.Encoding);
+}
+
+char32_t TextCharacterOf(const EditorText& text, char byte) {
+  return text.LfLineEnds && byte == '\r' ? '\n' : CharacterOfByte(byte, text.Encoding);
 }
 
 using UnmappedList = std::vector<std::pair<std::size_t, char32_t>>;
@@ -61,41 +67,15 @@ char32_t CharacterAt(const EditorText& text, std::size_t index) {
     const auto found = UnmappedFrom(text.Unmapped, index);
     if (found != text.Unmapped.end() && found->first == index) return found->second;
   }
-  return CharacterOfByte(text.Bytes[index], text.CodePage);
+  return TextCharacterOf(text, text.Bytes[index]);
 }
 
 // Puts the byte of the character at `index`, or a '?' and the character
 // on the side (appended: the caller goes in index order).
 void PutCharacter(EditorText& text, std::size_t index, char32_t c, UnmappedList& unmapped) {
-  const std::optional<char> byte = ByteOf(c, text.CodePage);
+  const std::optional<char> byte = TextByteOf(text, c);
   if (!byte) unmapped.emplace_back(index, c);
-  if (text.CodePage && IsWideGlyph(c)) ++text.WideGlyphs;
   text.Bytes[index] = byte.value_or('?');
-}
-
-// Reads the whole text anew as one of the code page or not.
-void Remap(EditorText& text, bool codePage) {
-  const UnmappedList old = std::move(text.Unmapped);
-  const bool was = text.CodePage;
-  text.Unmapped.clear();
-  text.CodePage = codePage;
-  text.WideGlyphs = 0;
-  auto next = old.begin();
-  for (std::size_t at = 0; at < text.Bytes.size(); ++at) {
-    const bool wasUnmapped = next != old.end() && next->first == at;
-    if (!wasUnmapped && static_cast<unsigned char>(text.Bytes[at]) < 0x80) continue;  // ASCII reads alike
-    PutCharacter(text, at, wasUnmapped ? (next++)->second : CharacterOfByte(text.Bytes[at], was), text.Unmapped);
-  }
-}
-
-std::size_t WideGlyphsIn(const EditorText& text, std::size_t start, std::size_t end) {
-  if (!text.CodePage) return 0;
-  std::size_t count = 0;
-  for (std::size_t at = start; at < end; ++at) {
-    const auto code = static_cast<unsigned char>(text.Bytes[at]);
-    if (code >= 0x80 && UpperGlyph(code) > 0xFF) ++count;
-  }
-  return count;
 }
 
 std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
@@ -117,6 +97,13 @@ std::size_t LineEnd(const EditorText& text, std::size_t line) {
   return end;
 }
 
+// The editor's LFs become the bytes' CRs, or the other way round; the lines
+// stay where they are.
+void ReadLineEndsAnew(EditorText& text, bool lfLineEnds) {
+  std::replace(text.Bytes.begin(), text.Bytes.end(), lfLineEnds ? '\n' : '\r', lfLineEnds ? '\r' : '\n');
+  text.LfLineEnds = lfLineEnds;
+}
+
 void FindLineStarts(EditorText& text) {
   text.LineStarts.assign(1, 0);
   const std::string& bytes = text.Bytes;
@@ -129,23 +116,20 @@ void FindLineStarts(EditorText& text) {
 
 }  // namespace
 
-void SetEditorText(EditorText& text, std::string utf8) {
-  bool codePage = false;
-  for (std::size_t at = 0; at < utf8.size() && !codePage;)
-    if (static_cast<unsigned char>(utf8[at]) < 0x80)
-      ++at;
-    else
-      codePage = IsWideGlyph(NextCharacter(utf8, at));
+void SetEditorText(EditorText& text, std::string utf8, FileEncoding encoding) {
   // Each character takes one byte or more in UTF-8, so its byte is written
   // where it has been read already.
+  text.Returns = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\r'));
+  text.LfLineEnds = text.Returns == 0;
   text.Bytes = std::move(utf8);
-  text.CodePage = codePage;
-  text.WideGlyphs = 0;
+  text.Encoding = encoding;
   text.Unmapped.clear();
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.Bytes.size(); ++count) {
-    if (static_cast<unsigned char>(text.Bytes[at]) < 0x80) {
-      text.Bytes[count] = text.Bytes[at++];
+    const char byte = text.Bytes[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      text.Bytes[count] = text.LfLineEnds && byte == '\n' ? '\r' : byte;
+      ++at;
       continue;
     }
     PutCharacter(text, count, NextCharacter(text.Bytes, at), text.Unmapped);
@@ -155,29 +139,45 @@ void SetEditorText(EditorText& text, std::string utf8) {
   FindLineStarts(text);
 }
 
+void RecodeEditorText(EditorText& text, FileEncoding encoding) {
+  if (encoding == text.Encoding) return;
+  const UnmappedList old = std::move(text.Unmapped);
+  const FileEncoding was = text.Encoding;
+  text.Unmapped.clear();
+  text.Encoding = encoding;
+  auto next = old.begin();
+  for (std::size_t at = 0; at < text.Bytes.size(); ++at) {
+    const bool wasUnmapped = next != old.end() && next->first == at;
+    if (!wasUnmapped && static_cast<unsigned char>(text.Bytes[at]) < 0x80) continue;  // ASCII reads alike
+    PutCharacter(text, at, wasUnmapped ? (next++)->second : CharacterOfByte(text.Bytes[at], was), text.Unmapped);
+  }
+}
+
 std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
                                      std::string_view utf8, PositionEncoding encoding) {
   const std::size_t start = IndexOf(text, from, encoding);
   const std::size_t end = IndexOf(text, to, encoding);
   if (start > end) return std::nullopt;
-  const std::size_t oldSize = text.Bytes.size();
   std::u32string inserted;
-  std::size_t wide = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
-    inserted.push_back(NextCharacter(utf8, at));
-    if (IsWideGlyph(inserted.back())) ++wide;
-  }
-  const bool codePage = (text.CodePage ? text.WideGlyphs - WideGlyphsIn(text, start, end) : 0) + wide > 0;
-  const bool remapped = codePage != text.CodePage;
-  if (remapped) Remap(text, codePage);
-  text.WideGlyphs -= WideGlyphsIn(text, start, end);
+  for (std::size_t at = 0; at < utf8.size();) inserted.push_back(NextCharacter(utf8, at));
+  // The editor's CRs after the edit: with none, its LFs are the file's line ends.
+  const std::size_t oldSize = text.Bytes.size();
+  const auto returns = static_cast<std::size_t>(std::count(inserted.begin(), inserted.end(), U'\r'));
+  const std::size_t replaced =
+      text.LfLineEnds
+          ? 0
+          : static_cast<std::size_t>(std::count(text.Bytes.begin() + start, text.Bytes.begin() + end, '\r'));
+  const bool lfLineEnds = text.Returns - replaced + returns == 0;
+  const bool reread = lfLineEnds != text.LfLineEnds;
+  if (reread) ReadLineEndsAnew(text, lfLineEnds);
+  text.Returns = text.Returns - replaced + returns;
 
   EditorText replacement;
-  replacement.CodePage = text.CodePage;
+  replacement.Encoding = text.Encoding;
+  replacement.LfLineEnds = text.LfLineEnds;
   replacement.Bytes.resize(inserted.size());
   UnmappedList added;
   for (std::size_t at = 0; at < inserted.size(); ++at) PutCharacter(replacement, at, inserted[at], added);
-  text.WideGlyphs += replacement.WideGlyphs;
   // The string would double its room (even when asked to reserve) where a
   // character typed outgrows it, which for a large document is many times
   // the file: a text that outgrows its room is copied into a little more.
@@ -212,7 +212,7 @@ std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from,
     if (at + 1 < limit) starts.push_back(at + 1);
   }
   for (const std::size_t kept : after) starts.push_back(kept + bytes.size() - (end - start));
-  if (remapped) return TextEdit{0, oldSize, text.Bytes.size()};
+  if (reread) return TextEdit{0, oldSize, text.Bytes.size()};
   return TextEdit{start, end, bytes.size()};
 }
 
@@ -249,9 +249,20 @@ std::string EditorUtf8(const EditorText& text) {
   return utf8;
 }
 
-std::string Utf8OfBytes(std::string_view bytes, bool codePage) {
+std::string EditorUtf8OfBytes(const EditorText& text, std::string_view bytes) {
   std::string utf8;
   utf8.reserve(bytes.size());
-  for (const char byte : bytes) AppendUtf8(utf8, CharacterOfByte(byte, codePage));
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    // The file's CR LF is one line end, an LF in the editor's text.
+    if (text.LfLineEnds && bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    AppendUtf8(utf8, TextCharacterOf(text, bytes[at]));
+  }
+  return utf8;
+}
+
+std::string Utf8OfBytes(std::string_view bytes, FileEncoding encoding) {
+  std::string utf8;
+  utf8.reserve(bytes.size());
+  for (const char byte : bytes) AppendUtf8(utf8, CharacterOfByte(byte, encoding));
   return utf8;
 }

@@ -1,17 +1,21 @@
 #pragma once
 // A document as the editor holds it, kept as the map file's bytes: one byte
-// for each of the editor's Unicode characters. Characters 0 to 255 stand
-// for themselves, unless the text holds a glyph of the code page's upper
-// half that lies beyond them (a box drawing character, say): then it is read
-// as code page 437, and every character of 128 and above stands for the
-// byte whose glyph it is. Either way a byte turns back into the character it
-// came from, so texts round-trip. A character that stands for no byte is a
-// '?' among the bytes, and the character itself is kept on the side.
+// for each of the editor's Unicode characters. Which byte a character of 128
+// and above stands for is the setting `velmark.encoding`, never a guess:
+// code page 437, the format's own, by its glyph (ü is 0x81), or Latin-1, by
+// its number. A byte turns back into the character it came from, so texts
+// round-trip. A character that stands for no byte is a '?' among the bytes,
+// and the character itself is kept on the side.
 //
-// Positions are the editor's: lines end at CR LF, CR or LF (an LF alone is
-// part of a map-file line, yet the editor shows a new line there), and a
-// column counts UTF-16 code units, or UTF-8 bytes when the client asked;
-// both are worked out from the bytes of the line asked for.
+// Line ends: a text with a CR in it is read byte for byte, as the file is
+// (an LF alone is part of a map-file line, yet the editor shows a new line
+// there). A text without any CR is one whose editor holds the file's CR LF
+// as LF (a buffer read with DOS line ends): each of its LF is a CR among the
+// bytes, and back in the editor's text every line end of the bytes is an LF.
+//
+// Positions are the editor's: lines end at CR LF, CR or LF, and a column
+// counts UTF-16 code units, or UTF-8 bytes when the client asked; both are
+// worked out from the bytes of the line asked for.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +27,7 @@
 #include "text_edit.hpp"
 
 enum class PositionEncoding : std::uint8_t { Utf16, Utf8 };
+enum class FileEncoding : std::uint8_t { CodePage437, Latin1 };
 
 struct TextPosition {
   std::size_t Line = 0;
@@ -30,22 +35,23 @@ struct TextPosition {
 };
 
 struct EditorText {
-  std::string Bytes;      // one a character
-  bool CodePage = false;  // the characters are read as code page 437 (see above)
-  // Code page texts: how many characters beyond 255 are glyphs of its upper
-  // half; the text stops being one of the code page when none is left.
-  std::size_t WideGlyphs = 0;
+  std::string Bytes;  // one a character
+  FileEncoding Encoding = FileEncoding::CodePage437;
+  bool LfLineEnds = false;                                 // the editor's LF is the file's CR LF (see above)
+  std::size_t Returns = 0;                                 // the CRs of the editor's text: none with LfLineEnds
   std::vector<std::pair<std::size_t, char32_t>> Unmapped;  // by index: the characters that no byte stands for
   std::vector<std::size_t> LineStarts;                     // where each of the editor's lines starts
 };
 
 // Takes the editor's text, in UTF-8 (valid, as the JSON reader hands it
 // over); its room becomes the bytes'.
-void SetEditorText(EditorText& text, std::string utf8);
+void SetEditorText(EditorText& text, std::string utf8, FileEncoding encoding);
+// The same characters read under another setting of the code page.
+void RecodeEditorText(EditorText& text, FileEncoding encoding);
 // Replaces the characters between two positions by the UTF-8 text, and
-// tells which bytes changed: all of them where the text stopped or started
-// being one of the code page. Nothing, changing nothing, when `from` lies
-// behind `to`.
+// tells which bytes changed: all of them where the text's first CR came or
+// its last one went, which changes how its line ends are read. Nothing,
+// changing nothing, when `from` lies behind `to`.
 std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
                                      std::string_view utf8, PositionEncoding encoding);
 
@@ -59,5 +65,8 @@ std::optional<std::size_t> FirstUnmapped(const EditorText& text, std::size_t sta
 
 // The editor's characters, in UTF-8.
 std::string EditorUtf8(const EditorText& text);
-// The characters that map-file bytes stand for, read as code page 437 or not, in UTF-8.
-std::string Utf8OfBytes(std::string_view bytes, bool codePage);
+// The characters that map-file bytes stand for, in UTF-8: as the editor's
+// text holds them (its line ends), for a text that goes into it.
+std::string EditorUtf8OfBytes(const EditorText& text, std::string_view bytes);
+// The same without a look at line ends, for a message that quotes the file.
+std::string Utf8OfBytes(std::string_view bytes, FileEncoding encoding);

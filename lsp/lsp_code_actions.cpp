@@ -31,7 +31,7 @@ std::optional<nlohmann::json> WorkspaceEdit(const std::string& uri, const OpenDo
   for (const MapEdit& edit : edits) {
     if (FirstUnmapped(document.Text, edit.Span.Start, edit.Span.End)) return std::nullopt;
     textEdits.push_back({{"range", RangeJson(document.Text, edit.Span.Start, edit.Span.End, encoding)},
-                         {"newText", Utf8OfBytes(edit.Bytes, document.Text.CodePage)}});
+                         {"newText", EditorUtf8OfBytes(document.Text, edit.Bytes)}});
   }
   return nlohmann::json{{"changes", {{uri, std::move(textEdits)}}}};
 }

@@ -52,11 +52,13 @@ MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail) {
 void ReadModel(const LspServer& server, OpenDocument& document) {
   const std::string_view text = MapTextPart(document.Text.Bytes);
   document.Model = MapModel();  // the old one let go before the new one is read
-  document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Header, text));
+  document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Settings.Header, text));
 }
 
 nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& document, const MapAnalysis& analysis,
                               const MapFinding& finding, PositionEncoding encoding) {
+  // A message quotes the file's bytes: the editor is shown their characters.
+  const auto shown = [&document](const std::string& message) { return Utf8OfBytes(message, document.Text.Encoding); };
   const auto location = [&](const MapSpan& span) {
     return nlohmann::json{{"uri", uri}, {"range", RangeJson(document.Text, span.Start, span.End, encoding)}};
   };
@@ -65,13 +67,13 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
       {"severity", 1},
       {"source", "velmark"},
       {"code", CodeOf(finding.Kind)},
-      {"message", finding.Message},
+      {"message", shown(finding.Message)},
   };
   const std::string refusal = RefusalOf(analysis.Text(), analysis.Findings, finding);
-  if (!refusal.empty()) diagnostic["message"] = finding.Message + " (" + refusal + ")";
+  if (!refusal.empty()) diagnostic["message"] = shown(finding.Message + " (" + refusal + ")");
   nlohmann::json related = nlohmann::json::array();
   if (finding.Related)
-    related.push_back({{"location", location(*finding.Related)}, {"message", finding.RelatedMessage}});
+    related.push_back({{"location", location(*finding.Related)}, {"message", shown(finding.RelatedMessage)}});
   if (finding.Shown.Start != finding.Span.Start)
     related.push_back(
         {{"location", location(finding.Span)},
@@ -93,7 +95,7 @@ void DidOpen(LspServer& server, nlohmann::json& params) {
   const std::string uri = UriOf(params);
   nlohmann::json& item = params["textDocument"];
   OpenDocument& document = server.Documents[uri];
-  SetEditorText(document.Text, TakeText(item));
+  SetEditorText(document.Text, TakeText(item), server.Settings.Encoding);
   const auto version = item.find("version");
   document.Version = version != item.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
   ReadModel(server, document);
@@ -123,7 +125,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   std::optional<TextEdit> edit;
   for (nlohmann::json& change : changes) {
     if (!change.is_object() || !change.contains("range")) {
-      SetEditorText(text, TakeText(change));
+      SetEditorText(text, TakeText(change), server.Settings.Encoding);
       edit.reset();
       continue;
     }
@@ -136,7 +138,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   if (&text == &copy) document.Text = std::move(copy);
   const std::string_view map = MapTextPart(document.Text.Bytes);
   if (changes.size() != 1 || !edit || !wholeMap || map.size() != document.Text.Bytes.size() ||
-      !UpdateMapModel(document.Model, map, HeaderLineCount(server.Header, map), *edit))
+      !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
     ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }

@@ -67,7 +67,7 @@ nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncodin
 
 std::string TextOf(const Place& place, const MapSpan& span) {
   const std::string_view bytes = place.Analysis.Text().substr(span.Start, span.End - span.Start);
-  return Utf8OfBytes(bytes, place.Document->Text.CodePage);
+  return Utf8OfBytes(bytes, place.Document->Text.Encoding);
 }
 
 const char* VerdictText(LinkVerdict verdict) {
@@ -192,7 +192,7 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
     const LineSpan& span = analysis.Findings.Lines[line.Line];
     const std::string_view locator = analysis.Text().substr(line.Locator.Start, line.Locator.End - line.Locator.Start);
     symbols.push_back({{"name", line.Callsign},
-                       {"detail", Utf8OfBytes(locator, document.Text.CodePage)},
+                       {"detail", Utf8OfBytes(locator, document.Text.Encoding)},
                        {"kind", 19},  // Object
                        {"range", RangeJson(document.Text, span.Start, span.Start + span.Length, server.Encoding)},
                        {"selectionRange",

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "header_setting.hpp"
+#include "editor_settings.hpp"
 #include "lsp_code_actions.hpp"
 #include "lsp_documents.hpp"
 #include "lsp_formatting.hpp"
@@ -51,9 +51,11 @@ bool AnswersConfiguration(const nlohmann::json& params) {
   return workspace.is_object() && workspace.value("configuration", false) == true;
 }
 
-// The header setting changed: every document is read anew under it.
-void Republish(LspServer& server) {
+// The settings came: every document is read anew under them.
+void TakeSettings(LspServer& server, const nlohmann::json& given) {
+  ReadEditorSettings(given, server.Settings);
   for (auto& [uri, document] : server.Documents) {
+    RecodeEditorText(document.Text, server.Settings.Encoding);
     ReadModel(server, document);
     PublishDiagnostics(server, uri, document);
   }
@@ -68,7 +70,7 @@ nlohmann::json Initialize(LspServer& server, const nlohmann::json& params) {
   server.Encoding = OffersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
   server.AsksConfiguration = AnswersConfiguration(params);
   const auto options = params.find("initializationOptions");
-  if (options != params.end()) ReadHeaderSetting(*options, server.Header);
+  if (options != params.end()) ReadEditorSettings(*options, server.Settings);
   server.State = LspServer::Stage::Running;
   return {{"capabilities", Capabilities(server)},
           {"serverInfo", {{"name", "velmark-lsp"}, {"version", VELMARK_LSP_VERSION}}}};
@@ -122,10 +124,7 @@ void TakeNotification(LspServer& server, const std::string& method, nlohmann::js
   if (method == "workspace/didChangeConfiguration") {
     // A client that pushes the settings sends them here; others are asked.
     const nlohmann::json settings = params.is_object() ? params.value("settings", nlohmann::json()) : nlohmann::json();
-    if (settings.is_object() && settings.contains("velmark")) {
-      ReadHeaderSetting(settings, server.Header);
-      return Republish(server);
-    }
+    if (settings.is_object() && settings.contains("velmark")) return TakeSettings(server, settings);
     return AskConfiguration(server);
   }
   if (method.rfind("$/", 0) == 0) return;  // optional notifications, such as $/cancelRequest
@@ -139,8 +138,7 @@ void TakeResponse(LspServer& server, const nlohmann::json& message) {
     if (message.contains("error")) LogLine("the client refused a request: " + message["error"].dump());
     return;
   }
-  ReadHeaderSetting((*result)[0], server.Header);
-  Republish(server);
+  TakeSettings(server, (*result)[0]);
 }
 
 void TakeMessage(LspServer& server, nlohmann::json& message) {

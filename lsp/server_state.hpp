@@ -1,15 +1,15 @@
 #pragma once
-// The language server's whole state: the client's choices, the header
-// setting, the open documents and the messages waiting to be sent.
+// The language server's whole state: the client's choices, the editor's
+// settings, the open documents and the messages waiting to be sent.
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "editor_settings.hpp"
 #include "editor_text.hpp"
 #include "map_model.hpp"
-#include "sorter_settings.hpp"
 
 struct OpenDocument {
   EditorText Text;
@@ -21,7 +21,7 @@ struct LspServer {
   enum class Stage { Starting, Running, ShutDown } State = Stage::Starting;
   PositionEncoding Encoding = PositionEncoding::Utf16;
   bool AsksConfiguration = false;  // the client answers workspace/configuration
-  SorterSettings Header;
+  EditorSettings Settings;
   std::map<std::string, OpenDocument> Documents;  // by URI
   std::set<std::string> Cancelled;                // the ids (as JSON) of requests cancelled before they were taken
   std::int64_t RequestsSent = 0;

@@ -150,7 +150,19 @@ std::string CompareVelfix(std::string_view map) {
   return shown == expected ? "" : Differs("velfix's line on velcheck", line, expected) + "  velfix said:\n" + output;
 }
 
-std::string CompareServer(std::string_view map) {
+// A text without a CR is one whose editor holds the file's CR LF as LF:
+// the file that the server judges has a CR LF for each of its LF.
+std::string FileOfEditorText(std::string_view text) {
+  std::string file(text);
+  if (text.find('\r') != std::string_view::npos) return file;
+  file.clear();
+  for (const char c : text) file += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return file;
+}
+
+std::string CompareServer(std::string_view text) {
+  const std::string file = FileOfEditorText(text);
+  const std::string_view map = file;
   const CheckerOracleResult oracle = OracleCheck(map, "MAP.TXT", "MAP.ERR");
   std::vector<ListedFault> expected;
   std::set<std::string> expectedNoEntries;
@@ -164,7 +176,7 @@ std::string CompareServer(std::string_view map) {
   std::vector<ListedFault> shown;
   std::set<std::string> shownNoEntries;
   const std::vector<long> velcheckLines = VelcheckLinesOfEditorLines(map.substr(0, map.find('\x1a')));
-  for (const Diagnostic& diagnostic : ServerDiagnosticsOf(map)) {
+  for (const Diagnostic& diagnostic : ServerDiagnosticsOf(text)) {
     const bool link = diagnostic.Code != "record" && diagnostic.Code != "double-entry";
     // Where the server links the records even beside faulty ones, velcheck checks no link.
     if (link && !oracle.LinksChecked) continue;

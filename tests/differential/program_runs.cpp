@@ -15,12 +15,12 @@
 
 #include "active_console.hpp"
 #include "checker_run.hpp"
+#include "code_page_437.hpp"
 #include "lsp_server.hpp"
 #include "memory_console.hpp"
 #include "program_exit.hpp"
 #include "sorter_run.hpp"
 #include "standard_output.hpp"
-#include "utf8.hpp"
 #include "velfix_run.hpp"
 
 namespace {
@@ -151,8 +151,13 @@ std::vector<Diagnostic> ServerDiagnosticsOf(std::string_view map) {
   };
   send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
   send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+  // The editor decodes the file as code page 437, the server's default.
   std::string text;
-  for (const char byte : map) AppendUtf8(text, static_cast<unsigned char>(byte));
+  for (const char byte : map)
+    if (static_cast<unsigned char>(byte) < 0x80)
+      text += byte;
+    else
+      AppendGlyph(text, byte);
   send({{"jsonrpc", "2.0"},
         {"method", "textDocument/didOpen"},
         {"params",

@@ -33,5 +33,6 @@ struct Diagnostic {
   std::string Message;
 };
 // The diagnostics that the language server publishes for a document of
-// these bytes (each byte sent as the character of its value).
+// these bytes, decoded as code page 437 (each byte from 128 on sent as the
+// character of its glyph).
 std::vector<Diagnostic> ServerDiagnosticsOf(std::string_view map);

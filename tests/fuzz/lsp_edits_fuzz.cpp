@@ -135,9 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(EditorUtf8(edited) == Utf8Of(text));
     // What is found around the change is what reading the whole text finds.
     EditorText whole;
-    SetEditorText(whole, Utf8Of(text));
-    FUZZ_CHECK(edited.Bytes == whole.Bytes && edited.CodePage == whole.CodePage && edited.Unmapped == whole.Unmapped);
-    FUZZ_CHECK(edited.WideGlyphs == whole.WideGlyphs && edited.LineStarts == whole.LineStarts);
+    SetEditorText(whole, Utf8Of(text), FileEncoding::CodePage437);
+    FUZZ_CHECK(edited.Bytes == whole.Bytes && edited.LfLineEnds == whole.LfLineEnds &&
+               edited.Unmapped == whole.Unmapped);
+    FUZZ_CHECK(edited.Returns == whole.Returns && edited.LineStarts == whole.LineStarts);
     LspServer fresh = Started(header);
     const std::vector<json> opened = Publish(fresh, Opened(text, version));
     FUZZ_CHECK(last.size() == 1 && opened.size() == 1);

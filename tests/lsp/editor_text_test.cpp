@@ -6,9 +6,9 @@
 
 namespace {
 
-EditorText TextOf(std::string utf8) {
+EditorText TextOf(std::string utf8, FileEncoding encoding = FileEncoding::CodePage437) {
   EditorText text;
-  SetEditorText(text, std::move(utf8));
+  SetEditorText(text, std::move(utf8), encoding);
   return text;
 }
 
@@ -92,25 +92,28 @@ TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
   }
 }
 
-TEST(MapBytes, EachCharacterIsOneByteAndComesBackAsItWas) {
+// The code page is the setting's, never a guess from the characters: a
+// German letter is its code-page byte (\u00FC is 0x81) in a text that holds
+// nothing else beyond ASCII.
+TEST(MapBytes, EachCharacterIsTheByteOfTheSettingsCodePageAndComesBackAsItWas) {
   struct Case {
     const char* What;
     std::string Characters;
+    FileEncoding Encoding;
     std::string Bytes;
-    bool CodePage;
   };
   const Case cases[] = {
-      {"ASCII with a tab and a line feed", "QQ1AB,\tx\n", "QQ1AB,\tx\n", false},
-      {"Latin-1 letters stand for themselves", "caf\u00E9 \u00C0", "caf\xE9 \xC0", false},
-      {"a box glyph makes the text code page 437", "\u2591 caf\u00E9 \u00FC", "\xB0 caf\x82 \x81", true},
+      {"ASCII with a tab", "QQ1AB,\tx\r\n", FileEncoding::CodePage437, "QQ1AB,\tx\r\n"},
+      {"German letters alone", "K\u00F6ln \u00FC\u00DF\r\n", FileEncoding::CodePage437, "K\x94ln \x81\xE1\r\n"},
+      {"a box glyph", "\u2591 caf\u00E9\r\n", FileEncoding::CodePage437, "\xB0 caf\x82\r\n"},
+      {"Latin-1 letters stand for themselves", "caf\u00E9 \u00C0\r\n", FileEncoding::Latin1, "caf\xE9 \xC0\r\n"},
   };
   for (const Case& test : cases) {
-    const EditorText text = TextOf(test.Characters);
+    const EditorText text = TextOf(test.Characters, test.Encoding);
     EXPECT_EQ(text.Bytes, test.Bytes) << test.What;
     EXPECT_FALSE(FirstUnmapped(text, 0, text.Bytes.size())) << test.What;
-    EXPECT_EQ(text.CodePage, test.CodePage) << test.What;
     EXPECT_EQ(EditorUtf8(text), test.Characters) << test.What;
-    EXPECT_EQ(Utf8OfBytes(text.Bytes, test.CodePage), test.Characters) << test.What;
+    EXPECT_EQ(Utf8OfBytes(text.Bytes, test.Encoding), test.Characters) << test.What;
   }
 }
 
@@ -121,38 +124,70 @@ TEST(MapBytes, ACharacterWithoutAByteIsNamedAndKept) {
   EXPECT_EQ(FirstUnmapped(astral, 3, 5), 4u);
   EXPECT_FALSE(FirstUnmapped(astral, 3, 4));
   EXPECT_EQ(EditorUtf8(astral), "ab\U0001F642c\U0001F642");
-  // Read as code page 437, a Latin-1 letter that the code page lacks has no byte.
+  // A Latin-1 letter that the code page lacks has no byte there, nor a box glyph in Latin-1.
   EXPECT_EQ(FirstUnmapped(TextOf("\u2591\u00C0"), 0, 2), 1u);
+  EXPECT_EQ(FirstUnmapped(TextOf("\u00C0\u2591", FileEncoding::Latin1), 0, 2), 1u);
 }
 
-// An edit that brings the first glyph beyond Latin-1 into a text, or takes
-// the last one out, reads the whole text anew, and every character stays
-// the one the editor holds, those without a byte too.
-TEST(MapBytes, EditsTurnATextIntoOneOfTheCodePageAndBack) {
+// Another setting reads the same characters as other bytes, those without a
+// byte included, and back.
+TEST(MapBytes, ASettingChangeKeepsTheCharacters) {
+  EditorText text = TextOf("\u00FC\u00C0\u2591\U0001F642");
+  EXPECT_EQ(text.Bytes, "\x81?\xB0?");
+  RecodeEditorText(text, FileEncoding::Latin1);
+  EXPECT_EQ(text.Bytes, "\xFC\xC0??");
+  EXPECT_EQ(EditorUtf8(text), "\u00FC\u00C0\u2591\U0001F642");
+  RecodeEditorText(text, FileEncoding::CodePage437);
+  EXPECT_EQ(text.Bytes, "\x81?\xB0?");
+  EXPECT_EQ(EditorUtf8(text), "\u00FC\u00C0\u2591\U0001F642");
+}
+
+// A text without any CR is held with LF line ends, each of them the file's
+// CR LF: its bytes have a CR there, and text that goes back into it has an
+// LF for each line end of the file's. A text with a CR is read byte for byte.
+TEST(MapBytes, ATextWithoutACrHasTheFilesLineEndsAsLf) {
+  const EditorText lf = TextOf("QQ1AA,\nQQ2BB,\n");
+  EXPECT_TRUE(lf.LfLineEnds);
+  EXPECT_EQ(lf.Bytes, "QQ1AA,\rQQ2BB,\r");
+  EXPECT_EQ(EditorUtf8(lf), "QQ1AA,\nQQ2BB,\n");
+  EXPECT_EQ(EditorUtf8OfBytes(lf, "A\r\nB\x81\r\n"), "A\nB\u00FC\n");
+  EXPECT_EQ(PositionOf(lf, 7, PositionEncoding::Utf16).Line, 1u);
+
+  const EditorText crlf = TextOf("QQ1AA,x\ny\r\n");
+  EXPECT_FALSE(crlf.LfLineEnds);
+  EXPECT_EQ(crlf.Bytes, "QQ1AA,x\ny\r\n");
+  EXPECT_EQ(EditorUtf8OfBytes(crlf, "A\r\n"), "A\r\n");
+}
+
+// An edit reads the text as a fresh open of the result would: the first CR
+// that comes makes it read byte for byte, the last one that goes makes its
+// LFs line ends; either reads the whole text anew, the characters kept.
+TEST(MapBytes, TheFirstCrOrTheLastOneReadsTheLineEndsAnew) {
   struct Step {
     TextPosition From, To;
     std::string Replacement;
     std::string Characters;
-    std::string Bytes;
-    bool CodePage;
+    bool LfLineEnds;
+    bool Whole;  // the edit reports the whole text as changed
   };
   const Step steps[] = {
-      {{0, 0}, {0, 0}, "\u2591", "\u2591\u00E9\u00C0\U0001F642", "\xB0\x82??", true},
-      {{0, 1}, {0, 1}, "\u2592", "\u2591\u2592\u00E9\u00C0\U0001F642", "\xB0\xB1\x82??", true},
-      {{0, 0}, {0, 1}, "", "\u2592\u00E9\u00C0\U0001F642", "\xB1\x82??", true},  // one glyph is left
-      {{0, 0}, {0, 1}, "x", "x\u00E9\u00C0\U0001F642", "x\xE9\xC0?", false},
-      {{0, 3}, {0, 5}, "\u00FC", "x\u00E9\u00C0\u00FC", "x\xE9\xC0\xFC", false},
+      {{0, 2}, {0, 2}, "\n", "ab\n\ncd", true, false},
+      {{1, 0}, {1, 0}, "\r", "ab\n\r\ncd", false, true},
+      {{0, 0}, {0, 0}, "x", "xab\n\r\ncd", false, false},
+      {{1, 0}, {2, 0}, "", "xab\ncd", true, true},
   };
-  EditorText text = TextOf("\u00E9\u00C0\U0001F642");
-  ASSERT_FALSE(text.CodePage);
+  EditorText text = TextOf("ab\ncd");
   for (const Step& step : steps) {
-    ASSERT_TRUE(ReplaceRange(text, step.From, step.To, step.Replacement, PositionEncoding::Utf16));
-    EXPECT_EQ(EditorUtf8(text), step.Characters) << step.Replacement;
-    EXPECT_EQ(text.Bytes, step.Bytes) << step.Replacement;
-    EXPECT_EQ(text.CodePage, step.CodePage) << step.Replacement;
+    const std::size_t size = text.Bytes.size();
+    const std::optional<TextEdit> edit =
+        ReplaceRange(text, step.From, step.To, step.Replacement, PositionEncoding::Utf16);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(EditorUtf8(text), step.Characters);
+    EXPECT_EQ(text.LfLineEnds, step.LfLineEnds) << step.Characters;
+    EXPECT_EQ(edit->Start == 0 && edit->End == size, step.Whole) << step.Characters;
     const EditorText whole = TextOf(step.Characters);
-    EXPECT_EQ(whole.Bytes, text.Bytes) << step.Replacement;
-    EXPECT_EQ(whole.Unmapped, text.Unmapped) << step.Replacement;
+    EXPECT_EQ(whole.Bytes, text.Bytes) << step.Characters;
+    EXPECT_EQ(whole.LineStarts, text.LineStarts) << step.Characters;
   }
 }
 

@@ -403,6 +403,42 @@ test('formatting is keldoran\'s file, byte for byte, under each header setting',
   }
 });
 
+// Formatting gives keldoran's bytes as the editor holds them: with CR LF, or
+// with LF line ends (a buffer read with DOS line ends), with or without a
+// final line end, and what follows a character 26 stays; only the lines that
+// change are edited, and a sorted file gets no edit.
+test('formatting edits the lines that change, in the editor\'s line ends, to keldoran\'s bytes', async () => {
+  const lines = ['QQ3EF,JO,1,1,1,(),c', 'QQ1AB,JO,1,1,1,(qq3ef),a', 'QQ2CD,JO,1,1,1,(),b'];
+  const texts = [
+    ['a final line end', lines.join('\r\n') + '\r\n'],
+    ['no final line end', lines.join('\r\n')],
+    ['a character 26 and a tail', lines.join('\r\n') + '\r\n\x1aQQ0A,tail\r\n'],
+    ['no line end before a character 26', lines.join('\r\n') + '\x1a tail'],
+  ];
+  const session = await Session.start();
+  const formatted = async (uri, text) => {
+    await session.open(uri, text);
+    return format(session, uri);
+  };
+  for (const [what, crlf] of texts) {
+    const sorted = keldoran(bytesOf(crlf), []).written;
+    const asFile = applyEdits(crlf, await formatted(`file:///${what.replace(/ /g, '_')}.txt`, crlf));
+    assert.ok(bytesOf(asFile).equals(sorted), `${what}, CR LF: ${JSON.stringify(asFile)}`);
+    const lf = crlf.replace(/\r\n/g, '\n');
+    const edits = await formatted(`file:///${what.replace(/ /g, '_')}_lf.txt`, lf);
+    assert.ok(edits.every((edit) => !edit.newText.includes('\r')), `${what}, LF: line ends as the editor's`);
+    const inEditor = applyEdits(lf, edits);
+    assert.ok(bytesOf(inEditor.replace(/\n/g, '\r\n')).equals(sorted), `${what}, LF: ${JSON.stringify(inEditor)}`);
+  }
+  const many = Array.from({ length: 400 }, (_, i) => `QQ${String(i).padStart(3, '0')}A,JO,1,1,1,(),x`);
+  const sortedText = many.join('\r\n') + '\r\n';
+  assert.deepStrictEqual(await formatted('file:///sorted.txt', sortedText), [], 'a sorted file');
+  [many[10], many[11]] = [many[11], many[10]];
+  const swapped = await formatted('file:///swapped.txt', many.join('\r\n') + '\r\n');
+  assert.deepStrictEqual(swapped.map((edit) => edit.range.start.line), [10, 11], 'two lines swapped, two lines edited');
+  await session.end();
+});
+
 test('formatting a line keldoran refuses fails with its message and changes nothing', async () => {
   const session = await Session.start();
   const refused = [
@@ -422,22 +458,32 @@ test('formatting a line keldoran refuses fails with its message and changes noth
   await session.end();
 });
 
-test('code-page text round-trips through formatting, read either way', async () => {
-  const glyphs = { 0x81: 'ü', 0x82: 'é', 0xb0: '░', 0xdb: '█' };
+// The code page is the setting's, never a guess from the characters: two
+// lines apart only by a German letter sort as their code-page bytes do (ü is
+// 0x81, é 0x82), where Latin-1's (0xFC, 0xE9) would put them the other way.
+test('code-page text is read as the setting says: code page 437 unless latin1 is set', async () => {
+  const glyphs = { 0x81: 'ü', 0x82: 'é', 0xe1: 'ß', 0xb0: '░', 0xdb: '█' };
   const decode = (bytes) => [...bytes].map((b) => (b < 0x80 ? String.fromCharCode(b) : glyphs[b])).join('');
   const encode = (text) => Buffer.from([...text].map((c) => {
     const code = c.charCodeAt(0);
     return code < 0x80 ? code : Number(Object.keys(glyphs).find((b) => glyphs[b] === c));
   }));
-  const bytes = Buffer.concat([bytesOf('QQ2CD,JO,1,1,1,(qq1ab),Gr'), Buffer.from([0x81, 0x82, 0xb0, 0xdb]),
-    bytesOf('\r\nqq1ab,JO,1,1,1,(QQ2CD),caf'), Buffer.from([0x82]), bytesOf('\r\n')]);
-  const sorted = keldoran(bytes, []).written;
+  const line = (comment) => Buffer.concat([bytesOf('QQ1AB,JO,1,1,1,(),'), Buffer.from(comment), bytesOf('\r\n')]);
+  const cp437 = Buffer.concat([line([0x82]), line([0x81]), line([0x47, 0x72, 0x81, 0xe1, 0x65])]);
+  const sorted = keldoran(cp437, []).written;
+  assert.ok(sorted.indexOf(Buffer.from([0x81])) < sorted.indexOf(Buffer.from([0x82])), 'ü before é in code page 437');
   const session = await Session.start();
-  await session.open('file:///cp437.txt', decode(bytes));
-  assert.ok(encode(applyEdits(decode(bytes), await format(session, 'file:///cp437.txt'))).equals(sorted), 'read as code page 437');
-  await session.open('file:///latin1.txt', latin1(bytes));
-  assert.ok(bytesOf(applyEdits(latin1(bytes), await format(session, 'file:///latin1.txt'))).equals(sorted), 'read as Latin-1');
+  await session.open('file:///cp437.txt', decode(cp437));
+  assert.ok(encode(applyEdits(decode(cp437), await format(session, 'file:///cp437.txt'))).equals(sorted), 'read as code page 437');
   await session.end();
+
+  const latin = Buffer.concat([line([0xe9]), line([0xfc])]);
+  const latinSorted = keldoran(latin, []).written;
+  assert.ok(latinSorted.indexOf(Buffer.from([0xe9])) < latinSorted.indexOf(Buffer.from([0xfc])), 'é before ü in Latin-1');
+  const latinSession = await Session.start({ initializationOptions: { velmark: { encoding: 'latin1' } } });
+  await latinSession.open('file:///latin1.txt', latin1(latin));
+  assert.ok(bytesOf(applyEdits(latin1(latin), await format(latinSession, 'file:///latin1.txt'))).equals(latinSorted), 'read as Latin-1');
+  await latinSession.end();
 });
 
 test('positions: UTF-16 by default, UTF-8 when offered, and a line feed inside a line', async () => {

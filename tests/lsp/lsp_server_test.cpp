@@ -188,3 +188,34 @@ TEST(LspLog, ShowsControlCharactersEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message quotes the file's bytes as the characters the editor shows for
+// them under the code-page setting, never as a replacement character.
+TEST(LspDiagnostics, QuoteTheFilesCharactersUnderTheSetting) {
+  struct Case {
+    const char* Encoding;
+    std::string Text;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"cp437", "Q\u00FC\u2591,JO31AA,1, , ,(),a\r\n", "Invalid callsign Q\u00FC\u2591"},
+      {"latin1", "Q\u00FC\u00C0,JO31AA,1, , ,(),a\r\n", "Invalid callsign Q\u00FC\u00C0"},
+  };
+  for (const Case& c : cases) {
+    LspServer server;
+    ASSERT_EQ(ErrorCodeOf(Send(server, Request(1, "initialize",
+                                               {{"capabilities", json::object()},
+                                                {"initializationOptions", {{"velmark", {{"encoding", c.Encoding}}}}}}))),
+              0);
+    const std::vector<json> sent =
+        Send(server, Notification("textDocument/didOpen",
+                                  {{"textDocument", {{"uri", "file:///m.txt"}, {"version", 1}, {"text", c.Text}}}}));
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0]["params"]["diagnostics"].size(), 1u) << sent[0].dump();
+    EXPECT_EQ(sent[0]["params"]["diagnostics"][0]["message"], c.Message) << c.Encoding;
+  }
+}
+
+}  // namespace

@@ -241,9 +241,12 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   if (!ValidCallsign(name))
     throw RequestError(RpcError::RequestFailed,
                        given.get<std::string>().insert(0, 1, '"') + "\" is no callsign: letters and digits only");
-  const std::string station = name.substr(0, kCallsignCapacity);
-  if (station != at->Callsign && !LinesOf(place.Analysis.Findings, station).empty())
-    throw RequestError(RpcError::RequestFailed, station + " names a station already");
+  // keldoran refuses a longer one, and velcheck would tell it by its first characters only.
+  if (name.size() > kCallsignCapacity)
+    throw RequestError(RpcError::RequestFailed, "\"" + name + "\" is no callsign: " +
+                                                    std::to_string(kCallsignCapacity) + " characters at most");
+  if (name != at->Callsign && !LinesOf(place.Analysis.Findings, name).empty())
+    throw RequestError(RpcError::RequestFailed, name + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
   for (const StationLine& line : place.Analysis.Findings.Stations) {
     if (line.Callsign == at->Callsign)

@@ -675,7 +675,9 @@ test('rename: every line and entry of the station, refused for a bad or a taken 
   const before = velcheckList(bytesOf(text), 4).faults.map((f) => `${f.line}: ${swap(f.message)}`);
   assert.deepStrictEqual(velcheckList(renamed, 4).faults.map((f) => `${f.line}: ${f.message}`), before);
   assert.ok(!/QR1KA/i.test(latin1(renamed).split('\r\n').slice(4).filter((l) => !/JO53SLX/.test(l)).join('\n')));
-  for (const [newName, problem] of [['QQ1-AB', /no callsign/], ['qq7jk', /QQ7JK names a station already/], ['', /no callsign/]])
+  const refused = [['QQ1-AB', /no callsign/], ['qq7jk', /QQ7JK names a station already/], ['', /no callsign/],
+    ['QQ1ABCDEF', /8 characters at most/], ['Q'.repeat(300), /8 characters at most/], ['QQü1', /no callsign/]];
+  for (const [newName, problem] of refused)
     await assert.rejects(session.request(rpc.RenameRequest.type, { textDocument: { uri }, position: { line: 24, character: 2 }, newName }),
       (error) => problem.test(error.message), newName);
   await session.end();

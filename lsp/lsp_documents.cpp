@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "header_block.hpp"
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"
 #include "map_text_sort.hpp"
@@ -47,6 +48,16 @@ MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail) {
   analysis.HeaderLines = document.Model.HeaderLines;
   analysis.Findings = FindMapFaults(analysis.Text(), document.Model, detail);
   return analysis;
+}
+
+void TellHeaderWordMissing(LspServer& server, const std::string& uri, const OpenDocument& document) {
+  const SorterSettings& header = server.Settings.Header;
+  if (header.SortMode != SorterMode::AfterWord) return;
+  const HeaderSetting setting{HeaderSetting::Kind::UpToWord, 0, header.SearchWord};
+  if (ScanHeader(setting, MapTextPart(document.Text.Bytes)).Ended) return;
+  ShowMessage(
+      server, kWarningMessage,
+      "no line of " + uri + " holds the header word \"" + header.SearchWord + "\": every line is taken as the header");
 }
 
 void ReadModel(const LspServer& server, OpenDocument& document) {
@@ -99,6 +110,7 @@ void DidOpen(LspServer& server, nlohmann::json& params) {
   const auto version = item.find("version");
   document.Version = version != item.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
   ReadModel(server, document);
+  TellHeaderWordMissing(server, uri, document);
   PublishDiagnostics(server, uri, document);
 }
 

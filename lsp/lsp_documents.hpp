@@ -24,6 +24,9 @@ MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail);
 
 // Reads the document's model anew, as after a change of the header setting.
 void ReadModel(const LspServer& server, OpenDocument& document);
+// A header word that no line of the document holds makes every line the
+// header, as keldoran and velfix read it: the user is told, as velfix tells it.
+void TellHeaderWordMissing(LspServer& server, const std::string& uri, const OpenDocument& document);
 
 // These take the documents' texts out of `params`.
 void DidOpen(LspServer& server, nlohmann::json& params);

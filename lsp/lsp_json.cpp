@@ -25,8 +25,13 @@ void SendNotification(LspServer& server, const std::string& method, nlohmann::js
 }
 
 void SendRequest(LspServer& server, const std::string& method, nlohmann::json params) {
-  Send(server,
-       {{"id", "velmark-" + std::to_string(++server.RequestsSent)}, {"method", method}, {"params", std::move(params)}});
+  const nlohmann::json id = "velmark-" + std::to_string(++server.RequestsSent);
+  server.AwaitedAnswers.insert(id.dump());
+  Send(server, {{"id", id}, {"method", method}, {"params", std::move(params)}});
+}
+
+void ShowMessage(LspServer& server, int type, const std::string& message) {
+  SendNotification(server, "window/showMessage", {{"type", type}, {"message", "velmark-lsp: " + message}});
 }
 
 void LogLine(const std::string& text) {

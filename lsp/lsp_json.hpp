@@ -31,7 +31,12 @@ struct RequestError : std::runtime_error {
 void SendResult(LspServer& server, const nlohmann::json& id, nlohmann::json result);
 void SendError(LspServer& server, const nlohmann::json& id, RpcError code, const std::string& message);
 void SendNotification(LspServer& server, const std::string& method, nlohmann::json params);
+// The request's id is awaited until its answer comes.
 void SendRequest(LspServer& server, const std::string& method, nlohmann::json params);
+// window/showMessage: the user is told, not only the log.
+void ShowMessage(LspServer& server, int type, const std::string& message);
+inline constexpr int kErrorMessage = 1;
+inline constexpr int kWarningMessage = 2;
 // Written to standard error, where editors keep a server's log.
 void LogLine(const std::string& text);
 

@@ -243,8 +243,8 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
                        given.get<std::string>().insert(0, 1, '"') + "\" is no callsign: letters and digits only");
   // keldoran refuses a longer one, and velcheck would tell it by its first characters only.
   if (name.size() > kCallsignCapacity)
-    throw RequestError(RpcError::RequestFailed, "\"" + name + "\" is no callsign: " +
-                                                    std::to_string(kCallsignCapacity) + " characters at most");
+    throw RequestError(RpcError::RequestFailed,
+                       "\"" + name + "\" is no callsign: " + std::to_string(kCallsignCapacity) + " characters at most");
   if (name != at->Callsign && !LinesOf(place.Analysis.Findings, name).empty())
     throw RequestError(RpcError::RequestFailed, name + " names a station already");
   nlohmann::json edits = nlohmann::json::array();

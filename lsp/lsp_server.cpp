@@ -57,6 +57,7 @@ void TakeSettings(LspServer& server, const nlohmann::json& given) {
   for (auto& [uri, document] : server.Documents) {
     RecodeEditorText(document.Text, server.Settings.Encoding);
     ReadModel(server, document);
+    TellHeaderWordMissing(server, uri, document);
     PublishDiagnostics(server, uri, document);
   }
 }
@@ -132,7 +133,12 @@ void TakeNotification(LspServer& server, const std::string& method, nlohmann::js
 }
 
 // An answer to a request of the server's: only workspace/configuration asks.
+// An answer to nothing the server asked is no configuration.
 void TakeResponse(LspServer& server, const nlohmann::json& message) {
+  if (server.AwaitedAnswers.erase(message["id"].dump()) == 0) {
+    LogLine("an answer to no request of the server's, ignored: " + message["id"].dump());
+    return;
+  }
   const auto result = message.find("result");
   if (result == message.end() || !result->is_array() || result->empty()) {
     if (message.contains("error")) LogLine("the client refused a request: " + message["error"].dump());
@@ -214,6 +220,9 @@ void HandleFrame(LspServer& server, Frame frame) {
   if (frame.What != Frame::Kind::Message) {
     LogLine(frame.Problem);
     SendError(server, nullptr, RpcError::InvalidRequest, frame.Problem);
+    // A document too large to take is otherwise a silent editor.
+    if (frame.What == Frame::Kind::TooLarge)
+      ShowMessage(server, kErrorMessage, frame.Problem + " (see --max-message-bytes): it is not read");
     return;
   }
   // The body is let go once read: a large document would be held once more

@@ -1,6 +1,7 @@
 #include <malloc.h>
 
 #include <charconv>
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ int RunVelmarkLsp(int argc, char** argv) {
     return 2;
   }
   EndFatalStopsWith(StopOnStandardError);
+  // An editor that closes its end of standard output ends the server as a
+  // failed write does, not by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   // A large document's arrays are taken and let go on every change. glibc
   // would keep such blocks once the first is freed (it raises its threshold
   // for mapping them), and the server would hold far more than its arrays:

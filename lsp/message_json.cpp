@@ -11,6 +11,16 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Whether a literal may hold an escaped surrogate, which the reader would
+// refuse alone: such a literal is decoded here, whatever its length.
+bool MayHoldSurrogate(std::string_view literal) {
+  for (std::size_t at = literal.find("\\u"); at != std::string_view::npos; at = literal.find("\\u", at + 1))
+    if (at + 2 < literal.size() && (literal[at + 2] == 'd' || literal[at + 2] == 'D')) return true;
+  return false;
+}
+
 std::optional<std::uint32_t> HexUnit(std::string_view digits) {
   if (digits.size() < 4) return std::nullopt;
   std::uint32_t unit = 0;
@@ -44,8 +54,10 @@ std::size_t Utf8Length(std::string_view text) {
   return 0;
 }
 
-// The text of a string literal between its quotes, as JSON reads it; none
-// when the literal is no valid one (the reader then refuses it itself).
+// The text of a string literal between its quotes, as JSON reads it, but
+// that an escaped surrogate without its partner is U+FFFD (an editor may
+// cut a pair in two); none when the literal is no valid one (the reader then
+// refuses it itself).
 std::optional<std::string> DecodedLiteral(std::string_view literal) {
   static constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
   std::string text;
@@ -74,14 +86,18 @@ std::optional<std::string> DecodedLiteral(std::string_view literal) {
     }
     if (literal[at + 1] != 'u') return std::nullopt;
     std::optional<std::uint32_t> unit = HexUnit(literal.substr(at + 2));
-    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return std::nullopt;
+    if (!unit) return std::nullopt;
     at += 6;
+    if (*unit >= 0xDC00 && *unit <= 0xDFFF) unit = kReplacement;
     if (*unit >= 0xD800 && *unit <= 0xDBFF) {
       const std::optional<std::uint32_t> low =
           literal.substr(at, 2) == "\\u" ? HexUnit(literal.substr(at + 2)) : std::nullopt;
-      if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-      unit = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
-      at += 6;
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        unit = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+        at += 6;
+      } else {
+        unit = kReplacement;
+      }
     }
     AppendUtf8(text, *unit);
   }
@@ -111,7 +127,8 @@ std::vector<TakenLiteral> TakeLongLiterals(std::string& body, std::size_t longLi
       break;
     }
     const std::string_view literal = std::string_view(body).substr(at + 1, end - at - 1);
-    std::optional<std::string> text = literal.size() >= longLiteral ? DecodedLiteral(literal) : std::nullopt;
+    std::optional<std::string> text =
+        literal.size() >= longLiteral || MayHoldSurrogate(literal) ? DecodedLiteral(literal) : std::nullopt;
     if (text) {
       taken.push_back({ordinal, std::move(*text)});
       body[kept++] = '"';

@@ -12,5 +12,7 @@
 inline constexpr std::size_t kLongLiteral = 64 * 1024;
 
 // The value, or a discarded one when the text is no JSON; `body` is used up.
-// String literals of `longLiteral` bytes or more are taken out beforehand.
+// String literals of `longLiteral` bytes or more are taken out beforehand,
+// and so is one with an escaped surrogate, which stands for U+FFFD where its
+// partner is missing.
 nlohmann::json ParsedMessage(std::string& body, std::size_t longLiteral = kLongLiteral);

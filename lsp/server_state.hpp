@@ -25,7 +25,8 @@ struct LspServer {
   std::map<std::string, OpenDocument> Documents;  // by URI
   std::set<std::string> Cancelled;                // the ids (as JSON) of requests cancelled before they were taken
   std::int64_t RequestsSent = 0;
-  std::vector<std::string> Outgoing;  // message bodies not sent yet
+  std::set<std::string> AwaitedAnswers;  // the ids (as JSON) of the server's requests not answered yet
+  std::vector<std::string> Outgoing;     // message bodies not sent yet
   bool Ended = false;
   int ExitCode = 0;
 };

@@ -205,10 +205,11 @@ TEST(LspDiagnostics, QuoteTheFilesCharactersUnderTheSetting) {
   };
   for (const Case& c : cases) {
     LspServer server;
-    ASSERT_EQ(ErrorCodeOf(Send(server, Request(1, "initialize",
-                                               {{"capabilities", json::object()},
-                                                {"initializationOptions", {{"velmark", {{"encoding", c.Encoding}}}}}}))),
-              0);
+    ASSERT_EQ(
+        ErrorCodeOf(Send(server, Request(1, "initialize",
+                                         {{"capabilities", json::object()},
+                                          {"initializationOptions", {{"velmark", {{"encoding", c.Encoding}}}}}}))),
+        0);
     const std::vector<json> sent =
         Send(server, Notification("textDocument/didOpen",
                                   {{"textDocument", {{"uri", "file:///m.txt"}, {"version", 1}, {"text", c.Text}}}}));

@@ -15,8 +15,6 @@ TEST(ParsedMessage, LongLiteralsReadAsTheReaderReadsThem) {
       R"({"text":")" + pad + R"(\u00e9\ud83d\ude42\r\n\"\\\/\b\f\t","uri":"file:///m","n":[1,"two",null]})",
       R"({")" + pad + R"(":")" + pad + "\xC3\xA9\xE2\x96\x91\xF0\x9F\x99\x82" + R"(","short":""})",
       R"(["a",")" + pad + R"(","b",")" + pad + R"(y"])",
-      R"({"text":")" + pad + R"(\ud800"})",             // a high surrogate alone
-      R"({"text":")" + pad + R"(\udc00"})",             // a low surrogate alone
       R"({"text":")" + pad + R"(\x"})",                 // no such escape
       R"({"text":")" + pad + "\x01" + R"("})",          // a control character
       R"({"text":")" + pad + "\xED\xA0\x80" + R"("})",  // a surrogate in UTF-8
@@ -31,6 +29,29 @@ TEST(ParsedMessage, LongLiteralsReadAsTheReaderReadsThem) {
     if (!expected.is_discarded()) {
       EXPECT_EQ(read, expected) << text.substr(kLongLiteral);
     }
+  }
+}
+
+// An escaped surrogate without its partner (an editor may cut a pair in
+// two) is U+FFFD for that character, in a short literal or a long one; the
+// rest of the message is read as it is.
+TEST(ParsedMessage, ASurrogateAloneIsTheReplacementCharacter) {
+  const std::string pad(kLongLiteral, 'x');
+  struct Case {
+    std::string Literal;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {R"(a\ud800b)", "a\uFFFDb"},         {R"(a\udc00)", "a\uFFFD"}, {R"(\ud83d\ud83d\ude42)", "\uFFFD\U0001F642"},
+      {R"(\\ud800)", "\\ud800"},  // an escaped backslash, then letters
+      {pad + R"(\ud800)", pad + "\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    std::string body = R"({"method":"m","text":")" + c.Literal + R"("})";
+    const nlohmann::json read = ParsedMessage(body);
+    ASSERT_FALSE(read.is_discarded()) << c.Literal.substr(0, 40);
+    EXPECT_EQ(read["text"], c.Text) << c.Literal.substr(0, 40);
+    EXPECT_EQ(read["method"], "m");
   }
 }
 

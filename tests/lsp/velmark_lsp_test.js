@@ -683,6 +683,32 @@ test('rename: every line and entry of the station, refused for a bad or a taken 
   await session.end();
 });
 
+// What an editor may do wrong or abruptly: an answer to a request the
+// server never sent is no configuration; an escaped surrogate without its
+// partner is U+FFFD, the rest of the message read; a header word that no
+// line holds is told to the user; an editor that closes the server's output
+// ends it as a failed write does, not by SIGPIPE.
+test('robust: stray answers, lone surrogates, a missing header word, a closed output', async () => {
+  const session = await Session.start({ initializationOptions: { velmark: { headerWord: 'nowhere' } } });
+  const shown = [];
+  session.connection.onNotification('window/showMessage', (params) => shown.push(params));
+  // An array answer to an id of the client's own choosing, as if a configuration.
+  session.process.stdin.write(framed(JSON.stringify({ jsonrpc: '2.0', id: 'not-the-servers', result: [{ headerLines: 1 }] })));
+  const text = 'QQ1AB,JO,1,1,1,(),a\ud800b\r\nQQ2CD,JO,9,1,1,(),c\r\n';
+  const diagnostics = await session.open('file:///robust.txt', text);
+  assert.deepStrictEqual(diagnostics, [], 'every line is the header, and no answer changed that');
+  assert.ok(shown.some((m) => m.type === 2 && /holds the header word "nowhere"/.test(m.message)), JSON.stringify(shown));
+  await session.end();
+
+  const server = spawn(options.server, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+  server.stdout.destroy();
+  const ended = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
+  server.stdin.on('error', () => {});
+  server.stdin.write(framed('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'));
+  server.stdin.end();
+  assert.deepStrictEqual(await ended, { code: 101, signal: null });
+});
+
 // The server's raw output, each message behind its header and nothing else.
 function framesOf(output) {
   const bodies = [];
@@ -721,9 +747,10 @@ test('the command line, and nothing but protocol messages on standard output', (
   for (const [more, status] of [[framed('{"jsonrpc":"2.0","method":"exit"}'), 0], ['', 0]]) {
     const run = spawnSync(options.server, ['--max-message-bytes=200'], { input: input + more });
     assert.strictEqual(run.status, status, run.stderr.toString());
-    const answers = framesOf(run.stdout).map((m) => [m.id ?? null, m.error ? m.error.code : 'result']);
+    const answers = framesOf(run.stdout).map((m) => (m.method ? [m.method, m.params.type] : [m.id ?? null, m.error ? m.error.code : 'result']));
+    // The message over the limit is also told to the user.
     assert.deepStrictEqual(answers, [[1, -32002], [2, 'result'], [null, -32700], [null, -32600], [null, -32600],
-      [5, -32601], [6, 'result'], [7, -32600]]);
+      ['window/showMessage', 1], [5, -32601], [6, 'result'], [7, -32600]]);
     assert.match(run.stderr.toString(), /more than the limit of 200 bytes/);
   }
   // Without shutdown, exit and the end of the input both end with 1.

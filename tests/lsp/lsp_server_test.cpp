@@ -100,8 +100,10 @@ TEST(LspLifecycle, BadMessagesAreAnsweredAndTheServerGoesOn) {
           .empty());
   server.Outgoing.clear();
   HandleFrame(server, Frame{Frame::Kind::TooLarge, {}, "a message of 9 bytes, more than the limit"});
-  ASSERT_EQ(server.Outgoing.size(), 1u);
+  ASSERT_EQ(server.Outgoing.size(), 2u);
   EXPECT_EQ(json::parse(server.Outgoing[0])["error"]["code"], -32600);
+  // A document that is not read is told to the user, too.
+  EXPECT_EQ(json::parse(server.Outgoing[1])["method"], "window/showMessage");
   EXPECT_FALSE(server.Ended);
 }
 

@@ -222,3 +222,65 @@ TEST(LspDiagnostics, QuoteTheFilesCharactersUnderTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ShownToken {
+  std::size_t Line, Character, Length;
+  std::string Type;
+  int Modifiers;
+  bool operator==(const ShownToken&) const = default;
+};
+
+void PrintTo(const ShownToken& t, std::ostream* os) {
+  *os << t.Line << ":" << t.Character << "+" << t.Length << " " << t.Type << "/" << t.Modifiers;
+}
+
+// The protocol's relative numbers made absolute, with the legend's names.
+std::vector<ShownToken> TokensOf(const json& answer, const json& legend) {
+  std::vector<ShownToken> tokens;
+  const std::vector<std::size_t> data = answer["data"].get<std::vector<std::size_t>>();
+  std::size_t line = 0, character = 0;
+  for (std::size_t at = 0; at + 5 <= data.size(); at += 5) {
+    character = data[at] == 0 ? character + data[at + 1] : data[at + 1];
+    line += data[at];
+    tokens.push_back({line, character, data[at + 2], legend["tokenTypes"][data[at + 3]].get<std::string>(),
+                      static_cast<int>(data[at + 4])});
+  }
+  return tokens;
+}
+
+// Every field as the record parser reads it, the header block's lines as
+// comments, a faulty line up to the field at fault (type 9 here), which is
+// left unmarked; a range gives its lines alone.
+TEST(LspSemanticTokens, MarkEachFieldAsTheParserReadsIt) {
+  LspServer server;
+  const std::vector<json> initialized =
+      Send(server,
+           Request(1, "initialize",
+                   {{"capabilities", json::object()}, {"initializationOptions", {{"velmark", {{"headerLines", 1}}}}}}));
+  const json legend = initialized.at(0)["result"]["capabilities"]["semanticTokensProvider"]["legend"];
+  Send(server, Notification("textDocument/didOpen", {{"textDocument",
+                                                      {{"uri", "file:///m.txt"},
+                                                       {"version", 1},
+                                                       {"text",
+                                                        "Title\r\nQQ1AB,JO31AB,2,438.125,25,(QQ2CD#,QQ3EF),Relay\r\n"
+                                                        "QQ2CD,JO31AC,9,1,1,(QQ1AB),x\r\n"}}}}));
+  const json document = {{"uri", "file:///m.txt"}};
+  const std::vector<json> full =
+      Send(server, Request(2, "textDocument/semanticTokens/full", {{"textDocument", document}}));
+  const std::vector<ShownToken> expected = {
+      {0, 0, 5, "comment", 0},   {1, 0, 5, "variable", 1}, {1, 6, 6, "string", 0},    {1, 13, 1, "number", 0},
+      {1, 15, 7, "number", 0},   {1, 23, 2, "number", 0},  {1, 27, 5, "variable", 0}, {1, 32, 1, "operator", 0},
+      {1, 34, 5, "variable", 0}, {1, 41, 5, "comment", 0}, {2, 0, 5, "variable", 1},  {2, 6, 6, "string", 0},
+  };
+  EXPECT_EQ(TokensOf(full.at(0)["result"], legend), expected);
+  const std::vector<json> range = Send(
+      server,
+      Request(3, "textDocument/semanticTokens/range",
+              {{"textDocument", document},
+               {"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 4}}}}}}));
+  EXPECT_EQ(TokensOf(range.at(0)["result"], legend), std::vector<ShownToken>(expected.end() - 2, expected.end()));
+}
+
+}  // namespace

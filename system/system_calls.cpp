@@ -78,7 +78,7 @@ int SysMkstemp(char* pathTemplate) { return Fails(SystemCall::Mkstemp) ? -1 : ::
 int SysFstat(int fd, struct stat* info) { return Fails(SystemCall::Fstat) ? -1 : ::fstat(fd, info); }
 
 int SysOpenUnnamed(const char* folder, mode_t mode) {
-  return Fails(SystemCall::OpenUnnamed) ? -1 : ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  return Fails(SystemCall::OpenUnnamed) ? -1 : ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
 int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {

@@ -45,7 +45,8 @@ int SysRename(const char* from, const char* to);
 int SysClose(int fd);
 int SysMkstemp(char* pathTemplate);
 int SysFstat(int fd, struct stat* info);
-// A file without a name in `folder` (O_TMPFILE), open for writing.
+// A file without a name in `folder` (O_TMPFILE), open for reading and
+// writing, so that a writer can read back what it wrote (a database).
 int SysOpenUnnamed(const char* folder, mode_t mode);
 int SysLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int SysStat(const char* path, struct stat* info);

@@ -111,16 +111,7 @@ std::size_t ReadTextBytes(TextReader& reader, char* into, std::size_t room) {
 }
 
 ssize_t ReadTextBytesAhead(const TextReader& reader, char* into, std::size_t room, std::size_t ahead) {
-  std::size_t filled = 0;
-  while (filled < room) {
-    const ssize_t got =
-        SysPread(reader.Fd, into + filled, room - filled, reader.Offset + static_cast<off_t>(ahead + filled));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(filled);
+  return ReadAllAt(reader.Fd, into, room, reader.Offset + static_cast<off_t>(ahead));
 }
 
 void SkipTextBytes(TextReader& reader, std::size_t bytes) { reader.Offset += static_cast<off_t>(bytes); }

@@ -35,3 +35,15 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
     return SysPwrite(fd, rest.data(), rest.size(), offset + done);
   });
 }
+
+ssize_t ReadAllAt(int fd, char* into, std::size_t room, off_t offset) {
+  std::size_t filled = 0;
+  while (filled < room) {
+    const ssize_t got = SysPread(fd, into + filled, room - filled, offset + static_cast<off_t>(filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}

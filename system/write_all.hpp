@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string_view>
 
 // Writes every byte to the descriptor, retrying short and interrupted
@@ -8,3 +9,7 @@
 bool WriteAll(int fd, std::string_view bytes);
 // The same at `offset` in the file, which leaves the file's position alone.
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset);
+// Reads `room` bytes at `offset` into `into`, fewer only at the file's end,
+// retrying short and interrupted reads: their number, or -1 when the system
+// refuses a read.
+ssize_t ReadAllAt(int fd, char* into, std::size_t room, off_t offset);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "geo_features.hpp"
 #include "gpkg_geometry.hpp"
 #include "gpkg_rtree.hpp"
+#include "sqlite_descriptor.hpp"
 #include "sqlite_statement.hpp"
 
 namespace {
@@ -107,16 +107,11 @@ BEGIN
 END;
 )sql";
 
-struct CloseDatabase {
-  void operator()(sqlite3* database) const { sqlite3_close(database); }
-};
-using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-
-// False, with errno the reason of SQLite's last failure.
-bool Failed(sqlite3* database) {
+// The reason of SQLite's last failure as an errno; EFBIG for a database in
+// memory that outgrew its block.
+int FailureOf(sqlite3* database) {
   const int code = database == nullptr ? SQLITE_NOMEM : sqlite3_errcode(database);
-  errno = code == SQLITE_NOMEM ? ENOMEM : code == SQLITE_FULL ? EFBIG : 0;
-  return false;
+  return code == SQLITE_NOMEM ? ENOMEM : code == SQLITE_FULL ? EFBIG : 0;
 }
 
 bool Execute(sqlite3* database, const std::string& sql) {
@@ -301,37 +296,57 @@ bool WriteLinks(sqlite3* database, const NetworkModel& network) {
   return layer.FillIndex() && RegisterLayer(database, "links", "MULTILINESTRING", layer.Bounds());
 }
 
+// The GeoPackage's tables filled in one transaction. Nothing of it goes to
+// a journal or a temporary file, from the first write on: the file is new
+// and takes its place only once complete, so a failure has nothing to roll
+// back.
+bool Build(sqlite3* database, const NetworkModel& network) {
+  const std::string settings =
+      "PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY; PRAGMA page_size = " + std::to_string(kPageSize) +
+      "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+      "; PRAGMA user_version = " + std::to_string(kUserVersion) + ";";
+  return Execute(database, settings) && Execute(database, "BEGIN;") && Execute(database, std::string(kSchema)) &&
+         Execute(database, CreateTable("stations", "POINT", kStationFields)) &&
+         Execute(database, CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
+         Execute(database,
+                 "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
+                 "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
+         WriteStations(database, network) && WriteLinks(database, network) &&
+         Execute(database, ForTable(kIndexTriggers, "stations")) &&
+         Execute(database, ForTable(kIndexTriggers, "links")) && Execute(database, "COMMIT;");
+}
+
+// Closes the database and returns `built`; where it was not built, errno
+// tells why: `systemError`, or else SQLite's reason, taken before the close,
+// which may call the system again.
+bool Closed(sqlite3* database, bool built, int systemError) {
+  const int error = built ? 0 : systemError != 0 ? systemError : FailureOf(database);
+  const bool closed = sqlite3_close(database) == SQLITE_OK;
+  errno = error;
+  return built && closed;
+}
+
 }  // namespace
 
-bool WriteGeoPackage(const NetworkModel& network, const PictureSink& sink) {
-  sqlite3* opened = nullptr;
-  const int status =
-      sqlite3_open_v2(kMemoryFile, &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-  Database database(opened);
-  if (status != SQLITE_OK) return Failed(database.get());
+bool WriteGeoPackage(const NetworkModel& network, int fd) {
+  sqlite3* database = nullptr;
+  const bool built = OpenDatabaseOnDescriptor(fd, &database) == SQLITE_OK && Build(database, network);
+  return Closed(database, built, DescriptorFailure());
+}
+
+bool WriteGeoPackageInOrder(const NetworkModel& network, const PictureSink& sink) {
+  sqlite3* database = nullptr;
   sqlite3_int64 largest = kLargestFile;
-  if (sqlite3_file_control(database.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &largest) != SQLITE_OK)
-    return Failed(database.get());
-  // What SQLite would put into a temporary file stays in memory too.
-  const std::string settings = "PRAGMA page_size = " + std::to_string(kPageSize) +
-                               "; PRAGMA application_id = " + std::to_string(kApplicationId) +
-                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
-                               "; PRAGMA temp_store = MEMORY;";
-  const bool built = Execute(database.get(), settings) && Execute(database.get(), "BEGIN;") &&
-                     Execute(database.get(), std::string(kSchema)) &&
-                     Execute(database.get(), CreateTable("stations", "POINT", kStationFields)) &&
-                     Execute(database.get(), CreateTable("links", "MULTILINESTRING", kLinkFields)) &&
-                     Execute(database.get(),
-                             "CREATE VIRTUAL TABLE \"rtree_stations_geom\" USING rtree(id, minx, maxx, miny, maxy);"
-                             "CREATE VIRTUAL TABLE \"rtree_links_geom\" USING rtree(id, minx, maxx, miny, maxy);") &&
-                     WriteStations(database.get(), network) && WriteLinks(database.get(), network) &&
-                     Execute(database.get(), ForTable(kIndexTriggers, "stations")) &&
-                     Execute(database.get(), ForTable(kIndexTriggers, "links")) && Execute(database.get(), "COMMIT;");
-  if (!built) return Failed(database.get());
   sqlite3_int64 size = 0;
-  const unsigned char* bytes = sqlite3_serialize(database.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-  if (bytes == nullptr) return Failed(database.get());
-  for (sqlite3_int64 at = 0; at < size; at += kPiece)
-    sink({reinterpret_cast<const char*>(bytes) + at, static_cast<std::size_t>(std::min(kPiece, size - at))});
-  return true;
+  const unsigned char* bytes = nullptr;
+  const bool built =
+      sqlite3_open_v2(kMemoryFile, &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_file_control(database, "main", SQLITE_FCNTL_SIZE_LIMIT, &largest) == SQLITE_OK &&
+      Build(database, network) &&
+      (bytes = sqlite3_serialize(database, "main", &size, SQLITE_SERIALIZE_NOCOPY)) != nullptr;
+  if (built)
+    for (sqlite3_int64 at = 0; at < size; at += kPiece)
+      sink({reinterpret_cast<const char*>(bytes) + at, static_cast<std::size_t>(std::min(kPiece, size - at))});
+  return Closed(database, built, 0);
 }

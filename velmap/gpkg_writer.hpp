@@ -10,9 +10,19 @@
 #include "network_model.hpp"
 #include "picture_sink.hpp"
 
-// SQLite builds the whole file in memory, where no kill can leave a part of
-// it behind, and only then are its bytes handed to `sink`, a piece at a
-// time. False when SQLite fails, with nothing handed on and errno telling
-// why: ENOMEM when memory runs out, EFBIG when the file would outgrow the
-// 2 GiB block that holds it, 0 for anything else.
-bool WriteGeoPackage(const NetworkModel& network, const PictureSink& sink);
+// SQLite writes the file straight into `fd`, an empty regular file open for
+// reading and writing that nothing else writes meanwhile, page by page at
+// its offsets (see sqlite_descriptor.hpp): the run holds no more of it than
+// SQLite's page cache, and the file grows as the file system allows. Nothing
+// syncs it: that is for the caller, once it is complete. False when SQLite
+// fails, with errno telling why: the error of the failed system call on `fd`
+// (ENOSPC for a full disk), ENOMEM when memory runs out, 0 for anything else.
+bool WriteGeoPackage(const NetworkModel& network, int fd);
+
+// The same file for one that takes bytes only in order (a pipe, standard
+// output at its place): SQLite builds it whole in memory, where no kill can
+// leave a part of it behind, and only then are its bytes handed to `sink`, a
+// piece at a time. False when SQLite fails, with nothing handed on and errno
+// telling why: ENOMEM when memory runs out, EFBIG when the file would outgrow
+// the 2 GiB block that holds it, 0 for anything else.
+bool WriteGeoPackageInOrder(const NetworkModel& network, const PictureSink& sink);

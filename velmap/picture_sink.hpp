@@ -1,7 +1,8 @@
 #pragma once
 // Where a picture that is written piece by piece goes: a file, or a string
-// in the tests. Large networks are never held whole in memory, but for the
-// GeoPackage, which SQLite builds there before its first piece goes out.
+// in the tests. Large networks are never held whole in memory, but for a
+// GeoPackage written through a pipe, which SQLite builds there before its
+// first piece goes out.
 #include <functional>
 #include <string_view>
 

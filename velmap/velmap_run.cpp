@@ -91,7 +91,8 @@ int RunVelmap(int argc, char** argv) {
   } else if (kind == PictureKind::Kml) {
     WriteKml(network, mapName, toFile);
   } else if (kind == PictureKind::GeoPackage) {
-    if (!WriteGeoPackage(network, toFile)) FailWriting(writer);
+    // What is written through may not be written at offsets or read back.
+    if (!(through ? WriteGeoPackageInOrder(network, toFile) : WriteGeoPackage(network, writer.Fd))) FailWriting(writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
   } else {

@@ -487,10 +487,15 @@ void CheckGeoPackageLinks(sqlite3* database, const NetworkModel& network) {
   FUZZ_CHECK(!rows.Next());
 }
 
-// The file's bytes, as the writer handed them on, opened in place as a database.
+// The file as the writer left it in a memory file, its bytes opened in
+// place as a database.
 void CheckGeoPackage(const NetworkModel& network) {
-  std::string bytes;
-  FUZZ_CHECK(WriteGeoPackage(network, [&bytes](std::string_view part) { bytes += part; }));
+  static const int kFile = ::memfd_create("velmap-fuzz-gpkg", 0);
+  FUZZ_CHECK(kFile >= 0);
+  FUZZ_CHECK(::ftruncate(kFile, 0) == 0);
+  FUZZ_CHECK(WriteGeoPackage(network, kFile));
+  std::string bytes(static_cast<std::size_t>(::lseek(kFile, 0, SEEK_END)), '\0');
+  FUZZ_CHECK(::pread(kFile, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
   sqlite3* database = nullptr;
   FUZZ_CHECK(sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
   FUZZ_CHECK(sqlite3_deserialize(database, "main", reinterpret_cast<unsigned char*>(bytes.data()),

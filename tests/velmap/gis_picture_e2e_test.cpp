@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -367,8 +368,8 @@ TEST(VelmapGeoPackage, HoldsTheHeaderAndTheSpatialIndexOfTheStandard) {
   }
 }
 
-// The GeoPackage is whole in memory before its first byte goes out, so a
-// pipe takes it as it takes any other picture; GDAL reads what came through.
+// A pipe takes no writes at offsets: the GeoPackage for it is built whole in
+// memory before its first byte goes out, and GDAL reads what came through.
 TEST(VelmapGeoPackage, IsWrittenThroughAPipe) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
@@ -430,6 +431,61 @@ TEST(VelmapGeoPackage, AKilledRunLeavesNoTemporaryFile) {
     EXPECT_EQ(ListFolder(dir.Path()), "held\nmap.txt\nnet.gpkg\n");
     const std::string picture = ReadFileBytes(dir / "net.gpkg").value_or("");
     EXPECT_TRUE(picture == "the earlier picture") << "replaced by " << picture.size() << " bytes";
+  }
+}
+
+// The fault driver's run of velmap with `plan` in the folder; its count of
+// calls of each kind is the last line of its stderr.
+RunResult RunDriven(const ScratchDir& dir, const std::string& plan, const std::vector<std::string>& args) {
+  std::vector<std::string> driverArgs{"velmap", plan};
+  driverArgs.insert(driverArgs.end(), args.begin(), args.end());
+  TestSupport::RunOptions options;
+  options.WorkingDir = dir.Path();
+  return TestSupport::RunAndWait(kFaultDriver, driverArgs, options);
+}
+
+std::string Fault(SystemCall call, long nth, int error) {
+  return std::to_string(static_cast<int>(call)) + ":" + std::to_string(nth) + ":" + std::to_string(error);
+}
+
+// SQLite writes the picture's file itself, at its offsets: a disk that is
+// full at one of those writes fails the run with the system's reason, and
+// leaves no file of the picture behind, neither the unnamed one nor the
+// named one of a file system without unnamed files.
+TEST(VelmapGeoPackage, AFullDiskFailsTheRunAndLeavesNoFile) {
+  ScratchDir clean;
+  WriteFileBytes(clean / "map.txt", kNetwork);
+  const RunResult counted = RunDriven(clean, "-", {"map.txt", "net.gpkg"});
+  ASSERT_EQ(counted.ExitCode, 0) << counted.Err;
+  std::istringstream report(counted.Err.substr(counted.Err.rfind("calls ") + 6));
+  std::vector<long> calls(kSystemCallKinds);
+  for (long& count : calls) report >> count;
+  const long writes = calls[static_cast<int>(SystemCall::Write)];
+  ASSERT_GT(writes, 2) << counted.Err;
+
+  struct Case {
+    const char* Name;
+    bool Earlier;  // an earlier picture is there
+    std::string Plan;
+  };
+  const std::string unnamedRefused = Fault(SystemCall::OpenUnnamed, 1, EOPNOTSUPP) + ",";
+  const Case cases[] = {
+      {"the first write of a new picture", false, Fault(SystemCall::Write, 1, ENOSPC)},
+      {"a write halfway, over an earlier picture", true, Fault(SystemCall::Write, writes / 2, ENOSPC)},
+      {"a write halfway into a named file", true, unnamedRefused + Fault(SystemCall::Write, writes / 2, ENOSPC)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    WriteFileBytes(dir / "map.txt", kNetwork);
+    if (c.Earlier) WriteFileBytes(dir / "net.gpkg", "the earlier picture");
+    const RunResult run = RunDriven(dir, c.Plan, {"map.txt", "net.gpkg"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(run.Err.starts_with("velmap: cannot write the picture net.gpkg: No space left on device\n")) << run.Err;
+    EXPECT_EQ(ListFolder(dir.Path()), c.Earlier ? "map.txt\nnet.gpkg\n" : "map.txt\n");
+    EXPECT_EQ(ReadFileBytes(dir / "net.gpkg"),
+              c.Earlier ? std::optional<std::string>("the earlier picture") : std::nullopt);
   }
 }
 

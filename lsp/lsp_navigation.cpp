@@ -6,7 +6,7 @@
 #include <set>
 
 #include "char_sets.hpp"
-#include "great_circle.hpp"
+#include "link_distance.hpp"
 #include "lsp_documents.hpp"
 #include "lsp_json.hpp"
 #include "station_index.hpp"
@@ -87,11 +87,9 @@ std::optional<GeoPosition> PositionOfStation(const Place& place, const std::stri
   return std::nullopt;
 }
 
-std::string Kilometres(std::optional<GeoPosition> from, std::optional<GeoPosition> to) {
-  if (!from || !to) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, ", %.0f km", GreatCircleKm(*from, *to));
-  return text;
+// ", 12 km" behind a link's judgement, where both ends are placed.
+std::string LinkLength(std::optional<GeoPosition> from, std::optional<GeoPosition> to) {
+  return from && to ? ", " + Kilometres(*from, *to) : "";
 }
 
 std::string StationHover(const Place& place, const StationLine& line) {
@@ -115,7 +113,7 @@ std::string StationHover(const Place& place, const StationLine& line) {
   if (line.Radius.End > line.Radius.Start) text += "- radius " + TextOf(place, line.Radius) + "\n";
   for (const MapEntry& entry : line.Entries)
     text += "- link to " + TextOf(place, entry.Span) + ": " + VerdictText(entry.Verdict) +
-            Kilometres(here, PositionOfStation(place, entry.Callsign)) + "\n";
+            LinkLength(here, PositionOfStation(place, entry.Callsign)) + "\n";
   return text;
 }
 
@@ -135,7 +133,7 @@ std::string EntryHover(const Place& place, const CallsignAt& at) {
     }
   }
   text += "\n\nthe link from " + at.Line->Callsign + " is " + VerdictText(at.Entry->Verdict) +
-          Kilometres(PositionOfStation(place, at.Line->Callsign), PositionOfStation(place, at.Callsign));
+          LinkLength(PositionOfStation(place, at.Line->Callsign), PositionOfStation(place, at.Callsign));
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "lsp_documents.hpp"
 #include "lsp_formatting.hpp"
 #include "lsp_json.hpp"
+#include "lsp_inlay_hints.hpp"
 #include "lsp_navigation.hpp"
 #include "lsp_semantic_tokens.hpp"
 #include "message_json.hpp"
@@ -31,6 +32,7 @@ nlohmann::json Capabilities(const LspServer& server) {
       {"documentSymbolProvider", true},
       {"completionProvider", {{"triggerCharacters", {"(", ","}}}},
       {"renameProvider", {{"prepareProvider", true}}},
+      {"inlayHintProvider", true},
       {"semanticTokensProvider", {{"legend", SemanticTokensLegend()}, {"range", true}, {"full", true}}},
   };
 }
@@ -102,6 +104,7 @@ nlohmann::json AnswerRequest(LspServer& server, const std::string& method, const
   if (method == "textDocument/completion") return Completion(server, params);
   if (method == "textDocument/prepareRename") return PrepareRename(server, params);
   if (method == "textDocument/rename") return Rename(server, params);
+  if (method == "textDocument/inlayHint") return InlayHints(server, params);
   if (method == "textDocument/semanticTokens/full") return SemanticTokensFull(server, params);
   if (method == "textDocument/semanticTokens/range") return SemanticTokensRange(server, params);
   throw RequestError(RpcError::MethodNotFound, "no such method: " + method);

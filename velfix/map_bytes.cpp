@@ -35,19 +35,11 @@ void WriteChangedText(std::string_view text, const std::vector<ByteChange>& chan
 
 }  // namespace
 
-int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map, FileLock* lock) {
-  TextReader reader;
-  if (const int error = OpenTextWithReason(reader, dosName)) return error;
-  if (lock)
-    if (const int error = LockFileBeingRead(reader, dosName, *lock)) {
-      if (reader.Fd >= 0) CloseText(reader);
-      return error;
-    }
+void ReadMapBytes(const WorkPlan& plan, TextReader& reader, MapBytes& map) {
   map.Identity = reader.Identity;
   map.Text = ReadRestOfText(plan, reader);
   map.Tail = ReadTextTail(reader);
   CloseText(reader);
-  return 0;
 }
 
 std::string_view WholeFile(const MapBytes& map, std::string& joined) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "file_identity.hpp"
-#include "file_lock.hpp"
 #include "text_file.hpp"
 #include "text_lines.hpp"
 #include "unified_diff.hpp"
@@ -18,10 +17,9 @@ struct MapBytes {
   FileIdentity Identity;  // the file read, as it was when it was opened
 };
 
-// 0, or why the file cannot be opened for reading (OpenTextWithReason) or
-// locked; a read that fails halfway is the fatal stop 100. With `lock`, the
-// file's lock is waited for before it is read, and held on (file_lock.hpp).
-int ReadMapBytes(const WorkPlan& plan, std::string_view dosName, MapBytes& map, FileLock* lock = nullptr);
+// Reads the whole file that `reader` has just opened, and closes it; a read
+// that fails halfway is the fatal stop 100.
+void ReadMapBytes(const WorkPlan& plan, TextReader& reader, MapBytes& map);
 
 // The whole file as one text; a copy only when it has a tail.
 std::string_view WholeFile(const MapBytes& map, std::string& joined);

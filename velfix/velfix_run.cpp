@@ -138,8 +138,13 @@ int RunVelfix(int argc, char** argv) {
   // Held from the read to the save: a second program that replaces the map
   // file waits, then reads what this run left.
   FileLock lock;
-  if (const int error = ReadMapBytes(work, mapName, map, inPlace ? &lock : nullptr))
+  TextReader reader;
+  if (const int error = OpenTextWithReason(reader, mapName))
     return RefuseRun("cannot read the map file " + mapName + ": " + OpenFailureText(error));
+  if (inPlace)
+    if (const int error = LockFileBeingRead(reader, mapName, lock))
+      return RefuseRun("cannot lock the map file " + mapName + ": " + std::strerror(error));
+  ReadMapBytes(work, reader, map);
   RepairOptions repairs = command.Repairs;
   const HeaderScan header = ScanHeader(command.Header, map.Text.View());
   repairs.HeaderLines = header.Lines;

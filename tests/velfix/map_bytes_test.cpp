@@ -41,14 +41,14 @@ TEST_F(MapBytesFile, ReadsTheTextUpToACharacter26AndKeepsTheRest) {
   for (const Case& c : cases) {
     WriteFile("map.txt", c.File);
     MapBytes map;
-    ASSERT_EQ(ReadMapBytes({4, 1}, PathOf("map.txt"), map), 0);
+    TextReader reader;
+    ASSERT_EQ(OpenTextWithReason(reader, PathOf("map.txt")), 0);
+    ReadMapBytes({4, 1}, reader, map);
     EXPECT_EQ(map.Text.View(), c.Text);
     EXPECT_EQ(map.Tail, c.Tail);
     std::string joined;
     EXPECT_EQ(WholeFile(map, joined), c.File);
   }
-  MapBytes map;
-  EXPECT_EQ(ReadMapBytes({1, 1}, PathOf("missing.txt"), map), ENOENT);
 }
 
 // Changes of every length, some right at the places where blocks would

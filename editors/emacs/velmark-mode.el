@@ -127,6 +127,7 @@ CALLSIGN,LOCATOR,TYPE,FREQUENCY,RADIUS,(LINKS),COMMENT."
   (add-to-list 'auto-mode-alist '("/velmark[^/]*\\.txt\\'" . velmark-mode))
   (add-to-list 'auto-mode-alist '("/VELMARKD\\.TXT\\'" . velmark-mode)))
 
+;;;###autoload
 (defun velmark--coding-system (_arguments)
   "The coding system of a map file, as `velmark-settings' gives its code page."
   (if (equal (plist-get velmark-settings :encoding) "latin1") 'iso-latin-1-dos 'cp437-dos))

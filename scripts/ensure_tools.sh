@@ -4,8 +4,12 @@
 # and this machine lacks; for the browser tests also puppeteer-core, from the
 # npm registry at the version that tests/browser/package-lock.json pins, into
 # tests/browser/node_modules (never a browser of its own: Debian's Chromium
-# is the one driven), and for the language server's tests the protocol
-# library that tests/lsp/package-lock.json pins, into tests/lsp/node_modules.
+# is the one driven), for the language server's tests the protocol library
+# that tests/lsp/package-lock.json pins, into tests/lsp/node_modules, and for
+# the editor packages' tests VS Code's grammar engine that
+# tests/editors/package-lock.json pins, into tests/editors/node_modules, and
+# the VS Code extension's protocol library and packer that
+# editors/vscode/package-lock.json pins, into editors/vscode/node_modules.
 # Does nothing on a machine that has it all.
 set -euo pipefail
 
@@ -18,6 +22,12 @@ fuzzer_links() {
   local linked=$?
   rm -f "$program"
   return $linked
+}
+
+# True when Emacs finds eglot among its own libraries or Debian's packages of them.
+eglot_loads() {
+  emacs --batch -Q --eval "(progn (add-to-list 'package-directory-list \"/usr/share/emacs/site-lisp/elpa\")
+    (package-initialize) (require 'eglot))" >/dev/null 2>&1
 }
 
 packages=()
@@ -54,6 +64,15 @@ if [[ "${1:-}" == --tests ]]; then
   command -v setfattr >/dev/null || packages+=(attr)
   # An editor with a built-in language client drives velmark-lsp.
   command -v nvim >/dev/null || packages+=(neovim)
+  # The Emacs mode is loaded, compiled and registered with eglot, which
+  # Emacs 28 leaves to Debian's package.
+  if ! command -v emacs >/dev/null; then
+    packages+=(emacs-nox elpa-eglot)
+  elif ! eglot_loads; then
+    packages+=(elpa-eglot)
+  fi
+  # The VS Code extension is looked into.
+  command -v unzip >/dev/null || packages+=(unzip)
   # The fuzz targets need clang with its runtime package (libFuzzer and the sanitizers).
   if ! command -v clang++ >/dev/null; then
     packages+=(clang libclang-rt-dev)
@@ -95,11 +114,23 @@ if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/no
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$browser_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
 fi
 
-lsp_tests=$(cd "$(dirname "$0")/../tests/lsp" && pwd)
-if [[ "${1:-}" == --tests && ! -f $lsp_tests/node_modules/vscode-languageserver-protocol/package.json ]]; then
-  echo "Installing vscode-languageserver-protocol into $lsp_tests/node_modules"
+# npm ci into FOLDER when FOLDER/node_modules lacks the file MARK; further
+# arguments go to npm.
+npm_ci() {
+  local folder=$1 mark=$2
+  shift 2
+  [[ ! -f $folder/node_modules/$mark ]] || return 0
+  echo "Installing the modules of $folder/package-lock.json into $folder/node_modules"
   if [[ -z ${NODE_EXTRA_CA_CERTS:-} && -r /etc/ssl/certs/ca-certificates.crt ]]; then
     export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
   fi
-  npm ci --prefix "$lsp_tests" --no-audit --no-fund --no-update-notifier --loglevel=error
+  npm ci --prefix "$folder" --no-audit --no-fund --no-update-notifier --loglevel=error "$@"
+}
+if [[ "${1:-}" == --tests ]]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  npm_ci "$root/tests/lsp" vscode-languageserver-protocol/package.json
+  npm_ci "$root/tests/editors" vscode-textmate/package.json
+  # The packer's optional keychain module would build itself from the
+  # network; packing needs no install script.
+  npm_ci "$root/editors/vscode" @vscode/vsce/package.json --ignore-scripts
 fi

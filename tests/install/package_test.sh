@@ -75,13 +75,14 @@ description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "the description's paragraph"
 
 # --- Files ---------------------------------------------------------------
-# Every entry of the archive with its mode; folders are those on the way to
-# the expected files and nothing more.
-dpkg-deb --contents "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 >"$scratch/contents"
+# Every entry of the archive with its mode (a link with its target);
+# folders are those on the way to the expected files and nothing more.
+dpkg-deb --contents "$deb" | awk '{ print $1, $2, $6 ($7 == "->" ? " -> " $8 : "") }' | sort -k3 >"$scratch/contents"
 {
-  sed 's|^bin/.*|-rwxr-xr-x root/root ./usr/&|; t; s|^.*|-rw-r--r-- root/root ./usr/&|' "$expected_files"
+  sed 's|^bin/.*|-rwxr-xr-x root/root ./usr/&|; t; s|^.* -> .*|lrwxrwxrwx root/root ./usr/&|; t
+    s|^.*|-rw-r--r-- root/root ./usr/&|' "$expected_files"
   while read -r path; do
-    path=usr/$path
+    path=usr/${path%% -> *}
     while [[ $path == */* ]]; do
       path=${path%/*}
       echo "drwxr-xr-x root/root ./$path/"

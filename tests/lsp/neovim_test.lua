@@ -1,9 +1,10 @@
--- Run by neovim_test.sh in a headless Neovim: opens the map file named by
--- VELMARK_MAP with velmark-lsp (VELMARK_LSP) attached through the built-in
--- client, waits for the diagnostics, applies the preferred quick fix of the
--- one-sided link, formats the buffer through the server and writes it. What
--- it saw goes to VELMARK_REPORT, one fact a line; any failure ends Neovim
--- with status 1.
+-- Run by neovim_test.sh in a headless Neovim with the repository's
+-- editors/vim on the runtimepath: opens the map file named by VELMARK_MAP,
+-- which the set-up reads and serves with velmark-lsp (VELMARK_LSP) through
+-- the built-in client, waits for the diagnostics, applies the preferred
+-- quick fix of the one-sided link, formats the buffer through the server and
+-- writes it. What it saw goes to VELMARK_REPORT, one fact a line; any
+-- failure ends Neovim with status 1.
 local report = assert(io.open(os.getenv('VELMARK_REPORT'), 'w'))
 local function fail(message)
   report:write('FAILED: ' .. message .. '\n')
@@ -12,17 +13,13 @@ local function fail(message)
 end
 
 local ok, problem = pcall(function()
+  vim.g.velmark_server = { os.getenv('VELMARK_LSP') }
+  vim.g.velmark_settings = { headerLines = 4 }
   vim.cmd('edit ' .. vim.fn.fnameescape(os.getenv('VELMARK_MAP')))
   local buffer = vim.api.nvim_get_current_buf()
-  report:write('fileformat ' .. vim.bo[buffer].fileformat .. '\n')
-  local client = vim.lsp.start_client({
-    name = 'velmark',
-    cmd = { os.getenv('VELMARK_LSP') },
-    root_dir = vim.fn.fnamemodify(os.getenv('VELMARK_MAP'), ':h'),
-    init_options = { velmark = { headerLines = 4 } },
-  })
-  if not client then return fail('the client did not start') end
-  vim.lsp.buf_attach_client(buffer, client)
+  report:write('fileencoding ' .. vim.bo[buffer].fileencoding .. ' fileformat ' .. vim.bo[buffer].fileformat .. '\n')
+  local attached = vim.wait(10000, function() return next(vim.lsp.buf_get_clients(buffer)) ~= nil end, 50)
+  if not attached then return fail('the set-up attached no client') end
 
   local wanted = "QQ7JK: not in QR1KA's linklist"
   local function shown()

@@ -42,11 +42,11 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 }  // namespace
 
-MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail) {
+MapAnalysis AnalyseDocument(const OpenDocument& document) {
   MapAnalysis analysis;
   analysis.MapText = MapTextPart(document.Text.Bytes);
   analysis.HeaderLines = document.Model.HeaderLines;
-  analysis.Findings = FindMapFaults(analysis.Text(), document.Model, detail);
+  analysis.Findings = FindMapFaults(analysis.Text(), document.Model);
   return analysis;
 }
 
@@ -94,7 +94,7 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
 }
 
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
-  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::Faults);
+  const MapAnalysis analysis = AnalyseDocument(document);
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const MapFinding& finding : analysis.Findings.Findings)
     diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));

@@ -2,6 +2,8 @@
 // The language server's whole state: the client's choices, the editor's
 // settings, the open documents and the messages waiting to be sent.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include "editor_settings.hpp"
 #include "editor_text.hpp"
 #include "map_model.hpp"
+#include "message_framing.hpp"
 
 struct OpenDocument {
   EditorText Text;
@@ -27,6 +30,14 @@ struct LspServer {
   std::int64_t RequestsSent = 0;
   std::set<std::string> AwaitedAnswers;  // the ids (as JSON) of the server's requests not answered yet
   std::vector<std::string> Outgoing;     // message bodies not sent yet
+  // The frames that came in since it was last asked, without waiting for
+  // any: set by whoever feeds the server, so that a long request can see
+  // what came while it was worked on.
+  std::function<std::vector<Frame>()> Arrived;
+  std::deque<Frame> Pending;  // frames taken in and not handled yet
+  // While a request is worked on: whether its cancellation or a change of its
+  // document has come in (see GiveUpIfInterrupted).
+  std::function<bool()> Interrupted;
   bool Ended = false;
   int ExitCode = 0;
 };

@@ -44,7 +44,7 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 MapAnalysis AnalyseDocument(const OpenDocument& document) {
   MapAnalysis analysis;
-  analysis.MapText = MapTextPart(document.Text.Bytes);
+  analysis.MapText = document.MapText();
   analysis.HeaderLines = document.Model.HeaderLines;
   analysis.Findings = FindMapFaults(analysis.Text(), document.Model);
   return analysis;
@@ -54,14 +54,15 @@ void TellHeaderWordMissing(LspServer& server, const std::string& uri, const Open
   const SorterSettings& header = server.Settings.Header;
   if (header.SortMode != SorterMode::AfterWord) return;
   const HeaderSetting setting{HeaderSetting::Kind::UpToWord, 0, header.SearchWord};
-  if (ScanHeader(setting, MapTextPart(document.Text.Bytes)).Ended) return;
+  if (ScanHeader(setting, document.MapText()).Ended) return;
   ShowMessage(
       server, kWarningMessage,
       "no line of " + uri + " holds the header word \"" + header.SearchWord + "\": every line is taken as the header");
 }
 
 void ReadModel(const LspServer& server, OpenDocument& document) {
-  const std::string_view text = MapTextPart(document.Text.Bytes);
+  document.MapSize = MapTextPart(document.Text.Bytes).size();
+  const std::string_view text = document.MapText();
   document.Model = MapModel();  // the old one let go before the new one is read
   document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Settings.Header, text));
 }
@@ -133,7 +134,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   EditorText copy;
   if (changes.size() > 1) copy = document.Text;
   EditorText& text = changes.size() > 1 ? copy : document.Text;
-  const bool wholeMap = MapTextPart(text.Bytes).size() == text.Bytes.size();
+  const bool wholeMap = document.MapSize == document.Text.Bytes.size();
   std::optional<TextEdit> edit;
   for (nlohmann::json& change : changes) {
     if (!change.is_object() || !change.contains("range")) {
@@ -148,9 +149,13 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   }
   if (version.is_number_integer()) document.Version = version.get<std::int64_t>();
   if (&text == &copy) document.Text = std::move(copy);
-  const std::string_view map = MapTextPart(document.Text.Bytes);
-  if (changes.size() != 1 || !edit || !wholeMap || map.size() != document.Text.Bytes.size() ||
-      !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
+  // A text without a character 26 has one after the edit only among the bytes it put in.
+  const bool stillWhole =
+      changes.size() == 1 && edit && wholeMap &&
+      std::string_view(document.Text.Bytes).substr(edit->Start, edit->Length).find('\x1a') == std::string_view::npos;
+  if (stillWhole) document.MapSize = document.Text.Bytes.size();
+  const std::string_view map = document.MapText();
+  if (!stillWhole || !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
     ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }

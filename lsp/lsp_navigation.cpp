@@ -36,7 +36,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Text = MapTextPart(place.Document->Text.Bytes);
+  place.Text = place.Document->MapText();
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -277,7 +277,7 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
   constexpr std::size_t kListedStations = 20000;
   constexpr std::size_t kStationGroups = 1000;
   const OpenDocument& document = DocumentOf(server, params);
-  const std::string_view text = MapTextPart(document.Text.Bytes);
+  const std::string_view text = document.MapText();
   const MapModel& model = document.Model;
   const MapRecords& records = model.Records;
   std::vector<std::size_t> stations;  // body lines whose callsign passed

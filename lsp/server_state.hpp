@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor_settings.hpp"
@@ -18,6 +19,10 @@ struct OpenDocument {
   EditorText Text;
   std::int64_t Version = 0;
   MapModel Model;  // of the text's map part, kept up to every change
+  // The map part's size: the bytes before the first character 26, which an
+  // edit would otherwise have to look for through the whole text.
+  std::size_t MapSize = 0;
+  std::string_view MapText() const { return std::string_view(Text.Bytes).substr(0, MapSize); }
 };
 
 struct LspServer {

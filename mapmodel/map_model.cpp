@@ -219,12 +219,6 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   KeySet& changed = read.Changed;
   changed.Close();
 
-  // The stations of the changed keys are linked anew below.
-  if (!changed.Empty())
-    for (std::size_t line = 0; line < records.Keys.size(); ++line)
-      if (changed.Holds(records.Keys[line]))
-        stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
-
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
@@ -297,12 +291,16 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
   std::vector<std::uint32_t> judged;  // the entries judged again
+  // In one pass over the lines, each line of a changed key is taken from its
+  // station before it is linked anew, which only touches the line and those before it.
   for (auto line = static_cast<std::uint32_t>(0); line < records.Keys.size(); ++line) {
-    if (!records.Sound[line]) continue;
     const std::size_t at = wanted.Find(records.Keys[line]);
     if (at == wanted.Size()) continue;
+    const bool linkedAnew = changed.Holds(records.Keys[line]);
+    if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+    if (!records.Sound[line]) continue;
     if (stationOf[at] == kNoStation) stationOf[at] = line;
-    if (!changed.Holds(records.Keys[line])) continue;
+    if (!linkedAnew) continue;
     stations.OfLine[line] = stationOf[at];
     if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
     lastOf[at] = stations.LastLine[stationOf[at]] = line;

@@ -6,6 +6,7 @@
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"
 #include "map_text_sort.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -94,11 +95,28 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   return diagnostic;
 }
 
+// The protocol sends a document's whole list with every change: a file of a
+// great many faults would send some 300 bytes of each on every keystroke,
+// more than an editor shows with use. The first kShownFindings in line order
+// are sent, and one more on the next fault's place tells how many velcheck
+// reports besides.
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
+  constexpr std::size_t kShownFindings = 1000;
   const MapAnalysis analysis = AnalyseDocument(document);
+  const std::vector<MapFinding>& findings = analysis.Findings.Findings;
   nlohmann::json diagnostics = nlohmann::json::array();
-  for (const MapFinding& finding : analysis.Findings.Findings)
-    diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));
+  for (std::size_t at = 0; at < std::min(findings.size(), kShownFindings); ++at)
+    diagnostics.push_back(DiagnosticJson(uri, document, analysis, findings[at], server.Encoding));
+  if (findings.size() > kShownFindings) {
+    const MapSpan& next = findings[kShownFindings].Shown;
+    diagnostics.push_back(
+        {{"range", RangeJson(document.Text, next.Start, next.End, server.Encoding)},
+         {"severity", 1},
+         {"source", "velmark"},
+         {"code", "more"},
+         {"message", FormatNumber(static_cast<std::int64_t>(findings.size() - kShownFindings)) +
+                         " more faults from here on, not shown (velcheck lists them all)"}});
+  }
   SendNotification(server, "textDocument/publishDiagnostics",
                    {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});
 }

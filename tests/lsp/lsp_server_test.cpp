@@ -387,4 +387,20 @@ TEST(LspLifecycle, AMessageOfTooManyValuesIsRefused) {
   EXPECT_EQ(read[0]["method"], "textDocument/publishDiagnostics");
 }
 
+// A file of many faults is sent the first thousand, in line order, and a
+// last diagnostic that counts the others.
+TEST(LspDiagnostics, AreSentAThousandAtMostWithTheRestCounted) {
+  std::vector<std::size_t> faulty;
+  for (std::size_t line = 0; line < 1200; ++line) faulty.push_back(line);
+  LspServer server;
+  Initialize(server);
+  const std::vector<json> sent = Send(server, OpenText("file:///f", Stations(1300, faulty)));
+  ASSERT_EQ(sent.size(), 1u);
+  const json& diagnostics = sent[0]["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1001u);
+  EXPECT_EQ(diagnostics[999]["range"]["start"]["line"], 999);
+  EXPECT_EQ(diagnostics[1000]["range"]["start"]["line"], 1000);
+  EXPECT_EQ(diagnostics[1000]["message"], "200 more faults from here on, not shown (velcheck lists them all)");
+}
+
 }  // namespace

@@ -130,9 +130,14 @@ class FaultFinder {
 
   void FindLinkFaults() {
     using enum ErrorCode;
+    // Every line that is not sound has its reports, in line order: those
+    // lines are found without a look at the others.
     unsound_.clear();
-    for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
-      if (!records_.Sound[line] && records_.Passed[line]) unsound_.emplace_back(records_.Keys[line], line);
+    for (const ReportedFault& fault : records_.Faults) {
+      const auto line = static_cast<std::uint32_t>(fault.Line - 1);
+      if (!records_.Sound[line] && records_.Passed[line] && (unsound_.empty() || unsound_.back().second != line))
+        unsound_.emplace_back(records_.Keys[line], line);
+    }
     std::sort(unsound_.begin(), unsound_.end());
     for (const OddLink& odd : odd_) {
       const std::string from = CallsignOfKey(records_.Keys[odd.From]);

@@ -92,7 +92,8 @@ class Server {
       dup2(fromServer[1], 1);
       close(toServer[1]);
       close(fromServer[0]);
-      execl(program, program, static_cast<char*>(nullptr));
+      // A file of 10,000,000 lines is a message of some 700 MB.
+      execl(program, program, "--max-message-bytes=4294967296", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(toServer[0]);

@@ -109,13 +109,12 @@ void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDoc
     diagnostics.push_back(DiagnosticJson(uri, document, analysis, findings[at], server.Encoding));
   if (findings.size() > kShownFindings) {
     const MapSpan& next = findings[kShownFindings].Shown;
-    diagnostics.push_back(
-        {{"range", RangeJson(document.Text, next.Start, next.End, server.Encoding)},
-         {"severity", 1},
-         {"source", "velmark"},
-         {"code", "more"},
-         {"message", FormatNumber(static_cast<std::int64_t>(findings.size() - kShownFindings)) +
-                         " more faults from here on, not shown (velcheck lists them all)"}});
+    diagnostics.push_back({{"range", RangeJson(document.Text, next.Start, next.End, server.Encoding)},
+                           {"severity", 1},
+                           {"source", "velmark"},
+                           {"code", "more"},
+                           {"message", FormatNumber(static_cast<std::int64_t>(findings.size() - kShownFindings)) +
+                                           " more faults from here on, not shown (velcheck lists them all)"}});
   }
   SendNotification(server, "textDocument/publishDiagnostics",
                    {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});

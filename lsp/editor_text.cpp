@@ -200,18 +200,26 @@ std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from,
 
   // A line start depends on the two characters before it, so those up to
   // the replaced ones and those two past them stay, the latter shifted.
+  // The new ones take the old ones' places, in place where there are as
+  // many: a large text's starts behind them are only moved.
   std::vector<std::size_t>& starts = text.LineStarts;
   const auto firstChanged = std::lower_bound(starts.begin(), starts.end(), std::max<std::size_t>(start, 1));
   const auto firstKept = std::lower_bound(firstChanged, starts.end(), end + 2);
-  std::vector<std::size_t> after(firstKept, starts.end());
-  starts.erase(firstChanged, starts.end());
+  std::vector<std::size_t> fresh;
   const std::size_t limit = start + bytes.size() + 2;  // where the kept starts begin now
   for (std::size_t at = start == 0 ? 0 : start - 1; at < text.Bytes.size() && at + 1 < limit; ++at) {
     if (!EndsLine(text.Bytes[at])) continue;
     if (text.Bytes[at] == '\r' && at + 1 < text.Bytes.size() && text.Bytes[at + 1] == '\n') ++at;
-    if (at + 1 < limit) starts.push_back(at + 1);
+    if (at + 1 < limit) fresh.push_back(at + 1);
   }
-  for (const std::size_t kept : after) starts.push_back(kept + bytes.size() - (end - start));
+  const auto kept = firstChanged - starts.begin() + static_cast<std::ptrdiff_t>(fresh.size());
+  if (static_cast<std::size_t>(firstKept - firstChanged) == fresh.size())
+    std::copy(fresh.begin(), fresh.end(), firstChanged);
+  else
+    starts.insert(starts.erase(firstChanged, firstKept), fresh.begin(), fresh.end());
+  if (bytes.size() != end - start)
+    for (auto behind = starts.begin() + kept; behind != starts.end(); ++behind)
+      *behind = *behind + bytes.size() - (end - start);
   if (reread) return TextEdit{0, oldSize, text.Bytes.size()};
   return TextEdit{start, end, bytes.size()};
 }

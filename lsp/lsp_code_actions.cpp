@@ -48,7 +48,7 @@ nlohmann::json CodeActions(LspServer& server, const nlohmann::json& params) {
   const nlohmann::json noContext = nlohmann::json::object();
   const nlohmann::json& given = context != params.end() && context->is_object() ? *context : noContext;
 
-  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::Faults);
+  const MapAnalysis analysis = AnalyseDocument(document);
   nlohmann::json actions = nlohmann::json::array();
   if (Wanted(given, "quickfix")) {
     for (const MapFinding& finding : analysis.Findings.Findings) {

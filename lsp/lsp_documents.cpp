@@ -6,6 +6,7 @@
 #include "lsp_json.hpp"
 #include "map_repairs.hpp"
 #include "map_text_sort.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -42,11 +43,11 @@ std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
 
 }  // namespace
 
-MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail) {
+MapAnalysis AnalyseDocument(const OpenDocument& document) {
   MapAnalysis analysis;
-  analysis.MapText = MapTextPart(document.Text.Bytes);
+  analysis.MapText = document.MapText();
   analysis.HeaderLines = document.Model.HeaderLines;
-  analysis.Findings = FindMapFaults(analysis.Text(), document.Model, detail);
+  analysis.Findings = FindMapFaults(analysis.Text(), document.Model);
   return analysis;
 }
 
@@ -54,14 +55,15 @@ void TellHeaderWordMissing(LspServer& server, const std::string& uri, const Open
   const SorterSettings& header = server.Settings.Header;
   if (header.SortMode != SorterMode::AfterWord) return;
   const HeaderSetting setting{HeaderSetting::Kind::UpToWord, 0, header.SearchWord};
-  if (ScanHeader(setting, MapTextPart(document.Text.Bytes)).Ended) return;
+  if (ScanHeader(setting, document.MapText()).Ended) return;
   ShowMessage(
       server, kWarningMessage,
       "no line of " + uri + " holds the header word \"" + header.SearchWord + "\": every line is taken as the header");
 }
 
 void ReadModel(const LspServer& server, OpenDocument& document) {
-  const std::string_view text = MapTextPart(document.Text.Bytes);
+  document.MapSize = MapTextPart(document.Text.Bytes).size();
+  const std::string_view text = document.MapText();
   document.Model = MapModel();  // the old one let go before the new one is read
   document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Settings.Header, text));
 }
@@ -93,11 +95,27 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   return diagnostic;
 }
 
+// The protocol sends a document's whole list with every change: a file of a
+// great many faults would send some 300 bytes of each on every keystroke,
+// more than an editor shows with use. The first kShownFindings in line order
+// are sent, and one more on the next fault's place tells how many velcheck
+// reports besides.
 void PublishDiagnostics(LspServer& server, const std::string& uri, const OpenDocument& document) {
-  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::Faults);
+  constexpr std::size_t kShownFindings = 1000;
+  const MapAnalysis analysis = AnalyseDocument(document);
+  const std::vector<MapFinding>& findings = analysis.Findings.Findings;
   nlohmann::json diagnostics = nlohmann::json::array();
-  for (const MapFinding& finding : analysis.Findings.Findings)
-    diagnostics.push_back(DiagnosticJson(uri, document, analysis, finding, server.Encoding));
+  for (std::size_t at = 0; at < std::min(findings.size(), kShownFindings); ++at)
+    diagnostics.push_back(DiagnosticJson(uri, document, analysis, findings[at], server.Encoding));
+  if (findings.size() > kShownFindings) {
+    const MapSpan& next = findings[kShownFindings].Shown;
+    diagnostics.push_back({{"range", RangeJson(document.Text, next.Start, next.End, server.Encoding)},
+                           {"severity", 1},
+                           {"source", "velmark"},
+                           {"code", "more"},
+                           {"message", FormatNumber(static_cast<std::int64_t>(findings.size() - kShownFindings)) +
+                                           " more faults from here on, not shown (velcheck lists them all)"}});
+  }
   SendNotification(server, "textDocument/publishDiagnostics",
                    {{"uri", uri}, {"version", document.Version}, {"diagnostics", std::move(diagnostics)}});
 }
@@ -133,7 +151,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   EditorText copy;
   if (changes.size() > 1) copy = document.Text;
   EditorText& text = changes.size() > 1 ? copy : document.Text;
-  const bool wholeMap = MapTextPart(text.Bytes).size() == text.Bytes.size();
+  const bool wholeMap = document.MapSize == document.Text.Bytes.size();
   std::optional<TextEdit> edit;
   for (nlohmann::json& change : changes) {
     if (!change.is_object() || !change.contains("range")) {
@@ -148,9 +166,13 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   }
   if (version.is_number_integer()) document.Version = version.get<std::int64_t>();
   if (&text == &copy) document.Text = std::move(copy);
-  const std::string_view map = MapTextPart(document.Text.Bytes);
-  if (changes.size() != 1 || !edit || !wholeMap || map.size() != document.Text.Bytes.size() ||
-      !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
+  // A text without a character 26 has one after the edit only among the bytes it put in.
+  const bool stillWhole =
+      changes.size() == 1 && edit && wholeMap &&
+      std::string_view(document.Text.Bytes).substr(edit->Start, edit->Length).find('\x1a') == std::string_view::npos;
+  if (stillWhole) document.MapSize = document.Text.Bytes.size();
+  const std::string_view map = document.MapText();
+  if (!stillWhole || !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
     ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }

@@ -20,7 +20,7 @@ struct MapAnalysis {
   std::string_view Text() const { return MapText; }
 };
 
-MapAnalysis AnalyseDocument(const OpenDocument& document, MapDetail detail);
+MapAnalysis AnalyseDocument(const OpenDocument& document);
 
 // Reads the document's model anew, as after a change of the header setting.
 void ReadModel(const LspServer& server, OpenDocument& document);

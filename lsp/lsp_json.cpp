@@ -43,6 +43,11 @@ void LogLine(const std::string& text) {
   WriteErrorLine(line);
 }
 
+void GiveUpIfInterrupted(const LspServer& server, std::size_t done) {
+  if (done % kWorkChunk == 0 && done > 0 && server.Interrupted && server.Interrupted())
+    throw RequestError(RpcError::RequestCancelled, "the request was cancelled, or its document changed");
+}
+
 const nlohmann::json& Member(const nlohmann::json& object, const char* name) {
   if (object.is_object()) {
     const auto found = object.find(name);

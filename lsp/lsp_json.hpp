@@ -40,6 +40,12 @@ inline constexpr int kWarningMessage = 2;
 // Written to standard error, where editors keep a server's log.
 void LogLine(const std::string& text);
 
+// Called between the steps of a long request's work (`done` of them so
+// far), every kWorkChunk steps: a request whose cancellation, or a change of
+// whose document, has come in meanwhile is given up, answered as cancelled.
+inline constexpr std::size_t kWorkChunk = 4096;
+void GiveUpIfInterrupted(const LspServer& server, std::size_t done);
+
 // A member of an object, or InvalidParams naming it.
 const nlohmann::json& Member(const nlohmann::json& object, const char* name);
 

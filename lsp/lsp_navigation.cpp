@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <set>
 
 #include "char_sets.hpp"
 #include "link_distance.hpp"
@@ -11,6 +10,7 @@
 #include "lsp_json.hpp"
 #include "station_index.hpp"
 #include "upcase.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -18,23 +18,25 @@ namespace {
 struct CallsignAt {
   std::string Callsign;
   MapSpan Span;
-  const StationLine* Line = nullptr;
-  const MapEntry* Entry = nullptr;  // none: the line's own callsign
+  StationLine Line;
+  std::optional<std::size_t> Entry;  // among the line's; none: the line's own callsign
 };
 
-// What a request about a place in a document works on.
+// What a request about a place in a document works on: the model, which
+// knows every line's key and entries, and the few lines read again.
 struct Place {
   std::string Uri;
   const OpenDocument* Document = nullptr;
-  MapAnalysis Analysis;
+  std::string_view Text;  // the map text
   std::size_t Index = 0;
+  const MapModel& Model() const { return Document->Model; }
 };
 
 Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Analysis = AnalyseDocument(*place.Document, MapDetail::WithStations);
+  place.Text = place.Document->MapText();
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -43,22 +45,83 @@ bool Holds(const MapSpan& span, std::size_t index) { return index >= span.Start 
 
 MapSpan WithoutMark(const MapEntry& entry) { return {entry.Span.Start, entry.Span.End - (entry.Mark == ' ' ? 0 : 1)}; }
 
-std::optional<CallsignAt> CallsignUnder(const MapFindings& findings, std::size_t index) {
-  for (const StationLine& line : findings.Stations) {
-    const LineSpan& span = findings.Lines[line.Line];
-    if (index < span.Start || index > span.Start + span.Length) continue;
-    if (Holds(line.CallsignSpan, index)) return CallsignAt{line.Callsign, line.CallsignSpan, &line, nullptr};
-    for (const MapEntry& entry : line.Entries)
-      if (Holds(entry.Span, index)) return CallsignAt{entry.Callsign, WithoutMark(entry), &line, &entry};
+// The line of the text that holds the byte, its end included.
+std::optional<std::size_t> MapLineAt(const MapModel& model, std::size_t index) {
+  const auto after = std::upper_bound(model.Lines.begin(), model.Lines.end(), index,
+                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
+  if (after == model.Lines.begin()) return std::nullopt;
+  const LineSpan& line = *(after - 1);
+  if (index > line.Start + line.Length) return std::nullopt;
+  return static_cast<std::size_t>(after - model.Lines.begin()) - 1;
+}
+
+std::optional<CallsignAt> CallsignUnder(const Place& place) {
+  const std::optional<std::size_t> line = MapLineAt(place.Model(), place.Index);
+  if (!line) return std::nullopt;
+  std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), *line);
+  if (!station) return std::nullopt;
+  if (Holds(station->CallsignSpan, place.Index)) {
+    const MapSpan span = station->CallsignSpan;
+    std::string callsign = station->Callsign;
+    return CallsignAt{std::move(callsign), span, std::move(*station), std::nullopt};
+  }
+  for (std::size_t at = 0; at < station->Entries.size(); ++at) {
+    const MapEntry& entry = station->Entries[at];
+    if (!Holds(entry.Span, place.Index)) continue;
+    std::string callsign = entry.Callsign;
+    const MapSpan span = WithoutMark(entry);
+    return CallsignAt{std::move(callsign), span, std::move(*station), at};
   }
   return std::nullopt;
 }
 
-std::vector<const StationLine*> LinesOf(const MapFindings& findings, const std::string& callsign) {
-  std::vector<const StationLine*> lines;
-  for (const StationLine& line : findings.Stations)
-    if (line.Callsign == callsign) lines.push_back(&line);
+// Calls `each` with every index up to `count`, looking for an interruption
+// between chunks, so that the loops over a large document's arrays stay tight.
+template <typename Each>
+void ForEachIndex(const LspServer& server, std::size_t count, Each each) {
+  for (std::size_t chunk = 0; chunk < count; chunk += kWorkChunk) {
+    GiveUpIfInterrupted(server, chunk);
+    const std::size_t end = std::min(count, chunk + kWorkChunk);
+    for (std::size_t at = chunk; at < end; ++at) each(at);
+  }
+}
+
+// The lines (counted in the whole text) whose callsign is the key's, faulty ones included.
+std::vector<std::size_t> LinesOf(const LspServer& server, const MapModel& model, CallsignKey key) {
+  std::vector<std::size_t> lines;
+  const MapRecords& records = model.Records;
+  ForEachIndex(server, records.Keys.size(), [&](std::size_t line) {
+    if (records.Keys[line] == key && records.Passed[line]) lines.push_back(model.HeaderLines + line);
+  });
   return lines;
+}
+
+// The lines that hold the callsign's entries, and its own lines when `own`, in line order.
+std::vector<std::size_t> LinesNaming(const LspServer& server, const MapModel& model, CallsignKey key, bool own) {
+  std::vector<std::size_t> lines = own ? LinesOf(server, model, key) : std::vector<std::size_t>();
+  const MapRecords& records = model.Records;
+  ForEachIndex(server, records.LinkKeys.size(), [&](std::size_t entry) {
+    if (records.LinkKeys[entry] != key) return;
+    const auto line = static_cast<std::size_t>(
+        std::upper_bound(records.LinkStarts.begin(), records.LinkStarts.end(), entry) - records.LinkStarts.begin() - 1);
+    if (records.Sound[line]) lines.push_back(model.HeaderLines + line);
+  });
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+// Every place where the callsign is written: its own lines' callsigns when
+// `own`, and its entries without their marks, in text order.
+std::vector<MapSpan> SpansNaming(const LspServer& server, const Place& place, const std::string& callsign, bool own) {
+  std::vector<MapSpan> spans;
+  for (const std::size_t line : LinesNaming(server, place.Model(), KeyOf(callsign), own)) {
+    const std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), line);
+    if (own && station->Callsign == callsign) spans.push_back(station->CallsignSpan);
+    for (const MapEntry& entry : station->Entries)
+      if (entry.Callsign == callsign) spans.push_back(WithoutMark(entry));
+  }
+  return spans;
 }
 
 nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncoding encoding) {
@@ -66,7 +129,7 @@ nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncodin
 }
 
 std::string TextOf(const Place& place, const MapSpan& span) {
-  const std::string_view bytes = place.Analysis.Text().substr(span.Start, span.End - span.Start);
+  const std::string_view bytes = place.Text.substr(span.Start, span.End - span.Start);
   return Utf8OfBytes(bytes, place.Document->Text.Encoding);
 }
 
@@ -80,11 +143,26 @@ const char* VerdictText(LinkVerdict verdict) {
   return "";
 }
 
-std::optional<GeoPosition> PositionOfStation(const Place& place, const std::string& callsign) {
-  for (const StationLine* line : LinesOf(place.Analysis.Findings, callsign))
-    if (line->Sound)
-      return LocatorCentre(place.Analysis.Text().substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
-  return std::nullopt;
+// Where a station (numbered by its first sound line, of the body) stands.
+std::optional<GeoPosition> PositionOfStation(const Place& place, std::uint32_t station) {
+  if (station == kNoStation) return std::nullopt;
+  const std::optional<StationLine> line =
+      ReadStationLine(place.Text, place.Model(), place.Model().HeaderLines + station);
+  return LocatorCentre(place.Text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
+}
+
+// The station of a line's callsign: its own, or that of the callsign's first sound line.
+std::uint32_t StationOfLine(const LspServer& server, const Place& place, const StationLine& line) {
+  const MapModel& model = place.Model();
+  const std::size_t body = line.Line - model.HeaderLines;
+  if (line.Sound) return model.Stations.OfLine[body];
+  const CallsignKey key = model.Records.Keys[body];
+  std::uint32_t station = kNoStation;
+  ForEachIndex(server, model.Records.Keys.size(), [&](std::size_t other) {
+    if (station == kNoStation && model.Records.Sound[other] && model.Records.Keys[other] == key)
+      station = static_cast<std::uint32_t>(other);
+  });
+  return station;
 }
 
 // ", 12 km" behind a link's judgement, where both ends are placed.
@@ -92,13 +170,13 @@ std::string LinkLength(std::optional<GeoPosition> from, std::optional<GeoPositio
   return from && to ? ", " + Kilometres(*from, *to) : "";
 }
 
-std::string StationHover(const Place& place, const StationLine& line) {
+std::string StationHover(const LspServer& server, const Place& place, const StationLine& line) {
   std::string text = "**";
   text += line.Callsign;
   text += "** (line ";
   text += std::to_string(line.Line + 1);
   text += line.Sound ? ")\n\n" : ", faulty)\n\n";
-  const std::optional<GeoPosition> here = PositionOfStation(place, line.Callsign);
+  const std::optional<GeoPosition> here = PositionOfStation(place, StationOfLine(server, place, line));
   if (line.Locator.End > line.Locator.Start) {
     text += "- locator " + TextOf(place, line.Locator);
     if (here) {
@@ -113,27 +191,29 @@ std::string StationHover(const Place& place, const StationLine& line) {
   if (line.Radius.End > line.Radius.Start) text += "- radius " + TextOf(place, line.Radius) + "\n";
   for (const MapEntry& entry : line.Entries)
     text += "- link to " + TextOf(place, entry.Span) + ": " + VerdictText(entry.Verdict) +
-            LinkLength(here, PositionOfStation(place, entry.Callsign)) + "\n";
+            LinkLength(here, PositionOfStation(place, place.Model().Stations.Partners[entry.Index])) + "\n";
   return text;
 }
 
-std::string EntryHover(const Place& place, const CallsignAt& at) {
+std::string EntryHover(const LspServer& server, const Place& place, const CallsignAt& at) {
   std::string text = "**";
   text += at.Callsign;
   text += "**: ";
-  const std::vector<const StationLine*> lines = LinesOf(place.Analysis.Findings, at.Callsign);
+  const std::vector<std::size_t> lines = LinesOf(server, place.Model(), KeyOf(at.Callsign));
   if (lines.empty()) {
     text += "no line";
   } else {
     text += "line";
-    for (const StationLine* line : lines) {
+    for (const std::size_t line : lines) {
       text += ' ';
-      text += std::to_string(line->Line + 1);
-      if (!line->Sound) text += " (faulty)";
+      text += std::to_string(line + 1);
+      if (!place.Model().Records.Sound[line - place.Model().HeaderLines]) text += " (faulty)";
     }
   }
-  text += "\n\nthe link from " + at.Line->Callsign + " is " + VerdictText(at.Entry->Verdict) +
-          LinkLength(PositionOfStation(place, at.Line->Callsign), PositionOfStation(place, at.Callsign));
+  const MapEntry& entry = at.Line.Entries[*at.Entry];
+  text += "\n\nthe link from " + at.Line.Callsign + " is " + VerdictText(entry.Verdict) +
+          LinkLength(PositionOfStation(place, StationOfLine(server, place, at.Line)),
+                     PositionOfStation(place, place.Model().Stations.Partners[entry.Index]));
   return text;
 }
 
@@ -149,81 +229,159 @@ bool ValidCallsign(const std::string& name) {
 
 nlohmann::json Definition(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
-  const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
+  const std::optional<CallsignAt> at = CallsignUnder(place);
   nlohmann::json locations = nlohmann::json::array();
   if (!at) return locations;
-  for (const StationLine* line : LinesOf(place.Analysis.Findings, at->Callsign))
-    locations.push_back(Location(place, line->CallsignSpan, server.Encoding));
+  for (const std::size_t line : LinesOf(server, place.Model(), KeyOf(at->Callsign)))
+    locations.push_back(
+        Location(place, ReadStationLine(place.Text, place.Model(), line)->CallsignSpan, server.Encoding));
   return locations;
 }
 
 nlohmann::json References(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
-  const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
+  const std::optional<CallsignAt> at = CallsignUnder(place);
   nlohmann::json locations = nlohmann::json::array();
   if (!at) return locations;
   const nlohmann::json context = params.value("context", nlohmann::json::object());
   const bool declaration = context.is_object() && context.value("includeDeclaration", false);
-  for (const StationLine& line : place.Analysis.Findings.Stations) {
-    if (declaration && line.Callsign == at->Callsign)
-      locations.push_back(Location(place, line.CallsignSpan, server.Encoding));
-    for (const MapEntry& entry : line.Entries)
-      if (entry.Callsign == at->Callsign) locations.push_back(Location(place, WithoutMark(entry), server.Encoding));
-  }
+  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, declaration))
+    locations.push_back(Location(place, span, server.Encoding));
   return locations;
 }
 
 nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
-  const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
+  const std::optional<CallsignAt> at = CallsignUnder(place);
   if (!at) return nullptr;
   return {{"contents",
-           {{"kind", "markdown"}, {"value", at->Entry ? EntryHover(place, *at) : StationHover(place, *at->Line)}}},
+           {{"kind", "markdown"},
+            {"value", at->Entry ? EntryHover(server, place, *at) : StationHover(server, place, at->Line)}}},
           {"range", RangeJson(place.Document->Text, at->Span.Start, at->Span.End, server.Encoding)}};
 }
 
+// The outline. A symbol with its two ranges takes some 150 bytes of JSON and
+// more than 1 KB while it is built, so one for each station would make the
+// answer of a file of a million lines 250 MB, more than an editor shows with
+// use. Up to kListedStations station lines each is a DocumentSymbol (the
+// callsign, its locator as detail, the line and the callsign as ranges: the
+// form without children, smaller than a flat SymbolInformation list, which
+// repeats the URI); beyond, consecutive station lines are grouped into at
+// most kStationGroups symbols, each named by its first and last callsign (in
+// a sorted file an index of the alphabet) with its stations and faulty lines
+// counted as detail, and the single stations and their locators are left
+// out: definition and references find them.
 nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) {
+  constexpr std::size_t kListedStations = 20000;
+  constexpr std::size_t kStationGroups = 1000;
   const OpenDocument& document = DocumentOf(server, params);
-  const MapAnalysis analysis = AnalyseDocument(document, MapDetail::WithStations);
+  const std::string_view text = document.MapText();
+  const MapModel& model = document.Model;
+  const MapRecords& records = model.Records;
+  std::vector<std::size_t> stations;  // body lines whose callsign passed
+  for (std::size_t line = 0; line < records.Passed.size(); ++line) {
+    GiveUpIfInterrupted(server, line);
+    if (records.Passed[line]) stations.push_back(line);
+  }
+  const auto range = [&](std::size_t start, std::size_t end) {
+    return RangeJson(document.Text, start, end, server.Encoding);
+  };
   nlohmann::json symbols = nlohmann::json::array();
-  for (const StationLine& line : analysis.Findings.Stations) {
-    const LineSpan& span = analysis.Findings.Lines[line.Line];
-    const std::string_view locator = analysis.Text().substr(line.Locator.Start, line.Locator.End - line.Locator.Start);
-    symbols.push_back({{"name", line.Callsign},
-                       {"detail", Utf8OfBytes(locator, document.Text.Encoding)},
-                       {"kind", 19},  // Object
-                       {"range", RangeJson(document.Text, span.Start, span.Start + span.Length, server.Encoding)},
-                       {"selectionRange",
-                        RangeJson(document.Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)}});
+  if (stations.size() <= kListedStations) {
+    for (std::size_t at = 0; at < stations.size(); ++at) {
+      GiveUpIfInterrupted(server, at);
+      const std::optional<StationLine> line = ReadStationLine(text, model, model.HeaderLines + stations[at]);
+      const LineSpan& span = model.Lines[line->Line];
+      const std::string_view locator = text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start);
+      symbols.push_back({{"name", line->Callsign},
+                         {"detail", Utf8OfBytes(locator, document.Text.Encoding)},
+                         {"kind", 19},  // Object
+                         {"range", range(span.Start, span.Start + span.Length)},
+                         {"selectionRange", range(line->CallsignSpan.Start, line->CallsignSpan.End)}});
+    }
+    return symbols;
+  }
+  const std::size_t perGroup = (stations.size() + kStationGroups - 1) / kStationGroups;
+  for (std::size_t first = 0; first < stations.size(); first += perGroup) {
+    GiveUpIfInterrupted(server, first);
+    const std::size_t last = std::min(first + perGroup, stations.size()) - 1;
+    std::size_t faulty = 0;
+    for (std::size_t at = first; at <= last; ++at) faulty += records.Sound[stations[at]] == 0 ? 1 : 0;
+    const LineSpan& start = model.Lines[model.HeaderLines + stations[first]];
+    const LineSpan& end = model.Lines[model.HeaderLines + stations[last]];
+    std::string detail = FormatNumber(static_cast<std::int64_t>(last - first + 1)) + " stations";
+    if (faulty > 0) detail += ", " + FormatNumber(static_cast<std::int64_t>(faulty)) + " faulty";
+    symbols.push_back(
+        {{"name", CallsignOfKey(records.Keys[stations[first]]) + " - " + CallsignOfKey(records.Keys[stations[last]])},
+         {"detail", std::move(detail)},
+         {"kind", 3},  // Namespace
+         {"range", range(start.Start, end.Start + end.Length)},
+         {"selectionRange", range(start.Start, start.Start + start.Length)}});
   }
   return symbols;
 }
 
+// At most kCompletionItems, the callsigns in their order: the list is
+// incomplete when more start with what was typed, and the editor asks again
+// as the user types on.
 nlohmann::json Completion(LspServer& server, const nlohmann::json& params) {
+  constexpr std::size_t kCompletionItems = 100;
+  constexpr std::string_view kMarks = "!#$%&@";
   const Place place = PlaceOf(server, params);
-  const MapFindings& findings = place.Analysis.Findings;
+  const MapModel& model = place.Model();
   nlohmann::json items = nlohmann::json::array();
-  const std::string_view text = place.Analysis.Text();
+  const auto list = [&items](bool incomplete) {
+    return nlohmann::json{{"isIncomplete", incomplete}, {"items", std::move(items)}};
+  };
   // Inside the line's first bracket pair, or behind its "(" while the ")" is still missing.
-  const auto line = std::find_if(findings.Lines.begin(), findings.Lines.end(), [&](const LineSpan& span) {
-    return place.Index >= span.Start && place.Index <= span.Start + span.Length;
-  });
-  if (line == findings.Lines.end()) return items;
-  const std::string_view before = text.substr(line->Start, place.Index - line->Start);
+  const std::optional<std::size_t> line = MapLineAt(model, place.Index);
+  if (!line) return list(false);
+  const std::string_view before = place.Text.substr(model.Lines[*line].Start, place.Index - model.Lines[*line].Start);
   const std::size_t open = before.find('(');
-  if (open == std::string_view::npos || before.find(')', open) != std::string_view::npos) return items;
-  std::set<std::string> callsigns;
-  for (const StationLine& station : findings.Stations) callsigns.insert(station.Callsign);
-  for (const std::string& callsign : callsigns) items.push_back({{"label", callsign}, {"kind", 6}});  // Variable
-  if (!before.empty() && InSet(CheckCallsignChars, UpcaseChar(before.back())))
-    for (const char mark : std::string_view("!#$%&@"))
+  if (open == std::string_view::npos || before.find(')', open) != std::string_view::npos) return list(false);
+  // Nothing is written right behind a mark but a separator.
+  if (before.size() > open + 1 && kMarks.find(before.back()) != std::string_view::npos) return list(false);
+  std::size_t typed = before.size();
+  while (typed > open + 1 && InSet(CheckCallsignChars, UpcaseChar(before[typed - 1]))) --typed;
+  const std::string prefix = UpcasedText(before.substr(typed));
+  const bool marks = typed < before.size();
+  const std::size_t room = kCompletionItems - (marks ? kMarks.size() : 0);
+  // Keys compare as callsigns do, so those that start with the prefix share
+  // its bytes at the top; the first `room + 1` of them tell whether there are more.
+  std::vector<CallsignKey> keys;
+  if (prefix.size() <= kCallsignCapacity) {
+    const CallsignKey wanted = KeyOf(prefix);
+    const CallsignKey mask = prefix.empty() ? 0 : ~CallsignKey{0} << (64 - 8 * prefix.size());
+    CallsignKey ceiling = ~CallsignKey{0};  // none above it can be among the first
+    const auto keepFirst = [&] {
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      if (keys.size() > room) {
+        keys.resize(room + 1);
+        ceiling = keys.back();
+      }
+    };
+    const MapRecords& records = model.Records;
+    ForEachIndex(server, records.Keys.size(), [&](std::size_t at) {
+      const CallsignKey key = records.Keys[at];
+      if (key == 0 || key > ceiling || (key & mask) != wanted || !records.Passed[at]) return;
+      keys.push_back(key);
+      if (keys.size() > 8 * (room + 1)) keepFirst();
+    });
+    keepFirst();
+  }
+  const bool incomplete = keys.size() > room;
+  if (incomplete) keys.resize(room);
+  for (const CallsignKey key : keys) items.push_back({{"label", CallsignOfKey(key)}, {"kind", 6}});  // Variable
+  if (marks)
+    for (const char mark : kMarks)
       items.push_back({{"label", std::string(1, mark)}, {"kind", 24}, {"detail", "link-type mark"}});  // Operator
-  return items;
+  return list(incomplete);
 }
 
 nlohmann::json PrepareRename(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
-  const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
+  const std::optional<CallsignAt> at = CallsignUnder(place);
   if (!at) return nullptr;
   return {{"range", RangeJson(place.Document->Text, at->Span.Start, at->Span.End, server.Encoding)},
           {"placeholder", at->Callsign}};
@@ -231,7 +389,7 @@ nlohmann::json PrepareRename(LspServer& server, const nlohmann::json& params) {
 
 nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   const Place place = PlaceOf(server, params);
-  const std::optional<CallsignAt> at = CallsignUnder(place.Analysis.Findings, place.Index);
+  const std::optional<CallsignAt> at = CallsignUnder(place);
   if (!at) throw RequestError(RpcError::RequestFailed, "there is no callsign here to rename");
   const nlohmann::json& given = Member(params, "newName");
   if (!given.is_string()) throw RequestError(RpcError::InvalidParams, "newName is no text");
@@ -243,20 +401,11 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   if (name.size() > kCallsignCapacity)
     throw RequestError(RpcError::RequestFailed,
                        "\"" + name + "\" is no callsign: " + std::to_string(kCallsignCapacity) + " characters at most");
-  if (name != at->Callsign && !LinesOf(place.Analysis.Findings, name).empty())
+  if (name != at->Callsign && !LinesOf(server, place.Model(), KeyOf(name)).empty())
     throw RequestError(RpcError::RequestFailed, name + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
-  for (const StationLine& line : place.Analysis.Findings.Stations) {
-    if (line.Callsign == at->Callsign)
-      edits.push_back(
-          {{"range", RangeJson(place.Document->Text, line.CallsignSpan.Start, line.CallsignSpan.End, server.Encoding)},
-           {"newText", name}});
-    for (const MapEntry& entry : line.Entries)
-      if (entry.Callsign == at->Callsign) {
-        const MapSpan span = WithoutMark(entry);
-        edits.push_back(
-            {{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
-      }
-  }
+  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, true))
+    edits.push_back(
+        {{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
   return {{"changes", {{place.Uri, std::move(edits)}}}};
 }

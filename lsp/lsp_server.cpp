@@ -1,7 +1,11 @@
 #include "lsp_server.hpp"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "editor_settings.hpp"
@@ -154,6 +158,61 @@ void TakeResponse(LspServer& server, const nlohmann::json& message) {
   TakeSettings(server, (*result)[0]);
 }
 
+// The id that a cancellation names, when the frame is one; a large message
+// is passed over unparsed.
+std::optional<std::string> CancelledId(const Frame& frame) {
+  constexpr std::size_t kLongestCancellation = 512;
+  if (frame.What != Frame::Kind::Message || frame.Body.size() > kLongestCancellation ||
+      frame.Body.find("$/cancelRequest") == std::string::npos)
+    return std::nullopt;
+  const nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
+  if (!message.is_object()) return std::nullopt;
+  const auto method = message.find("method");
+  const auto params = message.find("params");
+  if (method == message.end() || *method != "$/cancelRequest" || params == message.end() || !params->is_object() ||
+      !params->contains("id"))
+    return std::nullopt;
+  return (*params)["id"].dump();
+}
+
+// A frame taken in, to be handled in its turn; a cancellation counts from
+// the moment it comes.
+void Queue(LspServer& server, Frame frame) {
+  if (const std::optional<std::string> id = CancelledId(frame)) server.Cancelled.insert(*id);
+  server.Pending.push_back(std::move(frame));
+}
+
+void TakeArrived(LspServer& server) {
+  if (!server.Arrived) return;
+  for (Frame& frame : server.Arrived()) Queue(server, std::move(frame));
+}
+
+// Whether a frame may change the document: a didChange that names its URI
+// (as JSON writes it) is not parsed to be sure, since it may hold a whole
+// large text; one that only quotes the URI in its text costs a request given
+// up, which the editor asks again.
+bool MayChange(const Frame& frame, const std::string& uri) {
+  return frame.What == Frame::Kind::Message && frame.Body.find("\"textDocument/didChange\"") != std::string::npos &&
+         frame.Body.find(uri) != std::string::npos;
+}
+
+// While the request is worked on, its cancellation or a change of its
+// document among the frames behind it gives it up; each frame is looked at once.
+void WatchForInterruption(LspServer& server, std::string id, const nlohmann::json& params) {
+  std::string uri;
+  if (params.is_object() && params.contains("textDocument") && params["textDocument"].is_object()) {
+    const nlohmann::json& named = params["textDocument"].value("uri", nlohmann::json());
+    if (named.is_string()) uri = named.dump();
+  }
+  server.Interrupted = [&server, id = std::move(id), uri = std::move(uri), looked = std::size_t{0}]() mutable {
+    TakeArrived(server);
+    if (server.Cancelled.contains(id)) return true;
+    for (; !uri.empty() && looked < server.Pending.size(); ++looked)
+      if (MayChange(server.Pending[looked], uri)) return true;
+    return false;
+  };
+}
+
 void TakeMessage(LspServer& server, nlohmann::json& message) {
   const auto id = message.find("id");
   const bool hasId = id != message.end();
@@ -190,9 +249,11 @@ void TakeMessage(LspServer& server, nlohmann::json& message) {
     SendError(server, *id, RpcError::RequestCancelled, "the request was cancelled");
     return;
   }
+  WatchForInterruption(server, id->dump(), params);
   try {
     SendResult(server, *id, AnswerRequest(server, name, params));
   } catch (const RequestError& error) {
+    if (error.Code == RpcError::RequestCancelled) server.Cancelled.erase(id->dump());
     SendError(server, *id, error.Code, error.what());
   } catch (const nlohmann::json::exception& error) {
     SendError(server, *id, RpcError::InvalidParams, error.what());
@@ -202,23 +263,7 @@ void TakeMessage(LspServer& server, nlohmann::json& message) {
     LogLine(name + ": " + error.what());
     SendError(server, *id, RpcError::InternalError, error.what());
   }
-}
-
-// The id that a cancellation names, when the frame is one; a large message
-// is passed over unparsed.
-std::optional<std::string> CancelledId(const Frame& frame) {
-  constexpr std::size_t kLongestCancellation = 512;
-  if (frame.What != Frame::Kind::Message || frame.Body.size() > kLongestCancellation ||
-      frame.Body.find("$/cancelRequest") == std::string::npos)
-    return std::nullopt;
-  const nlohmann::json message = nlohmann::json::parse(frame.Body, nullptr, false);
-  if (!message.is_object()) return std::nullopt;
-  const auto method = message.find("method");
-  const auto params = message.find("params");
-  if (method == message.end() || *method != "$/cancelRequest" || params == message.end() || !params->is_object() ||
-      !params->contains("id"))
-    return std::nullopt;
-  return (*params)["id"].dump();
+  server.Interrupted = nullptr;
 }
 
 }  // namespace
@@ -234,7 +279,17 @@ void HandleFrame(LspServer& server, Frame frame) {
   }
   // The body is let go once read: a large document would be held once more
   // while it is worked on.
-  nlohmann::json message = ParsedMessage(frame.Body);
+  const std::size_t size = frame.Body.size();
+  MessageRead read = ParsedMessage(frame.Body);
+  if (read.OverBudget) {
+    const std::string problem =
+        "a message of " + std::to_string(size) + " bytes that holds too many values to be read in its memory";
+    LogLine(problem);
+    SendError(server, read.Id, RpcError::InvalidRequest, problem);
+    ShowMessage(server, kErrorMessage, problem + ": it is not read");
+    return;
+  }
+  nlohmann::json& message = read.Value;
   if (message.is_discarded()) {
     LogLine("a message that is no JSON");
     SendError(server, nullptr, RpcError::ParseError, "the message is no JSON");
@@ -248,33 +303,79 @@ void HandleFrame(LspServer& server, Frame frame) {
 }
 
 void HandleFrames(LspServer& server, std::vector<Frame> frames, const std::function<void()>& flush) {
-  for (const Frame& frame : frames)
-    if (const std::optional<std::string> id = CancelledId(frame)) server.Cancelled.insert(*id);
-  for (Frame& frame : frames) {
-    if (server.Ended) break;
+  for (Frame& frame : frames) Queue(server, std::move(frame));
+  while (!server.Pending.empty() && !server.Ended) {
+    Frame frame = std::move(server.Pending.front());
+    server.Pending.pop_front();
     HandleFrame(server, std::move(frame));
     flush();
   }
 }
 
-int RunLspServer(LspServer& server, std::size_t messageLimit) {
+namespace {
+
+// What the reader of standard input has framed and the server not yet taken.
+struct InputQueue {
+  std::mutex Lock;
+  std::condition_variable Came;
+  std::vector<Frame> Frames;
+  bool Ended = false;  // the input ended behind them
+};
+
+// Reads standard input into frames until it ends. The queue is shared: the
+// reader may still wait in a read when the server has ended.
+void ReadFrames(const std::shared_ptr<InputQueue>& queue, std::size_t messageLimit) {
   FrameReader reader;
   reader.Limit = messageLimit;
   std::string bytes(kReadSize, '\0');
-  while (!server.Ended) {
+  for (;;) {
     const std::size_t got = ReadInput(bytes.data(), bytes.size());
-    if (got == 0) {
+    std::vector<Frame> frames;
+    FeedBytes(reader, std::string_view(bytes).substr(0, got));
+    while (std::optional<Frame> frame = NextFrame(reader)) frames.push_back(std::move(*frame));
+    {
+      const std::lock_guard lock(queue->Lock);
+      for (Frame& frame : frames) queue->Frames.push_back(std::move(frame));
+      queue->Ended = got == 0;
+    }
+    queue->Came.notify_one();
+    if (got == 0) return;
+  }
+}
+
+}  // namespace
+
+// Standard input is read on a thread of its own, which only cuts it into
+// frames and queues them; every frame is handled on this one, in turn. So a
+// long request can look, between chunks of its work, at what came in while
+// it was worked on (server.Arrived), without waiting for input or reading
+// it itself. The reader reads ahead of the server as the client writes.
+int RunLspServer(LspServer& server, std::size_t messageLimit) {
+  const auto queue = std::make_shared<InputQueue>();
+  std::thread(ReadFrames, queue, messageLimit).detach();
+  server.Arrived = [queue] {
+    const std::lock_guard lock(queue->Lock);
+    return std::exchange(queue->Frames, {});
+  };
+  const auto flush = [&] {
+    for (const std::string& body : server.Outgoing) WriteOut(FramedMessage(body));
+    server.Outgoing.clear();
+    FlushOut();
+  };
+  while (!server.Ended) {
+    std::vector<Frame> frames;
+    bool ended = false;
+    {
+      std::unique_lock lock(queue->Lock);
+      queue->Came.wait(lock, [&] { return !queue->Frames.empty() || queue->Ended; });
+      frames = std::exchange(queue->Frames, {});
+      ended = queue->Ended;
+    }
+    HandleFrames(server, std::move(frames), flush);
+    if (ended && !server.Ended) {
       LogLine(server.State == LspServer::Stage::ShutDown ? "end of input" : "end of input without shutdown");
       return server.State == LspServer::Stage::ShutDown ? 0 : 1;
     }
-    FeedBytes(reader, std::string_view(bytes).substr(0, got));
-    std::vector<Frame> frames;
-    while (std::optional<Frame> frame = NextFrame(reader)) frames.push_back(std::move(*frame));
-    HandleFrames(server, std::move(frames), [&] {
-      for (const std::string& body : server.Outgoing) WriteOut(FramedMessage(body));
-      server.Outgoing.clear();
-      FlushOut();
-    });
   }
   return server.ExitCode;
 }

@@ -18,7 +18,8 @@ void HandleFrame(LspServer& server, Frame frame);
 // and calls `flush` after each to send what it put into server.Outgoing. A
 // request whose cancellation stands among the frames behind it, which the
 // client sent while the server was busy, is answered as cancelled, not
-// worked on.
+// worked on; so is a long one whose cancellation, or a change of whose
+// document, comes in (server.Arrived) while it is worked on.
 void HandleFrames(LspServer& server, std::vector<Frame> frames, const std::function<void()>& flush);
 
 inline constexpr std::size_t kDefaultMessageLimit = std::size_t{256} << 20;

@@ -1,7 +1,6 @@
 #include "map_findings.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "error_list.hpp"
 #include "odd_links.hpp"
@@ -34,38 +33,6 @@ class FaultFinder {
     FindLinkFaults();
     std::stable_sort(findings_.Findings.begin(), findings_.Findings.end(),
                      [](const MapFinding& a, const MapFinding& b) { return a.Line < b.Line; });
-  }
-
-  // Every line whose callsign passed, with its entries' verdicts.
-  void KeepStationLines() {
-    std::unordered_map<std::uint32_t, LinkVerdict> verdicts;  // by entry
-    for (const OddLink& odd : odd_) verdicts.emplace(odd.Entry, odd.Verdict);
-    for (std::uint32_t line = 0; line < records_.Lines.size(); ++line) {
-      if (!records_.Passed[line]) continue;
-      const RecordParse& parse = Read(line);
-      StationLine& station = findings_.Stations.emplace_back();
-      station.Line = header_ + line;
-      station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
-      station.CallsignSpan = SpanOf(text_, parse.Callsign);
-      station.Sound = records_.Sound[line] != 0;
-      const auto keep = [&](RecordStage field, std::string_view text, MapSpan& span) {
-        if (parse.Reached > field) span = SpanOf(text_, text);
-      };
-      keep(RecordStage::Locator, parse.Locator, station.Locator);
-      keep(RecordStage::StationType, parse.TypeText, station.Type);
-      keep(RecordStage::Frequency, parse.FrequencyText, station.Frequency);
-      keep(RecordStage::Radius, parse.RadiusText, station.Radius);
-      if (!station.Sound) continue;
-      for (std::uint32_t entry = records_.LinkStarts[line]; entry < records_.LinkStarts[line + 1]; ++entry) {
-        std::string_view callsign = EntryText(line, entry);
-        const char mark = records_.LinkTypes[entry];
-        const MapSpan span = SpanOf(text_, callsign);
-        if (mark != ' ') callsign.remove_suffix(1);
-        const auto verdict = verdicts.find(entry);
-        station.Entries.push_back({span, UpcasedText(callsign.substr(0, kCallsignCapacity)), mark,
-                                   verdict == verdicts.end() ? LinkVerdict::Mutual : verdict->second});
-      }
-    }
   }
 
  private:
@@ -163,9 +130,14 @@ class FaultFinder {
 
   void FindLinkFaults() {
     using enum ErrorCode;
+    // Every line that is not sound has its reports, in line order: those
+    // lines are found without a look at the others.
     unsound_.clear();
-    for (std::uint32_t line = 0; line < records_.Lines.size(); ++line)
-      if (!records_.Sound[line] && records_.Passed[line]) unsound_.emplace_back(records_.Keys[line], line);
+    for (const ReportedFault& fault : records_.Faults) {
+      const auto line = static_cast<std::uint32_t>(fault.Line - 1);
+      if (!records_.Sound[line] && records_.Passed[line] && (unsound_.empty() || unsound_.back().second != line))
+        unsound_.emplace_back(records_.Keys[line], line);
+    }
     std::sort(unsound_.begin(), unsound_.end());
     for (const OddLink& odd : odd_) {
       const std::string from = CallsignOfKey(records_.Keys[odd.From]);
@@ -237,12 +209,49 @@ class FaultFinder {
 
 }  // namespace
 
-MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetail detail) {
+MapFindings FindMapFaults(std::string_view text, const MapModel& model) {
   MapFindings findings;
   FaultFinder finder(text, model, findings);
   finder.FindFaults();
-  if (detail == MapDetail::WithStations) finder.KeepStationLines();
   return findings;
+}
+
+std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel& model, std::size_t line) {
+  const MapRecords& records = model.Records;
+  if (line < model.HeaderLines || line >= model.Lines.size()) return std::nullopt;
+  const std::size_t body = line - model.HeaderLines;
+  if (!records.Passed[body]) return std::nullopt;
+  RecordParse parse;
+  std::vector<std::string_view> entryTexts;
+  parse.LinkTexts = &entryTexts;
+  ReadRecord(RecordText(text.substr(model.Lines[model.HeaderLines].Start), records.Lines[body]), parse);
+  StationLine station;
+  station.Line = line;
+  station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
+  station.CallsignSpan = SpanOf(text, parse.Callsign);
+  station.Sound = records.Sound[body] != 0;
+  const auto keep = [&](RecordStage field, std::string_view part, MapSpan& span) {
+    if (parse.Reached > field) span = SpanOf(text, part);
+  };
+  keep(RecordStage::Locator, parse.Locator, station.Locator);
+  keep(RecordStage::StationType, parse.TypeText, station.Type);
+  keep(RecordStage::Frequency, parse.FrequencyText, station.Frequency);
+  keep(RecordStage::Radius, parse.RadiusText, station.Radius);
+  if (!station.Sound) return station;
+  const std::uint32_t first = records.LinkStarts[body];
+  for (std::uint32_t entry = first; entry < records.LinkStarts[body + 1]; ++entry) {
+    std::string_view callsign = entryTexts[entry - first];
+    const char mark = records.LinkTypes[entry];
+    const MapSpan span = SpanOf(text, callsign);
+    if (mark != ' ') callsign.remove_suffix(1);
+    // The odd links are in entry order.
+    const auto odd = std::lower_bound(model.Odd.begin(), model.Odd.end(), entry,
+                                      [](const OddLink& link, std::uint32_t at) { return link.Entry < at; });
+    const bool isOdd = odd != model.Odd.end() && odd->Entry == entry;
+    station.Entries.push_back({span, UpcasedText(callsign.substr(0, kCallsignCapacity)), mark, entry,
+                               isOdd ? odd->Verdict : LinkVerdict::Mutual});
+  }
+  return station;
 }
 
 std::string_view MapTextPart(std::string_view bytes) {

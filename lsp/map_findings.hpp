@@ -53,6 +53,7 @@ struct MapEntry {
   MapSpan Span;          // its text, mark included
   std::string Callsign;  // the station it names: its first 8 characters, upper-cased
   char Mark = ' ';
+  std::uint32_t Index = 0;  // among the model's entries
   LinkVerdict Verdict = LinkVerdict::Mutual;
 };
 
@@ -68,17 +69,19 @@ struct StationLine {
 };
 
 struct MapFindings {
-  std::span<const LineSpan> Lines;    // every line of the text: the model's
-  std::vector<MapFinding> Findings;   // in line order
-  std::vector<StationLine> Stations;  // in line order, with MapDetail::WithStations
+  std::span<const LineSpan> Lines;   // every line of the text: the model's
+  std::vector<MapFinding> Findings;  // in line order
 };
-
-// What is wanted besides the faults: the station lines serve navigation alone.
-enum class MapDetail { Faults, WithStations };
 
 // `text` is the map text before its first character 26, `model` its model,
 // which the findings refer to.
-MapFindings FindMapFaults(std::string_view text, const MapModel& model, MapDetail detail);
+MapFindings FindMapFaults(std::string_view text, const MapModel& model);
+
+// The station line that a line of the text is (counted in the whole text),
+// read on its own, its entries' verdicts the model's: navigation asks for a
+// few lines, and every line's would cost many times the file. None for a
+// header line or a body line whose callsign failed.
+std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel& model, std::size_t line);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

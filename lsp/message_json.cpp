@@ -209,13 +209,88 @@ class MovingDomBuilder {
   json* member_ = nullptr;
 };
 
+// Reads a body without building it, adding up what its values would cost
+// built (libstdc++'s sizes on 64 bits: a value 16 bytes, doubled where a
+// list's room grows; a member a tree node of 96 with its key; a string's
+// room 48 and its characters beyond the short-string room; a list's or
+// object's own 40 or 64), until that exceeds the budget. The message's id
+// is kept on the way, for the answer to a refusal.
+class ValueCost {
+ public:
+  explicit ValueCost(std::size_t budget) : budget_(budget) {}
+
+  bool null() { return Scalar(); }
+  bool boolean(bool) { return Scalar(); }
+  bool number_integer(json::number_integer_t value) { return KeepId(value) && Scalar(); }
+  bool number_unsigned(json::number_unsigned_t value) { return KeepId(value) && Scalar(); }
+  bool number_float(json::number_float_t, const std::string&) { return Scalar(); }
+  bool string(std::string& value) { return KeepId(value) && Scalar(48 + (value.size() > 15 ? value.size() + 1 : 0)); }
+  bool binary(json::binary_t& value) { return Add(Slot() + 48 + value.size()); }
+  bool start_object(std::size_t) { return Open(false, 64); }
+  bool key(std::string& name) {
+    idNext_ = open_.size() == 1 && name == "id";
+    return Add(name.size() > 15 ? name.size() + 1 : 0);
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(true, 40); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  bool OverBudget() const { return cost_ > budget_; }
+  const json& Id() const { return id_; }
+
+ private:
+  std::size_t Slot() const {
+    if (open_.empty()) return 16;
+    return open_.back() ? 32 : 96;
+  }
+  bool Add(std::size_t cost) {
+    cost_ += cost;
+    return cost_ <= budget_;
+  }
+  template <typename Value>
+  bool KeepId(const Value& value) {
+    if (idNext_) id_ = value;
+    return true;
+  }
+  bool Scalar(std::size_t cost = 0) {
+    idNext_ = false;
+    return Add(Slot() + cost);
+  }
+  bool Open(bool list, std::size_t cost) {
+    idNext_ = false;
+    const std::size_t slot = Slot();
+    open_.push_back(list);
+    return Add(slot + cost);
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::size_t budget_;
+  std::size_t cost_ = 0;
+  std::vector<bool> open_;  // the lists (true) and objects open
+  bool idNext_ = false;     // the value read next is the top object's id
+  json id_;
+};
+
 }  // namespace
 
-nlohmann::json ParsedMessage(std::string& body, std::size_t longLiteral) {
+MessageRead ParsedMessage(std::string& body, std::size_t longLiteral) {
   std::vector<TakenLiteral> taken = TakeLongLiterals(body, longLiteral);
-  json value;
-  MovingDomBuilder builder(value, taken);
-  const bool read = json::sax_parse(body, &builder);
+  MessageRead read;
+  ValueCost cost(kValueBudgetFactor * body.size() + kValueBudgetFloor);
+  json::sax_parse(body, &cost);
+  if (cost.OverBudget()) {
+    std::string().swap(body);
+    read.Value = json(json::value_t::discarded);
+    read.OverBudget = true;
+    read.Id = cost.Id();
+    return read;
+  }
+  MovingDomBuilder builder(read.Value, taken);
+  if (!json::sax_parse(body, &builder)) read.Value = json(json::value_t::discarded);
   std::string().swap(body);
-  return read ? std::move(value) : json(json::value_t::discarded);
+  return read;
 }

@@ -11,24 +11,35 @@ namespace {
 // The few keys that an edit concerns, sorted. The empty callsign's key, 0,
 // is a key like any other: a line of blanks before its first ',' files a
 // station, and an entry of blanks names it.
+//
+// It is asked about every line and entry of the text, nearly always in
+// vain: a bit of a 64-bit filter for each key turns most away before the
+// search.
 class KeySet {
  public:
   void Add(CallsignKey key) { keys_.push_back(key); }
   void Close() {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    filter_ = 0;
+    for (const CallsignKey key : keys_) filter_ |= FilterBit(key);
   }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
   // Its place in the set, or Size().
   std::size_t Find(CallsignKey key) const {
+    if ((filter_ & FilterBit(key)) == 0) return keys_.size();
     const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
     return found != keys_.end() && *found == key ? static_cast<std::size_t>(found - keys_.begin()) : keys_.size();
   }
   bool Holds(CallsignKey key) const { return Find(key) != keys_.size(); }
 
  private:
+  // Callsigns share their first letters: the bit comes from all eight bytes.
+  static std::uint64_t FilterBit(CallsignKey key) { return std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15u) >> 58); }
+
   std::vector<CallsignKey> keys_;
+  std::uint64_t filter_ = 0;
 };
 
 // Whether a line starts at `at`: behind a CR, and behind the LF that follows one.
@@ -96,10 +107,27 @@ ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, c
 }
 
 // Replaces the items from `at` to before `at + removed` by `count` copies of `value`.
+// As many as there were are overwritten in place: the items behind them,
+// most of a large text's, stay where they are.
 template <typename Array, typename Item>
 void Splice(Array& array, std::size_t at, std::size_t removed, std::size_t count, const Item& value) {
   const auto first = array.begin() + static_cast<std::ptrdiff_t>(at);
+  if (removed == count) {
+    std::fill_n(first, count, value);
+    return;
+  }
   array.insert(array.erase(first, first + static_cast<std::ptrdiff_t>(removed)), count, value);
+}
+
+// The same for items of their own.
+template <typename Array, typename Items>
+void SpliceIn(Array& array, std::size_t at, std::size_t removed, const Items& items) {
+  const auto first = array.begin() + static_cast<std::ptrdiff_t>(at);
+  if (removed == items.size()) {
+    std::copy(items.begin(), items.end(), first);
+    return;
+  }
+  array.insert(array.erase(first, first + static_cast<std::ptrdiff_t>(removed)), items.begin(), items.end());
 }
 
 // Velcheck's reports of `count` lines from `from` on in place of those of
@@ -191,19 +219,12 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   KeySet& changed = read.Changed;
   changed.Close();
 
-  // The stations of the changed keys are linked anew below.
-  if (!changed.Empty())
-    for (std::size_t line = 0; line < records.Keys.size(); ++line)
-      if (changed.Holds(records.Keys[line]))
-        stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
-
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
   const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
   const auto entries = static_cast<std::uint32_t>(read.Parsed.LinkKeys.size());
-  Splice(lines, first, oldCount, count, LineSpan{});
-  std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  SpliceIn(lines, first, oldCount, fresh);
   for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
   Splice(records.Lines, from, oldCount, count, LineSpan{});
   for (std::size_t line = behind; line < records.Lines.size(); ++line)
@@ -230,20 +251,20 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   if (ripple) records.Sound[*ripple] = records.Keys[*ripple] != read.NewPrevious && !records.Faulty[*ripple];
 
   // The entries of the lines read again, in place of their old ones.
-  const auto entryAt = [](auto& array, std::uint32_t at) { return array.begin() + static_cast<std::ptrdiff_t>(at); };
-  records.LinkKeys.insert(records.LinkKeys.erase(entryAt(records.LinkKeys, oldFirstEntry),
-                                                 entryAt(records.LinkKeys, oldFirstEntry + oldEntries)),
-                          read.Parsed.LinkKeys.begin(), read.Parsed.LinkKeys.end());
-  records.LinkTypes.insert(records.LinkTypes.erase(entryAt(records.LinkTypes, oldFirstEntry),
-                                                   entryAt(records.LinkTypes, oldFirstEntry + oldEntries)),
-                           read.Parsed.LinkTypes.begin(), read.Parsed.LinkTypes.end());
-  Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
+  SpliceIn(records.LinkKeys, oldFirstEntry, oldEntries, read.Parsed.LinkKeys);
+  SpliceIn(records.LinkTypes, oldFirstEntry, oldEntries, read.Parsed.LinkTypes);
+  // Where no line changed its key, soundness or entries, and none was made
+  // or joined, every station, partner and odd link stays as it was: nothing
+  // else of a large text need be looked at.
+  const bool linksStay = changed.Empty() && count == oldCount;
+  if (!linksStay) Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
   if (count != oldCount)
     for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
   for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.LinkCounts[at], ++at)
     records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
-  for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
-    records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
+  if (entries != oldEntries)
+    for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
+      records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
 
   // Velcheck's reports of the lines read again, and of the one behind them
   // whose double entry came or went; those behind renumbered.
@@ -260,6 +281,7 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
                  records.Faulty[*ripple], parse, faults);
     ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
   }
+  if (linksStay) return true;
 
   // Every station of a changed key linked anew, and each entry that names
   // one of the changed keys or a line's new entries given its partner.
@@ -269,12 +291,16 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
   std::vector<std::uint32_t> judged;  // the entries judged again
+  // In one pass over the lines, each line of a changed key is taken from its
+  // station before it is linked anew, which only touches the line and those before it.
   for (auto line = static_cast<std::uint32_t>(0); line < records.Keys.size(); ++line) {
-    if (!records.Sound[line]) continue;
     const std::size_t at = wanted.Find(records.Keys[line]);
     if (at == wanted.Size()) continue;
+    const bool linkedAnew = changed.Holds(records.Keys[line]);
+    if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+    if (!records.Sound[line]) continue;
     if (stationOf[at] == kNoStation) stationOf[at] = line;
-    if (!changed.Holds(records.Keys[line])) continue;
+    if (!linkedAnew) continue;
     stations.OfLine[line] = stationOf[at];
     if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
     lastOf[at] = stations.LastLine[stationOf[at]] = line;

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HandleFrame(server, {Frame::Kind::Message, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})", {}});
   for (const Frame& frame : frames) {
     std::string body = frame.Body;
-    const nlohmann::json read = ParsedMessage(body, 1);
+    const nlohmann::json read = ParsedMessage(body, 1).Value;
     const nlohmann::json expected = nlohmann::json::parse(frame.Body, nullptr, false);
     // An escaped surrogate without its partner is read where the reader
     // refuses it; every other text is read as the reader reads it.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,6 +326,185 @@ TEST(LspInlayHints, ShowEachPlacedLinksLengthAsTheHoverDoes) {
   EXPECT_NE(hover["contents"]["value"].get<std::string>().find(", " + label), std::string::npos) << hover.dump();
   EXPECT_EQ(hintsOf(1, 1).size(), 1u);
   EXPECT_EQ(hintsOf(2, 2).size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+json OpenText(const std::string& uri, const std::string& text) {
+  return Notification("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
+}
+
+json At(const std::string& uri, std::size_t line, std::size_t character) {
+  return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+// Stations Q00000 and on, one a line; `faulty` lines have a wrong type.
+std::string Stations(std::size_t count, const std::vector<std::size_t>& faulty = {}) {
+  std::string text;
+  char line[64];
+  for (std::size_t at = 0; at < count; ++at) {
+    const bool bad = std::find(faulty.begin(), faulty.end(), at) != faulty.end();
+    std::snprintf(line, sizeof line, "Q%05zu,JO,%d,1,1,(),\r\n", at, bad ? 9 : 1);
+    text += line;
+  }
+  return text;
+}
+
+// The server filters: at most 100 items, those that start with what was
+// typed (upper-cased), marks behind a callsign and nothing behind a mark.
+TEST(LspCompletion, OffersAtMostAHundredOfTheCallsignsTyped) {
+  struct Case {
+    std::string Typed;  // behind the "(" of the last line
+    std::size_t Callsigns;
+    bool Marks;
+    bool Incomplete;
+    const char* First;
+  };
+  const Case cases[] = {
+      {"", 100, false, true, "QA000"},      {"qa1", 50, true, false, "QA100"},    {"QA0", 94, true, true, "QA000"},
+      {"QB1!", 0, false, false, ""},        {"QB1, q", 94, true, true, "QA000"},  {"QB1,qz", 0, true, false, ""},
+      {"QB1, ", 100, false, true, "QA000"}, {"QA1234567890", 0, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    LspServer server;
+    Initialize(server);
+    std::string text;
+    char line[64];
+    for (int at = 0; at < 150; ++at) {
+      std::snprintf(line, sizeof line, "QA%03d,JO,1,1,1,(QB1),\r\n", at);
+      text += line;
+    }
+    text += "QB1,JO,1,1,1,(" + c.Typed;
+    Send(server, OpenText("file:///c", text));
+    const std::vector<json> sent =
+        Send(server, Request(3, "textDocument/completion", At("file:///c", 150, 14 + c.Typed.size())));
+    ASSERT_EQ(ErrorCodeOf(sent), 0) << c.Typed;
+    const json& result = sent[0]["result"];
+    EXPECT_EQ(result["isIncomplete"], c.Incomplete) << c.Typed;
+    std::size_t callsigns = 0, marks = 0;
+    for (const json& item : result["items"]) (item["kind"] == 6 ? callsigns : marks) += 1;
+    EXPECT_EQ(callsigns, c.Callsigns) << c.Typed;
+    EXPECT_EQ(marks, c.Marks ? 6u : 0u) << c.Typed;
+    if (callsigns > 0) {
+      EXPECT_EQ(result["items"][0]["label"], c.First) << c.Typed;
+    }
+  }
+}
+
+// Up to 20,000 stations each is a symbol; a larger file's are grouped into
+// at most 1,000 symbols of consecutive lines, named by their first and last
+// callsign, their faulty lines counted.
+TEST(LspDocumentSymbols, ALargeFilesStationsAreGrouped) {
+  struct Case {
+    std::size_t Lines;
+    std::size_t Symbols;
+    const char* FirstName;
+    const char* SecondDetail;
+    std::size_t FirstEnd;  // the line where the first symbol ends
+  };
+  const Case cases[] = {
+      {20000, 20000, "Q00000", "JO", 0},
+      {30000, 1000, "Q00000 - Q00029", "30 stations, 1 faulty", 29},
+  };
+  for (const Case& c : cases) {
+    LspServer server;
+    Initialize(server);
+    Send(server, OpenText("file:///s", Stations(c.Lines, {31})));
+    const std::vector<json> sent =
+        Send(server, Request(4, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///s"}}}}));
+    ASSERT_EQ(ErrorCodeOf(sent), 0);
+    const json& symbols = sent[0]["result"];
+    ASSERT_EQ(symbols.size(), c.Symbols) << c.Lines;
+    EXPECT_EQ(symbols[0]["name"], c.FirstName) << c.Lines;
+    EXPECT_EQ(symbols[1]["detail"], c.SecondDetail) << c.Lines;
+    EXPECT_EQ(symbols[0]["range"]["start"]["line"], 0) << c.Lines;
+    EXPECT_EQ(symbols[0]["range"]["end"]["line"], c.FirstEnd) << c.Lines;
+    EXPECT_EQ(symbols.back()["range"]["end"]["line"], c.Lines - 1) << c.Lines;
+  }
+}
+
+// A long request is given up, answered as cancelled, when its cancellation
+// or a change of its document comes in while it is worked on; a change of
+// another document does not stop it, and what came in is handled behind it.
+TEST(LspCancellation, ALongRequestGivesUpWhenItsCancellationOrAChangeComes) {
+  struct Case {
+    const char* What;
+    json Arriving;
+    bool GivenUp;
+  };
+  const json change = {
+      {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}}, {"text", "x"}};
+  const auto changeOf = [&](const char* uri) {
+    return Notification("textDocument/didChange",
+                        {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {change}}});
+  };
+  const Case cases[] = {
+      {"its cancellation", Notification("$/cancelRequest", {{"id", 7}}), true},
+      {"a change of its document", changeOf("file:///m"), true},
+      {"another request's cancellation", Notification("$/cancelRequest", {{"id", 6}}), false},
+      {"a change of another document", changeOf("file:///other"), false},
+  };
+  for (const Case& c : cases) {
+    LspServer server;
+    Initialize(server);
+    Send(server, OpenText("file:///m", Stations(30000)));
+    bool arrived = false;
+    server.Arrived = [&] {
+      std::vector<Frame> frames;
+      if (!std::exchange(arrived, true)) frames.push_back(Frame{Frame::Kind::Message, c.Arriving.dump(), {}});
+      return frames;
+    };
+    const std::vector<json> sent =
+        SendTogether(server, {Request(7, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///m"}}}})});
+    ASSERT_TRUE(arrived) << c.What;
+    ASSERT_FALSE(sent.empty()) << c.What;
+    EXPECT_EQ(sent[0]["id"], 7) << c.What;
+    EXPECT_EQ(sent[0].contains("error"), c.GivenUp) << c.What;
+    if (c.GivenUp) {
+      EXPECT_EQ(sent[0]["error"]["code"], -32800) << c.What;
+    }
+    const bool changed =
+        c.Arriving["method"] == "textDocument/didChange" && c.Arriving["params"]["textDocument"]["uri"] == "file:///m";
+    EXPECT_EQ(sent.size(), changed ? 2u : 1u) << c.What;  // the change's diagnostics behind the answer
+  }
+}
+
+// A message whose values would take many times its size to build is
+// refused, answered by its id, and the user told; one as large that holds
+// a long text is read.
+TEST(LspLifecycle, AMessageOfTooManyValuesIsRefused) {
+  const std::size_t count = 1500000;
+  std::string many = R"({"jsonrpc":"2.0","id":5,"method":"velmark/x","params":{"a":[)";
+  for (std::size_t at = 0; at < count; ++at) many += at == 0 ? "\"\"" : ",\"\"";
+  many += "]}}";
+  LspServer server;
+  Initialize(server);
+  const std::vector<json> refused = Send(server, many);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0]["id"], 5);
+  EXPECT_EQ(refused[0]["error"]["code"], -32600);
+  EXPECT_EQ(refused[1]["method"], "window/showMessage");
+  const std::vector<json> read = Send(server, OpenText("file:///long", std::string(3 * count, 'Q')));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]["method"], "textDocument/publishDiagnostics");
+}
+
+// A file of many faults is sent the first thousand, in line order, and a
+// last diagnostic that counts the others.
+TEST(LspDiagnostics, AreSentAThousandAtMostWithTheRestCounted) {
+  std::vector<std::size_t> faulty;
+  for (std::size_t line = 0; line < 1200; ++line) faulty.push_back(line);
+  LspServer server;
+  Initialize(server);
+  const std::vector<json> sent = Send(server, OpenText("file:///f", Stations(1300, faulty)));
+  ASSERT_EQ(sent.size(), 1u);
+  const json& diagnostics = sent[0]["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1001u);
+  EXPECT_EQ(diagnostics[999]["range"]["start"]["line"], 999);
+  EXPECT_EQ(diagnostics[1000]["range"]["start"]["line"], 1000);
+  EXPECT_EQ(diagnostics[1000]["message"], "200 more faults from here on, not shown (velcheck lists them all)");
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ std::string Covered(const std::string& text, const MapSpan& span) {
 // The findings of a text, from its model read whole (which they refer to).
 struct Found {
   Found(const std::string& text, std::size_t headerLines)
-      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)),
-        Findings(FindMapFaults(text, Model, MapDetail::WithStations)) {}
+      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)), Findings(FindMapFaults(text, Model)) {}
   MapModel Model;
   MapFindings Findings;
 };

@@ -70,7 +70,7 @@ TEST(MapRepairs, ALinkFaultIsRepairedAsVelfixRepairsTheWholeText) {
   };
   for (const Case& test : cases) {
     const MapModel model = ReadMapModel(WorkPlan{}, test.Text, 0);
-    const MapFindings findings = FindMapFaults(test.Text, model, MapDetail::Faults);
+    const MapFindings findings = FindMapFaults(test.Text, model);
     std::vector<const MapFinding*> links;
     for (const MapFinding& finding : findings.Findings)
       if (finding.Kind == FindingKind::OneSided || finding.Kind == FindingKind::NoEntry) links.push_back(&finding);

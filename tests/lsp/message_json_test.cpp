@@ -24,7 +24,7 @@ TEST(ParsedMessage, LongLiteralsReadAsTheReaderReadsThem) {
   for (const std::string& text : cases) {
     const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);
     std::string body = text;
-    const nlohmann::json read = ParsedMessage(body);
+    const nlohmann::json read = ParsedMessage(body).Value;
     ASSERT_EQ(read.is_discarded(), expected.is_discarded()) << text.substr(kLongLiteral);
     if (!expected.is_discarded()) {
       EXPECT_EQ(read, expected) << text.substr(kLongLiteral);
@@ -48,7 +48,7 @@ TEST(ParsedMessage, ASurrogateAloneIsTheReplacementCharacter) {
   };
   for (const Case& c : cases) {
     std::string body = R"({"method":"m","text":")" + c.Literal + R"("})";
-    const nlohmann::json read = ParsedMessage(body);
+    const nlohmann::json read = ParsedMessage(body).Value;
     ASSERT_FALSE(read.is_discarded()) << c.Literal.substr(0, 40);
     EXPECT_EQ(read["text"], c.Text) << c.Literal.substr(0, 40);
     EXPECT_EQ(read["method"], "m");

@@ -651,10 +651,11 @@ test('navigation: definition, references, symbols, hover and completion', async 
   const entryHover = await session.request(rpc.HoverRequest.type, entryOf(10, 'QR1KA'));
   assert.match(entryHover.contents.value, /^\*\*QR1KA\*\*: line 25\n\nthe link from QQ7JK is one-sided, \d+ km$/);
   const completion = await session.request(rpc.CompletionRequest.type, at(10, 27));
-  const labels = completion.map((item) => item.label);
+  assert.strictEqual(completion.isIncomplete, false);
+  const labels = completion.items.map((item) => item.label);
   for (const symbol of symbols) assert.ok(labels.includes(symbol.name), `${symbol.name} offered`);
-  assert.deepStrictEqual(await session.request(rpc.CompletionRequest.type, at(10, 5)), [], 'nothing outside a link list');
-  const marks = (await session.request(rpc.CompletionRequest.type, at(10, 32))).map((item) => item.label);
+  assert.deepStrictEqual((await session.request(rpc.CompletionRequest.type, at(10, 5))).items, [], 'nothing outside a link list');
+  const marks = (await session.request(rpc.CompletionRequest.type, at(10, 32))).items.map((item) => item.label);
   assert.ok(['!', '#', '$', '%', '&', '@'].every((mark) => marks.includes(mark)), 'marks behind a callsign');
   await session.end();
 });

@@ -39,9 +39,10 @@ void Require(bool holds, const char* what) {
 }
 
 // One folder for the whole test process, on a memory file system where
-// there is one; removed when the process ends.
+// there is one; removed when the process ends. Its name is never destroyed:
+// the removal runs after the destructors of the statics made later.
 const fs::path& ScratchFolder() {
-  static const fs::path kFolder = [] {
+  static const fs::path* const kFolder = [] {
     std::string pattern;
     const std::array<const char*, 3> bases = {"/dev/shm", std::getenv("TMPDIR"), "/tmp"};
     for (const char* base : bases)
@@ -55,9 +56,9 @@ const fs::path& ScratchFolder() {
       fs::remove_all(ScratchFolder(), ignored);
     });
     EndProgramsWith(ThrowProgramEnded);
-    return fs::path(pattern);
+    return new fs::path(pattern);
   }();
-  return kFolder;
+  return *kFolder;
 }
 
 // Empties the scratch folder and puts map.txt into it.

@@ -101,6 +101,15 @@ class HeldRun {
   RunResult result_;
 };
 
+// The files in which the run of `program` kept its result beside map.txt.
+std::vector<fs::path> KeptBeside(Program program, const fs::path& folder) {
+  const std::string prefix = program == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(prefix)) kept.push_back(entry.path());
+  return kept;
+}
+
 class LostUpdate : public testing::TestWithParam<LostUpdateCase> {};
 
 TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
@@ -113,10 +122,7 @@ TEST_P(LostUpdate, TheChangeSurvivesAndTheResultIsKeptBeside) {
   const RunResult held = run.Finish();
 
   EXPECT_EQ(ReadFileBytes(dir / "map.txt"), meanwhile) << "the change made meanwhile is lost";
-  const std::string suffix = c.Held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
-  std::vector<fs::path> kept;
-  for (const auto& entry : fs::directory_iterator(dir.Path()))
-    if (entry.path().filename().string().starts_with(suffix)) kept.push_back(entry.path());
+  const std::vector<fs::path> kept = KeptBeside(c.Held, dir.Path());
   ASSERT_EQ(kept.size(), 1u) << TestSupport::ListFolder(dir.Path());
   EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.Held, c.ReadsTheChange ? meanwhile : kMap));
   EXPECT_EQ(TestSupport::ListFolder(dir.Path()), "go\nheld\nmap.txt\n" + kept[0].filename().string() + "\n");
@@ -186,10 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TwoRunsCase{"VelfixWhileKeldoranSaves", Program::Keldoran, SystemCall::Fsync, Program::Velfix}),
     [](const testing::TestParamInfo<TwoRunsCase>& info) { return std::string(info.param.Name); });
 
-}  // namespace
-
-namespace {
-
 // A map file removed, or renamed, while the held run works is not made
 // again under its name: the result is kept beside, as for any change.
 struct GoneCase {
@@ -218,10 +220,7 @@ TEST_P(GoneMeanwhile, TheMapFileIsNotMadeAgain) {
   if (c.RenamedTo) {
     EXPECT_EQ(ReadFileBytes(dir / c.RenamedTo), kMap);
   }
-  const std::string suffix = c.Held == Program::Velfix ? "map.txt.velfix-" : "map.txt.sortiert-";
-  std::vector<fs::path> kept;
-  for (const auto& entry : fs::directory_iterator(dir.Path()))
-    if (entry.path().filename().string().starts_with(suffix)) kept.push_back(entry.path());
+  const std::vector<fs::path> kept = KeptBeside(c.Held, dir.Path());
   ASSERT_EQ(kept.size(), 1u) << TestSupport::ListFolder(dir.Path());
   EXPECT_EQ(ReadFileBytes(kept[0]), ResultOf(c.Held, kMap));
   EXPECT_NE((held.Out + held.Err).find(kept[0].filename().string()), std::string::npos) << held.Out << held.Err;

@@ -3,7 +3,8 @@
 ;;; Commentary:
 
 ;; Run by emacs_test.sh after velmark-mode.el:
-;;   emacs --batch -Q -l velmark-mode.el -l emacs_test.el -f ert-run-tests-batch-and-exit
+;;   emacs --batch -Q -l velmark-mode.el -l ../support/eglot_support.el -l emacs_test.el \
+;;     -f ert-run-tests-batch-and-exit
 ;; with VELMARK_TESTS (this folder), VELMARK_FILES (a scratch folder) and
 ;; VELMARK_LSP (the server) in the environment.  The file names that choose
 ;; the mode, map files read in their code page with DOS line ends and
@@ -15,11 +16,6 @@
 (require 'ert)
 (require 'velmark-mode)
 
-;; Eglot is Emacs's own from Emacs 29 on, Debian's package (elpa-eglot) before.
-(unless (require 'eglot nil t)
-  (add-to-list 'package-directory-list "/usr/share/emacs/site-lisp/elpa")
-  (package-initialize)
-  (require 'eglot))
 
 (defvar velmark-test-files (getenv "VELMARK_FILES"))
 (defvar velmark-test-folder (getenv "VELMARK_TESTS"))
@@ -119,14 +115,6 @@
                 ;; Shown in a colour of the theme's: inheriting a standard face.
                 (when face (should (face-attribute face :inherit))))))))
       (should (> rows 0)))))
-
-(defun velmark-test-wait-for (predicate)
-  "Wait up to 15 s for PREDICATE to hold, checking the diagnostics anew."
-  (let ((deadline (+ (float-time) 15)))
-    (while (and (not (funcall predicate)) (< (float-time) deadline))
-      (accept-process-output nil 0.05)
-      (flymake-start))
-    (funcall predicate)))
 
 (defun velmark-test-diagnostics ()
   "The texts of the buffer's diagnostics, with their lines."

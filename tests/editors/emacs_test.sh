@@ -15,7 +15,8 @@ export HOME=$scratch/home
 case $1 in
   mode)
     VELMARK_TESTS=$here VELMARK_FILES=$scratch/files VELMARK_LSP=$2 \
-      timeout 120 emacs --batch -Q -l "$mode" -l "$here/emacs_test.el" -f ert-run-tests-batch-and-exit </dev/null
+      timeout 120 emacs --batch -Q -l "$mode" -l "$here/../support/eglot_support.el" -l "$here/emacs_test.el" \
+        -f ert-run-tests-batch-and-exit </dev/null
     ;;
   compile)
     cp "$mode" "$scratch/files/"

@@ -39,7 +39,8 @@ case $editor in
     diagnostic="diagnostic 11:27 QQ7JK: not in QR1KA's linklist"
     ;;
   emacs)
-    timeout 120 emacs --batch -Q -l "$editors/emacs/velmark-mode.el" -l "$here/emacs_test.el" \
+    timeout 120 emacs --batch -Q -l "$editors/emacs/velmark-mode.el" -l "$here/../support/eglot_support.el" \
+      -l "$here/emacs_test.el" \
       </dev/null >/dev/null 2>&1 || status=$?
     read_as="coding cp437-dos"
     diagnostic="diagnostic 11 QQ7JK: not in QR1KA's linklist"

@@ -1,7 +1,7 @@
 ;;; emacs_test.el --- velmark-lsp driven by Emacs through eglot  -*- lexical-binding: t -*-
 
-;; Run by emacs_test.sh in batch with the repository's velmark-mode.el
-;; loaded: opens the map file named by VELMARK_MAP, which the mode reads as
+;; Run by editor_round_trip.sh in batch with the repository's velmark-mode.el
+;; and tests/support/eglot_support.el loaded: opens the map file named by VELMARK_MAP, which the mode reads as
 ;; code page 437 with DOS line ends and serves with velmark-lsp (VELMARK_LSP)
 ;; through eglot, waits for the diagnostics, applies the preferred quick fix
 ;; of the one-sided link, formats the buffer through the server and saves
@@ -11,24 +11,11 @@
 ;;; Code:
 
 (require 'cl-lib)
-;; Eglot is Emacs's own from Emacs 29 on, Debian's package (elpa-eglot) before.
-(unless (require 'eglot nil t)
-  (add-to-list 'package-directory-list "/usr/share/emacs/site-lisp/elpa")
-  (package-initialize)
-  (require 'eglot))
 
 (defun velmark-test-report (format-string &rest arguments)
   "Add a line to the report."
   (let ((coding-system-for-write 'utf-8-unix))  ; not the map file's
     (write-region (concat (apply #'format format-string arguments) "\n") nil (getenv "VELMARK_REPORT") t 'silent)))
-
-(defun velmark-test-wait-for (predicate)
-  "Wait up to 15 s for PREDICATE to hold, checking the diagnostics anew."
-  (let ((deadline (+ (float-time) 15)))
-    (while (and (not (funcall predicate)) (< (float-time) deadline))
-      (accept-process-output nil 0.05)
-      (flymake-start))
-    (funcall predicate)))
 
 (defconst velmark-test-wanted "QQ7JK: not in QR1KA's linklist")
 

@@ -176,10 +176,6 @@ TEST(LspCancellation, ARequestCancelledWhileItWaitedIsAnsweredAsCancelled) {
   EXPECT_EQ(ErrorCodeOf(Send(server, Request(8, "textDocument/documentSymbol", symbols))), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // What a client sends may be anything: the log on standard error shows it
 // with its control characters escaped, so that it cannot drive a terminal.
 TEST(LspLog, ShowsControlCharactersEscaped) {
@@ -191,10 +187,6 @@ TEST(LspLog, ShowsControlCharactersEscaped) {
   EXPECT_NE(log.find("velmark/\\x1b]0;owned\\x07\\x0afake line"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
-
-}  // namespace
-
-namespace {
 
 // A message quotes the file's bytes as the characters the editor shows for
 // them under the code-page setting, never as a replacement character.
@@ -223,10 +215,6 @@ TEST(LspDiagnostics, QuoteTheFilesCharactersUnderTheSetting) {
     EXPECT_EQ(sent[0]["params"]["diagnostics"][0]["message"], c.Message) << c.Encoding;
   }
 }
-
-}  // namespace
-
-namespace {
 
 struct ShownToken {
   std::size_t Line, Character, Length;
@@ -286,10 +274,6 @@ TEST(LspSemanticTokens, MarkEachFieldAsTheParserReadsIt) {
   EXPECT_EQ(TokensOf(range.at(0)["result"], legend), std::vector<ShownToken>(expected.end() - 2, expected.end()));
 }
 
-}  // namespace
-
-namespace {
-
 // A link's length stands behind its entry, mark included, where both
 // stations are placed: the figure that hovering the entry shows too. A
 // station without a locator, or without a line, gets none; a range gives
@@ -327,10 +311,6 @@ TEST(LspInlayHints, ShowEachPlacedLinksLengthAsTheHoverDoes) {
   EXPECT_EQ(hintsOf(1, 1).size(), 1u);
   EXPECT_EQ(hintsOf(2, 2).size(), 0u);
 }
-
-}  // namespace
-
-namespace {
 
 json OpenText(const std::string& uri, const std::string& text) {
   return Notification("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});

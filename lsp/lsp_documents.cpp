@@ -34,13 +34,6 @@ std::string TakeText(nlohmann::json& holder) {
   return std::move(holder["text"].get_ref<std::string&>());
 }
 
-// The map file's line (not the editor's: a bare line feed ends no line) that holds the byte.
-std::size_t MapLineOf(const MapFindings& findings, std::size_t offset) {
-  const auto after = std::upper_bound(findings.Lines.begin(), findings.Lines.end(), offset,
-                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
-  return static_cast<std::size_t>(after - findings.Lines.begin()) - 1;
-}
-
 }  // namespace
 
 MapAnalysis AnalyseDocument(const OpenDocument& document) {
@@ -88,9 +81,9 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   if (finding.Related)
     related.push_back({{"location", location(*finding.Related)}, {"message", shown(finding.RelatedMessage)}});
   if (finding.Shown.Start != finding.Span.Start)
-    related.push_back(
-        {{"location", location(finding.Span)},
-         {"message", "the entry, on line " + std::to_string(MapLineOf(analysis.Findings, finding.Span.Start) + 1)}});
+    related.push_back({{"location", location(finding.Span)},
+                       {"message", "the entry, on line " +
+                                       std::to_string(LineHolding(analysis.Findings.Lines, finding.Span.Start) + 1)}});
   if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }

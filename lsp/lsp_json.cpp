@@ -2,6 +2,7 @@
 
 #include "standard_error.hpp"
 #include "terminal_text.hpp"
+#include "text_lines.hpp"
 
 namespace {
 
@@ -84,4 +85,12 @@ OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params) {
   const auto found = server.Documents.find(uri);
   if (found == server.Documents.end()) throw RequestError(RpcError::InvalidParams, "the document is not open: " + uri);
   return found->second;
+}
+
+MapLineRange MapLinesOfRange(const LspServer& server, const OpenDocument& document, const nlohmann::json& params) {
+  const nlohmann::json& range = Member(params, "range");
+  const auto lineOf = [&](const char* end) {
+    return LineHolding(document.Model.Lines, IndexOf(document.Text, PositionFrom(Member(range, end)), server.Encoding));
+  };
+  return {lineOf("start"), lineOf("end")};
 }

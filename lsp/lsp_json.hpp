@@ -53,6 +53,13 @@ TextPosition PositionFrom(const nlohmann::json& position);
 nlohmann::json PositionJson(const EditorText& text, std::size_t index, PositionEncoding encoding);
 nlohmann::json RangeJson(const EditorText& text, std::size_t start, std::size_t end, PositionEncoding encoding);
 
+// The map-file lines that the params' range touches, the last included.
+struct MapLineRange {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
+MapLineRange MapLinesOfRange(const LspServer& server, const OpenDocument& document, const nlohmann::json& params);
+
 // The open document that the params' textDocument names, or InvalidParams.
 OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params);
 std::string UriOf(const nlohmann::json& params);

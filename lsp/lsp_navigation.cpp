@@ -47,12 +47,11 @@ MapSpan WithoutMark(const MapEntry& entry) { return {entry.Span.Start, entry.Spa
 
 // The line of the text that holds the byte, its end included.
 std::optional<std::size_t> MapLineAt(const MapModel& model, std::size_t index) {
-  const auto after = std::upper_bound(model.Lines.begin(), model.Lines.end(), index,
-                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
-  if (after == model.Lines.begin()) return std::nullopt;
-  const LineSpan& line = *(after - 1);
-  if (index > line.Start + line.Length) return std::nullopt;
-  return static_cast<std::size_t>(after - model.Lines.begin()) - 1;
+  if (model.Lines.empty()) return std::nullopt;
+  const std::size_t at = LineHolding(model.Lines, index);
+  const LineSpan& line = model.Lines[at];
+  if (index < line.Start || index > line.Start + line.Length) return std::nullopt;
+  return at;
 }
 
 std::optional<CallsignAt> CallsignUnder(const Place& place) {

@@ -90,13 +90,6 @@ nlohmann::json Encoded(const EditorText& text, const std::vector<Token>& tokens,
   return {{"data", std::move(data)}};
 }
 
-// The map-file line that holds the text's index.
-std::size_t LineAt(const std::vector<LineSpan>& lines, std::size_t index) {
-  const auto after = std::upper_bound(lines.begin(), lines.end(), index,
-                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
-  return after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
-}
-
 }  // namespace
 
 nlohmann::json SemanticTokensLegend() {
@@ -110,9 +103,6 @@ nlohmann::json SemanticTokensFull(LspServer& server, const nlohmann::json& param
 
 nlohmann::json SemanticTokensRange(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
-  const nlohmann::json& range = Member(params, "range");
-  const std::vector<LineSpan>& lines = document.Model.Lines;
-  const std::size_t from = IndexOf(document.Text, PositionFrom(Member(range, "start")), server.Encoding);
-  const std::size_t to = IndexOf(document.Text, PositionFrom(Member(range, "end")), server.Encoding);
-  return Encoded(document.Text, TokensOf(document, LineAt(lines, from), LineAt(lines, to) + 1), server.Encoding);
+  const MapLineRange lines = MapLinesOfRange(server, document, params);
+  return Encoded(document.Text, TokensOf(document, lines.First, lines.Last + 1), server.Encoding);
 }

@@ -149,3 +149,9 @@ std::vector<LineSpan> SplitLines(const WorkPlan& plan, std::string_view text) {
 std::string_view KeptLine(std::string_view text, const LineSpan& line) {
   return text.substr(line.Start, std::min<std::size_t>(line.Length, kLineCapacity));
 }
+
+std::size_t LineHolding(std::span<const LineSpan> lines, std::size_t index) {
+  const auto after = std::upper_bound(lines.begin(), lines.end(), index,
+                                      [](std::size_t at, const LineSpan& line) { return at < line.Start; });
+  return after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -65,3 +66,7 @@ std::vector<LineSpan> SplitLines(const WorkPlan& plan, std::string_view text);
 
 // What ReadTextLine keeps of the line: its first 255 characters.
 std::string_view KeptLine(std::string_view text, const LineSpan& line);
+
+// The last of the lines (in text order) that starts at or before `index`:
+// the one that holds it, or whose line end does; 0 when there is none.
+std::size_t LineHolding(std::span<const LineSpan> lines, std::size_t index);

@@ -74,10 +74,20 @@ struct Box {
   double Left, Top, Right, Bottom;
 };
 
+// A ring or a line moves as one by the whole turns that take its middle into
+// the frame's turn, so that one beyond the antimeridian keeps its shape.
+double LineShift(const MapFrame& frame, const std::vector<GeoPosition>& points) {
+  if (points.empty()) return 0;
+  const auto [west, east] = std::minmax_element(points.begin(), points.end(),
+                                                [](GeoPosition a, GeoPosition b) { return a.Longitude < b.Longitude; });
+  return FrameShift(frame, (west->Longitude + east->Longitude) / 2);
+}
+
 std::vector<PlanePoint> Placed(const MapFrame& frame, const std::vector<GeoPosition>& points, Box box, double step) {
   std::vector<PlanePoint> placed;
+  const double shift = LineShift(frame, points);
   for (const GeoPosition& point : points) {
-    PlanePoint p = Project(frame, point);
+    PlanePoint p = ProjectUnwrapped(frame, {point.Latitude, point.Longitude + shift});
     p.X = std::clamp(p.X, box.Left, box.Right);
     p.Y = std::clamp(p.Y, box.Top, box.Bottom);
     if (!placed.empty() && std::abs(p.X - placed.back().X) < step && std::abs(p.Y - placed.back().Y) < step) continue;
@@ -107,8 +117,9 @@ void AddLevel(std::vector<BaseMapLevel>& levels, const MapFrame& frame, const Ba
   }
   for (const auto& line : scale.Borders) {
     bool inside = false;
+    const double shift = LineShift(frame, line);
     for (const GeoPosition& point : line) {
-      const PlanePoint p = Project(frame, point);
+      const PlanePoint p = ProjectUnwrapped(frame, {point.Latitude, point.Longitude + shift});
       inside = inside || (p.X > box.Left && p.X < box.Right && p.Y > box.Top && p.Y < box.Bottom);
     }
     if (inside) level.Borders.push_back(Placed(frame, line, box, step));

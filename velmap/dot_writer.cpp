@@ -62,16 +62,19 @@ std::string EdgeStyle(const NetworkModel& network, const MapLink& link) {
 }
 
 // The graph's places: the picture's, but where a link's shorter way crosses
-// the antimeridian, cut open at another meridian (see CutMeridian), so that
-// an edge, always one straight line, goes the short way. The stations east
-// of the cut then come first, those west of it after them, and the stations
-// that are not placed move right by as much as the map grew.
+// the seam of the picture's turn of the world, cut open at another meridian
+// (see CutMeridian), so that an edge, always one straight line, goes the
+// short way. The stations east of the cut then come first, those west of it
+// after them, and the stations that are not placed move right by as much as
+// the map grew.
 struct GraphPlaces {
   std::vector<PlanePoint> Points;  // one per station
   double Width = 0;
 };
 
 GraphPlaces PlaceInGraph(const NetworkModel& network, const PictureLayout& layout) {
+  const MapFrame& frame = layout.Frame;
+  const auto frameLongitude = [&](double longitude) { return longitude + FrameShift(frame, longitude); };
   GraphPlaces graph{{}, layout.Width};
   std::vector<double> longitudes;
   for (std::size_t i = 0; i < network.Stations.size(); ++i) {
@@ -79,22 +82,24 @@ GraphPlaces PlaceInGraph(const NetworkModel& network, const PictureLayout& layou
     if (network.Stations[i].Position) longitudes.push_back(network.Stations[i].Position->Longitude);
   }
   std::vector<LongitudeLink> links;
+  bool seamCrossed = false;
   for (const MapLink& link : network.Links) {
     const auto& from = network.Stations[link.From].Position;
     const auto& to = network.Stations[link.To].Position;
-    if (from && to) links.push_back({from->Longitude, to->Longitude});
+    if (!from || !to) continue;
+    links.push_back({from->Longitude, to->Longitude});
+    seamCrossed = seamCrossed || std::abs(frameLongitude(from->Longitude) - frameLongitude(to->Longitude)) > 180;
   }
-  const double cut = CutMeridian(std::move(longitudes), links);
-  if (cut == 180) return graph;
+  if (!seamCrossed) return graph;
+  const double cut = frameLongitude(CutMeridian(std::move(longitudes), links));
 
-  const MapFrame& frame = layout.Frame;
-  const double shift = frame.Left - Project(frame, {0, cut}).X;
+  const double shift = frame.Left - ProjectUnwrapped(frame, {0, cut}).X;
   const double mapRight = frame.Left + frame.Width;
   double right = mapRight;
   for (std::size_t i = 0; i < network.Stations.size(); ++i) {
     const auto& position = network.Stations[i].Position;
     if (!position) continue;
-    graph.Points[i].X += shift + (position->Longitude < cut ? WorldWidth(frame) : 0);
+    graph.Points[i].X += shift + (frameLongitude(position->Longitude) < cut ? WorldWidth(frame) : 0);
     right = std::max(right, graph.Points[i].X);
   }
   for (std::size_t i = 0; i < network.Stations.size(); ++i)

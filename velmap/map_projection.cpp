@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "great_circle.hpp"
 
@@ -20,6 +22,24 @@ void Widen(double& low, double& high, double span) {
   high = middle + shown / 2;
 }
 
+// The narrowest span of longitudes that holds them all, as [west, east] with
+// east beyond 180 where the span runs over the antimeridian: the circle's
+// widest gap between neighbouring longitudes is what is left out. The gap at
+// the antimeridian itself wins a tie, so that a map keeps its usual seam.
+std::pair<double, double> LongitudeSpan(std::vector<double> longitudes) {
+  std::sort(longitudes.begin(), longitudes.end());
+  double west = longitudes.front(), east = longitudes.back();
+  double widestGap = west + 360 - east;
+  for (std::size_t i = 1; i < longitudes.size(); ++i) {
+    if (longitudes[i] - longitudes[i - 1] > widestGap) {
+      widestGap = longitudes[i] - longitudes[i - 1];
+      west = longitudes[i];
+      east = longitudes[i - 1] + 360;
+    }
+  }
+  return {west, east};
+}
+
 }  // namespace
 
 MapFrame FitFrame(const std::vector<GeoPosition>& positions, double left, double top, double maxWidth,
@@ -27,13 +47,14 @@ MapFrame FitFrame(const std::vector<GeoPosition>& positions, double left, double
   MapFrame frame;
   if (!positions.empty()) {
     frame.South = frame.North = positions.front().Latitude;
-    frame.West = frame.East = positions.front().Longitude;
+    std::vector<double> longitudes;
+    longitudes.reserve(positions.size());
     for (const GeoPosition& p : positions) {
       frame.South = std::min(frame.South, p.Latitude);
       frame.North = std::max(frame.North, p.Latitude);
-      frame.West = std::min(frame.West, p.Longitude);
-      frame.East = std::max(frame.East, p.Longitude);
+      longitudes.push_back(p.Longitude);
     }
+    std::tie(frame.West, frame.East) = LongitudeSpan(std::move(longitudes));
   }
   Widen(frame.South, frame.North, kMinimumLatitudeSpan);
   Widen(frame.West, frame.East, kMinimumLongitudeSpan);
@@ -53,7 +74,17 @@ MapFrame FitFrame(const std::vector<GeoPosition>& positions, double left, double
   return frame;
 }
 
+double FrameShift(const MapFrame& frame, double longitude) {
+  const double middle = (frame.West + frame.East) / 2;
+  return -360 * std::floor((longitude - middle + 180) / 360);
+}
+
 PlanePoint Project(const MapFrame& frame, GeoPosition position) {
+  position.Longitude += FrameShift(frame, position.Longitude);
+  return ProjectUnwrapped(frame, position);
+}
+
+PlanePoint ProjectUnwrapped(const MapFrame& frame, GeoPosition position) {
   return {frame.Left + (position.Longitude - frame.West) * frame.LongitudeScale * frame.PixelsPerDegree,
           frame.Top + (frame.North - position.Latitude) * frame.PixelsPerDegree};
 }

@@ -28,6 +28,7 @@ struct GridStep {
 // A square's name for the grid: field letters, then square digits when the
 // step is that of the 4-character squares.
 std::string SquareName(double west, double south, GridStep step) {
+  west -= 360 * std::floor((west + 180) / 360);
   const int column = static_cast<int>(std::floor((west + 180) / 20));
   const int row = static_cast<int>(std::floor((south + 90) / 10));
   std::string name{static_cast<char>('A' + column), static_cast<char>('A' + row)};
@@ -63,19 +64,21 @@ namespace {
 GridLevel LayOutGrid(const MapFrame& frame, GridStep step, double zoom) {
   GridLevel level;
   level.FromZoom = zoom;
-  const double firstWest = std::max(-180.0, std::floor(frame.West / step.Longitude) * step.Longitude);
+  // One turn of the world about the frame's middle, which may run over the antimeridian.
+  const double middle = (frame.West + frame.East) / 2;
+  const double firstWest = std::max(middle - 180, std::floor(frame.West / step.Longitude) * step.Longitude);
   const double firstSouth = std::max(-90.0, std::floor(frame.South / step.Latitude) * step.Latitude);
-  const double lastEast = std::min(180.0, frame.East);
+  const double lastEast = std::min(middle + 180, frame.East);
   const double lastNorth = std::min(90.0, frame.North);
   const double top = frame.Top, bottom = frame.Top + frame.Height;
   const double left = frame.Left, right = frame.Left + frame.Width;
 
   for (double west = firstWest; west < lastEast; west += step.Longitude) {
-    const double x = Project(frame, {0, west}).X;
+    const double x = ProjectUnwrapped(frame, {0, west}).X;
     if (x > left) level.Lines.push_back({{x, top}, {x, bottom}});
     for (double south = firstSouth; south < lastNorth; south += step.Latitude) {
-      const PlanePoint northWest = Project(frame, {south + step.Latitude, west});
-      const PlanePoint southEast = Project(frame, {south, west + step.Longitude});
+      const PlanePoint northWest = ProjectUnwrapped(frame, {south + step.Latitude, west});
+      const PlanePoint southEast = ProjectUnwrapped(frame, {south, west + step.Longitude});
       const PlanePoint corner{std::max(northWest.X, left), std::max(northWest.Y, top)};
       if ((std::min(southEast.X, right) - corner.X) * zoom >= kSmallestNamedSquare &&
           (std::min(southEast.Y, bottom) - corner.Y) * zoom >= kGridNameHeight)
@@ -124,8 +127,9 @@ void LayOutSubsquares(PictureLayout& layout, const std::vector<SquareStation>& s
     }
   };
   runs(byRow, [&](int row, int firstColumn, int lastColumn) {
-    const double left = Project(frame, {0, firstColumn * 2.0 - 180}).X;
-    const double right = Project(frame, {0, lastColumn * 2.0 - 178}).X;
+    const double west = firstColumn * 2.0 - 180, shift = FrameShift(frame, west);
+    const double left = ProjectUnwrapped(frame, {0, west + shift}).X;
+    const double right = ProjectUnwrapped(frame, {0, lastColumn * 2.0 - 178 + shift}).X;
     for (int k = 1; k < kPerSide; ++k) {
       const double y = Project(frame, {row - 90.0 + k * kSubsquareLatitude, 0}).Y;
       level.Lines.push_back({{left, y}, {right, y}});

@@ -44,10 +44,12 @@ SpreadDots SpreadInSquares(const MapFrame& frame, const std::vector<SquareStatio
     while (last < order.size() && key(order[last]) == key(order[first])) ++last;
     const SquareStation& station = stations[order[first]];
     const SquareSize size = SizeOf(station.LocatorLength);
-    const PlanePoint northWest = Project(frame, {station.Centre.Latitude + size.Latitude * kUsedShare / 2,
-                                                 station.Centre.Longitude - size.Longitude * kUsedShare / 2});
-    const PlanePoint southEast = Project(frame, {station.Centre.Latitude - size.Latitude * kUsedShare / 2,
-                                                 station.Centre.Longitude + size.Longitude * kUsedShare / 2});
+    // The square moves as one into the frame's turn, even where it holds the antimeridian.
+    const double centre = station.Centre.Longitude + FrameShift(frame, station.Centre.Longitude);
+    const PlanePoint northWest = ProjectUnwrapped(
+        frame, {station.Centre.Latitude + size.Latitude * kUsedShare / 2, centre - size.Longitude * kUsedShare / 2});
+    const PlanePoint southEast = ProjectUnwrapped(
+        frame, {station.Centre.Latitude - size.Latitude * kUsedShare / 2, centre + size.Longitude * kUsedShare / 2});
     const double width = southEast.X - northWest.X, height = southEast.Y - northWest.Y;
     // The columns that need the least zoom for tiles of the tile size.
     const std::size_t count = last - first;

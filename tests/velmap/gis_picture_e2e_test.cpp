@@ -309,12 +309,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, VelmapWorldPicture,
                                          LayersCase{"net.gpkg", "stations", "links"}));
 
 // Graphviz draws an edge as one straight line between its pinned nodes, so
-// the graph is cut open at a meridian that the link does not cross: the two
-// stations lie close together, and the station without a place stays right
-// of the map. Positions as `neato -n` lays them out, in inches.
+// where the picture's map leaves out a gap that a link runs over (Germany
+// to Auckland; Mexico makes the gap east of Germany the widest), the graph
+// is cut open at a meridian that no link crosses: the linked stations lie
+// close together, and the station without a place stays right of the map.
+// Positions as `neato -n` lays them out, in inches.
 TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
   ScratchDir dir;
-  WriteFileBytes(dir / "map.txt", kWorldNetwork);
+  WriteFileBytes(dir / "map.txt",
+                 "QQ1AA,RF73AA,1, , ,(QQ1BB,QQ3CC,QQ9ZZ),Auckland\r\nQQ1BB,AH38AA,2, , ,(QQ1AA),Tonga\r\n"
+                 "QQ3CC,JO31AA,1, , ,(QQ1AA),Germany\r\nQQ4DD,EK09AA,1, , ,(),Mexico\r\n"
+                 "QQ9ZZ,JO31AAA,1, , ,(QQ1AA),\r\n");
   ASSERT_EQ(RunVelmap(dir, {"map.txt", "net.dot"}).ExitCode, 1);
   const RunResult laid = RunTool(RequiredTool("neato"), {"-n", "-Tplain", "net.dot"}, dir);
   ASSERT_EQ(laid.ExitCode, 0) << laid.Err;
@@ -330,9 +335,12 @@ TEST(VelmapWorldGraph, DrawsTheLinkOverTheAntimeridianTheShortWay) {
     if (kind == "node") words >> name >> x[name];
   }
   ASSERT_GT(width, 0) << laid.Out;
-  ASSERT_EQ(x.size(), 3u) << laid.Out;
+  ASSERT_EQ(x.size(), 5u) << laid.Out;
   EXPECT_LT(std::abs(x["QQ1AA"] - x["QQ1BB"]), width / 10) << laid.Out;
-  EXPECT_GT(x["QQ9ZZ"], std::max(x["QQ1AA"], x["QQ1BB"])) << laid.Out;
+  // Cut open between Mexico and Germany, the gap that no link crosses.
+  EXPECT_LT(x["QQ3CC"], x["QQ1AA"]) << laid.Out;
+  EXPECT_LT(x["QQ1BB"], x["QQ4DD"]) << laid.Out;
+  for (const char* placed : {"QQ1AA", "QQ1BB", "QQ3CC", "QQ4DD"}) EXPECT_GT(x["QQ9ZZ"], x[placed]) << laid.Out;
   EXPECT_LE(x["QQ9ZZ"], width) << laid.Out;
 }
 

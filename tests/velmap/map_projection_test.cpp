@@ -43,4 +43,29 @@ TEST(FitFrame, AtLeastOneSquareAroundASingleStation) {
   }
 }
 
+// A network around the antimeridian is framed as one piece, its east beyond
+// 180, and every position projects inside the frame: Fiji and Tonga some 10
+// degrees apart, not the 350 between them the other way round.
+TEST(FitFrame, LeavesOutTheWidestGapBetweenTheLongitudes) {
+  struct Case {
+    std::vector<GeoPosition> Positions;
+    double MostDegrees;
+  };
+  const Case cases[] = {
+      {{{-18.1, 178.4}, {-21.1, -175.2}, {-17.8, 177.4}}, 12},  // Fiji and Tonga
+      {{{-21.1, -175.2}, {-18.1, 178.4}}, 12},                  // in either order
+      {{{51.0, 6.0}, {53.5, 11.0}}, 6},                         // no antimeridian
+      {{{64.0, -170.0}, {60.0, 170.0}, {62.0, -179.9}}, 24},    // Bering Sea
+  };
+  for (const Case& c : cases) {
+    const MapFrame frame = FitFrame(c.Positions, 0, 0, 800, 600);
+    EXPECT_LT(frame.East - frame.West, c.MostDegrees) << frame.West << " to " << frame.East;
+    for (const GeoPosition& position : c.Positions) {
+      const PlanePoint point = Project(frame, position);
+      EXPECT_GT(point.X, frame.Left) << position.Longitude;
+      EXPECT_LT(point.X, frame.Left + frame.Width) << position.Longitude;
+    }
+  }
+}
+
 }  // namespace

@@ -153,27 +153,57 @@ TEST(VelmapPicture, ALinkToASkippedLineIsNoLinkToAStationWithoutALine) {
   EXPECT_NE(svg.find("data-link=\"faulty-line-link\""), std::string::npos);  // its own legend switch
 }
 
-// A link from Auckland to Tonga goes the short way, across the antimeridian:
-// as two short lines out of the world's two sides, not one across the map.
-TEST(VelmapPicture, ALinkAcrossTheAntimeridianGoesTheShortWay) {
+// A link from Auckland to Tonga goes the short way, across the antimeridian.
+// The map leaves out the widest gap between the stations' longitudes, so
+// with a station in Germany the link lies inside the map as one short line;
+// where a link runs over the left-out gap (Germany to Auckland, with Mexico
+// making the gap east of Germany the widest), that link is drawn the short
+// way twice: from each end out of its side of the map.
+struct ShortWayCase {
+  std::string Name;
+  std::string Map;
+  std::string Ends;
+  std::size_t Lines;
+  double LeastWidth, MostWidth;  // of the lines together, in pixels
+};
+
+class VelmapShortWay : public testing::TestWithParam<ShortWayCase> {};
+
+TEST_P(VelmapShortWay, ALinkAcrossTheAntimeridianGoesTheShortWay) {
+  const ShortWayCase& c = GetParam();
   ScratchDir dir;
-  WriteFileBytes(dir / "map.txt",
-                 "QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
-                 "QQ3CC,JO31AA,1, , ,(),far away\r\n");
+  WriteFileBytes(dir / "map.txt", c.Map);
   ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 0);
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   std::vector<double> widths;
   const std::string start = "<line class=\"link mutual";
   for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-    EXPECT_EQ(Attribute(svg, at, "data-ends"), "QQ1AA QQ2BB");
+    if (Attribute(svg, at, "data-ends") != c.Ends) continue;
     widths.push_back(
         std::abs(std::atof(Attribute(svg, at, "x2").c_str()) - std::atof(Attribute(svg, at, "x1").c_str())));
   }
-  ASSERT_EQ(widths.size(), 2u);
-  // The two squares lie some 12 degrees apart; the map is 380 degrees wide.
-  EXPECT_LT(widths[0] + widths[1], 60) << widths[0] << " + " << widths[1];
-  EXPECT_GT(widths[0] + widths[1], 20) << widths[0] << " + " << widths[1];
+  ASSERT_EQ(widths.size(), c.Lines);
+  double width = 0;
+  for (const double w : widths) width += w;
+  EXPECT_GT(width, c.LeastWidth);
+  EXPECT_LT(width, c.MostWidth);
 }
+
+// The squares of Auckland and Tonga lie some 12 degrees apart, on a map
+// some 240 degrees wide (4 pixels a degree); Germany and Auckland 168
+// degrees the short way and 192 the long way, on a map some 220 degrees
+// wide (4.3 pixels a degree).
+INSTANTIATE_TEST_SUITE_P(
+    Links, VelmapShortWay,
+    testing::Values(ShortWayCase{"InsideTheMap",
+                                 "QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
+                                 "QQ3CC,JO31AA,1, , ,(),far away\r\n",
+                                 "QQ1AA QQ2BB", 1, 20, 60},
+                    ShortWayCase{"OverTheLeftOutGap",
+                                 "QQ1AA,RF73AA,1, , ,(QQ2BB,QQ3CC),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n"
+                                 "QQ3CC,JO31AA,1, , ,(QQ1AA),Germany\r\nQQ4DD,EK09AA,1, , ,(),Mexico\r\n",
+                                 "QQ1AA QQ3CC", 2, 2 * 160 * 4.3, 2 * 176 * 4.3}),
+    [](const testing::TestParamInfo<ShortWayCase>& info) { return info.param.Name; });
 
 // The skipped lines are listed with velcheck's messages, the map file's
 // characters among them as valid XML.

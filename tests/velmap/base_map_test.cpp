@@ -10,8 +10,9 @@ namespace {
 // Even-odd over every ring: inside land, outside its lakes.
 bool OnLand(const BaseMapScale& scale, GeoPosition at) {
   bool inside = false;
-  for (const auto& ring : scale.Land)
-    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+  for (const BaseMapLine& line : scale.Land)
+    for (std::size_t i = 0, j = line.Points.size() - 1; i < line.Points.size(); j = i++) {
+      const std::vector<GeoPosition>& ring = line.Points;
       const GeoPosition a = ring[i], b = ring[j];
       if ((a.Latitude > at.Latitude) != (b.Latitude > at.Latitude) &&
           at.Longitude <
@@ -58,7 +59,7 @@ TEST(NaturalEarth, BothScalesTellLandFromSea) {
 // size on each side.
 TEST(LayOutBaseMap, EachScaleOverItsZoomsInsideTheWidenedFrame) {
   const MapFrame frame = FitFrame({{40, -20}, {70, 40}}, 20, 60, 960, 720);
-  const std::vector<BaseMapLevel> levels = LayOutBaseMap(frame);
+  const std::vector<BaseMapLevel> levels = LayOutBaseMap(frame, {});
   ASSERT_EQ(levels.size(), 2u);
   const double switchZoom = 256 * std::exp2(4.5) / WorldWidth(frame);
   EXPECT_DOUBLE_EQ(levels[0].ToZoom, switchZoom);

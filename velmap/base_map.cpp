@@ -40,6 +40,10 @@ constexpr double kFinestPixelsPerDegree = 1024;
 // Points are kept this far apart, in screen pixels, at the zoom from which
 // their scale shows.
 constexpr double kLeastStep = 0.5;
+// and at least this far apart in pixels of the opening view: half of the
+// tenth of a pixel to which the picture rounds them, closer than which
+// they fall together.
+constexpr double kLeastOpeningStep = 0.05;
 // A scale that serves only below this zoom of the opening view is left out,
 // and one that starts below it shows from the start.
 constexpr double kLeastZoom = 0.125;
@@ -228,7 +232,7 @@ PlaneBox WidenedFrame(const MapFrame& frame) {
 
 BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const std::vector<PlaneBox>& area) {
   const PlaneBox box = WidenedFrame(frame);
-  const double step = kLeastStep / std::max(plan.StepZoom, 1.0);
+  const double step = std::max(kLeastStep / std::max(plan.StepZoom, 1.0), kLeastOpeningStep);
   const auto shows = [&](PlaneBox bounds) {
     if (Apart(bounds, box)) return false;
     if (plan.Drawn != Part::InsideArea) return true;

@@ -42,15 +42,27 @@ std::optional<Span> SpanInside(PlanePoint a, PlanePoint b, PlaneBox box) {
   return span;
 }
 
-// The parts of the segment on the side wanted, in their order along it.
-std::vector<Span> SpansOnSide(PlanePoint a, PlanePoint b, PlaneBox box, BoxSide side) {
+// The parts of a segment on the side wanted, in their order along it: at
+// most two, outside a box.
+struct Spans {
+  std::array<Span, 2> Parts;
+  std::size_t Count = 0;
+  const Span* begin() const { return Parts.data(); }
+  const Span* end() const { return Parts.data() + Count; }
+};
+
+Spans SpansOnSide(PlanePoint a, PlanePoint b, PlaneBox box, BoxSide side) {
   const std::optional<Span> inside = SpanInside(a, b, box);
-  if (side == BoxSide::Inside) return inside ? std::vector<Span>{*inside} : std::vector<Span>{};
-  if (!inside) return {Span{}};
-  std::vector<Span> outside;
-  if (inside->Enter > 0) outside.push_back({0, inside->Enter});
-  if (inside->Leave < 1) outside.push_back({inside->Leave, 1});
-  return outside;
+  Spans spans;
+  if (side == BoxSide::Inside) {
+    if (inside) spans.Parts[spans.Count++] = *inside;
+  } else if (!inside) {
+    spans.Parts[spans.Count++] = Span{};
+  } else {
+    if (inside->Enter > 0) spans.Parts[spans.Count++] = {0, inside->Enter};
+    if (inside->Leave < 1) spans.Parts[spans.Count++] = {inside->Leave, 1};
+  }
+  return spans;
 }
 
 bool Same(PlanePoint a, PlanePoint b) { return a.X == b.X && a.Y == b.Y; }

@@ -9,17 +9,23 @@
 
 namespace {
 
+// Whether the ring holds the place (even-odd).
+bool Holds(const std::vector<GeoPosition>& ring, GeoPosition at) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const GeoPosition a = ring[i], b = ring[j];
+    if ((a.Latitude > at.Latitude) != (b.Latitude > at.Latitude) &&
+        at.Longitude <
+            (b.Longitude - a.Longitude) * (at.Latitude - a.Latitude) / (b.Latitude - a.Latitude) + a.Longitude)
+      inside = !inside;
+  }
+  return inside;
+}
+
 // Even-odd over every ring: inside land, outside its lakes.
 bool OnLand(const BaseMapScale& scale, GeoPosition at) {
   bool inside = false;
-  for (const BaseMapLine& line : scale.Land)
-    for (std::size_t i = 0, j = line.Points.size() - 1; i < line.Points.size(); j = i++) {
-      const GeoPosition a = line.Points[i], b = line.Points[j];
-      if ((a.Latitude > at.Latitude) != (b.Latitude > at.Latitude) &&
-          at.Longitude <
-              (b.Longitude - a.Longitude) * (at.Latitude - a.Latitude) / (b.Latitude - a.Latitude) + a.Longitude)
-        inside = !inside;
-    }
+  for (const BaseMapLine& line : scale.Land) inside = inside != Holds(line.Points, at);
   return inside;
 }
 
@@ -70,8 +76,9 @@ TEST(NaturalEarth, EveryScaleTellsLandFromSea) {
   }
 }
 
-// What 1:10m is for: stations on land that 1:50m puts in the sea.
-TEST(NaturalEarth, TheFineScaleHoldsLandThatTheMediumOnePutsInTheSea) {
+// What 1:10m is for: stations on land that 1:50m puts in the sea, each
+// on an island that is a ring of its own at 1:10m.
+TEST(NaturalEarth, TheFineScaleHoldsIslandsThatTheMediumOnePutsInTheSea) {
   const std::vector<BaseMapScale>& scales = NaturalEarth();
   ASSERT_EQ(scales.size(), 3u);
   const struct {
@@ -86,6 +93,12 @@ TEST(NaturalEarth, TheFineScaleHoldsLandThatTheMediumOnePutsInTheSea) {
   for (const auto& place : places) {
     EXPECT_FALSE(OnLand(scales[1], place.At)) << place.Name << " at 1:50m";
     EXPECT_TRUE(OnLand(scales[2], place.At)) << place.Name << " at 1:10m";
+    std::size_t islands = 0;
+    for (const BaseMapLine& line : scales[2].Land)
+      if (Holds(line.Points, place.At) && line.Bounds.North - line.Bounds.South < 0.3 &&
+          line.Bounds.East - line.Bounds.West < 0.3)
+        ++islands;
+    EXPECT_EQ(islands, 1u) << place.Name << ": an island of its own at 1:10m";
   }
 }
 

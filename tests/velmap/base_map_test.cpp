@@ -254,7 +254,8 @@ TEST(LayOutBaseMap, TheFineScaleCoversOnlyTheStationsArea) {
       double twiceArea = 0;
       for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
         twiceArea += ring[j].X * ring[i].Y - ring[i].X * ring[j].Y;
-      // Natural Earth's land rings all turn one way; so do their pieces.
+      // Natural Earth's outer rings of land turn one way (its holes, as the
+      // Caspian, the other; none lies in these areas), and so do their pieces.
       EXPECT_GT(twiceArea, 0) << c.Network;
     }
   }

@@ -1,17 +1,21 @@
 // Converts Natural Earth's land and country borders, as the npm package
 // world-atlas ships them (TopoJSON, Natural Earth 4.1.0), into the compact
-// text that velmap embeds: velmap/base_map/natural_earth.txt. Run once when
-// the data is to change; nothing is fetched at build or test time.
+// texts that velmap embeds: the world's scales, 1:110m and 1:50m, in
+// velmap/base_map/natural_earth.txt and the fine one, 1:10m, on its own in
+// velmap/base_map/natural_earth_10m.txt, so that the coarse text stays as it
+// was. Run once when the data is to change; nothing is fetched at build or
+// test time.
 //
 //   npm pack world-atlas@2.0.2 && tar -xzf world-atlas-2.0.2.tgz
-//   node scripts/convert_base_map.js package/ > velmap/base_map/natural_earth.txt
+//   node scripts/convert_base_map.js package/ 110 50 > velmap/base_map/natural_earth.txt
+//   node scripts/convert_base_map.js package/ 10 > velmap/base_map/natural_earth_10m.txt
 //
 // The output has one line a ring of land or a piece of border:
-//   scale 110 | scale 50      the scales that follow (1:110m, 1:50m)
+//   scale 110 100            the scale that follows (1:110m) and its units a degree
 //   land X Y DX DY ...       a ring of land (its outline is the coast)
 //   border X Y DX DY ...     a border between two countries
-// in hundredths of a degree of longitude (X) and latitude (Y), each point
-// after the first as its difference from the one before.
+// in the scale's units of longitude (X) and latitude (Y), each point after
+// the first as its difference from the one before.
 'use strict';
 
 const fs = require('node:fs');
@@ -80,11 +84,19 @@ function pieces(points, closed) {
   return [west, east].filter((run) => run.length > 0);
 }
 
-function line(kind, points) {
+// Units a degree of each scale. world-atlas stores every scale on a grid of
+// 0.0036 degrees of longitude by 0.0017 of latitude. At 1:110m and 1:50m a
+// hundredth of a degree (1.1 km) lies within the scale's own error (1:50m's
+// coast strays a kilometre or two from 1:10m's); 1:10m keeps its detail down
+// to that grid, which hundredths would blur, and thousandths (0.001 degrees,
+// 111 m) move a point by at most a third of the grid's step.
+const kUnits = {110: 100, 50: 100, 10: 1000};
+
+function line(kind, points, units) {
   const values = [];
   let x = 0, y = 0;
   points.forEach(([lon, lat], i) => {
-    const px = Math.round(lon * 100), py = Math.round(lat * 100);
+    const px = Math.round(lon * units), py = Math.round(lat * units);
     if (i > 0 && px === x && py === y) return;
     values.push(i === 0 ? px : px - x, i === 0 ? py : py - y);
     x = px;
@@ -93,20 +105,25 @@ function line(kind, points) {
   return values.length >= 4 ? `${kind} ${values.join(' ')}\n` : '';
 }
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node convert_base_map.js WORLD_ATLAS_FOLDER');
+const [folder, ...scales] = process.argv.slice(2);
+if (!folder || scales.length === 0 || !scales.every((scale) => scale in kUnits)) {
+  console.error(`usage: node convert_base_map.js WORLD_ATLAS_FOLDER SCALE... (of ${Object.keys(kUnits).join(', ')})`);
   process.exit(2);
 }
 const version = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8')).version;
-let out = `# Natural Earth 4.1.0 (public domain), land and country borders at 1:110m and 1:50m,\n` +
+const named = scales.map((scale) => `1:${scale}m`);
+let out = `# Natural Earth 4.1.0 (public domain), land and country borders at ${named.join(' and ')},\n` +
           `# from the npm package world-atlas ${version} (ISC licence), converted by scripts/convert_base_map.js.\n`;
-for (const scale of ['110', '50']) {
+if (scales.includes('10'))
+  out += `# In thousandths of a degree: world-atlas holds 1:10m on a grid of 0.0036 by 0.0017 degrees,\n` +
+         `# which hundredths would blur; thousandths keep its points within 0.0005 degrees (55 m).\n`;
+for (const scale of scales) {
   const topology = JSON.parse(fs.readFileSync(path.join(folder, `countries-${scale}m.json`), 'utf8'));
   const arcs = decodeArcs(topology);
-  out += `scale ${scale}\n`;
+  const units = kUnits[scale];
+  out += `scale ${scale} ${units}\n`;
   for (const polygon of polygons(topology.objects.land))
-    for (const indices of polygon) for (const piece of pieces(ring(arcs, indices), true)) out += line('land', piece);
-  for (const border of borders(topology, arcs)) for (const piece of pieces(border, false)) out += line('border', piece);
+    for (const indices of polygon) for (const piece of pieces(ring(arcs, indices), true)) out += line('land', piece, units);
+  for (const border of borders(topology, arcs)) for (const piece of pieces(border, false)) out += line('border', piece, units);
 }
 process.stdout.write(out);

@@ -86,7 +86,7 @@ void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>
 // its range of zooms.
 void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"base-map\">\n";
-  for (const BaseMapLevel& level : LayOutBaseMap(layout.Frame)) {
+  for (const BaseMapLevel& level : LayOutBaseMap(layout.Frame, layout.Places)) {
     const bool fromOpening = level.FromZoom <= 1 && level.ToZoom > 1;
     svg += "<g class=\"zoomed" + std::string(fromOpening ? "" : " closed") + "\" data-open=\"" +
            ZoomText(level.FromZoom) + "\"";

@@ -9,7 +9,7 @@
 
 namespace {
 
-// A frequency stored in thousandths of a MHz, with its three decimals.
+// A frequency stored in thousandths of a MHz, in MHz with three decimals.
 std::string Megahertz(std::int32_t thousandths) {
   const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(thousandths));
   std::string decimals = FormatNumber(magnitude % 1000, 3);
@@ -17,7 +17,7 @@ std::string Megahertz(std::int32_t thousandths) {
     if (c == ' ') c = '0';
   std::string text = thousandths < 0 ? "-" : "";
   text += FormatNumber(magnitude / 1000);
-  return text += "." + decimals + " MHz";
+  return text += "." + decimals;
 }
 
 std::string Callsign(const MapStation& station) { return std::string(station.Record->Callsign.View()); }
@@ -40,7 +40,7 @@ std::string DescribeStation(const MapStation& station) {
   text += "\ntype ";
   text += FormatNumber(record.StationType);
   text += "\n";
-  text += record.Frequency == 0 ? std::string("no frequency") : Megahertz(record.Frequency);
+  text += record.Frequency == 0 ? std::string("no frequency") : Megahertz(record.Frequency) + " MHz";
   text += "\n";
   text += record.Radius == 0 ? std::string("no coverage radius") : "radius " + FormatNumber(record.Radius) + " km";
   if (!record.Comment.empty()) {
@@ -90,4 +90,12 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
     text += "\ndistance unknown";
   }
   return text;
+}
+
+std::string LinkSummary(const NetworkModel& network, const MapLink& link) {
+  const std::string text = DescribeLink(network, link);
+  const std::size_t first = text.find('\n');
+  const std::size_t second = text.find('\n', first + 1);
+  const std::size_t third = text.find('\n', second + 1);
+  return text.substr(0, first) + ": " + text.substr(second + 1, third - second - 1);
 }

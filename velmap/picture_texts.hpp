@@ -15,6 +15,9 @@ std::string DescribeStation(const MapStation& station);
 // between the two squares.
 std::string DescribeLink(const NetworkModel& network, const MapLink& link);
 
+// A faulty link in one line: its ends and its judgement.
+std::string LinkSummary(const NetworkModel& network, const MapLink& link);
+
 // The great-circle distance between a link's two squares in whole km, when
 // both ends are placed.
 std::optional<std::int64_t> LinkKm(const NetworkModel& network, const MapLink& link);

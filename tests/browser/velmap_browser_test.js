@@ -1,19 +1,23 @@
-// Opens velmap's pictures in the system's headless Chromium and checks what a
-// user sees: the callsigns shown never overlap one another, the title, the
-// legend, the controls or the side panel, and stay inside the map, at the
-// opening view and zoomed in; zoomed into one locator square, all its
-// callsigns show; a crowded square's marker opens when clicked; the lines to
-// the side panel follow the map; clicking a station lights its links; a
-// legend switch hides its type; the buttons, keys and dragging move the view;
-// and the page reports no script error.
+// Opens velmap's web pages in the system's headless Chromium and in Firefox
+// ESR, and checks what a user sees: the page as the HTML parser built it;
+// the callsigns shown never overlap one another, the title, the legend, the
+// controls or the side panel, and stay inside the map, at the opening view
+// and zoomed in; zoomed into one locator square, all its callsigns show; a
+// crowded square's marker opens when clicked; the lines to the side panel
+// follow the map; clicking a station lights its links; a legend switch hides
+// its type; the buttons, keys and dragging move the view; and the page
+// reports no script error. Mobile and touch emulation are Chromium's: the
+// phone's checks (the narrow layout, taps, one finger's pan and a pinch) run
+// in Chromium only; Puppeteer gives Firefox a double-click as one click, so
+// there the wheel zooms into a square instead.
 //
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
-//   node velmap_browser_test.js --open-time PICTURE.svg [PICTURE.svg ...]
+//   node velmap_browser_test.js --open-time PAGE.html [PAGE.html ...]
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --screenshots FOLDER
-//   node velmap_browser_test.js --benchmark PICTURE.svg [PICTURE.svg ...]
+//   node velmap_browser_test.js --benchmark PAGE.html [PAGE.html ...]
 //
-// --benchmark opens each picture in a 1400x1000 window and prints, on one
-// line a picture, the time to the first frame the script has drawn, the
+// --benchmark opens each page in Chromium in a 1400x1000 window and prints,
+// on one line a page, the time to the first frame the script has drawn, the
 // median and the slowest of 40 wheel steps (from the event to the frame that
 // shows it, over the busiest place, 20 in and 20 out), the script's heap and
 // the memory of the page's renderer and of all the browser's processes.
@@ -46,16 +50,19 @@ function options(argv) {
   return found;
 }
 
-async function launch(puppeteer, scratch) {
-  const executablePath = execSync('command -v chromium', { shell: '/bin/sh', encoding: 'utf8' }).trim();
+// Debian's Chromium over the DevTools protocol, or Firefox ESR over
+// WebDriver BiDi; each with its own profile and HOME in the scratch folder.
+async function launch(puppeteer, scratch, engine = 'chromium') {
+  const program = engine === 'firefox' ? 'firefox-esr' : 'chromium';
+  const executablePath = execSync(`command -v ${program}`, { shell: '/bin/sh', encoding: 'utf8' }).trim();
+  const profile = fs.mkdtempSync(path.join(scratch, `profile-${engine}-`));
+  const common = { executablePath, headless: true, userDataDir: profile, env: { ...process.env, HOME: scratch },
+                   protocolTimeout: 120000 };
+  if (engine === 'firefox') return puppeteer.launch({ ...common, browser: 'firefox' });
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--hide-scrollbars'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
-  return puppeteer.launch({
-    executablePath, headless: true, args, userDataDir: profile,
-    env: { ...process.env, HOME: scratch }, protocolTimeout: 120000,
-  });
+  return puppeteer.launch({ ...common, args });
 }
 
 // Opens the picture in a window of the given size (a desktop's unless told),
@@ -67,13 +74,17 @@ async function open(browser, file, errors, { width = 1400, height = 1000, hash =
     if (message.type() === 'error') errors.push(`${path.basename(file)}: console: ${message.text()}`);
   });
   page.on('dialog', (dialog) => { errors.push(`${path.basename(file)}: a dialog: ${dialog.message()}`); dialog.dismiss(); });
-  // A phone's screen as its CSS pixels; mobile emulation would lay the
-  // document out 980 pixels wide, which an SVG file cannot ask otherwise.
-  await page.setViewport({ width, height, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
+  // A phone: its screen in CSS pixels, mobile emulation (which lays out a
+  // page that does not ask for the device's width 980 pixels wide) and touch.
+  await page.setViewport({ width, height, isMobile: phone, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
   const started = Date.now();
   await page.goto('file://' + file + hash, { waitUntil: 'load', timeout: 120000 });
   await settled(page);
   return { page, seconds: (Date.now() - started) / 1000 };
+}
+
+function pause(milliseconds) {
+  return new Promise((done) => setTimeout(done, milliseconds));
 }
 
 // Waits until the script has drawn what the last input asked for.
@@ -94,13 +105,27 @@ function collectBoxes(page) {
       return { name, x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, r: (r.right - r.left) / 2 };
     };
     const shown = (element) => getComputedStyle(element).display !== 'none' && element.getClientRects().length > 0;
+    // A callsign's box is its glyphs' ink, measured in its own font: the
+    // browsers' boxes of a text differ (Firefox's holds the font's whole
+    // line height and the halo's stroke).
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.textAlign = 'center';
+    const origin = document.getElementById('map').getBoundingClientRect();
+    const ink = (text) => {
+      const style = getComputedStyle(text);
+      measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const m = measure.measureText(text.textContent);
+      const x = origin.left + +text.getAttribute('x'), y = origin.top + +text.getAttribute('y');
+      return { left: x - m.actualBoundingBoxLeft, right: x + m.actualBoundingBoxRight,
+               top: y - m.actualBoundingBoxAscent, bottom: y + m.actualBoundingBoxDescent };
+    };
     const labels = [...document.querySelectorAll('#labels text')].filter(shown)
-      .map((text) => ({ call: text.textContent, ...box(text) }));
+      .map((text) => ({ call: text.textContent, ...ink(text) }));
     const markers = [...document.querySelectorAll('#live .cluster')].filter(shown)
       .map((g) => circle(g.querySelector('circle'), 'marker ' + g.querySelector('text').textContent));
     const dots = [...document.querySelectorAll('#live .station')].filter(shown)
       .map((g) => circle(g.querySelector('circle'), g.querySelector('title').textContent.split('\n')[0]));
-    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '#search-box', '.panel-heading', '.stations.panel']
+    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '#search-form', '.panel-heading', '.stations.panel']
       .flatMap((selector) => [...document.querySelectorAll(selector)])
       .filter(shown)
       .map((element) => ({ name: element.getAttribute('class') || element.id, ...box(element) }));
@@ -129,7 +154,8 @@ function checkLabels(boxes, where) {
       assert.ok(!overlap(a, sorted[j]), `${where}: labels ${a.call} and ${sorted[j].call} overlap`);
     for (const part of keepOff) assert.ok(!overlap(a, part), `${where}: label ${a.call} covers ${part.name}`);
     assert.ok(a.left >= map.left - kSlack && a.right <= map.right + kSlack && a.top >= map.top - kSlack &&
-              a.bottom <= map.bottom + kSlack, `${where}: label ${a.call} leaves the map`);
+              a.bottom <= map.bottom + kSlack,
+              `${where}: label ${a.call} leaves the map (${JSON.stringify(a)} in ${JSON.stringify(map)})`);
   }
   const circles = [...markers, ...dots].sort((a, b) => a.x - b.x);
   for (let i = 0; i < circles.length; i++) {
@@ -196,9 +222,9 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
   assert.ok(boxes.labels.length > 0, `${where}: no callsign zoomed in`);
 }
 
-// Zoomed in by double-clicks on a square's station as far as the map goes:
-// every callsign of that square shows.
-async function checkOneSquare(page, where) {
+// Zoomed in by double-clicks on a square's station (by the wheel in
+// Firefox) as far as the map goes: every callsign of that square shows.
+async function checkOneSquare(page, where, engine) {
   const square = await page.evaluate(() => {
     const data = window.velmapData, bySquare = {};
     data.x.forEach((x, i) => {
@@ -224,11 +250,13 @@ async function checkOneSquare(page, where) {
     const state = await page.evaluate(() => window.velmapView.state());
     if (state.zoom >= state.maxZoom) break;
     const dot = await dotOf(page, square.calls[0]);
-    await page.mouse.click(dot.x, dot.y, { clickCount: 2 });
+    // Puppeteer sends Firefox a double-click as one click: the wheel zooms there.
+    if (engine === 'firefox') await wheelAt(page, dot, -300);
+    else await page.mouse.click(dot.x, dot.y, { clickCount: 2 });
     await settled(page);
   }
   const boxes = await collectBoxes(page);
-  assert.equal(boxes.state.zoom, boxes.state.maxZoom, `${where}: double-clicks did not reach the largest zoom`);
+  assert.equal(boxes.state.zoom, boxes.state.maxZoom, `${where}: zooming in did not reach the largest zoom`);
   checkLabels(boxes, `${where}, square ${square.key}`);
   const shown = new Set(boxes.labels.map((label) => label.call));
   for (const call of square.calls) assert.ok(shown.has(call), `${where}: ${call} of ${square.key} not shown`);
@@ -303,7 +331,7 @@ async function checkHighlight(page, call, where) {
   // the press and the release (as a hover or a late frame does), so that the
   // click lands on the element they share: it still lets the station go, and
   // the station does not light up again by hover.
-  await new Promise((done) => setTimeout(done, 700));
+  await pause(700);
   await page.mouse.move(dot.x, dot.y);
   await page.mouse.down();
   await page.evaluate(() => window.velmapView.zoomAt(0, 0, 1));
@@ -342,13 +370,50 @@ async function checkLegendSwitch(page, type, where) {
   assert.deepEqual(await visible(), before, `${where}: type ${type} did not come back`);
 }
 
-// The browser kept every rule of the style sheet: a rule it cannot parse (a
-// selector it does not know, a brace too many or too few) is dropped whole.
+// The page as the browser's HTML parser built it: in standards mode (the
+// doctype), UTF-8, its parts where the file puts them (a tag that the parser
+// cannot keep where it stands moves elsewhere or ends the element it is in),
+// the whole map in the SVG namespace, the texts in HTML's, no id twice.
+async function checkPageStructure(page, where) {
+  const found = await page.evaluate(() => {
+    const svgNS = 'http://www.w3.org/2000/svg', htmlNS = 'http://www.w3.org/1999/xhtml';
+    const map = document.getElementById('map');
+    const ids = [...document.querySelectorAll('[id]')].map((e) => e.id);
+    return {
+      mode: document.compatMode, charset: document.characterSet, lang: document.documentElement.lang,
+      body: [...document.body.children].map((e) => e.localName + (e.id ? '#' + e.id : '')),
+      mapParent: map.parentElement.localName,
+      foreignInMap: [...map.querySelectorAll('*')].filter((e) => e.namespaceURI !== svgNS).map((e) => e.localName),
+      svgOutside: [...document.querySelectorAll('*')].filter((e) => e.namespaceURI === svgNS && !e.closest('svg'))
+        .map((e) => e.localName),
+      htmlInSide: [...document.querySelectorAll('#top *, #side *, #details *')]
+        .filter((e) => e.namespaceURI !== htmlNS && !e.closest('svg')).map((e) => e.localName),
+      twice: ids.filter((id, i) => ids.indexOf(id) !== i),
+      title: document.title,
+    };
+  });
+  assert.deepEqual(found, {
+    mode: 'CSS1Compat', charset: 'UTF-8', lang: 'en',
+    body: ['header#top', 'aside#side', 'main', 'section#details', 'script#velmap-data', 'script'],
+    mapParent: 'main', foreignInMap: [], svgOutside: [], htmlInSide: [], twice: [], title: found.title,
+  }, `${where}: the page's structure`);
+  assert.match(found.title, /^Network of /, `${where}: the page's title`);
+}
+
+// The browser kept every rule of the style sheets, at every depth (inside
+// @media too): a rule it cannot parse (a selector it does not know, a brace
+// too many or too few) is dropped whole.
 async function checkStyleRules(page, where) {
-  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', 'svg_style.css'), 'utf8');
-  const written = source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
-  const parsed = await page.evaluate(() => document.querySelector('style').sheet.cssRules.length);
-  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheet's ${written} rules`);
+  let written = 0;
+  for (const name of ['svg_style.css', 'page_style.css']) {
+    const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', name), 'utf8');
+    written += source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
+  }
+  const parsed = await page.evaluate(() => {
+    const count = (rules) => [...rules].reduce((sum, rule) => sum + 1 + (rule.cssRules ? count(rule.cssRules) : 0), 0);
+    return count(document.querySelector('style').sheet.cssRules);
+  });
+  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheets' ${written} rules`);
 }
 
 // A bundle of links drawn as one line counts only the links that the
@@ -667,17 +732,23 @@ async function checkViewFragment(browser, file, errors, where) {
   await again.close();
 }
 
+// Types into the emptied search field (a triple click, which selects its
+// text in Chromium, reaches Firefox as one click).
+async function typeInSearch(page, text) {
+  await page.click('#search');
+  await page.$eval('#search', (field) => { field.value = ''; });
+  await page.keyboard.type(text);
+}
+
 // Typing a prefix offers callsigns; a callsign in any case and Enter brings
 // it into view with its callsign, lit, and names it in the fragment.
 async function checkSearch(page, call, where) {
   await page.keyboard.press('0');
-  await page.click('#search', { clickCount: 3 });
-  await page.keyboard.type(call.slice(0, 3).toLowerCase());
+  await typeInSearch(page, call.slice(0, 3).toLowerCase());
   const offered = await page.evaluate(() => [...document.querySelectorAll('#search-matches option')].map((o) => o.value));
   assert.ok(offered.length > 0 && offered.every((c) => c.startsWith(call.slice(0, 3))),
             `${where}: the prefix ${call.slice(0, 3)} offered ${offered}`);
-  await page.click('#search', { clickCount: 3 });
-  await page.keyboard.type(call.toLowerCase());
+  await typeInSearch(page, call.toLowerCase());
   await page.keyboard.press('Enter');
   await settled(page);
   const boxes = await collectBoxes(page);
@@ -693,8 +764,7 @@ async function checkInjection(browser, file, errors, where) {
   const markup = '<img src=x onerror="window.pwned=1">';
   for (const hash of ['#' + encodeURIComponent(markup), '#' + markup, '#map=' + encodeURIComponent(markup)]) {
     const { page } = await open(browser, file, errors, { hash });
-    await page.click('#search', { clickCount: 3 });
-    await page.keyboard.type(markup);
+    await typeInSearch(page, markup);
     await page.keyboard.press('Enter');
     await settled(page);
     const found = await page.evaluate(() => ({ images: document.getElementsByTagName('img').length,
@@ -711,9 +781,9 @@ async function checkPhone(browser, file, errors, where) {
   const { page } = await open(browser, file, errors, { width: 390, height: 844, phone: true });
   const sizes = await page.evaluate(() => {
     const box = (element) => element.getBoundingClientRect().toJSON();
-    return { root: box(document.documentElement), map: box(document.querySelector('.sea')),
+    return { root: { width: window.innerWidth, height: window.innerHeight }, map: box(document.querySelector('.sea')),
              buttons: [...document.querySelectorAll('.control')].filter((g) => g.getClientRects().length > 0)
-               .map((g) => box(g.querySelector('rect')).height),
+               .map((g) => box(g).height),
              search: box(document.getElementById('search')).height,
              legend: document.querySelector('.legend').getClientRects().length };
   });
@@ -724,7 +794,7 @@ async function checkPhone(browser, file, errors, where) {
   assert.equal(sizes.legend, 0, `${where}: the legend covers the map`);
   checkLabels(await collectBoxes(page), `${where}, opening view`);
   const side = await page.evaluate(() => {
-    const r = document.querySelector('.control[data-act="side"] rect').getBoundingClientRect();
+    const r = document.querySelector('.control[data-act="side"]').getBoundingClientRect();
     return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
   });
   await page.touchscreen.tap(side.x, side.y);
@@ -769,42 +839,52 @@ async function checkFillsTheWindow(page, where) {
   }
 }
 
-async function runTests(opts, scratch, browser, errors) {
-  const example = path.join(scratch, 'velmark.svg');
+// The pictures the checks open, drawn once for both browsers.
+function drawPictures(opts, scratch) {
+  const example = path.join(scratch, 'velmark.html');
   draw(opts.velmap, opts.example, example);
   const big = path.join(scratch, 'stations10000.txt');
   execFileSync(opts['make-map'], ['10000', big]);
-  const bigPicture = path.join(scratch, 'stations10000.svg');
+  const bigPicture = path.join(scratch, 'stations10000.html');
   draw(opts.velmap, big, bigPicture);
   const world = path.join(scratch, 'world10000.txt');
   execFileSync(opts['make-map'], ['10000', world, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
-  const worldPicture = path.join(scratch, 'world10000.svg');
+  const worldPicture = path.join(scratch, 'world10000.html');
   draw(opts.velmap, world, worldPicture);
   // A comment that tries to end the script and the CDATA section.
   const hostile = path.join(scratch, 'hostile.txt');
   fs.writeFileSync(hostile, 'QQ1AA,JO31AA,1, , ,(QQ1BB),]]></script><img src=x onerror="window.pwned=1">\r\n' +
                             'QQ1BB,JO62AA,1, , ,(QQ1AA),\'";}</title>\r\n');
-  const hostilePicture = path.join(scratch, 'hostile.svg');
+  const hostilePicture = path.join(scratch, 'hostile.html');
   draw(opts.velmap, hostile, hostilePicture);
   const antimeridian = path.join(scratch, 'antimeridian.txt');
   fs.writeFileSync(antimeridian, 'QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n' +
                                  'QQ3CC,JO31AA,1, , ,(),far away\r\n');
-  const antimeridianPicture = path.join(scratch, 'antimeridian.svg');
+  const antimeridianPicture = path.join(scratch, 'antimeridian.html');
   draw(opts.velmap, antimeridian, antimeridianPicture);
+  return { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture };
+}
+
+// Mobile and touch emulation, and the DevTools protocol's touch events,
+// are Chromium's: the phone's checks run in Chromium only.
+async function runTests(pictures, browser, errors, engine) {
+  const { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture } = pictures;
+  const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
   {
     const { page } = await open(browser, example, errors);
-    await checkStyleRules(page, 'example');
+    await checkPageStructure(page, where('example'));
+    await checkStyleRules(page, where('example'));
     await checkZoomingIn(page, 'example', true);
-    await checkPanelLinks(page, 'example');
+    await checkPanelLinks(page, where('example'));
     await page.keyboard.press('0');
     await settled(page);
-    await checkHighlight(page, 'QQ1AB', 'example');
-    await checkLegendSwitch(page, 2, 'example');
-    await checkControls(page, 'example');
-    await checkFillsTheWindow(page, 'example');
-    await checkScaleAndPlace(page, 'example');
-    await checkHoverTexts(page, example, 'example');
+    await checkHighlight(page, 'QQ1AB', where('example'));
+    await checkLegendSwitch(page, 2, where('example'));
+    await checkControls(page, where('example'));
+    await checkFillsTheWindow(page, where('example'));
+    await checkScaleAndPlace(page, where('example'));
+    await checkHoverTexts(page, example, where('example'));
     const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
     assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
               `example: the fault list shows the skipped lines ${skipped}`);
@@ -816,14 +896,14 @@ async function runTests(opts, scratch, browser, errors) {
       images: document.getElementsByTagName('img').length + document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
       pwned: typeof window.pwned, comment: window.velmapView.stationText(0).split('\n')[5] }));
     assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
-                     'hostile texts: a comment reached the page as markup');
-    await checkHoverTexts(page, hostilePicture, 'hostile texts');
+                     `${where('hostile texts')}: a comment reached the page as markup`);
+    await checkHoverTexts(page, hostilePicture, where('hostile texts'));
     await page.close();
   }
   {
     // Auckland to Tonga: two short lines out of the world's sides, at every zoom.
     const { page } = await open(browser, antimeridianPicture, errors);
-    await checkHoverTexts(page, antimeridianPicture, 'antimeridian');
+    await checkHoverTexts(page, antimeridianPicture, where('antimeridian'));
     for (const zoom of [1, 8]) {
       if (zoom > 1) {
         await page.evaluate(() => {
@@ -849,39 +929,39 @@ async function runTests(opts, scratch, browser, errors) {
     await checkZoomingIn(page, '10000 stations', false);
     await page.keyboard.press('0');
     await settled(page);
-    await checkMarkerClick(page, '10000 stations');
-    const square = await checkOneSquare(page, '10000 stations');
+    await checkMarkerClick(page, where('10000 stations'));
+    const square = await checkOneSquare(page, where('10000 stations'), engine);
     const withLinks = await page.evaluate((calls) => calls.find((call) =>
       [...document.querySelectorAll('.link')].some((l) => l.getAttribute('data-ends').split(' ').includes(call))),
       square.calls);
-    if (withLinks) await checkHighlight(page, withLinks, '10000 stations');
-    await checkLegendSwitch(page, 1, '10000 stations');
+    if (withLinks) await checkHighlight(page, withLinks, where('10000 stations'));
+    await checkLegendSwitch(page, 1, where('10000 stations'));
     await page.close();
   }
   {
     const { page, seconds } = await open(browser, worldPicture, errors);
     console.log(`10000 stations over the world: opened in ${seconds.toFixed(2)} s`);
-    await checkWorldZooms(page, 'world');
-    await checkLandAndSea(page, 'world');
+    await checkWorldZooms(page, where('world'));
+    await checkLandAndSea(page, where('world'));
     await goTo(page, '#map=3/20/0');
-    await checkLegendSwitch(page, 2, 'world');
-    await checkBundles(page, 'world');
-    await checkFaultList(page, 'world');
+    await checkLegendSwitch(page, 2, where('world'));
+    await checkBundles(page, where('world'));
+    await checkFaultList(page, where('world'));
     const call = await page.evaluate(() => window.velmapData.call[4321]);
-    await checkSearch(page, call, 'world');
+    await checkSearch(page, call, where('world'));
     await page.close();
     const opened = (await open(browser, worldPicture, errors, { hash: '#' + call })).page;
     const boxes = await collectBoxes(opened);
     assert.equal(boxes.state.focus, call, `world: #${call} did not light it`);
     assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
     await opened.close();
-    await checkViewFragment(browser, worldPicture, errors, 'world');
-    await checkKeyboard(browser, worldPicture, errors, 'world');
-    await checkInjection(browser, worldPicture, errors, 'world');
-    await checkPhone(browser, worldPicture, errors, 'world on a phone');
+    await checkViewFragment(browser, worldPicture, errors, where('world'));
+    await checkKeyboard(browser, worldPicture, errors, where('world'));
+    await checkInjection(browser, worldPicture, errors, where('world'));
+    if (engine === 'chromium') await checkPhone(browser, worldPicture, errors, where('world on a phone'));
   }
-  assert.deepEqual(errors, [], 'the pages reported script errors');
-  console.log('velmap browser tests passed');
+  assert.deepEqual(errors, [], `the pages reported script errors in ${engine}`);
+  console.log(`velmap browser tests passed in ${engine}`);
 }
 
 async function timeOpening(pictures, browser, errors) {
@@ -943,12 +1023,12 @@ async function benchmark(pictures, browser, errors) {
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
-// The opening view of a world-spread 10,000-station map, and the same map
-// zoomed in over its busiest place.
+// The opening view of a world-spread 10,000-station map, the same map
+// zoomed in over its busiest place, and on a phone.
 async function takeScreenshots(opts, scratch, browser, errors) {
   const map = path.join(scratch, 'world10000.txt');
   execFileSync(opts['make-map'], ['10000', map, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
-  const picture = path.join(scratch, 'world10000.svg');
+  const picture = path.join(scratch, 'world10000.html');
   draw(opts.velmap, map, picture);
   const { page } = await open(browser, picture, errors, { width: 1400, height: 900 });
   fs.mkdirSync(opts.screenshots, { recursive: true });
@@ -958,7 +1038,12 @@ async function takeScreenshots(opts, scratch, browser, errors) {
   await goTo(page, `#map=11/${place.lat}/${place.lon}`);
   const zoomed = path.join(opts.screenshots, 'velmap-world-zoomed.png');
   await page.screenshot({ path: zoomed });
-  console.log(opening + '\n' + zoomed);
+  await page.close();
+  const phone = (await open(browser, picture, errors, { width: 390, height: 844, phone: true })).page;
+  await goTo(phone, `#map=5/${place.lat}/${place.lon}`);
+  const onPhone = path.join(opts.screenshots, 'velmap-phone.png');
+  await phone.screenshot({ path: onPhone });
+  console.log(opening + '\n' + zoomed + '\n' + onPhone);
   assert.deepEqual(errors, [], 'the page reported script errors');
 }
 
@@ -967,12 +1052,18 @@ async function main() {
   const puppeteer = loadPuppeteer();
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velmap-browser-'));
   const errors = [];
-  const browser = await launch(puppeteer, scratch);
+  let browser = await launch(puppeteer, scratch);
   try {
     if (opts.openTime) await timeOpening(opts.pictures, browser, errors);
     else if (opts.benchmark) await benchmark(opts.pictures, browser, errors);
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
-    else await runTests(opts, scratch, browser, errors);
+    else {
+      const pictures = drawPictures(opts, scratch);
+      await runTests(pictures, browser, errors, 'chromium');
+      await browser.close();
+      browser = await launch(puppeteer, scratch, 'firefox');
+      await runTests(pictures, browser, errors, 'firefox');
+    }
   } finally {
     await browser.close();
     fs.rmSync(scratch, { recursive: true, force: true });

@@ -10,7 +10,7 @@
  * a double-click zooms in (with Shift out), the buttons and the keys + - 0
  * and the arrows do the same, and 0 or the house button shows the whole map;
  * Escape lets go of a clicked station; clicking a marker zooms in until it
- * opens. The picture fills the window; on a narrow one the legend and the
+ * opens. The map fills the window; on a narrow one the legend and the
  * side panel open over the map from their button.
  *
  * The URL's fragment is the view: #map=ZOOM/LAT/LON (ZOOM as in web maps,
@@ -22,7 +22,9 @@
 (function () {
   var D = window.velmapData = JSON.parse(document.getElementById('velmap-data').textContent);
   var svgNS = 'http://www.w3.org/2000/svg';
-  var root = document.documentElement;
+  // The page's classes (narrow, focus, the switches' hide-...) go to the
+  // root element, for the map and the HTML around it alike.
+  var root = document.documentElement, svg = document.getElementById('map');
   var view = document.getElementById('view');
   // The zoom goes to the grid alone: a custom property set on the whole view
   // makes the browser restyle every coast and border at each step.
@@ -30,13 +32,10 @@
   var live = document.getElementById('live');
   var labelLayer = document.getElementById('labels');
   var side = document.getElementById('side');
-  var controls = document.getElementById('controls');
-  var searchBox = document.getElementById('search-box');
-  var search = document.getElementById('search');
+  var search = document.getElementById('search'), searchStatus = document.getElementById('search-status');
   var matches = document.getElementById('search-matches');
   var mapClip = document.querySelector('#map-area rect'), sideClip = document.querySelector('#side-area rect');
   var sea = document.querySelector('.sea'), background = document.querySelector('.background');
-  var heading = document.querySelector('.heading'), subheading = document.querySelector('.subheading');
 
   var m = D.x.length, nodeCount = D.parent.length, linkCount = D.from.length;
   var px = new Float64Array(m), py = new Float64Array(m), lw = new Float64Array(m), cover = new Float64Array(m);
@@ -190,8 +189,8 @@
   var scale = make('g', { id: 'scale' });
   var scaleBar = make('path', { d: '' }, scale), scaleText = make('text', {}, scale);
   var pointerPlace = make('text', { id: 'pointer-place' });
-  root.insertBefore(scale, mapGroup.nextSibling);
-  root.insertBefore(pointerPlace, scale.nextSibling);
+  svg.insertBefore(scale, mapGroup.nextSibling);
+  svg.insertBefore(pointerPlace, scale.nextSibling);
   var kmPerDegree = 111.19492664455873;
   function drawScale() {
     var c = middle(), lat = north - ((c[1] - ty) / z - frame.y) / perDegree;
@@ -219,36 +218,19 @@
            Math.abs(lon).toFixed(3) + '\u00b0' + (lon < 0 ? 'W' : 'E');
   }
 
-  // The window's size decides where everything goes: the map fills what the
-  // header and the side column leave.
-  var sideShift = { x: 0, y: 0 };
+  // The window's size decides where the map goes: it fills what the header
+  // and the side column leave (page_style.css gives their sizes).
   function layOut() {
     var W = Math.max(window.innerWidth || frame.w, 240), H = Math.max(window.innerHeight || frame.h, 240);
-    root.setAttribute('width', W);
-    root.setAttribute('height', H);
-    root.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    svg.setAttribute('width', W);
+    svg.setAttribute('height', H);
+    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
     narrow = W < 720;
     root.classList.toggle('narrow', narrow);
-    var buttons = narrow ? 1.8 : 1, header = narrow ? 100 : 60;
+    if (!narrow) openSide(false);
+    var header = narrow ? 100 : 60;
     area = narrow ? { x: 0, y: header, w: W, h: H - header }
                   : { x: 20, y: header, w: Math.max(W - 320, 100), h: Math.max(H - header - 20, 100) };
-    heading.setAttribute('x', narrow ? 8 : 20); heading.setAttribute('y', narrow ? 22 : 38);
-    subheading.setAttribute('x', narrow ? 8 : 20); subheading.setAttribute('y', narrow ? 40 : 53);
-    // The controls' row ends at the map's right edge; the search field before it.
-    var first = controls.querySelector('rect'), count = narrow ? 4 : 3;
-    var right = area.x + area.w - (narrow ? 6 : 0), controlTop = narrow ? 50 : 28;
-    var left = right - count * 28 * buttons + 4 * buttons;
-    controls.setAttribute('transform', 'translate(' + left + ' ' + controlTop + ') scale(' + buttons + ') translate(' +
-                          -first.getAttribute('x') + ' ' + -first.getAttribute('y') + ')');
-    var searchWidth = Math.min(200, left - (narrow ? 12 : 300));
-    if (!narrow && searchWidth < 120) searchWidth = 120;
-    searchBox.setAttribute('x', left - searchWidth - 8);
-    searchBox.setAttribute('y', controlTop);
-    searchBox.setAttribute('width', searchWidth);
-    searchBox.setAttribute('height', 24 * buttons + 4);
-    var sideX = narrow ? 16 : W - 280, sideY = narrow ? header + 16 : header;
-    sideShift = { x: sideX - D.sideLeft, y: sideY - D.sideTop };
-    side.setAttribute('transform', 'translate(' + sideShift.x + ' ' + sideShift.y + ')');
     for (var r of [mapClip, sea]) {
       r.setAttribute('x', area.x); r.setAttribute('y', area.y);
       r.setAttribute('width', area.w); r.setAttribute('height', area.h);
@@ -258,6 +240,11 @@
     background.setAttribute('width', W); background.setAttribute('height', H);
     pointerPlace.setAttribute('x', area.x + area.w - 8);
     pointerPlace.setAttribute('y', area.y + area.h - 8);
+  }
+  var sideButton = document.querySelector('.control[data-act="side"]');
+  function openSide(open) {
+    root.classList.toggle('side-open', open);
+    sideButton.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
 
   function fitZoom() { return Math.min(area.w / frame.w, area.h / frame.h); }
@@ -457,21 +444,36 @@
   var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
 
   // The lines to the side panel: the map's end at its station's place on
-  // the map, the other end at its row of the panel.
+  // the map, the other end at the dot of its row in the side column. A line
+  // whose row is scrolled out of the column's view is not drawn.
   var panelLinks = [].slice.call(document.querySelectorAll('.panel-links line')).map(function (line) {
-    var end = line.getAttribute('data-map-end');
-    return { line: line, end: end, point: end ? +line.getAttribute('data-point') : -1,
-             x1: +line.getAttribute('x1'), y1: +line.getAttribute('y1'),
-             x2: +line.getAttribute('x2'), y2: +line.getAttribute('y2') };
+    var end = line.getAttribute('data-map-end'), calls = line.getAttribute('data-ends').split(' ');
+    var rows = calls.map(function (call, k) {
+      var row = String(k + 1) === end ? null : document.getElementById('st-' + call);
+      return row && row.querySelector('.dot');
+    });
+    return { line: line, end: end, point: end ? +line.getAttribute('data-point') : -1, rows: rows };
   });
+  var shownData = null;
   function movePanelLinks(data) {
+    shownData = data;
+    var column = side.getBoundingClientRect(), open = side.getClientRects().length > 0;
+    var matrix = svg.getScreenCTM().inverse();
     for (var i = 0; i < panelLinks.length; i++) {
-      var p = panelLinks[i];
-      var ends = [[p.x1 + sideShift.x, p.y1 + sideShift.y], [p.x2 + sideShift.x, p.y2 + sideShift.y]];
-      if (p.end) {
-        var s = seed[data.anc[p.point]];
-        ends[+p.end - 1] = [sx(px[s]), sy(py[s])];
+      var p = panelLinks[i], ends = [], seen = true;
+      for (var k = 0; k < 2; k++) {
+        if (p.end === String(k + 1)) {
+          var s = seed[data.anc[p.point]];
+          ends.push([sx(px[s]), sy(py[s])]);
+          continue;
+        }
+        var box = p.rows[k] && open ? p.rows[k].getBoundingClientRect() : null;
+        var y = box ? (box.top + box.bottom) / 2 : NaN;
+        seen = seen && box !== null && y >= column.top && y <= column.bottom;
+        if (box) ends.push([matrix.a * (box.left + box.right) / 2 + matrix.e, matrix.d * y + matrix.f]);
       }
+      p.line.style.display = seen ? '' : 'none';
+      if (!seen) continue;
       if (p.end === '2' && p.line.hasAttribute('marker-end')) {
         var dx = ends[1][0] - ends[0][0], dy = ends[1][1] - ends[0][1], length = Math.hypot(dx, dy);
         var shortening = Math.min(5, length / 4);
@@ -481,6 +483,7 @@
       p.line.setAttribute('x2', ends[1][0].toFixed(1)); p.line.setAttribute('y2', ends[1][1].toFixed(1));
     }
   }
+  side.addEventListener('scroll', function () { if (shownData) movePanelLinks(shownData); }, { passive: true });
 
   // The fragment: a view as web maps write it, or a callsign.
   function worldWidth() { return 360 * z * lonScale * perDegree; }
@@ -577,17 +580,18 @@
 
   // A pointer's position in the picture's own pixels.
   function pointOf(event) {
-    var matrix = root.getScreenCTM();
-    var point = root.createSVGPoint();
+    var matrix = svg.getScreenCTM();
+    var point = svg.createSVGPoint();
     point.x = event.clientX;
     point.y = event.clientY;
     point = matrix ? point.matrixTransform(matrix.inverse()) : point;
     return [point.x, point.y];
   }
   function inArea(p) { return p[0] >= area.x && p[0] <= area.x + area.w && p[1] >= area.y && p[1] <= area.y + area.h; }
-  function onSide(event) { return narrow && root.classList.contains('side-open') && side.contains(event.target); }
+  // What lies over the map: the header, the side column and the details.
+  function onSide(event) { return !!closest(event.target, '#top, #side, #details'); }
 
-  root.addEventListener('wheel', function (event) {
+  document.addEventListener('wheel', function (event) {
     var p = pointOf(event);
     if (!inArea(p) || onSide(event)) return;
     event.preventDefault();
@@ -602,14 +606,14 @@
   // more.
   var pointers = {}, dragged = false, pressHandled = false;
   function pointerList() { return Object.keys(pointers).map(function (id) { return pointers[id]; }); }
-  root.addEventListener('pointerdown', function (event) {
+  document.addEventListener('pointerdown', function (event) {
     pressHandled = false;
     var p = pointOf(event);
-    if (!inArea(p) || event.button !== 0 || onSide(event) || searchBox.contains(event.target)) return;
+    if (!inArea(p) || event.button !== 0 || onSide(event)) return;
     pointers[event.pointerId] = p;
     if (pointerList().length === 1) dragged = false;
   });
-  root.addEventListener('pointermove', function (event) {
+  document.addEventListener('pointermove', function (event) {
     var here = pointOf(event);
     pointerPlace.textContent = inArea(here) ? placeAt(here[0], here[1]) : '';
     var before = pointers[event.pointerId];
@@ -630,18 +634,18 @@
     pointers[event.pointerId] = p;
   });
   function release(event) { delete pointers[event.pointerId]; }
-  root.addEventListener('pointerup', function (event) {
+  document.addEventListener('pointerup', function (event) {
     var pressed = !!pointers[event.pointerId] && !dragged && pointerList().length === 1;
     release(event);
     if (!pressed) return;
     var hit = document.elementFromPoint(event.clientX, event.clientY) || event.target;
-    if (closest(hit, '.control, .legend-link, .legend-type, .fault, #search-box') || onSide(event)) return;
+    if (onSide(event)) return;
     pressHandled = true;
     pressAt(hit);
   });
-  root.addEventListener('pointercancel', release);
+  document.addEventListener('pointercancel', release);
 
-  root.addEventListener('dblclick', function (event) {
+  document.addEventListener('dblclick', function (event) {
     var p = pointOf(event);
     if (!inArea(p) || onSide(event)) return;
     event.preventDefault();
@@ -649,13 +653,6 @@
   });
   document.addEventListener('keydown', function (event) {
     if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
-    // The keyboard presses the buttons and switches it has reached with Tab.
-    var focused = event.target && event.target.closest && event.target.closest('.control, .legend-type, .legend-link');
-    if (focused && (event.key === 'Enter' || event.key === ' ')) {
-      event.preventDefault();
-      focused.dispatchEvent(new MouseEvent('click', { bubbles: true }));
-      return;
-    }
     var c = middle(), step = Math.min(area.w, area.h) / 8;
     switch (event.key) {
       case '+': case '=': zoomAt(c[0], c[1], 2); break;
@@ -691,21 +688,21 @@
   // A station let go by a click stays dark while the pointer stays on it
   // (its element is made anew under the pointer).
   var letGo = -1;
-  root.addEventListener('mouseover', function (event) {
+  document.addEventListener('mouseover', function (event) {
     if (kept >= 0 || pointerList().length) return;
     var point = pointOfStation(closest(event.target, '.station'));
     if (point === letGo) return;
     letGo = -1;
     if (point !== hovered) { hovered = point; redraw(); }
   });
-  root.addEventListener('click', function (event) {
+  document.addEventListener('click', function (event) {
     if (dragged) { dragged = false; return; }
     var control = closest(event.target, '.control');
     if (control) {
       var c = middle(), action = control.getAttribute('data-act');
       if (action === 'in') zoomAt(c[0], c[1], 2);
       else if (action === 'out') zoomAt(c[0], c[1], 0.5);
-      else if (action === 'side') root.classList.toggle('side-open');
+      else if (action === 'side') { openSide(!root.classList.contains('side-open')); settle(); }
       else whole();
       return;
     }
@@ -713,6 +710,7 @@
     if (judgement) {
       var name = judgement.getAttribute('data-link');
       hiddenLinks[name] = judgement.classList.toggle('off');
+      judgement.setAttribute('aria-pressed', String(!hiddenLinks[name]));
       root.classList.toggle('hide-' + name, hiddenLinks[name]);
       redraw();
       return;
@@ -728,11 +726,12 @@
       var number = +type.getAttribute('data-type');
       hidden[number] = !hidden[number];
       type.classList.toggle('off', hidden[number]);
+      type.setAttribute('aria-pressed', String(!hidden[number]));
       root.classList.toggle('hide-t' + number, hidden[number]);
       redraw();
       return;
     }
-    if (pressHandled || closest(event.target, '#search-box') || onSide(event)) return;
+    if (pressHandled || onSide(event)) return;
     pressAt(event.target);
   });
   window.addEventListener('resize', function () { layOut(); settle(); });
@@ -748,7 +747,7 @@
     screenOf: function (call) {
       var point = pointOfCall(call);
       if (point < 0) return null;
-      var s = seed[levelData(levelOf(z)).anc[point]], matrix = root.getScreenCTM();
+      var s = seed[levelData(levelOf(z)).anc[point]], matrix = svg.getScreenCTM();
       return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
     },
     stationText: stationText,

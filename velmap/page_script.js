@@ -63,18 +63,13 @@
     this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
   }
   var locators = new Texts(D.loc), notes = new Texts(D.note);
+  var frequencies = new Texts(D.freq), radii = new Texts(D.radius);
   // The hover texts, made as they are needed in the words of the titles the
   // picture holds for what it shows without the script.
-  function megahertz(thousandths) {
-    var magnitude = Math.abs(thousandths), decimals = String(magnitude % 1000);
-    while (decimals.length < 3) decimals = '0' + decimals;
-    return (thousandths < 0 ? '-' : '') + Math.floor(magnitude / 1000) + '.' + decimals + ' MHz';
-  }
   function stationText(s) {
     var note = notes.get(s);
     return D.call[s] + '\nlocator ' + locators.get(s) + '\ntype ' + D.stationClasses[D.sc[s]].slice(1) + '\n' +
-           (D.freq[s] === 0 ? 'no frequency' : megahertz(D.freq[s])) + '\n' +
-           (D.radius[s] === 0 ? 'no coverage radius' : 'radius ' + D.radius[s] + ' km') +
+           frequencies.get(s) + '\n' + radii.get(s) +
            (note ? '\n' + note : '') + '\nline ' + D.line[s];
   }
   function markName(number) {

@@ -20,11 +20,27 @@ std::string Megahertz(std::int32_t thousandths) {
   return text += "." + decimals;
 }
 
+// A number as the line writes it; a network built without the lines' texts
+// has only the record's, in its units.
+std::string Written(std::string_view written, const std::string& fromRecord) {
+  return written.empty() ? fromRecord : std::string(written);
+}
+
 std::string Callsign(const MapStation& station) { return std::string(station.Record->Callsign.View()); }
 
 }  // namespace
 
 std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("mark ") + mark; }
+
+std::string FrequencyText(const MapStation& station) {
+  if (station.Record->Frequency == 0) return "no frequency";
+  return Written(station.Written.Frequency, Megahertz(station.Record->Frequency)) + " MHz";
+}
+
+std::string RadiusText(const MapStation& station) {
+  if (station.Record->Radius == 0) return "no coverage radius";
+  return "radius " + Written(station.Written.Radius, FormatNumber(station.Record->Radius)) + " km";
+}
 
 std::string DescribeStation(const MapStation& station) {
   const StationRecord& record = *station.Record;
@@ -40,9 +56,9 @@ std::string DescribeStation(const MapStation& station) {
   text += "\ntype ";
   text += FormatNumber(record.StationType);
   text += "\n";
-  text += record.Frequency == 0 ? std::string("no frequency") : Megahertz(record.Frequency) + " MHz";
+  text += FrequencyText(station);
   text += "\n";
-  text += record.Radius == 0 ? std::string("no coverage radius") : "radius " + FormatNumber(record.Radius) + " km";
+  text += RadiusText(station);
   if (!record.Comment.empty()) {
     text += "\n";
     text += Utf8FromCodePage(record.Comment);

@@ -7,9 +7,15 @@
 
 #include "network_model.hpp"
 
-// Callsign, locator, type, frequency in MHz, coverage radius, comment and the
-// line number; for a station without a line, that it has none.
+// Callsign, locator, type, frequency in MHz and coverage radius as the line
+// writes them, comment and the line number; for a station without a line,
+// that it has none.
 std::string DescribeStation(const MapStation& station);
+
+// "145.2875 MHz" or "no frequency", and "radius 12.5 km" or "no coverage
+// radius", for a station with a line: as the line writes the numbers.
+std::string FrequencyText(const MapStation& station);
+std::string RadiusText(const MapStation& station);
 
 // Both callsigns and their marks, the judgement and the great-circle distance
 // between the two squares.

@@ -288,6 +288,30 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
   EXPECT_EQ(parse.ExitCode, 0) << parse.Err;
 }
 
+// The frequency and the radius as the line writes them, which the record
+// rounds to its units, in the page (its titles and the script's data), the
+// static picture and the graph's tooltips.
+TEST(VelmapPicture, EveryPictureShowsTheNumbersAsWritten) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1,145.2875,12.5,(),\r\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Written;
+  } cases[] = {
+      {"map.html",
+       {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>", "\"145.2875 MHz\x7f\"",
+        "\"radius 12.5 km\x7f\""}},
+      {"map.svg", {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>"}},
+      {"map.dot", {"tooltip=\"QQ1AA\\nlocator JO31AA\\ntype 1\\n145.2875 MHz\\nradius 12.5 km\\nline 1\""}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunVelmap(dir, {"map.txt", c.Name}).ExitCode, 0) << c.Name;
+    const std::string picture = ReadFileBytes(dir / c.Name).value_or("");
+    for (const std::string& written : c.Written) EXPECT_NE(picture.find(written), std::string::npos) << c.Name;
+    EXPECT_EQ(picture.find("145.287 "), std::string::npos) << c.Name;
+  }
+}
+
 // A link to a station whose line was left out as faulty is not a missing line.
 TEST(VelmapPicture, ADotGraphTellsAStationWhoseLineWasSkippedApart) {
   ScratchDir dir;

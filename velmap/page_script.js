@@ -344,6 +344,8 @@
       var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
       title(g, stationText(s));
       make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
+      // A target a finger can hit: 24 pixels across, unseen.
+      make('circle', { 'class': 'hit', cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: kTouchRadius }, g);
       if (cover[s] > 0)
         make('circle', { 'class': cls + hot, cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: (cover[s] * z).toFixed(1) },
              coverage);
@@ -437,6 +439,7 @@
     }
   }
   var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
+  var kTouchRadius = 12;
 
   // The lines to the side panel: the map's end at its station's place on
   // the map, the other end at the dot of its row in the side column. A line
@@ -603,6 +606,8 @@
   function pointerList() { return Object.keys(pointers).map(function (id) { return pointers[id]; }); }
   document.addEventListener('pointerdown', function (event) {
     pressHandled = false;
+    // A finger has no place to read out under it.
+    root.classList.toggle('touch', event.pointerType === 'touch');
     var p = pointOf(event);
     if (!inArea(p) || event.button !== 0 || onSide(event)) return;
     pointers[event.pointerId] = p;

@@ -788,6 +788,13 @@ async function checkPhone(browser, file, errors, where) {
              legend: document.querySelector('.legend').getClientRects().length };
   });
   assert.ok(sizes.root.width === 390 && sizes.root.height === 844, `${where}: the picture is ${sizes.root.width}x${sizes.root.height}`);
+  // Laid out at the phone's width, unscaled, in the narrow layout, so that
+  // a callsign is as high on the screen as on a desktop's.
+  const scale = await page.evaluate(() => ({
+    layout: document.documentElement.clientWidth, zoom: window.visualViewport.scale,
+    narrow: document.documentElement.classList.contains('narrow') }));
+  assert.ok(scale.layout === 390 && scale.zoom === 1 && scale.narrow,
+            `${where}: laid out ${scale.layout} pixels wide at ${scale.zoom} times`);
   assert.ok(sizes.map.width >= 380 && sizes.map.height >= 700, `${where}: the map is ${sizes.map.width}x${sizes.map.height}`);
   assert.ok(sizes.buttons.length === 4 && sizes.buttons.every((h) => h >= 40), `${where}: buttons of ${sizes.buttons}`);
   assert.ok(sizes.search >= 36, `${where}: a search field ${sizes.search} high`);
@@ -801,6 +808,14 @@ async function checkPhone(browser, file, errors, where) {
   await settled(page);
   assert.ok(await page.evaluate(() => document.querySelector('.legend').getClientRects().length > 0),
             `${where}: the side button did not open the legend`);
+  // Every control a finger reaches, and the dots on the map, at least 24 pixels each way.
+  const small = await page.evaluate(() => [...document.querySelectorAll('button, input, #live .station .hit')]
+    .filter((e) => e.getClientRects().length > 0)
+    .map((e) => ({ name: e.id || e.getAttribute('data-act') || e.textContent.slice(0, 20) || e.getAttribute('class'),
+                   ...e.getBoundingClientRect().toJSON() }))
+    .filter((box) => box.width < 24 || box.height < 24)
+    .map((box) => `${box.name} ${box.width}x${box.height}`));
+  assert.deepEqual(small, [], `${where}: touch targets under 24 pixels`);
   await page.touchscreen.tap(side.x, side.y);
   await settled(page);
   await page.evaluate(() => window.velmapView.zoomAt(195, 450, 16));
@@ -824,6 +839,21 @@ async function checkPhone(browser, file, errors, where) {
   await settled(page);
   const pinched = await page.evaluate(() => window.velmapView.state());
   assert.ok(Math.abs(pinched.zoom / after.zoom - 2) < 0.05, `${where}: a pinch zoomed ${pinched.zoom / after.zoom} times`);
+  // A finger has no place under it to read out.
+  await page.touchscreen.tap(200, 600);
+  await settled(page);
+  const readout = await page.evaluate(() => {
+    const place = document.getElementById('pointer-place');
+    return place.getClientRects().length > 0 && getComputedStyle(place).display !== 'none' ? place.textContent : '';
+  });
+  assert.equal(readout, '', `${where}: the pointer's place shows on a touch screen`);
+  await page.evaluate(() => window.velmapView.find(window.velmapData.call[4321]));
+  await settled(page);
+  const labelHeight = await page.evaluate(() => {
+    const label = document.querySelector('#labels text');
+    return label ? label.getBoundingClientRect().height * window.visualViewport.scale : 0;
+  });
+  assert.ok(labelHeight >= 10, `${where}: callsigns ${labelHeight} pixels high on the screen`);
   await page.close();
 }
 

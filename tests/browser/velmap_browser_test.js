@@ -279,6 +279,52 @@ async function checkPanelLinks(page, where) {
   }
 }
 
+// With more stations not placed than the side column shows, the column
+// scrolls (the wheel over it) down to its last row, and a line to the panel
+// is drawn only while its row is in the column's view, to the row's dot.
+async function checkPanelScroll(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const lines = () => page.evaluate(() => {
+    const column = document.getElementById('side').getBoundingClientRect();
+    return [...document.querySelectorAll('.panel-links line')].map((line) => {
+      const rowEnd = line.getAttribute('data-map-end') === '1' ? 2 : 1;
+      const call = line.getAttribute('data-ends').split(' ')[rowEnd - 1];
+      const dot = document.getElementById('st-' + call).querySelector('.dot').getBoundingClientRect();
+      const y = (dot.top + dot.bottom) / 2;
+      return { call, drawn: line.getClientRects().length > 0 && getComputedStyle(line).display !== 'none',
+               rowSeen: y >= column.top && y <= column.bottom && y <= window.innerHeight,
+               off: Math.hypot(+line.getAttribute('x' + rowEnd) - (dot.left + dot.right) / 2,
+                               +line.getAttribute('y' + rowEnd) - y) };
+    });
+  });
+  const check = (found, step) => {
+    assert.equal(found.length, 251, `${where}: lines to the panel`);
+    const wrong = found.filter((line) => line.drawn !== line.rowSeen || (line.drawn && line.off > 3));
+    assert.deepEqual(wrong.slice(0, 3), [], `${where}, ${step}: lines to rows out of view, or off their rows`);
+    assert.ok(found.some((line) => line.drawn), `${where}, ${step}: no line to the panel drawn`);
+  };
+  const opening = await lines();
+  check(opening, 'opening view');
+  assert.ok(!opening[opening.length - 1].rowSeen, `${where}: the last row is in view at the opening`);
+  const column = await page.evaluate(() => document.getElementById('side').getBoundingClientRect().toJSON());
+  await page.mouse.move((column.left + column.right) / 2, (column.top + column.bottom) / 2);
+  for (let i = 0; i < 60; i++) {
+    const done = await page.evaluate(() => {
+      const side = document.getElementById('side');
+      return side.scrollTop + side.clientHeight >= side.scrollHeight - 1;
+    });
+    if (done) break;
+    await page.mouse.wheel({ deltaY: 400 });
+    await settled(page);
+  }
+  await settled(page);
+  const scrolled = await lines();
+  check(scrolled, 'scrolled to the end');
+  const last = scrolled[scrolled.length - 1];
+  assert.ok(last.rowSeen && last.drawn, `${where}: the last row ${last.call} cannot be reached`);
+  await page.close();
+}
+
 // A click on a marker zooms in until it opens: the level after is above the
 // marker's last.
 async function checkMarkerClick(page, where) {
@@ -892,13 +938,24 @@ function drawPictures(opts, scratch) {
                                  'QQ3CC,JO31AA,1, , ,(),far away\r\n');
   const antimeridianPicture = path.join(scratch, 'antimeridian.html');
   draw(opts.velmap, antimeridian, antimeridianPicture);
-  return { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture };
+  // 251 stations without a locator, each linked from one of 30 placed ones.
+  const unplaced = path.join(scratch, 'unplaced.txt');
+  const placedLines = [], unplacedLines = [];
+  for (let i = 0; i < 251; i++) {
+    const placed = `QP${i % 30}AA`, call = `QU${String(i).padStart(3, '0')}`;
+    unplacedLines.push(`${call}, ,1, , ,(${placed}),`);
+    if (i < 30) placedLines.push(`${placed},JO${3 + (i % 5)}${Math.floor(i / 5)}AA,1, , ,(),`);
+  }
+  fs.writeFileSync(unplaced, [...placedLines, ...unplacedLines].map((line) => line + '\r\n').join(''));
+  const unplacedPicture = path.join(scratch, 'unplaced.html');
+  draw(opts.velmap, unplaced, unplacedPicture);
+  return { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture };
 }
 
 // Mobile and touch emulation, and the DevTools protocol's touch events,
 // are Chromium's: the phone's checks run in Chromium only.
 async function runTests(pictures, browser, errors, engine) {
-  const { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture } = pictures;
+  const { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
   const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
   {
@@ -990,6 +1047,7 @@ async function runTests(pictures, browser, errors, engine) {
     await checkInjection(browser, worldPicture, errors, where('world'));
     if (engine === 'chromium') await checkPhone(browser, worldPicture, errors, where('world on a phone'));
   }
+  await checkPanelScroll(browser, unplacedPicture, errors, where('251 stations not placed'));
   assert.deepEqual(errors, [], `the pages reported script errors in ${engine}`);
   console.log(`velmap browser tests passed in ${engine}`);
 }

@@ -535,27 +535,36 @@
   }
   // The stations whose locator begins with the text, all in view.
   function showLocator(text) {
-    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity, count = 0;
     for (var i = 0; i < m; i++) {
       if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) !== 0) continue;
+      count++;
       x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
     }
-    if (x0 > x1) return false;
+    if (x0 > x1) return 0;
     var zoom = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1), maxZoom);
     centreOn((x0 + x1) / 2, (y0 + y1) / 2, zoom * 0.8);
-    return true;
+    return count;
   }
+  // What a search found is said in words, for the eye and for a screen
+  // reader (the status line is a live region), and not by colour only.
   function find(text) {
-    var point = pointOfCall(text);
-    var found = point >= 0;
+    var point = pointOfCall(text), wanted = String(text).trim();
+    var found = point >= 0, said = '';
     if (found) {
       focusOn(point);
       writeFragment('#' + encodeURIComponent(D.call[point]));
-    } else if (/^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(text.trim())) {
-      found = showLocator(text.trim());
+      said = D.call[point] + ' found';
+    } else if (/^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(wanted)) {
+      var count = showLocator(wanted);
+      found = count > 0;
       moved = found;
+      if (found) said = count + (count === 1 ? ' station in ' : ' stations in ') + wanted.toUpperCase();
     }
     search.classList.toggle('not-found', !found);
+    search.setAttribute('aria-invalid', String(!found));
+    searchStatus.classList.toggle('not-found', !found);
+    searchStatus.textContent = found ? said : 'Not found: ' + wanted;
     return found;
   }
   function offerMatches() {

@@ -446,6 +446,36 @@ async function checkPageStructure(page, where) {
   assert.match(found.title, /^Network of /, `${where}: the page's title`);
 }
 
+// axe-core (from tests/browser/node_modules, put into the page by the test
+// alone: the page itself fetches nothing) finds no violation of its rules.
+async function checkAccessibility(page, where) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => {
+    const results = await window.axe.run(document, { resultTypes: ['violations'] });
+    return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  assert.deepEqual(violations, [], `${where}: axe-core's violations`);
+}
+
+// The switches and buttons are buttons with their state: a switch that
+// hides its kind is no longer pressed, and shows it pressed again.
+async function checkSwitchStates(page, where) {
+  const state = () => page.evaluate(() => [...document.querySelectorAll('#side button[aria-pressed]')]
+    .map((b) => `${b.textContent.trim()}=${b.getAttribute('aria-pressed')}`));
+  const before = await state();
+  assert.ok(before.length === 14 && before.every((entry) => entry.endsWith('=true')),
+            `${where}: the legend's switches ${before}`);
+  const box = await page.evaluate(() => document.querySelector('.legend-link[data-link="one-sided"]').getBoundingClientRect().toJSON());
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await settled(page);
+  const after = await state();
+  assert.deepEqual(after.filter((entry) => entry.endsWith('=false')), ['one-sided (arrow: no link back)=false'],
+                   `${where}: the one-sided switch's state`);
+  await page.keyboard.press('Enter');  // the switch keeps the focus: the keyboard presses it again
+  await settled(page);
+  assert.deepEqual(await state(), before, `${where}: Enter did not press the switch back`);
+}
+
 // The browser kept every rule of the style sheets, at every depth (inside
 // @media too): a rule it cannot parse (a selector it does not know, a brace
 // too many or too few) is dropped whole.
@@ -802,6 +832,8 @@ async function checkSearch(page, call, where) {
   assert.ok(boxes.labels.some((label) => label.call === call), `${where}: the search did not show ${call}'s callsign`);
   checkLabels(boxes, `${where}, found ${call}`);
   assert.equal(await page.evaluate(() => location.hash), '#' + call, `${where}: the fragment does not name ${call}`);
+  assert.equal(await page.evaluate(() => document.getElementById('search-status').textContent), `${call} found`,
+               `${where}: the search's status line`);
   await page.keyboard.press('Escape');
 }
 
@@ -817,6 +849,14 @@ async function checkInjection(browser, file, errors, where) {
                                                html: document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
                                                pwned: typeof window.pwned, missed: document.getElementById('search').classList.contains('not-found') }));
     assert.deepEqual(found, { images: 0, html: 0, pwned: 'undefined', missed: true }, `${where}: ${hash} reached the page`);
+    // Said in words, in a live region, and the field marked invalid: not by colour only.
+    const said = await page.evaluate(() => {
+      const status = document.getElementById('search-status');
+      return { text: status.textContent, live: status.getAttribute('role'),
+               invalid: document.getElementById('search').getAttribute('aria-invalid') };
+    });
+    assert.deepEqual(said, { text: 'Not found: ' + markup, live: 'status', invalid: 'true' },
+                     `${where}: a search that found nothing`);
     await page.close();
   }
 }
@@ -961,6 +1001,8 @@ async function runTests(pictures, browser, errors, engine) {
   {
     const { page } = await open(browser, example, errors);
     await checkPageStructure(page, where('example'));
+    await checkAccessibility(page, where('example'));
+    await checkSwitchStates(page, where('example'));
     await checkStyleRules(page, where('example'));
     await checkZoomingIn(page, 'example', true);
     await checkPanelLinks(page, where('example'));

@@ -38,7 +38,7 @@ void AppendHeader(std::string& html, const NetworkModel& network, const std::str
 void AppendLegend(std::string& html) {
   html +=
       "<section class=\"legend\" aria-labelledby=\"types-heading\"><h2 class=\"legend-heading\" "
-      "id=\"types-heading\">Station types (press to hide)</h2>\n";
+      "id=\"types-heading\">Station types <span class=\"hint\">(press to hide)</span></h2>\n";
   for (int type = 1; type <= 3; ++type) {
     const std::string number = FormatNumber(type);
     html += "<button type=\"button\" class=\"legend-type\" data-type=\"" + number +
@@ -46,7 +46,7 @@ void AppendLegend(std::string& html) {
             "class=\"t" +
             number + "-swatch\" cx=\"5\" cy=\"5\" r=\"4\"/></svg>type " + number + "</button>\n";
   }
-  html += "<h2 class=\"legend-heading\">Links (press to hide)</h2>\n";
+  html += "<h2 class=\"legend-heading\">Links <span class=\"hint\">(press to hide)</span></h2>\n";
   for (const LegendLink& link : LegendLinks())
     html += "<button type=\"button\" class=\"legend-link\" data-link=\"" + link.CssClass +
             "\" aria-pressed=\"true\"><svg class=\"sample\" width=\"28\" height=\"8\" aria-hidden=\"true\"><line "

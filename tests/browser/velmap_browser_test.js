@@ -6,10 +6,12 @@
 // crowded square's marker opens when clicked; the lines to the side panel
 // follow the map; clicking a station lights its links; a legend switch hides
 // its type; the buttons, keys and dragging move the view; and the page
-// reports no script error. Mobile and touch emulation are Chromium's: the
-// phone's checks (the narrow layout, taps, one finger's pan and a pinch) run
-// in Chromium only; Puppeteer gives Firefox a double-click as one click, so
-// there the wheel zooms into a square instead.
+// reports no script error. Mobile and touch emulation, a colour scheme's and
+// print's emulation and printing to PDF are Chromium's in Puppeteer: the
+// phone's checks (the narrow layout, taps, one finger's pan and a pinch), the
+// dark page and the printed one run in Chromium only; Puppeteer gives
+// Firefox a double-click as one click, so there the wheel zooms into a
+// square instead.
 //
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
 //   node velmap_browser_test.js --open-time PAGE.html [PAGE.html ...]
@@ -474,6 +476,53 @@ async function checkSwitchStates(page, where) {
   await page.keyboard.press('Enter');  // the switch keeps the focus: the keyboard presses it again
   await settled(page);
   assert.deepEqual(await state(), before, `${where}: Enter did not press the switch back`);
+}
+
+// The relative luminance of a CSS colour as getComputedStyle gives it.
+function luminance(colour) {
+  const [r, g, b] = (colour.match(/[\d.]+/g) || [0, 0, 0]).slice(0, 3).map((v) => {
+    const c = +v / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+// A dark colour scheme gives a dark page with light texts, its map dark too,
+// and no violation for axe-core; the base map is credited in either.
+async function checkDarkMode(page, where) {
+  const colours = () => page.evaluate(() => ({
+    page: getComputedStyle(document.body).backgroundColor, heading: getComputedStyle(document.querySelector('.heading')).color,
+    sea: getComputedStyle(document.querySelector('.sea')).fill,
+    label: getComputedStyle(document.querySelector('#labels text')).fill,
+    credit: [...document.querySelectorAll('.credit')].filter((e) => e.getClientRects().length).map((e) => e.textContent),
+  }));
+  const light = await colours();
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+  await settled(page);
+  const dark = await colours();
+  assert.ok(luminance(light.page) > 0.8 && luminance(light.heading) < 0.1, `${where}: the light page ${JSON.stringify(light)}`);
+  assert.ok(luminance(dark.page) < 0.05 && luminance(dark.heading) > 0.6 && luminance(dark.sea) < 0.1 &&
+            luminance(dark.label) > 0.6, `${where}: the dark page ${JSON.stringify(dark)}`);
+  assert.deepEqual([light.credit, dark.credit], [['Base map: Natural Earth'], ['Base map: Natural Earth']],
+                   `${where}: the base map's credit`);
+  await checkAccessibility(page, `${where}, dark`);
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+  await settled(page);
+}
+
+// Printed, the page is one page of the heading, the map and the legend,
+// without the controls, the faults and the list of stations not placed.
+async function checkPrint(page, where) {
+  const pdf = Buffer.from(await page.pdf({ preferCSSPageSize: true, printBackground: true })).toString('latin1');
+  const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+  assert.equal(pages, 1, `${where}: printed on ${pages} pages`);
+  await page.emulateMediaType('print');
+  const shown = await page.evaluate(() => Object.fromEntries(
+    ['#map', '.legend', '.heading', '#controls', '#search', '#faults', '.stations.panel', '.credit']
+      .map((selector) => [selector, document.querySelector(selector).getClientRects().length > 0])));
+  await page.emulateMediaType('screen');
+  assert.deepEqual(shown, { '#map': true, '.legend': true, '.heading': true, '#controls': false, '#search': false,
+                            '#faults': false, '.stations.panel': false, '.credit': true }, `${where}: what prints`);
 }
 
 // The browser kept every rule of the style sheets, at every depth (inside
@@ -1003,6 +1052,10 @@ async function runTests(pictures, browser, errors, engine) {
     await checkPageStructure(page, where('example'));
     await checkAccessibility(page, where('example'));
     await checkSwitchStates(page, where('example'));
+    if (engine === 'chromium') {
+      await checkDarkMode(page, where('example'));
+      await checkPrint(page, where('example'));
+    }
     await checkStyleRules(page, where('example'));
     await checkZoomingIn(page, 'example', true);
     await checkPanelLinks(page, where('example'));

@@ -57,13 +57,15 @@
     faulty[i] = verdict !== 'm' ? 1 : 0; arrowed[i] = verdict === 'o' ? 1 : 0;
   }
   // Texts of every station, each read from its joined string when it is needed.
-  function Texts(joined) {
-    var ends = new Int32Array(m), count = 0;
+  function Texts(joined, size) {
+    var ends = new Int32Array(size), count = 0;
     for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends[count++] = at;
     this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
   }
-  var locators = new Texts(D.loc), notes = new Texts(D.note);
-  var frequencies = new Texts(D.freq), radii = new Texts(D.radius);
+  var locators = new Texts(D.loc, m), notes = new Texts(D.note, m);
+  var frequencies = new Texts(D.freq, m), radii = new Texts(D.radius, m), panelLinkTexts = new Texts(D.panelLinks, m);
+  var rowCount = document.querySelectorAll('.station.unplaced').length;
+  var rowTexts = new Texts(D.rowText, rowCount), rowLinkTexts = new Texts(D.rowLinks, rowCount);
   // The hover texts, made as they are needed in the words of the titles the
   // picture holds for what it shows without the script.
   function stationText(s) {
@@ -84,6 +86,44 @@
                                               : '\none-sided: ' + b + ' does not link back') +
            (D.km[k] < 0 ? '\ndistance unknown' : '\n' + D.km[k] + ' km');
   }
+  // A station's details, for the eye, the finger and the keyboard alike:
+  // what its hover text tells, then each of its links.
+  var details = document.getElementById('details'), detailsHeading = document.getElementById('details-heading');
+  var detailsFacts = document.getElementById('details-facts'), detailsLinks = document.getElementById('details-links');
+  var detailsLinksHeading = document.getElementById('details-links-heading'), litRow = null;
+  function fillList(list, items) {
+    list.textContent = '';
+    items.forEach(function (item) { list.appendChild(document.createElement('li')).textContent = item; });
+  }
+  function linkTexts(joined) { return joined.split('\x1e').slice(0, -1); }
+  function showDetails(text, links) {
+    var lines = text.split('\n');
+    detailsHeading.textContent = lines[0];
+    fillList(detailsFacts, lines.slice(1));
+    fillList(detailsLinks, links);
+    detailsLinksHeading.textContent = links.length === 0 ? 'No links' : links.length === 1 ? '1 link' : links.length + ' links';
+    details.hidden = false;
+  }
+  function pointDetails(point) {
+    var links = [];
+    for (var k = linkStart[point]; k < linkStart[point + 1]; k++) links.push(linkText(linkList[k]));
+    lightRow(null);
+    showDetails(stationText(point), links.concat(linkTexts(panelLinkTexts.get(point))));
+  }
+  function rowDetails(row) {
+    lightRow(row);
+    showDetails(rowTexts.get(+row.getAttribute('data-row')), linkTexts(rowLinkTexts.get(+row.getAttribute('data-row'))));
+  }
+  function lightRow(row) {
+    if (litRow) litRow.classList.remove('hot');
+    litRow = row;
+    if (row) row.classList.add('hot');
+  }
+  function closeDetails() {
+    details.hidden = true;
+    lightRow(null);
+  }
+
   // Each point's links, for the highlight.
   var linkStart = new Int32Array(m + 1), linkList = new Int32Array(2 * linkCount);
   for (var i = 0; i < linkCount; i++) { linkStart[from[i] + 1]++; linkStart[to[i] + 1]++; }
@@ -332,8 +372,8 @@
       if (shown === 0) continue;
       var hot = hotNodes.has(node) ? ' hot' : '';
       if (node >= m) {
-        var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node },
-                     markers);
+        var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node,
+                            tabindex: 0, role: 'button', 'aria-label': shown + ' stations: zoom in' }, markers);
         title(g, shown + ' stations (zoom in to see them)');
         make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.markerRadius }, g);
         var text = make('text', { x: sx(x).toFixed(1), y: sy(y).toFixed(1) }, g);
@@ -341,7 +381,8 @@
         continue;
       }
       var cls = D.stationClasses[D.sc[s]];
-      var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
+      var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s, tabindex: 0, role: 'button',
+                          'aria-label': D.call[s] }, stations);
       title(g, stationText(s));
       make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
       // A target a finger can hit: 24 pixels across, unseen.
@@ -427,8 +468,15 @@
     }
     for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
     hotLinks.forEach(drawLink);
+    // The station or marker that has the keyboard's focus keeps it in its new element.
+    var active = document.activeElement, refocus = null;
+    if (active && live.contains(active))
+      refocus = active.hasAttribute('data-i') ? '[data-i="' + active.getAttribute('data-i') + '"]'
+                                              : '[data-node="' + active.getAttribute('data-node') + '"]';
     live.textContent = '';
     live.appendChild(coverage); live.appendChild(lines); live.appendChild(markers); live.appendChild(stations);
+    var again = refocus && stations.parentNode.querySelector(refocus);
+    if (again) again.focus({ preventScroll: true });
     labelLayer.textContent = '';
     labelLayer.appendChild(labels);
     movePanelLinks(data);
@@ -522,6 +570,7 @@
     var needed = Math.max(low[point], labelLevel[point] === 255 ? low[point] : labelLevel[point]);
     centreOn(px[point], py[point], Math.max(z, Math.pow(2, needed - below) * 1.0001));
     kept = point;
+    pointDetails(point);
     redraw();
   }
   // A link in view with both its ends, its first station lit.
@@ -662,6 +711,13 @@
   });
   document.addEventListener('keydown', function (event) {
     if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
+    // A station or marker reached by Tab opens as a click opens it.
+    var reached = closest(event.target, '#live .station, #live .cluster');
+    if (reached && (event.key === 'Enter' || event.key === ' ')) {
+      event.preventDefault();
+      pressAt(reached);
+      return;
+    }
     var c = middle(), step = Math.min(area.w, area.h) / 8;
     switch (event.key) {
       case '+': case '=': zoomAt(c[0], c[1], 2); break;
@@ -671,7 +727,7 @@
       case 'ArrowRight': panBy(-step, 0); break;
       case 'ArrowUp': panBy(0, step); break;
       case 'ArrowDown': panBy(0, -step); break;
-      case 'Escape': kept = -1; hovered = -1; redraw(); break;
+      case 'Escape': kept = -1; hovered = -1; closeDetails(); redraw(); break;
       default: return;
     }
     event.preventDefault();
@@ -691,6 +747,8 @@
     letGo = point === kept ? point : -1;
     kept = point === kept ? -1 : point;
     hovered = -1;
+    if (kept >= 0) pointDetails(kept);
+    else closeDetails();
     redraw();
   }
   function pointOfStation(station) { return station && station.hasAttribute('data-i') ? +station.getAttribute('data-i') : -1; }
@@ -721,6 +779,19 @@
       hiddenLinks[name] = judgement.classList.toggle('off');
       judgement.setAttribute('aria-pressed', String(!hiddenLinks[name]));
       root.classList.toggle('hide-' + name, hiddenLinks[name]);
+      redraw();
+      return;
+    }
+    var row = closest(event.target, '.station.unplaced');
+    if (row) {
+      kept = -1;
+      rowDetails(row);
+      redraw();
+      return;
+    }
+    if (closest(event.target, '#details-close')) {
+      kept = -1;
+      closeDetails();
       redraw();
       return;
     }

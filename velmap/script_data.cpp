@@ -179,6 +179,19 @@ void AppendScriptData(std::string& out, const NetworkModel& network, const Pictu
   data.Joined("radius", points, [&](std::size_t s) { return RadiusText(network.Stations[s]); });
   data.Joined("note", points, [&](std::size_t s) { return Utf8FromCodePage(record(s).Comment); });
   data.Numbers("line", points, [&](std::size_t s) { return record(s).LineNo; });
+  // The details of what the script has no data for of its own: a point's
+  // links to the side panel, and each station of the panel (in the order of
+  // its rows) with its links; a link's text ends with U+001E.
+  std::vector<std::string> panelLinks(network.Stations.size());
+  for (const MapLink& link : network.Links)
+    if (ToThePanel(layout, link))
+      for (const std::size_t end : {link.From, link.To}) panelLinks[end] += DescribeLink(network, link) + "\x1e";
+  data.Joined("panelLinks", points, [&](std::size_t s) { return panelLinks[s]; });
+  std::vector<std::size_t> rows;
+  for (std::size_t s = 0; s < network.Stations.size(); ++s)
+    if (!layout.Places[s].OnMap) rows.push_back(s);
+  data.Joined("rowText", rows, [&](std::size_t s) { return DescribeStation(network.Stations[s]); });
+  data.Joined("rowLinks", rows, [&](std::size_t s) { return panelLinks[s]; });
   data.Characters("label", markers.LabelLevel, [](std::uint8_t level) { return LevelCharacter(level); });
   data.Numbers("parent", markers.Nodes, [](const MarkerNode& node) { return node.Parent; });
   data.Characters("low", markers.Nodes, [](const MarkerNode& node) { return LevelCharacter(node.Low); });

@@ -525,6 +525,102 @@ async function checkPrint(page, where) {
                             '#faults': false, '.stations.panel': false, '.credit': true }, `${where}: what prints`);
 }
 
+// The details a station shows: its heading, its facts and its links.
+function detailsShown(page) {
+  return page.evaluate(() => {
+    const details = document.getElementById('details');
+    if (details.hidden || details.getClientRects().length === 0) return null;
+    return { heading: document.getElementById('details-heading').textContent,
+             facts: [...document.querySelectorAll('#details-facts li')].map((li) => li.textContent),
+             links: [...document.querySelectorAll('#details-links li')].map((li) => li.textContent) };
+  });
+}
+
+// The partners of a station in a map file: the callsigns its link list
+// names and those whose lists name it, upper-cased.
+function partnersInFile(mapText, call) {
+  const partners = new Set();
+  for (const line of mapText.split(/\r?\n/)) {
+    const fields = /^([^,]*),[^,]*,[^,]*,[^,]*,[^,]*,\(([^)]*)\)/.exec(line);
+    if (!fields) continue;
+    const own = fields[1].trim().toUpperCase();
+    const listed = fields[2].split(',').map((entry) => entry.trim().replace(/[ !#$%&@]+$/, '').toUpperCase()).filter(Boolean);
+    if (own === call) listed.forEach((partner) => partners.add(partner));
+    else if (listed.includes(call)) partners.add(own);
+  }
+  partners.delete(call);
+  return [...partners].sort();
+}
+
+// A click on a station, Enter on a station reached by Tab, and a click on
+// a row of the stations not placed open its details: the facts as its line
+// writes them, and each link with its partner, marks, judgement and length;
+// Escape and a click on the empty map close them.
+async function checkDetails(page, mapFile, where) {
+  const mapText = fs.readFileSync(mapFile, 'latin1');
+  await page.keyboard.press('0');
+  await settled(page);
+  const dot = await dotOf(page, 'QQ1AB');
+  await page.mouse.click(dot.x, dot.y);
+  await settled(page);
+  const shown = await detailsShown(page);
+  assert.ok(shown, `${where}: a click on QQ1AB opened no details`);
+  assert.deepEqual({ heading: shown.heading, facts: shown.facts },
+                   { heading: 'QQ1AB', facts: ['locator JO53FD', 'type 2', '145.2875 MHz', 'no coverage radius', 'Airfield', 'line 44'] },
+                   `${where}: QQ1AB's details`);
+  const partners = shown.links.map((text) => {
+    const [first, marks, judgement, length] = text.split('\n');
+    assert.ok(/^(mutual|one-sided)/.test(judgement) && /^(\d+ km|distance unknown)$/.test(length) && /mark/.test(marks),
+              `${where}: QQ1AB's link ${JSON.stringify(text)}`);
+    return first.split(/ [\u2013\u2192] /).find((call) => call !== 'QQ1AB');
+  });
+  assert.deepEqual(partners.sort(), partnersInFile(mapText, 'QQ1AB'), `${where}: QQ1AB's links in its details`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: Escape did not close the details`);
+
+  await page.mouse.click(dot.x, dot.y);
+  await settled(page);
+  const empty = await page.evaluate(() => {
+    const area = document.querySelector('.sea').getBoundingClientRect();
+    for (let y = area.top + 10; y < area.bottom; y += 7)
+      for (let x = area.left + 10; x < area.right - 300; x += 7) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit && !hit.closest('.station, .cluster, #details')) return { x, y };
+      }
+    return null;
+  });
+  await page.mouse.click(empty.x, empty.y);
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: a click on the empty map did not close the details`);
+
+  await page.evaluate(() => document.getElementById('search').focus());
+  let reached = null;
+  for (let i = 0; i < 80 && !reached; i++) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => {
+      const e = document.activeElement;
+      return e && e.closest('#live .station') ? e.getAttribute('aria-label') : null;
+    });
+  }
+  assert.ok(reached, `${where}: Tab reached no station on the map`);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal((await detailsShown(page))?.heading, reached, `${where}: Enter on ${reached} did not open its details`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+
+  const row = await page.evaluate(() => document.getElementById('st-QQ6OP').getBoundingClientRect().toJSON());
+  await page.mouse.click(row.x + row.width / 2, row.y + row.height / 2);
+  await settled(page);
+  const unplaced = await detailsShown(page);
+  assert.deepEqual(unplaced && { heading: unplaced.heading, facts: unplaced.facts, links: unplaced.links.length },
+                   { heading: 'QQ6OP', facts: ['no locator', 'type 3', '145.2875 MHz', 'radius 12.5 km', 'Town hall', 'line 36'],
+                     links: partnersInFile(mapText, 'QQ6OP').length }, `${where}: the details of QQ6OP, not placed`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+}
+
 // The browser kept every rule of the style sheets, at every depth (inside
 // @media too): a rule it cannot parse (a selector it does not know, a brace
 // too many or too few) is dropped whole.
@@ -883,6 +979,7 @@ async function checkSearch(page, call, where) {
   assert.equal(await page.evaluate(() => location.hash), '#' + call, `${where}: the fragment does not name ${call}`);
   assert.equal(await page.evaluate(() => document.getElementById('search-status').textContent), `${call} found`,
                `${where}: the search's status line`);
+  assert.equal((await detailsShown(page))?.heading, call, `${where}: the search did not open ${call}'s details`);
   await page.keyboard.press('Escape');
 }
 
@@ -989,6 +1086,25 @@ async function checkPhone(browser, file, errors, where) {
     return label ? label.getBoundingClientRect().height * window.visualViewport.scale : 0;
   });
   assert.ok(labelHeight >= 10, `${where}: callsigns ${labelHeight} pixels high on the screen`);
+  // The search opened the station's details; a tap on the empty map closes
+  // them, and a tap on the station opens them again.
+  const found = await page.evaluate(() => window.velmapData.call[4321]);
+  assert.equal((await detailsShown(page))?.heading, found, `${where}: the search opened no details`);
+  const empty = await page.evaluate(() => {
+    for (let y = 110; y < 400; y += 5)
+      for (let x = 10; x < 380; x += 5) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit && !hit.closest('.station, .cluster, #details, #top')) return { x, y };
+      }
+    return null;
+  });
+  await page.touchscreen.tap(empty.x, empty.y);
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: a tap on the empty map did not close the details`);
+  const dot = await dotOf(page, found);
+  await page.touchscreen.tap(dot.x, dot.y);
+  await settled(page);
+  assert.equal((await detailsShown(page))?.heading, found, `${where}: a tap on ${found} opened no details`);
   await page.close();
 }
 
@@ -1038,13 +1154,13 @@ function drawPictures(opts, scratch) {
   fs.writeFileSync(unplaced, [...placedLines, ...unplacedLines].map((line) => line + '\r\n').join(''));
   const unplacedPicture = path.join(scratch, 'unplaced.html');
   draw(opts.velmap, unplaced, unplacedPicture);
-  return { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture };
+  return { example, exampleMap: opts.example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture };
 }
 
 // Mobile and touch emulation, and the DevTools protocol's touch events,
 // are Chromium's: the phone's checks run in Chromium only.
 async function runTests(pictures, browser, errors, engine) {
-  const { example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
+  const { example, exampleMap, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
   const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
   {
@@ -1067,6 +1183,7 @@ async function runTests(pictures, browser, errors, engine) {
     await checkFillsTheWindow(page, where('example'));
     await checkScaleAndPlace(page, where('example'));
     await checkHoverTexts(page, example, where('example'));
+    await checkDetails(page, exampleMap, where('example'));
     const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
     assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
               `example: the fault list shows the skipped lines ${skipped}`);
@@ -1135,6 +1252,7 @@ async function runTests(pictures, browser, errors, engine) {
     const opened = (await open(browser, worldPicture, errors, { hash: '#' + call })).page;
     const boxes = await collectBoxes(opened);
     assert.equal(boxes.state.focus, call, `world: #${call} did not light it`);
+    assert.equal((await detailsShown(opened))?.heading, call, `world: #${call} did not open its details`);
     assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
     await opened.close();
     await checkViewFragment(browser, worldPicture, errors, where('world'));

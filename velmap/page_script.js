@@ -143,6 +143,7 @@
   var hiddenLinks = Object.create(null);  // the link classes that the legend's switches hide, by name
   var z = 1, tx = 0, ty = 0, area = { x: frame.x, y: frame.y, w: frame.w, h: frame.h }, narrow = false;
   var kept = -1, hovered = -1, moved = false;
+  var lit = [];  // the points a locator's search found
 
   // The levels last used are kept: as many as fit in some 200 MB of arrays.
   var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (16 * nodeCount + 8 * linkCount + 1))));
@@ -305,8 +306,9 @@
     settle();
   }
   function middle() { return [area.x + area.w / 2, area.y + area.h / 2]; }
+  // A zoom past the largest (a fragment's, say) centres at the largest.
   function centreOn(x, y, zoom) {
-    z = zoom;
+    z = Math.min(Math.max(zoom, Math.max(minZoom, Math.min(fitZoom(), 1))), maxZoom);
     var c = middle();
     tx = c[0] - z * x;
     ty = c[1] - z * y;
@@ -344,7 +346,8 @@
     }
 
     var focus = focusPoint(), hotNodes = new Set(), hotLinks = new Set();
-    root.classList.toggle('focus', focus >= 0);
+    root.classList.toggle('focus', focus >= 0 || lit.length > 0);
+    for (var k = 0; k < lit.length; k++) hotNodes.add(data.anc[lit[k]]);
     if (focus >= 0) {
       hotNodes.add(data.anc[focus]);
       for (var k = linkStart[focus]; k < linkStart[focus + 1]; k++) {
@@ -551,8 +554,34 @@
       centreOn(frame.x + (+place[3] - west) * lonScale * perDegree, frame.y + (north - +place[2]) * perDegree, zoom);
       return true;
     }
-    var point = pointOfCall(text);
+    var point = pointOfCall(text), row = rowOfCall(text);
     if (point >= 0) { focusOn(point); return true; }
+    if (row) { showRow(row); return true; }
+    return false;
+  }
+  // Back and Forward, or a fragment typed: the view it names, or the whole
+  // map for none.
+  function followLocation() {
+    kept = -1; lit = []; hovered = -1;
+    closeDetails();
+    if (!readFragment()) { whole(); moved = false; }
+    redraw();
+  }
+
+  // A station not placed: its row of the side panel in view, lit, and its details.
+  function rowOfCall(text) {
+    var row = text === '' ? null : document.getElementById('st-' + text.toUpperCase());
+    return row && row.classList.contains('unplaced') ? row : null;
+  }
+  function showRow(row) {
+    if (narrow) openSide(true);
+    rowDetails(row);
+    row.scrollIntoView({ block: 'nearest' });
+    redraw();
+  }
+  function locatorHas(text) {
+    for (var i = 0, wanted = text.toUpperCase(); i < m; i++)
+      if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) === 0) return true;
     return false;
   }
 
@@ -583,32 +612,48 @@
     redraw();
   }
   // The stations whose locator begins with the text, all in view.
+  // The stations whose locator begins with the text, lit, at a zoom from
+  // which each stands alone (no marker holds it), all in view when they fit.
   function showLocator(text) {
-    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity, count = 0;
+    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity, alone = 0;
+    lit = [];
     for (var i = 0; i < m; i++) {
       if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) !== 0) continue;
-      count++;
+      lit.push(i);
+      alone = Math.max(alone, low[i]);
       x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
     }
-    if (x0 > x1) return 0;
-    var zoom = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1), maxZoom);
-    centreOn((x0 + x1) / 2, (y0 + y1) / 2, zoom * 0.8);
-    return count;
+    if (lit.length === 0) return 0;
+    var fit = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1)) * 0.8;
+    centreOn((x0 + x1) / 2, (y0 + y1) / 2, Math.max(fit, Math.pow(2, alone - below) * 1.0001));
+    return lit.length;
   }
   // What a search found is said in words, for the eye and for a screen
   // reader (the status line is a live region), and not by colour only.
+  // A search is a step in the browser's history: the entry it leaves holds
+  // the view before it, so that Back returns there.
   function find(text) {
-    var point = pointOfCall(text), wanted = String(text).trim();
-    var found = point >= 0, said = '';
+    var point = pointOfCall(text), wanted = String(text).trim(), row = rowOfCall(wanted);
+    var locator = /^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(wanted) && locatorHas(wanted);
+    var found = point >= 0 || row !== null || locator, said = '';
     if (found) {
+      try { history.pushState(null, '', '#' + mapFragment()); } catch (error) { /* a page without a history */ }
+      lit = [];
+      kept = -1;
+    }
+    if (point >= 0) {
       focusOn(point);
       writeFragment('#' + encodeURIComponent(D.call[point]));
       said = D.call[point] + ' found';
-    } else if (/^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(wanted)) {
+    } else if (row !== null) {
+      showRow(row);
+      writeFragment('#' + encodeURIComponent(row.id.slice(3)));
+      said = row.id.slice(3) + ' found, not placed: ' + row.querySelector('.reason').textContent;
+    } else if (locator) {
       var count = showLocator(wanted);
-      found = count > 0;
-      moved = found;
-      if (found) said = count + (count === 1 ? ' station in ' : ' stations in ') + wanted.toUpperCase();
+      closeDetails();
+      moved = true;
+      said = count + (count === 1 ? ' station in ' : ' stations in ') + wanted.toUpperCase();
     }
     search.classList.toggle('not-found', !found);
     search.setAttribute('aria-invalid', String(!found));
@@ -633,6 +678,17 @@
     find(search.value);
   });
   search.addEventListener('input', offerMatches);
+  // Escape empties the field (as it does not in every browser) and what it said.
+  search.addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape' || search.value === '') return;
+    event.preventDefault();
+    search.value = '';
+    searchStatus.textContent = '';
+    search.classList.remove('not-found');
+    searchStatus.classList.remove('not-found');
+    search.removeAttribute('aria-invalid');
+    offerMatches();
+  });
 
   // A pointer's position in the picture's own pixels.
   function pointOf(event) {
@@ -710,7 +766,9 @@
     zoomAt(p[0], p[1], event.shiftKey ? 0.5 : 2);
   });
   document.addEventListener('keydown', function (event) {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
+    // In the search field, keys are its own but Escape, once the field is empty.
+    if (event.ctrlKey || event.metaKey || event.altKey || event.defaultPrevented) return;
+    if (event.target === search && event.key !== 'Escape') return;
     // A station or marker reached by Tab opens as a click opens it.
     var reached = closest(event.target, '#live .station, #live .cluster');
     if (reached && (event.key === 'Enter' || event.key === ' ')) {
@@ -727,7 +785,7 @@
       case 'ArrowRight': panBy(-step, 0); break;
       case 'ArrowUp': panBy(0, step); break;
       case 'ArrowDown': panBy(0, -step); break;
-      case 'Escape': kept = -1; hovered = -1; closeDetails(); redraw(); break;
+      case 'Escape': kept = -1; hovered = -1; lit = []; closeDetails(); redraw(); break;
       default: return;
     }
     event.preventDefault();
@@ -744,6 +802,7 @@
       return;
     }
     var point = pointOfStation(closest(target, '.station'));
+    lit = [];
     letGo = point === kept ? point : -1;
     kept = point === kept ? -1 : point;
     hovered = -1;
@@ -814,14 +873,22 @@
     if (pressHandled || onSide(event)) return;
     pressAt(event.target);
   });
-  window.addEventListener('resize', function () { layOut(); settle(); });
-  window.addEventListener('hashchange', readFragment);
+  // A window of another size keeps the view's middle where it was.
+  window.addEventListener('resize', function () {
+    var c = middle(), x = (c[0] - tx) / z, y = (c[1] - ty) / z;
+    layOut();
+    centreOn(x, y, z);
+  });
+  window.addEventListener('hashchange', followLocation);
+  window.addEventListener('popstate', followLocation);
 
   window.velmapView = {
     zoomAt: zoomAt, whole: whole, panBy: panBy, find: find,
     state: function () {
+      var place = mapFragment().split('/');
       return { zoom: z, x: tx, y: ty, maxZoom: maxZoom, level: levelOf(z), webZoom: Math.log2(worldWidth() / 256),
-               focus: focusPoint() >= 0 ? D.call[focusPoint()] : null };
+               focus: focusPoint() >= 0 ? D.call[focusPoint()] : null, lat: +place[1], lon: +place[2],
+               lit: lit.map(function (point) { return D.call[point]; }) };
     },
     // Where a station shows on the screen: its dot, or the marker it is in.
     screenOf: function (call) {

@@ -621,6 +621,28 @@ async function checkDetails(page, mapFile, where) {
   await settled(page);
 }
 
+// A station not placed is found: its row in the side column's view, lit,
+// with its details.
+async function checkSearchNotPlaced(page, where) {
+  await typeInSearch(page, 'qq6op');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const found = await page.evaluate(() => {
+    const row = document.getElementById('st-QQ6OP').getBoundingClientRect(), side = document.getElementById('side').getBoundingClientRect();
+    return { lit: document.getElementById('st-QQ6OP').classList.contains('hot'),
+             inView: row.top >= side.top && row.bottom <= Math.min(side.bottom, window.innerHeight),
+             said: document.getElementById('search-status').textContent, hash: location.hash };
+  });
+  assert.deepEqual(found, { lit: true, inView: true, said: 'QQ6OP found, not placed: no locator', hash: '#QQ6OP' },
+                   `${where}: the search of QQ6OP, not placed`);
+  assert.equal((await detailsShown(page))?.heading, 'QQ6OP', `${where}: the search did not open QQ6OP's details`);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#search', (field) => field.value), '', `${where}: Escape left the search field full`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: Escape in the empty search field left the details open`);
+}
+
 // The browser kept every rule of the style sheets, at every depth (inside
 // @media too): a rule it cannot parse (a selector it does not know, a brace
 // too many or too few) is dropped whole.
@@ -983,6 +1005,64 @@ async function checkSearch(page, call, where) {
   await page.keyboard.press('Escape');
 }
 
+// The search and the fragment over a world map: a locator's search zooms
+// until each of its stations stands alone, lit; it is a step in the
+// history, which Back undoes; a fragment beyond the largest zoom opens at
+// the largest over its place; a window of another size keeps the middle.
+async function checkSearchAndLinks(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const place = await busiestPlace(page);
+  await typeInSearch(page, place.square.toLowerCase());
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const found = await page.evaluate(() => {
+    const state = window.velmapView.state();
+    return { lit: state.lit, alone: state.lit.filter((call) => window.velmapView.screenOf(call).alone).length,
+             hot: document.querySelectorAll('#live .station.hot').length,
+             said: document.getElementById('search-status').textContent };
+  });
+  assert.ok(found.lit.length === place.count && found.alone === found.lit.length && found.hot > 0,
+            `${where}: the search of ${place.square} (${place.count} stations) lit ${found.lit.length}, ` +
+            `${found.alone} of them alone, ${found.hot} drawn lit`);
+  assert.equal(found.said, `${place.count} stations in ${place.square}`, `${where}: the locator search's status line`);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#search', (field) => field.value), '', `${where}: Escape left the search field full`);
+
+  await goTo(page, `#map=5/${place.lat}/${place.lon}`);
+  const before = await page.evaluate(() => window.velmapView.state());
+  const call = await page.evaluate(() => window.velmapData.call[77]);
+  await typeInSearch(page, call);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal((await page.evaluate(() => window.velmapView.state())).focus, call, `${where}: the search did not find ${call}`);
+  await page.goBack();
+  await settled(page);
+  await settled(page);
+  const back = await page.evaluate(() => ({ state: window.velmapView.state(), hash: location.hash,
+                                             details: !document.getElementById('details').hidden }));
+  assert.ok(Math.abs(back.state.zoom / before.zoom - 1) < 1e-6 && Math.abs(back.state.lat - before.lat) < 1e-4 &&
+            Math.abs(back.state.lon - before.lon) < 1e-4 && back.state.focus === null && !back.details,
+            `${where}: Back after the search of ${call} went to ${back.hash} ${JSON.stringify(back.state)}, not the view before`);
+
+  for (const [width, height] of [[1000, 700], [1400, 1000]]) {
+    const was = await page.evaluate(() => window.velmapView.state());
+    await page.setViewport({ width, height });
+    await settled(page);
+    const now = await page.evaluate(() => window.velmapView.state());
+    assert.ok(Math.abs(now.lat - was.lat) < 1e-3 && Math.abs(now.lon - was.lon) < 1e-3 && now.zoom === was.zoom,
+              `${where}: resized to ${width}x${height}, the view's middle moved from ${was.lat}/${was.lon} to ${now.lat}/${now.lon}`);
+  }
+  await page.close();
+
+  const beyond = (await open(browser, file, errors, { hash: `#map=30/${place.lat}/${place.lon}` })).page;
+  const opened = await beyond.evaluate(() => ({ state: window.velmapView.state(), dots: document.querySelectorAll('#live .station').length,
+                                                 scale: document.querySelector('#scale text').textContent }));
+  assert.ok(opened.state.zoom === opened.state.maxZoom && Math.abs(opened.state.lat - place.lat) < 1e-3 &&
+            Math.abs(opened.state.lon - place.lon) < 1e-3 && opened.dots > 0,
+            `${where}: #map=30/${place.lat}/${place.lon} opened ${JSON.stringify(opened)}`);
+  await beyond.close();
+}
+
 // Markup in the fragment or the search field stays text.
 async function checkInjection(browser, file, errors, where) {
   const markup = '<img src=x onerror="window.pwned=1">';
@@ -1184,6 +1264,7 @@ async function runTests(pictures, browser, errors, engine) {
     await checkScaleAndPlace(page, where('example'));
     await checkHoverTexts(page, example, where('example'));
     await checkDetails(page, exampleMap, where('example'));
+    await checkSearchNotPlaced(page, where('example'));
     const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
     assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
               `example: the fault list shows the skipped lines ${skipped}`);
@@ -1258,6 +1339,7 @@ async function runTests(pictures, browser, errors, engine) {
     await checkViewFragment(browser, worldPicture, errors, where('world'));
     await checkKeyboard(browser, worldPicture, errors, where('world'));
     await checkInjection(browser, worldPicture, errors, where('world'));
+    await checkSearchAndLinks(browser, worldPicture, errors, where('world'));
     if (engine === 'chromium') await checkPhone(browser, worldPicture, errors, where('world on a phone'));
   }
   await checkPanelScroll(browser, unplacedPicture, errors, where('251 stations not placed'));

@@ -89,6 +89,7 @@ void AppendFaultList(std::string& html, const NetworkModel& network, const Pictu
 // The stations that are not placed, a row each: the lines to the side panel
 // end at the row's dot.
 void AppendNotPlaced(std::string& html, const NetworkModel& network, const PictureLayout& layout) {
+  if (CountNetwork(network).NotPlaced == 0) return;
   html +=
       "<section aria-labelledby=\"panel-heading\"><h2 class=\"panel-heading\" id=\"panel-heading\">Not "
       "placed</h2><ul class=\"stations panel\">\n";

@@ -33,6 +33,18 @@ void AppendLegend(std::string& svg, const PictureLayout& layout) {
   svg += "</g>\n";
 }
 
+// A row's text cut to what the side column's width holds, with an ellipsis:
+// a picture has no scrolling to show the rest.
+std::string FittingRow(const std::string& utf8) {
+  constexpr std::size_t kMostCharacters = 40;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) continue;  // inside a character
+    if (++characters > kMostCharacters) return utf8.substr(0, at) + "\xe2\x80\xa6";
+  }
+  return utf8;
+}
+
 // The first rows of the faults as the layout leaves room for: the skipped
 // lines with velcheck's messages, then the faulty links; the web page lists
 // them all.
@@ -48,7 +60,8 @@ void AppendFaults(std::string& svg, const NetworkModel& network, const PictureLa
   const std::size_t shown = rows.size() <= layout.FaultRows ? rows.size() : layout.FaultRows - 1;
   double y = layout.Faults.Y + 11;
   for (std::size_t row = 0; row < shown; ++row)
-    AppendSvgText(svg, {layout.Faults.X, y += kPanelRowHeight}, row < skipped.size() ? "skipped" : "fault", rows[row]);
+    AppendSvgText(svg, {layout.Faults.X, y += kPanelRowHeight}, row < skipped.size() ? "skipped" : "fault",
+                  FittingRow(rows[row]));
   if (shown < rows.size())
     AppendSvgText(svg, {layout.Faults.X, y + kPanelRowHeight}, "skipped",
                   "and " + FormatNumber(static_cast<std::int64_t>(rows.size() - shown)) + " more");

@@ -1407,7 +1407,8 @@ async function benchmark(pictures, browser, errors) {
 }
 
 // The opening view of a world-spread 10,000-station map, the same map
-// zoomed in over its busiest place, and on a phone.
+// zoomed in over its busiest place, and on a phone a station of that place
+// with its details.
 async function takeScreenshots(opts, scratch, browser, errors) {
   const map = path.join(scratch, 'world10000.txt');
   execFileSync(opts['make-map'], ['10000', map, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
@@ -1423,7 +1424,12 @@ async function takeScreenshots(opts, scratch, browser, errors) {
   await page.screenshot({ path: zoomed });
   await page.close();
   const phone = (await open(browser, picture, errors, { width: 390, height: 844, phone: true })).page;
-  await goTo(phone, `#map=5/${place.lat}/${place.lon}`);
+  // A station of the busiest square, found by its fragment: lit, with its details.
+  const station = await phone.evaluate((square) => {
+    const d = window.velmapData;
+    return d.call.find((call, i) => window.velmapView.stationText(i).includes('\nlocator ' + square));
+  }, place.square);
+  await goTo(phone, '#' + station);
   const onPhone = path.join(opts.screenshots, 'velmap-phone.png');
   await phone.screenshot({ path: onPhone });
   console.log(opening + '\n' + zoomed + '\n' + onPhone);

@@ -71,7 +71,8 @@
   function stationText(s) {
     var note = notes.get(s);
     return D.call[s] + '\nlocator ' + locators.get(s) + '\ntype ' + D.stationClasses[D.sc[s]].slice(1) + '\n' +
-           frequencies.get(s) + '\n' + radii.get(s) +
+           (frequencies.get(s) === '' ? 'no frequency' : frequencies.get(s) + ' MHz') + '\n' +
+           (radii.get(s) === '' ? 'no coverage radius' : 'radius ' + radii.get(s) + ' km') +
            (note ? '\n' + note : '') + '\nline ' + D.line[s];
   }
   function markName(number) {

@@ -32,14 +32,12 @@ std::string Callsign(const MapStation& station) { return std::string(station.Rec
 
 std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("mark ") + mark; }
 
-std::string FrequencyText(const MapStation& station) {
-  if (station.Record->Frequency == 0) return "no frequency";
-  return Written(station.Written.Frequency, Megahertz(station.Record->Frequency)) + " MHz";
+std::string WrittenFrequency(const MapStation& station) {
+  return station.Record->Frequency == 0 ? "" : Written(station.Written.Frequency, Megahertz(station.Record->Frequency));
 }
 
-std::string RadiusText(const MapStation& station) {
-  if (station.Record->Radius == 0) return "no coverage radius";
-  return "radius " + Written(station.Written.Radius, FormatNumber(station.Record->Radius)) + " km";
+std::string WrittenRadius(const MapStation& station) {
+  return station.Record->Radius == 0 ? "" : Written(station.Written.Radius, FormatNumber(station.Record->Radius));
 }
 
 std::string DescribeStation(const MapStation& station) {
@@ -56,9 +54,11 @@ std::string DescribeStation(const MapStation& station) {
   text += "\ntype ";
   text += FormatNumber(record.StationType);
   text += "\n";
-  text += FrequencyText(station);
+  const std::string frequency = WrittenFrequency(station);
+  text += frequency.empty() ? "no frequency" : frequency + " MHz";
   text += "\n";
-  text += RadiusText(station);
+  const std::string radius = WrittenRadius(station);
+  text += radius.empty() ? "no coverage radius" : "radius " + radius + " km";
   if (!record.Comment.empty()) {
     text += "\n";
     text += Utf8FromCodePage(record.Comment);

@@ -12,10 +12,10 @@
 // that it has none.
 std::string DescribeStation(const MapStation& station);
 
-// "145.2875 MHz" or "no frequency", and "radius 12.5 km" or "no coverage
-// radius", for a station with a line: as the line writes the numbers.
-std::string FrequencyText(const MapStation& station);
-std::string RadiusText(const MapStation& station);
+// A station's frequency in MHz and its coverage radius in km as its line
+// writes them ("145.2875", "12.5"); empty for none (a zero or an empty field).
+std::string WrittenFrequency(const MapStation& station);
+std::string WrittenRadius(const MapStation& station);
 
 // Both callsigns and their marks, the judgement and the great-circle distance
 // between the two squares.

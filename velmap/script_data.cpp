@@ -175,8 +175,8 @@ void AppendScriptData(std::string& out, const NetworkModel& network, const Pictu
   // station on the map has its line and a valid locator.
   const auto record = [&](std::size_t s) -> const StationRecord& { return *network.Stations[s].Record; };
   data.Joined("loc", points, [&](std::size_t s) { return Utf8FromCodePage(record(s).Locator.View()); });
-  data.Joined("freq", points, [&](std::size_t s) { return FrequencyText(network.Stations[s]); });
-  data.Joined("radius", points, [&](std::size_t s) { return RadiusText(network.Stations[s]); });
+  data.Joined("freq", points, [&](std::size_t s) { return WrittenFrequency(network.Stations[s]); });
+  data.Joined("radius", points, [&](std::size_t s) { return WrittenRadius(network.Stations[s]); });
   data.Joined("note", points, [&](std::size_t s) { return Utf8FromCodePage(record(s).Comment); });
   data.Numbers("line", points, [&](std::size_t s) { return record(s).LineNo; });
   // The details of what the script has no data for of its own: a point's

@@ -299,8 +299,8 @@ TEST(VelmapPicture, EveryPictureShowsTheNumbersAsWritten) {
     std::vector<std::string> Written;
   } cases[] = {
       {"map.html",
-       {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>", "\"145.2875 MHz\x7f\"",
-        "\"radius 12.5 km\x7f\""}},
+       {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>",
+        "\"freq\":\"145.2875\x7f\"", "\"radius\":\"12.5\x7f\""}},
       {"map.svg", {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>"}},
       {"map.dot", {"tooltip=\"QQ1AA\\nlocator JO31AA\\ntype 1\\n145.2875 MHz\\nradius 12.5 km\\nline 1\""}},
   };

@@ -76,6 +76,13 @@ async function open(browser, file, errors, { width = 1400, height = 1000, hash =
     if (message.type() === 'error') errors.push(`${path.basename(file)}: console: ${message.text()}`);
   });
   page.on('dialog', (dialog) => { errors.push(`${path.basename(file)}: a dialog: ${dialog.message()}`); dialog.dismiss(); });
+  // The page is one offline file: it asks for nothing but itself (and the
+  // test's own axe-core).
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith('file://' + file) && !url.startsWith('data:') && !url.endsWith('/axe.min.js'))
+      errors.push(`${path.basename(file)}: a request for ${url}`);
+  });
   // A phone: its screen in CSS pixels, mobile emulation (which lays out a
   // page that does not ask for the device's width 980 pixels wide) and touch.
   await page.setViewport({ width, height, isMobile: phone, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
@@ -1128,6 +1135,7 @@ async function checkPhone(browser, file, errors, where) {
     .filter((box) => box.width < 24 || box.height < 24)
     .map((box) => `${box.name} ${box.width}x${box.height}`));
   assert.deepEqual(small, [], `${where}: touch targets under 24 pixels`);
+  await checkAccessibility(page, `${where}, the side panel open`);
   await page.touchscreen.tap(side.x, side.y);
   await settled(page);
   await page.evaluate(() => window.velmapView.zoomAt(195, 450, 16));

@@ -9,14 +9,17 @@
  * Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
  * a double-click zooms in (with Shift out), the buttons and the keys + - 0
  * and the arrows do the same, and 0 or the house button shows the whole map;
- * Escape lets go of a clicked station; clicking a marker zooms in until it
- * opens. The map fills the window; on a narrow one the legend and the
- * side panel open over the map from their button.
+ * clicking a marker zooms in until it opens. A click, a tap or Enter on a
+ * station (or a row of the stations not placed) keeps it lit and opens its
+ * details; Escape or a click on the empty map closes them. The map fills
+ * the window; on a narrow one the legend and the side panel open over the
+ * map from their button.
  *
  * The URL's fragment is the view: #map=ZOOM/LAT/LON (ZOOM as in web maps,
  * the world 256 * 2^ZOOM pixels wide) or #CALLSIGN; the search field finds a
- * callsign (a prefix offers matches) or the stations of a locator. Neither
- * the fragment nor the search text is ever written into the page but as an
+ * callsign (a prefix offers matches), a station not placed or the stations
+ * of a locator, each search a step in the browser's history. Neither the
+ * fragment nor the search text is ever written into the page but as an
  * input's value or a text node.
  */
 (function () {

@@ -6,10 +6,11 @@
 // crowded square's marker opens when clicked; the lines to the side panel
 // follow the map; clicking a station lights its links; a legend switch hides
 // its type; the buttons, keys and dragging move the view; and the page
-// reports no script error. Mobile and touch emulation, a colour scheme's and
-// print's emulation and printing to PDF are Chromium's in Puppeteer: the
-// phone's checks (the narrow layout, taps, one finger's pan and a pinch), the
-// dark page and the printed one run in Chromium only; Puppeteer gives
+// reports no script error. Mobile and touch emulation, print's emulation and
+// printing to PDF are Chromium's in Puppeteer: the phone's checks (the narrow
+// layout, taps, one finger's pan and a pinch) and the printed page run in
+// Chromium only; Firefox shows the dark page in a second browser whose
+// preference asks for the dark colour scheme. Puppeteer gives
 // Firefox a double-click as one click, so there the wheel zooms into a
 // square instead.
 //
@@ -54,13 +55,16 @@ function options(argv) {
 
 // Debian's Chromium over the DevTools protocol, or Firefox ESR over
 // WebDriver BiDi; each with its own profile and HOME in the scratch folder.
-async function launch(puppeteer, scratch, engine = 'chromium') {
+async function launch(puppeteer, scratch, engine = 'chromium', dark = false) {
   const program = engine === 'firefox' ? 'firefox-esr' : 'chromium';
   const executablePath = execSync(`command -v ${program}`, { shell: '/bin/sh', encoding: 'utf8' }).trim();
   const profile = fs.mkdtempSync(path.join(scratch, `profile-${engine}-`));
   const common = { executablePath, headless: true, userDataDir: profile, env: { ...process.env, HOME: scratch },
                    protocolTimeout: 120000 };
-  if (engine === 'firefox') return puppeteer.launch({ ...common, browser: 'firefox' });
+  if (engine === 'firefox') {
+    const extraPrefsFirefox = dark ? { 'layout.css.prefers-color-scheme.content-override': 0 } : {};
+    return puppeteer.launch({ ...common, browser: 'firefox', extraPrefsFirefox });
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--hide-scrollbars'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -496,25 +500,22 @@ function luminance(colour) {
 
 // A dark colour scheme gives a dark page with light texts, its map dark too,
 // and no violation for axe-core; the base map is credited in either.
-async function checkDarkMode(page, where) {
-  const colours = () => page.evaluate(() => ({
+// `darkPage` is the page opened in a dark colour scheme.
+async function checkDarkMode(page, darkPage, where) {
+  const colours = (shown) => shown.evaluate(() => ({
     page: getComputedStyle(document.body).backgroundColor, heading: getComputedStyle(document.querySelector('.heading')).color,
     sea: getComputedStyle(document.querySelector('.sea')).fill,
     label: getComputedStyle(document.querySelector('#labels text')).fill,
     credit: [...document.querySelectorAll('.credit')].filter((e) => e.getClientRects().length).map((e) => e.textContent),
   }));
-  const light = await colours();
-  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
-  await settled(page);
-  const dark = await colours();
+  const light = await colours(page);
+  const dark = await colours(darkPage);
   assert.ok(luminance(light.page) > 0.8 && luminance(light.heading) < 0.1, `${where}: the light page ${JSON.stringify(light)}`);
   assert.ok(luminance(dark.page) < 0.05 && luminance(dark.heading) > 0.6 && luminance(dark.sea) < 0.1 &&
             luminance(dark.label) > 0.6, `${where}: the dark page ${JSON.stringify(dark)}`);
   assert.deepEqual([light.credit, dark.credit], [['Base map: Natural Earth'], ['Base map: Natural Earth']],
                    `${where}: the base map's credit`);
-  await checkAccessibility(page, `${where}, dark`);
-  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
-  await settled(page);
+  await checkAccessibility(darkPage, `${where}, dark`);
 }
 
 // Printed, the page is one page of the heading, the map and the legend,
@@ -1247,7 +1248,8 @@ function drawPictures(opts, scratch) {
 
 // Mobile and touch emulation, and the DevTools protocol's touch events,
 // are Chromium's: the phone's checks run in Chromium only.
-async function runTests(pictures, browser, errors, engine) {
+// `openDark(file)` opens a page in a dark colour scheme: { page, close }.
+async function runTests(pictures, browser, errors, engine, openDark) {
   const { example, exampleMap, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
   const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
@@ -1256,10 +1258,10 @@ async function runTests(pictures, browser, errors, engine) {
     await checkPageStructure(page, where('example'));
     await checkAccessibility(page, where('example'));
     await checkSwitchStates(page, where('example'));
-    if (engine === 'chromium') {
-      await checkDarkMode(page, where('example'));
-      await checkPrint(page, where('example'));
-    }
+    const dark = await openDark(example);
+    await checkDarkMode(page, dark.page, where('example'));
+    await dark.close();
+    if (engine === 'chromium') await checkPrint(page, where('example'));
     await checkStyleRules(page, where('example'));
     await checkZoomingIn(page, 'example', true);
     await checkPanelLinks(page, where('example'));
@@ -1456,10 +1458,21 @@ async function main() {
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
     else {
       const pictures = drawPictures(opts, scratch);
-      await runTests(pictures, browser, errors, 'chromium');
+      const chromium = browser;
+      await runTests(pictures, browser, errors, 'chromium', async (file) => {
+        const { page } = await open(chromium, file, errors);
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+        await settled(page);
+        return { page, close: () => page.close() };
+      });
       await browser.close();
       browser = await launch(puppeteer, scratch, 'firefox');
-      await runTests(pictures, browser, errors, 'firefox');
+      // Firefox takes its colour scheme from a preference, for the whole browser.
+      await runTests(pictures, browser, errors, 'firefox', async (file) => {
+        const dark = await launch(puppeteer, scratch, 'firefox', true);
+        const { page } = await open(dark, file, errors);
+        return { page, close: () => dark.close() };
+      });
     }
   } finally {
     await browser.close();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build (with --tests the test
 # suite, with --browser the headless browser of scripts/screenshot.sh) needs
-# and this machine lacks; for the browser tests also puppeteer-core, from the
-# npm registry at the version that tests/browser/package-lock.json pins, into
-# tests/browser/node_modules (never a browser of its own: Debian's Chromium
-# is the one driven), for the language server's tests the protocol library
+# and this machine lacks; for the browser tests also puppeteer-core and
+# axe-core, from the npm registry at the versions that
+# tests/browser/package-lock.json pins, into tests/browser/node_modules (never
+# a browser of their own: Debian's Chromium and Firefox ESR are the ones
+# driven), for the language server's tests the protocol library
 # that tests/lsp/package-lock.json pins, into tests/lsp/node_modules, and for
 # the editor packages' tests VS Code's grammar engine that
 # tests/editors/package-lock.json pins, into tests/editors/node_modules, and
@@ -87,6 +88,7 @@ if [[ "${1:-}" == --tests ]]; then
 fi
 if [[ "${1:-}" == --tests || "${1:-}" == --browser ]]; then
   command -v chromium >/dev/null || packages+=(chromium)
+  command -v firefox-esr >/dev/null || packages+=(firefox-esr)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
   # The world-spread test maps place their stations about the tz database's cities.
@@ -103,8 +105,10 @@ if ((${#packages[@]} > 0)); then
 fi
 
 browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
-if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) && ! -f $browser_tests/node_modules/puppeteer-core/package.json ]]; then
-  echo "Installing puppeteer-core into $browser_tests/node_modules"
+if [[ ( "${1:-}" == --tests || "${1:-}" == --browser ) &&
+      ( ! -f $browser_tests/node_modules/puppeteer-core/package.json ||
+        ! -f $browser_tests/node_modules/axe-core/axe.min.js ) ]]; then
+  echo "Installing puppeteer-core and axe-core into $browser_tests/node_modules"
   # Node trusts only its own certificates; the system's are added, as apt and
   # git use them (a network that reaches the registry through its own
   # authority, say).

@@ -6,7 +6,7 @@ std::string DefaultPictureName(std::string_view mapName) {
   const std::size_t dot = mapName.rfind('.');
   // A name that only begins with a '.' has no extension.
   const bool hasExtension = dot != std::string_view::npos && dot > nameStart;
-  return std::string(mapName.substr(0, hasExtension ? dot : mapName.size())) + ".svg";
+  return std::string(mapName.substr(0, hasExtension ? dot : mapName.size())) + ".html";
 }
 
 namespace {
@@ -24,9 +24,10 @@ bool EndsWithInAnyCase(std::string_view name, std::string_view lowerEnd) {
 }  // namespace
 
 PictureKind PictureKindOf(std::string_view pictureName) {
+  if (EndsWithInAnyCase(pictureName, ".svg")) return PictureKind::Svg;
   if (EndsWithInAnyCase(pictureName, ".dot")) return PictureKind::Dot;
   if (EndsWithInAnyCase(pictureName, ".geojson")) return PictureKind::GeoJson;
   if (EndsWithInAnyCase(pictureName, ".kml")) return PictureKind::Kml;
   if (EndsWithInAnyCase(pictureName, ".gpkg")) return PictureKind::GeoPackage;
-  return PictureKind::Svg;
+  return PictureKind::Page;
 }

@@ -3,12 +3,13 @@
 #include <string>
 #include <string_view>
 
-// The map file's name with its extension replaced by ".svg" (or ".svg"
+// The map file's name with its extension replaced by ".html" (or ".html"
 // added when it has none), in the map file's folder.
 std::string DefaultPictureName(std::string_view mapName);
 
 enum class PictureKind {
-  Svg,         // a picture for a web browser: any name not listed below
+  Page,        // a web page: ".html", and any name not listed below
+  Svg,         // ".svg": a static picture of the page's opening view
   Dot,         // ".dot": a graph for Graphviz
   GeoJson,     // ".geojson": features for maps and GIS
   Kml,         // ".kml": placemarks for maps and GIS

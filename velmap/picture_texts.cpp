@@ -9,7 +9,7 @@
 
 namespace {
 
-// A frequency stored in thousandths of a MHz, with its three decimals.
+// A frequency stored in thousandths of a MHz, in MHz with three decimals.
 std::string Megahertz(std::int32_t thousandths) {
   const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(thousandths));
   std::string decimals = FormatNumber(magnitude % 1000, 3);
@@ -17,7 +17,13 @@ std::string Megahertz(std::int32_t thousandths) {
     if (c == ' ') c = '0';
   std::string text = thousandths < 0 ? "-" : "";
   text += FormatNumber(magnitude / 1000);
-  return text += "." + decimals + " MHz";
+  return text += "." + decimals;
+}
+
+// A number as the line writes it; a network built without the lines' texts
+// has only the record's, in its units.
+std::string Written(std::string_view written, const std::string& fromRecord) {
+  return written.empty() ? fromRecord : std::string(written);
 }
 
 std::string Callsign(const MapStation& station) { return std::string(station.Record->Callsign.View()); }
@@ -25,6 +31,14 @@ std::string Callsign(const MapStation& station) { return std::string(station.Rec
 }  // namespace
 
 std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("mark ") + mark; }
+
+std::string WrittenFrequency(const MapStation& station) {
+  return station.Record->Frequency == 0 ? "" : Written(station.Written.Frequency, Megahertz(station.Record->Frequency));
+}
+
+std::string WrittenRadius(const MapStation& station) {
+  return station.Record->Radius == 0 ? "" : Written(station.Written.Radius, FormatNumber(station.Record->Radius));
+}
 
 std::string DescribeStation(const MapStation& station) {
   const StationRecord& record = *station.Record;
@@ -40,9 +54,11 @@ std::string DescribeStation(const MapStation& station) {
   text += "\ntype ";
   text += FormatNumber(record.StationType);
   text += "\n";
-  text += record.Frequency == 0 ? std::string("no frequency") : Megahertz(record.Frequency);
+  const std::string frequency = WrittenFrequency(station);
+  text += frequency.empty() ? "no frequency" : frequency + " MHz";
   text += "\n";
-  text += record.Radius == 0 ? std::string("no coverage radius") : "radius " + FormatNumber(record.Radius) + " km";
+  const std::string radius = WrittenRadius(station);
+  text += radius.empty() ? "no coverage radius" : "radius " + radius + " km";
   if (!record.Comment.empty()) {
     text += "\n";
     text += Utf8FromCodePage(record.Comment);
@@ -90,4 +106,12 @@ std::string DescribeLink(const NetworkModel& network, const MapLink& link) {
     text += "\ndistance unknown";
   }
   return text;
+}
+
+std::string LinkSummary(const NetworkModel& network, const MapLink& link) {
+  const std::string text = DescribeLink(network, link);
+  const std::size_t first = text.find('\n');
+  const std::size_t second = text.find('\n', first + 1);
+  const std::size_t third = text.find('\n', second + 1);
+  return text.substr(0, first) + ": " + text.substr(second + 1, third - second - 1);
 }

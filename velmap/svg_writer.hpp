@@ -1,5 +1,7 @@
 #pragma once
-// The network as a self-contained SVG file.
+// The network as a static SVG picture of the web page's opening view, for
+// documents and print: the map, the legend, the faults and the stations that
+// are not placed, without a script.
 #include <string>
 #include <string_view>
 #include <vector>

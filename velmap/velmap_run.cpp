@@ -12,6 +12,7 @@
 #include "kml_writer.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
+#include "page_writer.hpp"
 #include "picture_layout.hpp"
 #include "picture_name.hpp"
 #include "program_info.hpp"
@@ -95,8 +96,10 @@ int RunVelmap(int argc, char** argv) {
     if (!(through ? WriteGeoPackageInOrder(network, toFile) : WriteGeoPackage(network, writer.Fd))) FailWriting(writer);
   } else if (kind == PictureKind::Dot) {
     toFile(NetworkDot(network, LayOutPicture(network)));
-  } else {
+  } else if (kind == PictureKind::Svg) {
     toFile(NetworkSvg(network, LayOutPicture(network, reading.Faults.size()), mapName, reading.Faults));
+  } else {
+    toFile(NetworkPage(network, LayOutPicture(network, reading.Faults.size()), mapName, reading.Faults));
   }
   if (through)
     CloseText(throughWriter);

@@ -1,19 +1,26 @@
-// Opens velmap's pictures in the system's headless Chromium and checks what a
-// user sees: the callsigns shown never overlap one another, the title, the
-// legend, the controls or the side panel, and stay inside the map, at the
-// opening view and zoomed in; zoomed into one locator square, all its
-// callsigns show; a crowded square's marker opens when clicked; the lines to
-// the side panel follow the map; clicking a station lights its links; a
-// legend switch hides its type; the buttons, keys and dragging move the view;
-// and the page reports no script error.
+// Opens velmap's web pages in the system's headless Chromium and in Firefox
+// ESR, and checks what a user sees: the page as the HTML parser built it;
+// the callsigns shown never overlap one another, the title, the legend, the
+// controls or the side panel, and stay inside the map, at the opening view
+// and zoomed in; zoomed into one locator square, all its callsigns show; a
+// crowded square's marker opens when clicked; the lines to the side panel
+// follow the map; clicking a station lights its links; a legend switch hides
+// its type; the buttons, keys and dragging move the view; and the page
+// reports no script error. Mobile and touch emulation, print's emulation and
+// printing to PDF are Chromium's in Puppeteer: the phone's checks (the narrow
+// layout, taps, one finger's pan and a pinch) and the printed page run in
+// Chromium only; Firefox shows the dark page in a second browser whose
+// preference asks for the dark colour scheme. Puppeteer gives
+// Firefox a double-click as one click, so there the wheel zooms into a
+// square instead.
 //
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
-//   node velmap_browser_test.js --open-time PICTURE.svg [PICTURE.svg ...]
+//   node velmap_browser_test.js --open-time PAGE.html [PAGE.html ...]
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --screenshots FOLDER
-//   node velmap_browser_test.js --benchmark PICTURE.svg [PICTURE.svg ...]
+//   node velmap_browser_test.js --benchmark PAGE.html [PAGE.html ...]
 //
-// --benchmark opens each picture in a 1400x1000 window and prints, on one
-// line a picture, the time to the first frame the script has drawn, the
+// --benchmark opens each page in Chromium in a 1400x1000 window and prints,
+// on one line a page, the time to the first frame the script has drawn, the
 // median and the slowest of 40 wheel steps (from the event to the frame that
 // shows it, over the busiest place, 20 in and 20 out), the script's heap and
 // the memory of the page's renderer and of all the browser's processes.
@@ -46,16 +53,22 @@ function options(argv) {
   return found;
 }
 
-async function launch(puppeteer, scratch) {
-  const executablePath = execSync('command -v chromium', { shell: '/bin/sh', encoding: 'utf8' }).trim();
+// Debian's Chromium over the DevTools protocol, or Firefox ESR over
+// WebDriver BiDi; each with its own profile and HOME in the scratch folder.
+async function launch(puppeteer, scratch, engine = 'chromium', dark = false) {
+  const program = engine === 'firefox' ? 'firefox-esr' : 'chromium';
+  const executablePath = execSync(`command -v ${program}`, { shell: '/bin/sh', encoding: 'utf8' }).trim();
+  const profile = fs.mkdtempSync(path.join(scratch, `profile-${engine}-`));
+  const common = { executablePath, headless: true, userDataDir: profile, env: { ...process.env, HOME: scratch },
+                   protocolTimeout: 120000 };
+  if (engine === 'firefox') {
+    const extraPrefsFirefox = dark ? { 'layout.css.prefers-color-scheme.content-override': 0 } : {};
+    return puppeteer.launch({ ...common, browser: 'firefox', extraPrefsFirefox });
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--hide-scrollbars'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
-  return puppeteer.launch({
-    executablePath, headless: true, args, userDataDir: profile,
-    env: { ...process.env, HOME: scratch }, protocolTimeout: 120000,
-  });
+  return puppeteer.launch({ ...common, args });
 }
 
 // Opens the picture in a window of the given size (a desktop's unless told),
@@ -67,13 +80,24 @@ async function open(browser, file, errors, { width = 1400, height = 1000, hash =
     if (message.type() === 'error') errors.push(`${path.basename(file)}: console: ${message.text()}`);
   });
   page.on('dialog', (dialog) => { errors.push(`${path.basename(file)}: a dialog: ${dialog.message()}`); dialog.dismiss(); });
-  // A phone's screen as its CSS pixels; mobile emulation would lay the
-  // document out 980 pixels wide, which an SVG file cannot ask otherwise.
-  await page.setViewport({ width, height, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
+  // The page is one offline file: it asks for nothing but itself (and the
+  // test's own axe-core).
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith('file://' + file) && !url.startsWith('data:') && !url.endsWith('/axe.min.js'))
+      errors.push(`${path.basename(file)}: a request for ${url}`);
+  });
+  // A phone: its screen in CSS pixels, mobile emulation (which lays out a
+  // page that does not ask for the device's width 980 pixels wide) and touch.
+  await page.setViewport({ width, height, isMobile: phone, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1 });
   const started = Date.now();
   await page.goto('file://' + file + hash, { waitUntil: 'load', timeout: 120000 });
   await settled(page);
   return { page, seconds: (Date.now() - started) / 1000 };
+}
+
+function pause(milliseconds) {
+  return new Promise((done) => setTimeout(done, milliseconds));
 }
 
 // Waits until the script has drawn what the last input asked for.
@@ -94,13 +118,27 @@ function collectBoxes(page) {
       return { name, x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2, r: (r.right - r.left) / 2 };
     };
     const shown = (element) => getComputedStyle(element).display !== 'none' && element.getClientRects().length > 0;
+    // A callsign's box is its glyphs' ink, measured in its own font: the
+    // browsers' boxes of a text differ (Firefox's holds the font's whole
+    // line height and the halo's stroke).
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.textAlign = 'center';
+    const origin = document.getElementById('map').getBoundingClientRect();
+    const ink = (text) => {
+      const style = getComputedStyle(text);
+      measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const m = measure.measureText(text.textContent);
+      const x = origin.left + +text.getAttribute('x'), y = origin.top + +text.getAttribute('y');
+      return { left: x - m.actualBoundingBoxLeft, right: x + m.actualBoundingBoxRight,
+               top: y - m.actualBoundingBoxAscent, bottom: y + m.actualBoundingBoxDescent };
+    };
     const labels = [...document.querySelectorAll('#labels text')].filter(shown)
-      .map((text) => ({ call: text.textContent, ...box(text) }));
+      .map((text) => ({ call: text.textContent, ...ink(text) }));
     const markers = [...document.querySelectorAll('#live .cluster')].filter(shown)
       .map((g) => circle(g.querySelector('circle'), 'marker ' + g.querySelector('text').textContent));
     const dots = [...document.querySelectorAll('#live .station')].filter(shown)
       .map((g) => circle(g.querySelector('circle'), g.querySelector('title').textContent.split('\n')[0]));
-    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '#search-box', '.panel-heading', '.stations.panel']
+    const keepOff = ['.heading', '.subheading', '.legend', '#controls', '#search-form', '.panel-heading', '.stations.panel']
       .flatMap((selector) => [...document.querySelectorAll(selector)])
       .filter(shown)
       .map((element) => ({ name: element.getAttribute('class') || element.id, ...box(element) }));
@@ -129,7 +167,8 @@ function checkLabels(boxes, where) {
       assert.ok(!overlap(a, sorted[j]), `${where}: labels ${a.call} and ${sorted[j].call} overlap`);
     for (const part of keepOff) assert.ok(!overlap(a, part), `${where}: label ${a.call} covers ${part.name}`);
     assert.ok(a.left >= map.left - kSlack && a.right <= map.right + kSlack && a.top >= map.top - kSlack &&
-              a.bottom <= map.bottom + kSlack, `${where}: label ${a.call} leaves the map`);
+              a.bottom <= map.bottom + kSlack,
+              `${where}: label ${a.call} leaves the map (${JSON.stringify(a)} in ${JSON.stringify(map)})`);
   }
   const circles = [...markers, ...dots].sort((a, b) => a.x - b.x);
   for (let i = 0; i < circles.length; i++) {
@@ -196,9 +235,9 @@ async function checkZoomingIn(page, where, labelledAtOpening) {
   assert.ok(boxes.labels.length > 0, `${where}: no callsign zoomed in`);
 }
 
-// Zoomed in by double-clicks on a square's station as far as the map goes:
-// every callsign of that square shows.
-async function checkOneSquare(page, where) {
+// Zoomed in by double-clicks on a square's station (by the wheel in
+// Firefox) as far as the map goes: every callsign of that square shows.
+async function checkOneSquare(page, where, engine) {
   const square = await page.evaluate(() => {
     const data = window.velmapData, bySquare = {};
     data.x.forEach((x, i) => {
@@ -224,11 +263,13 @@ async function checkOneSquare(page, where) {
     const state = await page.evaluate(() => window.velmapView.state());
     if (state.zoom >= state.maxZoom) break;
     const dot = await dotOf(page, square.calls[0]);
-    await page.mouse.click(dot.x, dot.y, { clickCount: 2 });
+    // Puppeteer sends Firefox a double-click as one click: the wheel zooms there.
+    if (engine === 'firefox') await wheelAt(page, dot, -300);
+    else await page.mouse.click(dot.x, dot.y, { clickCount: 2 });
     await settled(page);
   }
   const boxes = await collectBoxes(page);
-  assert.equal(boxes.state.zoom, boxes.state.maxZoom, `${where}: double-clicks did not reach the largest zoom`);
+  assert.equal(boxes.state.zoom, boxes.state.maxZoom, `${where}: zooming in did not reach the largest zoom`);
   checkLabels(boxes, `${where}, square ${square.key}`);
   const shown = new Set(boxes.labels.map((label) => label.call));
   for (const call of square.calls) assert.ok(shown.has(call), `${where}: ${call} of ${square.key} not shown`);
@@ -249,6 +290,52 @@ async function checkPanelLinks(page, where) {
     const dot = await dotOf(page, end.call);
     assert.ok(Math.hypot(dot.x - end.x, dot.y - end.y) < 6, `${where}: the line to the panel left ${end.call}`);
   }
+}
+
+// With more stations not placed than the side column shows, the column
+// scrolls (the wheel over it) down to its last row, and a line to the panel
+// is drawn only while its row is in the column's view, to the row's dot.
+async function checkPanelScroll(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const lines = () => page.evaluate(() => {
+    const column = document.getElementById('side').getBoundingClientRect();
+    return [...document.querySelectorAll('.panel-links line')].map((line) => {
+      const rowEnd = line.getAttribute('data-map-end') === '1' ? 2 : 1;
+      const call = line.getAttribute('data-ends').split(' ')[rowEnd - 1];
+      const dot = document.getElementById('st-' + call).querySelector('.dot').getBoundingClientRect();
+      const y = (dot.top + dot.bottom) / 2;
+      return { call, drawn: line.getClientRects().length > 0 && getComputedStyle(line).display !== 'none',
+               rowSeen: y >= column.top && y <= column.bottom && y <= window.innerHeight,
+               off: Math.hypot(+line.getAttribute('x' + rowEnd) - (dot.left + dot.right) / 2,
+                               +line.getAttribute('y' + rowEnd) - y) };
+    });
+  });
+  const check = (found, step) => {
+    assert.equal(found.length, 251, `${where}: lines to the panel`);
+    const wrong = found.filter((line) => line.drawn !== line.rowSeen || (line.drawn && line.off > 3));
+    assert.deepEqual(wrong.slice(0, 3), [], `${where}, ${step}: lines to rows out of view, or off their rows`);
+    assert.ok(found.some((line) => line.drawn), `${where}, ${step}: no line to the panel drawn`);
+  };
+  const opening = await lines();
+  check(opening, 'opening view');
+  assert.ok(!opening[opening.length - 1].rowSeen, `${where}: the last row is in view at the opening`);
+  const column = await page.evaluate(() => document.getElementById('side').getBoundingClientRect().toJSON());
+  await page.mouse.move((column.left + column.right) / 2, (column.top + column.bottom) / 2);
+  for (let i = 0; i < 60; i++) {
+    const done = await page.evaluate(() => {
+      const side = document.getElementById('side');
+      return side.scrollTop + side.clientHeight >= side.scrollHeight - 1;
+    });
+    if (done) break;
+    await page.mouse.wheel({ deltaY: 400 });
+    await settled(page);
+  }
+  await settled(page);
+  const scrolled = await lines();
+  check(scrolled, 'scrolled to the end');
+  const last = scrolled[scrolled.length - 1];
+  assert.ok(last.rowSeen && last.drawn, `${where}: the last row ${last.call} cannot be reached`);
+  await page.close();
 }
 
 // A click on a marker zooms in until it opens: the level after is above the
@@ -303,7 +390,7 @@ async function checkHighlight(page, call, where) {
   // the press and the release (as a hover or a late frame does), so that the
   // click lands on the element they share: it still lets the station go, and
   // the station does not light up again by hover.
-  await new Promise((done) => setTimeout(done, 700));
+  await pause(700);
   await page.mouse.move(dot.x, dot.y);
   await page.mouse.down();
   await page.evaluate(() => window.velmapView.zoomAt(0, 0, 1));
@@ -342,13 +429,242 @@ async function checkLegendSwitch(page, type, where) {
   assert.deepEqual(await visible(), before, `${where}: type ${type} did not come back`);
 }
 
-// The browser kept every rule of the style sheet: a rule it cannot parse (a
-// selector it does not know, a brace too many or too few) is dropped whole.
+// The page as the browser's HTML parser built it: in standards mode (the
+// doctype), UTF-8, its parts where the file puts them (a tag that the parser
+// cannot keep where it stands moves elsewhere or ends the element it is in),
+// the whole map in the SVG namespace, the texts in HTML's, no id twice.
+async function checkPageStructure(page, where) {
+  const found = await page.evaluate(() => {
+    const svgNS = 'http://www.w3.org/2000/svg', htmlNS = 'http://www.w3.org/1999/xhtml';
+    const map = document.getElementById('map');
+    const ids = [...document.querySelectorAll('[id]')].map((e) => e.id);
+    return {
+      mode: document.compatMode, charset: document.characterSet, lang: document.documentElement.lang,
+      body: [...document.body.children].map((e) => e.localName + (e.id ? '#' + e.id : '')),
+      mapParent: map.parentElement.localName,
+      foreignInMap: [...map.querySelectorAll('*')].filter((e) => e.namespaceURI !== svgNS).map((e) => e.localName),
+      svgOutside: [...document.querySelectorAll('*')].filter((e) => e.namespaceURI === svgNS && !e.closest('svg'))
+        .map((e) => e.localName),
+      htmlInSide: [...document.querySelectorAll('#top *, #side *, #details *')]
+        .filter((e) => e.namespaceURI !== htmlNS && !e.closest('svg')).map((e) => e.localName),
+      twice: ids.filter((id, i) => ids.indexOf(id) !== i),
+      title: document.title,
+    };
+  });
+  assert.deepEqual(found, {
+    mode: 'CSS1Compat', charset: 'UTF-8', lang: 'en',
+    body: ['header#top', 'aside#side', 'main', 'section#details', 'script#velmap-data', 'script'],
+    mapParent: 'main', foreignInMap: [], svgOutside: [], htmlInSide: [], twice: [], title: found.title,
+  }, `${where}: the page's structure`);
+  assert.match(found.title, /^Network of /, `${where}: the page's title`);
+}
+
+// axe-core (from tests/browser/node_modules, put into the page by the test
+// alone: the page itself fetches nothing) finds no violation of its rules.
+async function checkAccessibility(page, where) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => {
+    const results = await window.axe.run(document, { resultTypes: ['violations'] });
+    return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  assert.deepEqual(violations, [], `${where}: axe-core's violations`);
+}
+
+// The switches and buttons are buttons with their state: a switch that
+// hides its kind is no longer pressed, and shows it pressed again.
+async function checkSwitchStates(page, where) {
+  const state = () => page.evaluate(() => [...document.querySelectorAll('#side button[aria-pressed]')]
+    .map((b) => `${b.textContent.trim()}=${b.getAttribute('aria-pressed')}`));
+  const before = await state();
+  assert.ok(before.length === 14 && before.every((entry) => entry.endsWith('=true')),
+            `${where}: the legend's switches ${before}`);
+  const box = await page.evaluate(() => document.querySelector('.legend-link[data-link="one-sided"]').getBoundingClientRect().toJSON());
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await settled(page);
+  const after = await state();
+  assert.deepEqual(after.filter((entry) => entry.endsWith('=false')), ['one-sided (arrow: no link back)=false'],
+                   `${where}: the one-sided switch's state`);
+  await page.keyboard.press('Enter');  // the switch keeps the focus: the keyboard presses it again
+  await settled(page);
+  assert.deepEqual(await state(), before, `${where}: Enter did not press the switch back`);
+}
+
+// The relative luminance of a CSS colour as getComputedStyle gives it.
+function luminance(colour) {
+  const [r, g, b] = (colour.match(/[\d.]+/g) || [0, 0, 0]).slice(0, 3).map((v) => {
+    const c = +v / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+// A dark colour scheme gives a dark page with light texts, its map dark too,
+// and no violation for axe-core; the base map is credited in either.
+// `darkPage` is the page opened in a dark colour scheme.
+async function checkDarkMode(page, darkPage, where) {
+  const colours = (shown) => shown.evaluate(() => ({
+    page: getComputedStyle(document.body).backgroundColor, heading: getComputedStyle(document.querySelector('.heading')).color,
+    sea: getComputedStyle(document.querySelector('.sea')).fill,
+    label: getComputedStyle(document.querySelector('#labels text')).fill,
+    credit: [...document.querySelectorAll('.credit')].filter((e) => e.getClientRects().length).map((e) => e.textContent),
+  }));
+  const light = await colours(page);
+  const dark = await colours(darkPage);
+  assert.ok(luminance(light.page) > 0.8 && luminance(light.heading) < 0.1, `${where}: the light page ${JSON.stringify(light)}`);
+  assert.ok(luminance(dark.page) < 0.05 && luminance(dark.heading) > 0.6 && luminance(dark.sea) < 0.1 &&
+            luminance(dark.label) > 0.6, `${where}: the dark page ${JSON.stringify(dark)}`);
+  assert.deepEqual([light.credit, dark.credit], [['Base map: Natural Earth'], ['Base map: Natural Earth']],
+                   `${where}: the base map's credit`);
+  await checkAccessibility(darkPage, `${where}, dark`);
+}
+
+// Printed, the page is one page of the heading, the map and the legend,
+// without the controls, the faults and the list of stations not placed.
+async function checkPrint(page, where) {
+  const pdf = Buffer.from(await page.pdf({ preferCSSPageSize: true, printBackground: true })).toString('latin1');
+  const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+  assert.equal(pages, 1, `${where}: printed on ${pages} pages`);
+  await page.emulateMediaType('print');
+  const shown = await page.evaluate(() => Object.fromEntries(
+    ['#map', '.legend', '.heading', '#controls', '#search', '#faults', '.stations.panel', '.credit']
+      .map((selector) => [selector, document.querySelector(selector).getClientRects().length > 0])));
+  await page.emulateMediaType('screen');
+  assert.deepEqual(shown, { '#map': true, '.legend': true, '.heading': true, '#controls': false, '#search': false,
+                            '#faults': false, '.stations.panel': false, '.credit': true }, `${where}: what prints`);
+}
+
+// The details a station shows: its heading, its facts and its links.
+function detailsShown(page) {
+  return page.evaluate(() => {
+    const details = document.getElementById('details');
+    if (details.hidden || details.getClientRects().length === 0) return null;
+    return { heading: document.getElementById('details-heading').textContent,
+             facts: [...document.querySelectorAll('#details-facts li')].map((li) => li.textContent),
+             links: [...document.querySelectorAll('#details-links li')].map((li) => li.textContent) };
+  });
+}
+
+// The partners of a station in a map file: the callsigns its link list
+// names and those whose lists name it, upper-cased.
+function partnersInFile(mapText, call) {
+  const partners = new Set();
+  for (const line of mapText.split(/\r?\n/)) {
+    const fields = /^([^,]*),[^,]*,[^,]*,[^,]*,[^,]*,\(([^)]*)\)/.exec(line);
+    if (!fields) continue;
+    const own = fields[1].trim().toUpperCase();
+    const listed = fields[2].split(',').map((entry) => entry.trim().replace(/[ !#$%&@]+$/, '').toUpperCase()).filter(Boolean);
+    if (own === call) listed.forEach((partner) => partners.add(partner));
+    else if (listed.includes(call)) partners.add(own);
+  }
+  partners.delete(call);
+  return [...partners].sort();
+}
+
+// A click on a station, Enter on a station reached by Tab, and a click on
+// a row of the stations not placed open its details: the facts as its line
+// writes them, and each link with its partner, marks, judgement and length;
+// Escape and a click on the empty map close them.
+async function checkDetails(page, mapFile, where) {
+  const mapText = fs.readFileSync(mapFile, 'latin1');
+  await page.keyboard.press('0');
+  await settled(page);
+  const dot = await dotOf(page, 'QQ1AB');
+  await page.mouse.click(dot.x, dot.y);
+  await settled(page);
+  const shown = await detailsShown(page);
+  assert.ok(shown, `${where}: a click on QQ1AB opened no details`);
+  assert.deepEqual({ heading: shown.heading, facts: shown.facts },
+                   { heading: 'QQ1AB', facts: ['locator JO53FD', 'type 2', '145.2875 MHz', 'no coverage radius', 'Airfield', 'line 44'] },
+                   `${where}: QQ1AB's details`);
+  const partners = shown.links.map((text) => {
+    const [first, marks, judgement, length] = text.split('\n');
+    assert.ok(/^(mutual|one-sided)/.test(judgement) && /^(\d+ km|distance unknown)$/.test(length) && /mark/.test(marks),
+              `${where}: QQ1AB's link ${JSON.stringify(text)}`);
+    return first.split(/ [\u2013\u2192] /).find((call) => call !== 'QQ1AB');
+  });
+  assert.deepEqual(partners.sort(), partnersInFile(mapText, 'QQ1AB'), `${where}: QQ1AB's links in its details`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: Escape did not close the details`);
+
+  await page.mouse.click(dot.x, dot.y);
+  await settled(page);
+  const empty = await page.evaluate(() => {
+    const area = document.querySelector('.sea').getBoundingClientRect();
+    for (let y = area.top + 10; y < area.bottom; y += 7)
+      for (let x = area.left + 10; x < area.right - 300; x += 7) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit && !hit.closest('.station, .cluster, #details')) return { x, y };
+      }
+    return null;
+  });
+  await page.mouse.click(empty.x, empty.y);
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: a click on the empty map did not close the details`);
+
+  await page.evaluate(() => document.getElementById('search').focus());
+  let reached = null;
+  for (let i = 0; i < 80 && !reached; i++) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => {
+      const e = document.activeElement;
+      return e && e.closest('#live .station') ? e.getAttribute('aria-label') : null;
+    });
+  }
+  assert.ok(reached, `${where}: Tab reached no station on the map`);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal((await detailsShown(page))?.heading, reached, `${where}: Enter on ${reached} did not open its details`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+
+  const row = await page.evaluate(() => document.getElementById('st-QQ6OP').getBoundingClientRect().toJSON());
+  await page.mouse.click(row.x + row.width / 2, row.y + row.height / 2);
+  await settled(page);
+  const unplaced = await detailsShown(page);
+  assert.deepEqual(unplaced && { heading: unplaced.heading, facts: unplaced.facts, links: unplaced.links.length },
+                   { heading: 'QQ6OP', facts: ['no locator', 'type 3', '145.2875 MHz', 'radius 12.5 km', 'Town hall', 'line 36'],
+                     links: partnersInFile(mapText, 'QQ6OP').length }, `${where}: the details of QQ6OP, not placed`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+}
+
+// A station not placed is found: its row in the side column's view, lit,
+// with its details.
+async function checkSearchNotPlaced(page, where) {
+  await typeInSearch(page, 'qq6op');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const found = await page.evaluate(() => {
+    const row = document.getElementById('st-QQ6OP').getBoundingClientRect(), side = document.getElementById('side').getBoundingClientRect();
+    return { lit: document.getElementById('st-QQ6OP').classList.contains('hot'),
+             inView: row.top >= side.top && row.bottom <= Math.min(side.bottom, window.innerHeight),
+             said: document.getElementById('search-status').textContent, hash: location.hash };
+  });
+  assert.deepEqual(found, { lit: true, inView: true, said: 'QQ6OP found, not placed: no locator', hash: '#QQ6OP' },
+                   `${where}: the search of QQ6OP, not placed`);
+  assert.equal((await detailsShown(page))?.heading, 'QQ6OP', `${where}: the search did not open QQ6OP's details`);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#search', (field) => field.value), '', `${where}: Escape left the search field full`);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: Escape in the empty search field left the details open`);
+}
+
+// The browser kept every rule of the style sheets, at every depth (inside
+// @media too): a rule it cannot parse (a selector it does not know, a brace
+// too many or too few) is dropped whole.
 async function checkStyleRules(page, where) {
-  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', 'svg_style.css'), 'utf8');
-  const written = source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
-  const parsed = await page.evaluate(() => document.querySelector('style').sheet.cssRules.length);
-  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheet's ${written} rules`);
+  let written = 0;
+  for (const name of ['svg_style.css', 'page_style.css']) {
+    const source = fs.readFileSync(path.join(__dirname, '..', '..', 'velmap', name), 'utf8');
+    written += source.replace(/\/\*[\s\S]*?\*\//g, '').split('}').length - 1;
+  }
+  const parsed = await page.evaluate(() => {
+    const count = (rules) => [...rules].reduce((sum, rule) => sum + 1 + (rule.cssRules ? count(rule.cssRules) : 0), 0);
+    return count(document.querySelector('style').sheet.cssRules);
+  });
+  assert.equal(parsed, written, `${where}: the browser parsed ${parsed} of the style sheets' ${written} rules`);
 }
 
 // A bundle of links drawn as one line counts only the links that the
@@ -667,17 +983,23 @@ async function checkViewFragment(browser, file, errors, where) {
   await again.close();
 }
 
+// Types into the emptied search field (a triple click, which selects its
+// text in Chromium, reaches Firefox as one click).
+async function typeInSearch(page, text) {
+  await page.click('#search');
+  await page.$eval('#search', (field) => { field.value = ''; });
+  await page.keyboard.type(text);
+}
+
 // Typing a prefix offers callsigns; a callsign in any case and Enter brings
 // it into view with its callsign, lit, and names it in the fragment.
 async function checkSearch(page, call, where) {
   await page.keyboard.press('0');
-  await page.click('#search', { clickCount: 3 });
-  await page.keyboard.type(call.slice(0, 3).toLowerCase());
+  await typeInSearch(page, call.slice(0, 3).toLowerCase());
   const offered = await page.evaluate(() => [...document.querySelectorAll('#search-matches option')].map((o) => o.value));
   assert.ok(offered.length > 0 && offered.every((c) => c.startsWith(call.slice(0, 3))),
             `${where}: the prefix ${call.slice(0, 3)} offered ${offered}`);
-  await page.click('#search', { clickCount: 3 });
-  await page.keyboard.type(call.toLowerCase());
+  await typeInSearch(page, call.toLowerCase());
   await page.keyboard.press('Enter');
   await settled(page);
   const boxes = await collectBoxes(page);
@@ -685,7 +1007,68 @@ async function checkSearch(page, call, where) {
   assert.ok(boxes.labels.some((label) => label.call === call), `${where}: the search did not show ${call}'s callsign`);
   checkLabels(boxes, `${where}, found ${call}`);
   assert.equal(await page.evaluate(() => location.hash), '#' + call, `${where}: the fragment does not name ${call}`);
+  assert.equal(await page.evaluate(() => document.getElementById('search-status').textContent), `${call} found`,
+               `${where}: the search's status line`);
+  assert.equal((await detailsShown(page))?.heading, call, `${where}: the search did not open ${call}'s details`);
   await page.keyboard.press('Escape');
+}
+
+// The search and the fragment over a world map: a locator's search zooms
+// until each of its stations stands alone, lit; it is a step in the
+// history, which Back undoes; a fragment beyond the largest zoom opens at
+// the largest over its place; a window of another size keeps the middle.
+async function checkSearchAndLinks(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const place = await busiestPlace(page);
+  await typeInSearch(page, place.square.toLowerCase());
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const found = await page.evaluate(() => {
+    const state = window.velmapView.state();
+    return { lit: state.lit, alone: state.lit.filter((call) => window.velmapView.screenOf(call).alone).length,
+             hot: document.querySelectorAll('#live .station.hot').length,
+             said: document.getElementById('search-status').textContent };
+  });
+  assert.ok(found.lit.length === place.count && found.alone === found.lit.length && found.hot > 0,
+            `${where}: the search of ${place.square} (${place.count} stations) lit ${found.lit.length}, ` +
+            `${found.alone} of them alone, ${found.hot} drawn lit`);
+  assert.equal(found.said, `${place.count} stations in ${place.square}`, `${where}: the locator search's status line`);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#search', (field) => field.value), '', `${where}: Escape left the search field full`);
+
+  await goTo(page, `#map=5/${place.lat}/${place.lon}`);
+  const before = await page.evaluate(() => window.velmapView.state());
+  const call = await page.evaluate(() => window.velmapData.call[77]);
+  await typeInSearch(page, call);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal((await page.evaluate(() => window.velmapView.state())).focus, call, `${where}: the search did not find ${call}`);
+  await page.goBack();
+  await settled(page);
+  await settled(page);
+  const back = await page.evaluate(() => ({ state: window.velmapView.state(), hash: location.hash,
+                                             details: !document.getElementById('details').hidden }));
+  assert.ok(Math.abs(back.state.zoom / before.zoom - 1) < 1e-6 && Math.abs(back.state.lat - before.lat) < 1e-4 &&
+            Math.abs(back.state.lon - before.lon) < 1e-4 && back.state.focus === null && !back.details,
+            `${where}: Back after the search of ${call} went to ${back.hash} ${JSON.stringify(back.state)}, not the view before`);
+
+  for (const [width, height] of [[1000, 700], [1400, 1000]]) {
+    const was = await page.evaluate(() => window.velmapView.state());
+    await page.setViewport({ width, height });
+    await settled(page);
+    const now = await page.evaluate(() => window.velmapView.state());
+    assert.ok(Math.abs(now.lat - was.lat) < 1e-3 && Math.abs(now.lon - was.lon) < 1e-3 && now.zoom === was.zoom,
+              `${where}: resized to ${width}x${height}, the view's middle moved from ${was.lat}/${was.lon} to ${now.lat}/${now.lon}`);
+  }
+  await page.close();
+
+  const beyond = (await open(browser, file, errors, { hash: `#map=30/${place.lat}/${place.lon}` })).page;
+  const opened = await beyond.evaluate(() => ({ state: window.velmapView.state(), dots: document.querySelectorAll('#live .station').length,
+                                                 scale: document.querySelector('#scale text').textContent }));
+  assert.ok(opened.state.zoom === opened.state.maxZoom && Math.abs(opened.state.lat - place.lat) < 1e-3 &&
+            Math.abs(opened.state.lon - place.lon) < 1e-3 && opened.dots > 0,
+            `${where}: #map=30/${place.lat}/${place.lon} opened ${JSON.stringify(opened)}`);
+  await beyond.close();
 }
 
 // Markup in the fragment or the search field stays text.
@@ -693,14 +1076,21 @@ async function checkInjection(browser, file, errors, where) {
   const markup = '<img src=x onerror="window.pwned=1">';
   for (const hash of ['#' + encodeURIComponent(markup), '#' + markup, '#map=' + encodeURIComponent(markup)]) {
     const { page } = await open(browser, file, errors, { hash });
-    await page.click('#search', { clickCount: 3 });
-    await page.keyboard.type(markup);
+    await typeInSearch(page, markup);
     await page.keyboard.press('Enter');
     await settled(page);
     const found = await page.evaluate(() => ({ images: document.getElementsByTagName('img').length,
                                                html: document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
                                                pwned: typeof window.pwned, missed: document.getElementById('search').classList.contains('not-found') }));
     assert.deepEqual(found, { images: 0, html: 0, pwned: 'undefined', missed: true }, `${where}: ${hash} reached the page`);
+    // Said in words, in a live region, and the field marked invalid: not by colour only.
+    const said = await page.evaluate(() => {
+      const status = document.getElementById('search-status');
+      return { text: status.textContent, live: status.getAttribute('role'),
+               invalid: document.getElementById('search').getAttribute('aria-invalid') };
+    });
+    assert.deepEqual(said, { text: 'Not found: ' + markup, live: 'status', invalid: 'true' },
+                     `${where}: a search that found nothing`);
     await page.close();
   }
 }
@@ -711,26 +1101,42 @@ async function checkPhone(browser, file, errors, where) {
   const { page } = await open(browser, file, errors, { width: 390, height: 844, phone: true });
   const sizes = await page.evaluate(() => {
     const box = (element) => element.getBoundingClientRect().toJSON();
-    return { root: box(document.documentElement), map: box(document.querySelector('.sea')),
+    return { root: { width: window.innerWidth, height: window.innerHeight }, map: box(document.querySelector('.sea')),
              buttons: [...document.querySelectorAll('.control')].filter((g) => g.getClientRects().length > 0)
-               .map((g) => box(g.querySelector('rect')).height),
+               .map((g) => box(g).height),
              search: box(document.getElementById('search')).height,
              legend: document.querySelector('.legend').getClientRects().length };
   });
   assert.ok(sizes.root.width === 390 && sizes.root.height === 844, `${where}: the picture is ${sizes.root.width}x${sizes.root.height}`);
+  // Laid out at the phone's width, unscaled, in the narrow layout, so that
+  // a callsign is as high on the screen as on a desktop's.
+  const scale = await page.evaluate(() => ({
+    layout: document.documentElement.clientWidth, zoom: window.visualViewport.scale,
+    narrow: document.documentElement.classList.contains('narrow') }));
+  assert.ok(scale.layout === 390 && scale.zoom === 1 && scale.narrow,
+            `${where}: laid out ${scale.layout} pixels wide at ${scale.zoom} times`);
   assert.ok(sizes.map.width >= 380 && sizes.map.height >= 700, `${where}: the map is ${sizes.map.width}x${sizes.map.height}`);
   assert.ok(sizes.buttons.length === 4 && sizes.buttons.every((h) => h >= 40), `${where}: buttons of ${sizes.buttons}`);
   assert.ok(sizes.search >= 36, `${where}: a search field ${sizes.search} high`);
   assert.equal(sizes.legend, 0, `${where}: the legend covers the map`);
   checkLabels(await collectBoxes(page), `${where}, opening view`);
   const side = await page.evaluate(() => {
-    const r = document.querySelector('.control[data-act="side"] rect').getBoundingClientRect();
+    const r = document.querySelector('.control[data-act="side"]').getBoundingClientRect();
     return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
   });
   await page.touchscreen.tap(side.x, side.y);
   await settled(page);
   assert.ok(await page.evaluate(() => document.querySelector('.legend').getClientRects().length > 0),
             `${where}: the side button did not open the legend`);
+  // Every control a finger reaches, and the dots on the map, at least 24 pixels each way.
+  const small = await page.evaluate(() => [...document.querySelectorAll('button, input, #live .station .hit')]
+    .filter((e) => e.getClientRects().length > 0)
+    .map((e) => ({ name: e.id || e.getAttribute('data-act') || e.textContent.slice(0, 20) || e.getAttribute('class'),
+                   ...e.getBoundingClientRect().toJSON() }))
+    .filter((box) => box.width < 24 || box.height < 24)
+    .map((box) => `${box.name} ${box.width}x${box.height}`));
+  assert.deepEqual(small, [], `${where}: touch targets under 24 pixels`);
+  await checkAccessibility(page, `${where}, the side panel open`);
   await page.touchscreen.tap(side.x, side.y);
   await settled(page);
   await page.evaluate(() => window.velmapView.zoomAt(195, 450, 16));
@@ -754,6 +1160,40 @@ async function checkPhone(browser, file, errors, where) {
   await settled(page);
   const pinched = await page.evaluate(() => window.velmapView.state());
   assert.ok(Math.abs(pinched.zoom / after.zoom - 2) < 0.05, `${where}: a pinch zoomed ${pinched.zoom / after.zoom} times`);
+  // A finger has no place under it to read out.
+  await page.touchscreen.tap(200, 600);
+  await settled(page);
+  const readout = await page.evaluate(() => {
+    const place = document.getElementById('pointer-place');
+    return place.getClientRects().length > 0 && getComputedStyle(place).display !== 'none' ? place.textContent : '';
+  });
+  assert.equal(readout, '', `${where}: the pointer's place shows on a touch screen`);
+  await page.evaluate(() => window.velmapView.find(window.velmapData.call[4321]));
+  await settled(page);
+  const labelHeight = await page.evaluate(() => {
+    const label = document.querySelector('#labels text');
+    return label ? label.getBoundingClientRect().height * window.visualViewport.scale : 0;
+  });
+  assert.ok(labelHeight >= 10, `${where}: callsigns ${labelHeight} pixels high on the screen`);
+  // The search opened the station's details; a tap on the empty map closes
+  // them, and a tap on the station opens them again.
+  const found = await page.evaluate(() => window.velmapData.call[4321]);
+  assert.equal((await detailsShown(page))?.heading, found, `${where}: the search opened no details`);
+  const empty = await page.evaluate(() => {
+    for (let y = 110; y < 400; y += 5)
+      for (let x = 10; x < 380; x += 5) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit && !hit.closest('.station, .cluster, #details, #top')) return { x, y };
+      }
+    return null;
+  });
+  await page.touchscreen.tap(empty.x, empty.y);
+  await settled(page);
+  assert.equal(await detailsShown(page), null, `${where}: a tap on the empty map did not close the details`);
+  const dot = await dotOf(page, found);
+  await page.touchscreen.tap(dot.x, dot.y);
+  await settled(page);
+  assert.equal((await detailsShown(page))?.heading, found, `${where}: a tap on ${found} opened no details`);
   await page.close();
 }
 
@@ -769,42 +1209,72 @@ async function checkFillsTheWindow(page, where) {
   }
 }
 
-async function runTests(opts, scratch, browser, errors) {
-  const example = path.join(scratch, 'velmark.svg');
+// The pictures the checks open, drawn once for both browsers.
+function drawPictures(opts, scratch) {
+  const example = path.join(scratch, 'velmark.html');
   draw(opts.velmap, opts.example, example);
   const big = path.join(scratch, 'stations10000.txt');
   execFileSync(opts['make-map'], ['10000', big]);
-  const bigPicture = path.join(scratch, 'stations10000.svg');
+  const bigPicture = path.join(scratch, 'stations10000.html');
   draw(opts.velmap, big, bigPicture);
   const world = path.join(scratch, 'world10000.txt');
   execFileSync(opts['make-map'], ['10000', world, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
-  const worldPicture = path.join(scratch, 'world10000.svg');
+  const worldPicture = path.join(scratch, 'world10000.html');
   draw(opts.velmap, world, worldPicture);
   // A comment that tries to end the script and the CDATA section.
   const hostile = path.join(scratch, 'hostile.txt');
   fs.writeFileSync(hostile, 'QQ1AA,JO31AA,1, , ,(QQ1BB),]]></script><img src=x onerror="window.pwned=1">\r\n' +
                             'QQ1BB,JO62AA,1, , ,(QQ1AA),\'";}</title>\r\n');
-  const hostilePicture = path.join(scratch, 'hostile.svg');
+  const hostilePicture = path.join(scratch, 'hostile.html');
   draw(opts.velmap, hostile, hostilePicture);
   const antimeridian = path.join(scratch, 'antimeridian.txt');
   fs.writeFileSync(antimeridian, 'QQ1AA,RF73AA,1, , ,(QQ2BB),Auckland\r\nQQ2BB,AH38AA,1, , ,(QQ1AA),Tonga\r\n' +
                                  'QQ3CC,JO31AA,1, , ,(),far away\r\n');
-  const antimeridianPicture = path.join(scratch, 'antimeridian.svg');
+  const antimeridianPicture = path.join(scratch, 'antimeridian.html');
   draw(opts.velmap, antimeridian, antimeridianPicture);
+  // 251 stations without a locator, each linked from one of 30 placed ones.
+  const unplaced = path.join(scratch, 'unplaced.txt');
+  const placedLines = [], unplacedLines = [];
+  for (let i = 0; i < 251; i++) {
+    const placed = `QP${i % 30}AA`, call = `QU${String(i).padStart(3, '0')}`;
+    unplacedLines.push(`${call}, ,1, , ,(${placed}),`);
+    if (i < 30) placedLines.push(`${placed},JO${3 + (i % 5)}${Math.floor(i / 5)}AA,1, , ,(),`);
+  }
+  fs.writeFileSync(unplaced, [...placedLines, ...unplacedLines].map((line) => line + '\r\n').join(''));
+  const unplacedPicture = path.join(scratch, 'unplaced.html');
+  draw(opts.velmap, unplaced, unplacedPicture);
+  return { example, exampleMap: opts.example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture };
+}
+
+// Mobile and touch emulation, and the DevTools protocol's touch events,
+// are Chromium's: the phone's checks run in Chromium only.
+// `openDark(file)` opens a page in a dark colour scheme: { page, close }.
+async function runTests(pictures, browser, errors, engine, openDark) {
+  const { example, exampleMap, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
+  const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
   {
     const { page } = await open(browser, example, errors);
-    await checkStyleRules(page, 'example');
+    await checkPageStructure(page, where('example'));
+    await checkAccessibility(page, where('example'));
+    await checkSwitchStates(page, where('example'));
+    const dark = await openDark(example);
+    await checkDarkMode(page, dark.page, where('example'));
+    await dark.close();
+    if (engine === 'chromium') await checkPrint(page, where('example'));
+    await checkStyleRules(page, where('example'));
     await checkZoomingIn(page, 'example', true);
-    await checkPanelLinks(page, 'example');
+    await checkPanelLinks(page, where('example'));
     await page.keyboard.press('0');
     await settled(page);
-    await checkHighlight(page, 'QQ1AB', 'example');
-    await checkLegendSwitch(page, 2, 'example');
-    await checkControls(page, 'example');
-    await checkFillsTheWindow(page, 'example');
-    await checkScaleAndPlace(page, 'example');
-    await checkHoverTexts(page, example, 'example');
+    await checkHighlight(page, 'QQ1AB', where('example'));
+    await checkLegendSwitch(page, 2, where('example'));
+    await checkControls(page, where('example'));
+    await checkFillsTheWindow(page, where('example'));
+    await checkScaleAndPlace(page, where('example'));
+    await checkHoverTexts(page, example, where('example'));
+    await checkDetails(page, exampleMap, where('example'));
+    await checkSearchNotPlaced(page, where('example'));
     const skipped = await page.evaluate(() => [...document.querySelectorAll('#faults .skipped')].map((row) => row.textContent));
     assert.ok(skipped.length === 5 && skipped.includes('line 9: Locator too long'),
               `example: the fault list shows the skipped lines ${skipped}`);
@@ -816,14 +1286,14 @@ async function runTests(opts, scratch, browser, errors) {
       images: document.getElementsByTagName('img').length + document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'img').length,
       pwned: typeof window.pwned, comment: window.velmapView.stationText(0).split('\n')[5] }));
     assert.deepEqual(texts, { images: 0, pwned: 'undefined', comment: ']]></script><img src=x onerror="window.pwned=1">' },
-                     'hostile texts: a comment reached the page as markup');
-    await checkHoverTexts(page, hostilePicture, 'hostile texts');
+                     `${where('hostile texts')}: a comment reached the page as markup`);
+    await checkHoverTexts(page, hostilePicture, where('hostile texts'));
     await page.close();
   }
   {
     // Auckland to Tonga: two short lines out of the world's sides, at every zoom.
     const { page } = await open(browser, antimeridianPicture, errors);
-    await checkHoverTexts(page, antimeridianPicture, 'antimeridian');
+    await checkHoverTexts(page, antimeridianPicture, where('antimeridian'));
     for (const zoom of [1, 8]) {
       if (zoom > 1) {
         await page.evaluate(() => {
@@ -849,39 +1319,42 @@ async function runTests(opts, scratch, browser, errors) {
     await checkZoomingIn(page, '10000 stations', false);
     await page.keyboard.press('0');
     await settled(page);
-    await checkMarkerClick(page, '10000 stations');
-    const square = await checkOneSquare(page, '10000 stations');
+    await checkMarkerClick(page, where('10000 stations'));
+    const square = await checkOneSquare(page, where('10000 stations'), engine);
     const withLinks = await page.evaluate((calls) => calls.find((call) =>
       [...document.querySelectorAll('.link')].some((l) => l.getAttribute('data-ends').split(' ').includes(call))),
       square.calls);
-    if (withLinks) await checkHighlight(page, withLinks, '10000 stations');
-    await checkLegendSwitch(page, 1, '10000 stations');
+    if (withLinks) await checkHighlight(page, withLinks, where('10000 stations'));
+    await checkLegendSwitch(page, 1, where('10000 stations'));
     await page.close();
   }
   {
     const { page, seconds } = await open(browser, worldPicture, errors);
     console.log(`10000 stations over the world: opened in ${seconds.toFixed(2)} s`);
-    await checkWorldZooms(page, 'world');
-    await checkLandAndSea(page, 'world');
+    await checkWorldZooms(page, where('world'));
+    await checkLandAndSea(page, where('world'));
     await goTo(page, '#map=3/20/0');
-    await checkLegendSwitch(page, 2, 'world');
-    await checkBundles(page, 'world');
-    await checkFaultList(page, 'world');
+    await checkLegendSwitch(page, 2, where('world'));
+    await checkBundles(page, where('world'));
+    await checkFaultList(page, where('world'));
     const call = await page.evaluate(() => window.velmapData.call[4321]);
-    await checkSearch(page, call, 'world');
+    await checkSearch(page, call, where('world'));
     await page.close();
     const opened = (await open(browser, worldPicture, errors, { hash: '#' + call })).page;
     const boxes = await collectBoxes(opened);
     assert.equal(boxes.state.focus, call, `world: #${call} did not light it`);
+    assert.equal((await detailsShown(opened))?.heading, call, `world: #${call} did not open its details`);
     assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
     await opened.close();
-    await checkViewFragment(browser, worldPicture, errors, 'world');
-    await checkKeyboard(browser, worldPicture, errors, 'world');
-    await checkInjection(browser, worldPicture, errors, 'world');
-    await checkPhone(browser, worldPicture, errors, 'world on a phone');
+    await checkViewFragment(browser, worldPicture, errors, where('world'));
+    await checkKeyboard(browser, worldPicture, errors, where('world'));
+    await checkInjection(browser, worldPicture, errors, where('world'));
+    await checkSearchAndLinks(browser, worldPicture, errors, where('world'));
+    if (engine === 'chromium') await checkPhone(browser, worldPicture, errors, where('world on a phone'));
   }
-  assert.deepEqual(errors, [], 'the pages reported script errors');
-  console.log('velmap browser tests passed');
+  await checkPanelScroll(browser, unplacedPicture, errors, where('251 stations not placed'));
+  assert.deepEqual(errors, [], `the pages reported script errors in ${engine}`);
+  console.log(`velmap browser tests passed in ${engine}`);
 }
 
 async function timeOpening(pictures, browser, errors) {
@@ -943,12 +1416,13 @@ async function benchmark(pictures, browser, errors) {
   assert.deepEqual(errors, [], 'the pages reported script errors');
 }
 
-// The opening view of a world-spread 10,000-station map, and the same map
-// zoomed in over its busiest place.
+// The opening view of a world-spread 10,000-station map, the same map
+// zoomed in over its busiest place, and on a phone a station of that place
+// with its details.
 async function takeScreenshots(opts, scratch, browser, errors) {
   const map = path.join(scratch, 'world10000.txt');
   execFileSync(opts['make-map'], ['10000', map, '--world', '/usr/share/zoneinfo/zone1970.tab', '--one-sided', '40']);
-  const picture = path.join(scratch, 'world10000.svg');
+  const picture = path.join(scratch, 'world10000.html');
   draw(opts.velmap, map, picture);
   const { page } = await open(browser, picture, errors, { width: 1400, height: 900 });
   fs.mkdirSync(opts.screenshots, { recursive: true });
@@ -958,7 +1432,17 @@ async function takeScreenshots(opts, scratch, browser, errors) {
   await goTo(page, `#map=11/${place.lat}/${place.lon}`);
   const zoomed = path.join(opts.screenshots, 'velmap-world-zoomed.png');
   await page.screenshot({ path: zoomed });
-  console.log(opening + '\n' + zoomed);
+  await page.close();
+  const phone = (await open(browser, picture, errors, { width: 390, height: 844, phone: true })).page;
+  // A station of the busiest square, found by its fragment: lit, with its details.
+  const station = await phone.evaluate((square) => {
+    const d = window.velmapData;
+    return d.call.find((call, i) => window.velmapView.stationText(i).includes('\nlocator ' + square));
+  }, place.square);
+  await goTo(phone, '#' + station);
+  const onPhone = path.join(opts.screenshots, 'velmap-phone.png');
+  await phone.screenshot({ path: onPhone });
+  console.log(opening + '\n' + zoomed + '\n' + onPhone);
   assert.deepEqual(errors, [], 'the page reported script errors');
 }
 
@@ -967,12 +1451,29 @@ async function main() {
   const puppeteer = loadPuppeteer();
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velmap-browser-'));
   const errors = [];
-  const browser = await launch(puppeteer, scratch);
+  let browser = await launch(puppeteer, scratch);
   try {
     if (opts.openTime) await timeOpening(opts.pictures, browser, errors);
     else if (opts.benchmark) await benchmark(opts.pictures, browser, errors);
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
-    else await runTests(opts, scratch, browser, errors);
+    else {
+      const pictures = drawPictures(opts, scratch);
+      const chromium = browser;
+      await runTests(pictures, browser, errors, 'chromium', async (file) => {
+        const { page } = await open(chromium, file, errors);
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+        await settled(page);
+        return { page, close: () => page.close() };
+      });
+      await browser.close();
+      browser = await launch(puppeteer, scratch, 'firefox');
+      // Firefox takes its colour scheme from a preference, for the whole browser.
+      await runTests(pictures, browser, errors, 'firefox', async (file) => {
+        const dark = await launch(puppeteer, scratch, 'firefox', true);
+        const { page } = await open(dark, file, errors);
+        return { page, close: () => dark.close() };
+      });
+    }
   } finally {
     await browser.close();
     fs.rmSync(scratch, { recursive: true, force: true });

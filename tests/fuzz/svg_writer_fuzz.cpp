@@ -1,10 +1,12 @@
-// The SVG picture of an arbitrary map file. The file lives in a scratch
-// folder on a memory file system (/dev/shm, else /tmp), since velmap reads it
-// by name. The picture is well-formed XML; its opening view holds one element
-// for each node of its level (a station's dot or a marker), every faulty link
-// between two of them, and the stations of the side panel; no more callsigns
-// than the level shows; one row for each skipped line; and the script's data
-// holds no character that could end the script.
+// The static SVG picture and the web page of an arbitrary map file. The file
+// lives in a scratch folder on a memory file system (/dev/shm, else /tmp),
+// since velmap reads it by name. The picture is well-formed XML without a
+// script; its opening view holds one element for each node of its level (a
+// station's dot or a marker), every faulty link between two of them, and
+// the stations of the side panel; no more callsigns than the level shows;
+// as many rows of faults as the layout has room for. The page lists one row
+// for each skipped line, and its script's data holds no character that
+// could end the script.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "fuzz_scratch_folder.hpp"
 #include "map_reading.hpp"
 #include "network_model.hpp"
+#include "page_writer.hpp"
 #include "picture_layout.hpp"
 #include "svg_writer.hpp"
 #include "xml_parser.hpp"
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PictureLayout layout = LayOutPicture(network, reading.Faults.size());
   const std::string svg = NetworkSvg(network, layout, mapName, reading.Faults);
 
-  std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, skippedRows = 0;
+  std::size_t stations = 0, markers = 0, faultyLinks = 0, labels = 0, faultRows = 0;
   bool inLabels = false;
   const std::optional<XmlElement> root = PictureFormats::ParseXml(svg);
   FUZZ_CHECK(root.has_value());
@@ -72,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.Name == "g" && HasClass(element, "cluster")) ++markers;
     if (element.Name == "line" && HasClass(element, "link") && !HasClass(element, "mutual")) ++faultyLinks;
     if (element.Name == "text" && inLabels) ++labels;
-    if (element.Name == "div" && HasClass(element, "skipped")) ++skippedRows;
+    if (element.Name == "text" && (HasClass(element, "skipped") || HasClass(element, "fault"))) ++faultRows;
+    FUZZ_CHECK(element.Name != "script" && element.Name != "foreignObject");
   });
 
   const int opening = LevelAtZoom(layout, 1);
@@ -94,11 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(faultyLinks == faulty);
   FUZZ_CHECK(labels <= labelled);
+  std::size_t faultyInAll = 0;
+  for (const MapLink& link : network.Links) faultyInAll += link.Verdict != LinkVerdict::Mutual ? 1 : 0;
+  FUZZ_CHECK(faultRows == std::min(reading.Faults.size() + faultyInAll, layout.FaultRows));
+
+  const std::string page = NetworkPage(network, layout, mapName, reading.Faults);
+  std::size_t skippedRows = 0;
+  for (std::size_t at = page.find("<div class=\"skipped\">"); at != std::string::npos;
+       at = page.find("<div class=\"skipped\">", at + 1))
+    ++skippedRows;
   FUZZ_CHECK(skippedRows == reading.Faults.size());
-  const std::size_t script = svg.find("<script type=\"application/json\" id=\"velmap-data\"><![CDATA[{");
+  const std::string dataStart = "<script type=\"application/json\" id=\"velmap-data\">{";
+  const std::size_t script = page.find(dataStart);
   FUZZ_CHECK(script != std::string::npos);
-  const std::size_t dataEnd = svg.find("}]]></script>", script);
+  const std::size_t dataEnd = page.find("}</script>", script);
   FUZZ_CHECK(dataEnd != std::string::npos);
-  FUZZ_CHECK(svg.find_first_of("<>&", svg.find("[CDATA[", script)) > dataEnd);
+  FUZZ_CHECK(page.find_first_of("<>&", script + dataStart.size()) > dataEnd);
   return 0;
 }

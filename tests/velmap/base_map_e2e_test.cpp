@@ -36,8 +36,8 @@ TEST(VelmapBaseMap, ARegionalNetworksPictureStaysSmall) {
                  "QQ2GG,HP94BC,1, , ,(),Reykjavik\r\n");
   ASSERT_EQ(RunVelmap(dir, {"region.txt"}).ExitCode, 0);
   ASSERT_EQ(RunVelmap(dir, {"world.txt"}).ExitCode, 0);
-  const std::string region = ReadFileBytes(dir / "region.svg").value_or("");
-  const std::string world = ReadFileBytes(dir / "world.svg").value_or("");
+  const std::string region = ReadFileBytes(dir / "region.html").value_or("");
+  const std::string world = ReadFileBytes(dir / "world.html").value_or("");
   EXPECT_GT(Occurrences(region, "<path class=\"land\""), 40u);
   EXPECT_LT(region.size(), 150'000u);
   EXPECT_GT(world.size(), 3'000'000u);

@@ -6,10 +6,10 @@ namespace {
 
 TEST(DefaultPictureName, ReplacesTheExtensionInTheMapFilesFolder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"velmark.txt", "velmark.svg"}, {"examples/velmark.txt", "examples/velmark.svg"},
-      {"a.b/map", "a.b/map.svg"},     {"..\\maps\\NORTH.TXT", "..\\maps\\NORTH.svg"},
-      {"map.old.txt", "map.old.svg"}, {"map", "map.svg"},
-      {".map", ".map.svg"},           {"maps/.map", "maps/.map.svg"},
+      {"velmark.txt", "velmark.html"}, {"examples/velmark.txt", "examples/velmark.html"},
+      {"a.b/map", "a.b/map.html"},     {"..\\maps\\NORTH.TXT", "..\\maps\\NORTH.html"},
+      {"map.old.txt", "map.old.html"}, {"map", "map.html"},
+      {".map", ".map.html"},           {"maps/.map", "maps/.map.html"},
   };
   for (const auto& [map, picture] : cases) EXPECT_EQ(DefaultPictureName(map), picture) << map;
 }
@@ -24,14 +24,19 @@ TEST(PictureKindOf, ByTheEndOfTheNameInEitherCase) {
       {"net.kml", PictureKind::Kml},
       {"NET.KML", PictureKind::Kml},
       {"net.svg", PictureKind::Svg},
+      {"NET.SVG", PictureKind::Svg},
+      {"net.html", PictureKind::Page},
+      {"net.htm", PictureKind::Page},
+      {"/dev/stdout", PictureKind::Page},
+      {"net.svgz", PictureKind::Page},
       {"net.gpkg", PictureKind::GeoPackage},
       {"NET.GPKG", PictureKind::GeoPackage},
-      {"net.dotx", PictureKind::Svg},
-      {"netdot", PictureKind::Svg},
-      {"dot", PictureKind::Svg},
-      {"net.json", PictureKind::Svg},
-      {"net.kmz", PictureKind::Svg},
-      {"kml", PictureKind::Svg},
+      {"net.dotx", PictureKind::Page},
+      {"netdot", PictureKind::Page},
+      {"dot", PictureKind::Page},
+      {"net.json", PictureKind::Page},
+      {"net.kmz", PictureKind::Page},
+      {"kml", PictureKind::Page},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(PictureKindOf(name), kind) << name;
 }

@@ -1,5 +1,6 @@
-// Whole runs of the built velmap on small map files: the picture (checked with
-// xmllint, rsvg-convert and Graphviz), standard error,
+// Whole runs of the built velmap on small map files: the web page, the static
+// picture (checked with xmllint and rsvg-convert, at 100,000 stations too),
+// the graph (checked with Graphviz), standard error,
 // the summary line and the exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -95,20 +96,21 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   const RunResult run = RunVelmap(dir, {"map.txt"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
-  EXPECT_EQ(run.Out, kNetworkSummary + "map.svg\n");
-  const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
-
-  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
-  EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
+  EXPECT_EQ(run.Out, kNetworkSummary + "map.html\n");
+  const std::string svg = ReadFileBytes(dir / "map.html").value_or("");
+  EXPECT_TRUE(svg.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n")) << svg.substr(0, 80);
 
   // QQ1AA and QQ1BB lie too close for two dots at the opening view: one
   // marker stands for both, at QQ1AA's place, since its links are faulty.
   EXPECT_EQ(StationsOf(svg), (Classes{
                                  {"st-QQ1CC", "station t3"},
                                  {"st-QQ1DD", "station t2"},
-                                 {"st-QQ1EE", "station unplaced t1"},
-                                 {"st-QQ9ZZ", "station unplaced no-entry"},
                              }));
+  EXPECT_EQ(Tags(svg, "<button type=\"button\" class=\"station ", "id", "class"),
+            (Classes{
+                {"st-QQ1EE", "station unplaced t1"},
+                {"st-QQ9ZZ", "station unplaced no-entry"},
+            }));
   EXPECT_EQ(Occurrences(svg, "<g class=\"cluster faulty\""), 1u);
   EXPECT_NE(svg.find("<title>2 stations (zoom in to see them)</title>"), std::string::npos);
   // Every faulty link shows; the mutual one lies inside the marker.
@@ -133,13 +135,52 @@ TEST(VelmapPicture, HoldsExactlyTheStationsAndLinksWithTheirClasses) {
   EXPECT_NE(svg.find("<script>"), std::string::npos);
 }
 
+// The static picture: the same map as the page's opening view, the side
+// panel's stations as SVG, no script and no HTML.
+TEST(VelmapPicture, AnSvgNameGivesAStaticPictureOfTheOpeningView) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", kNetwork);
+  const RunResult run = RunVelmap(dir, {"map.txt", "map.SVG"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, kNetworkSummary + "map.SVG\n");
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.SVG"}, dir);
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
+  const std::string svg = ReadFileBytes(dir / "map.SVG").value_or("");
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << svg.substr(0, 80);
+  EXPECT_EQ(StationsOf(svg), (Classes{
+                                 {"st-QQ1CC", "station t3"},
+                                 {"st-QQ1DD", "station t2"},
+                                 {"st-QQ1EE", "station unplaced t1"},
+                                 {"st-QQ9ZZ", "station unplaced no-entry"},
+                             }));
+  EXPECT_EQ(LinksOf(svg).size(), 4u);
+  for (const char* part : {"<script", "<foreignObject", "xhtml", "velmap-data"})
+    EXPECT_EQ(svg.find(part), std::string::npos) << part;
+  EXPECT_NE(svg.find(">Base map: Natural Earth</text>"), std::string::npos);
+}
+
+// A static picture of 100,000 stations is read whole by libxml2, which
+// refuses a text node of more than 10 MB, and drawn by librsvg.
+TEST(VelmapPicture, AStaticPictureOfAHundredThousandStationsIsReadByXmllintAndRsvg) {
+  ScratchDir dir;
+  ASSERT_EQ(RunTool(kMakeMapFile, {"100000", "map.txt"}, dir).ExitCode, 0);
+  const RunResult run = RunVelmap(dir, {"map.txt", "map.svg"});
+  ASSERT_LE(run.ExitCode, 1) << run.Err;
+  const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Err.substr(0, 1000);
+  const RunResult render = RunTool(RequiredTool("rsvg-convert"), {"map.svg", "-o", "map.png"}, dir);
+  EXPECT_EQ(render.ExitCode, 0) << render.Err.substr(0, 1000);
+  EXPECT_EQ(PngSize(ReadFileBytes(dir / "map.png").value_or("")),
+            DeclaredSize(ReadFileBytes(dir / "map.svg").value_or("")));
+}
+
 // A station whose line was skipped as faulty has a line to mend, not one to
 // add: its link, its hover text and its note in the side panel say so.
 TEST(VelmapPicture, ALinkToASkippedLineIsNoLinkToAStationWithoutALine) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt",
                  "QQ1AA,JO31AA,1, , ,(QQ2BB%,QQ9ZZ),x\r\nQQ2BB,JO31CDX,1, , ,(QQ1AA%),faulty locator\r\n");
-  const RunResult run = RunVelmap(dir, {"map.txt"});
+  const RunResult run = RunVelmap(dir, {"map.txt", "map.svg"});
   EXPECT_EQ(run.Err, "map.txt:2: Locator too long\n");
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   EXPECT_EQ(LinksOf(svg), (Classes{
@@ -150,7 +191,7 @@ TEST(VelmapPicture, ALinkToASkippedLineIsNoLinkToAStationWithoutALine) {
   EXPECT_NE(svg.find("QQ1AA → QQ2BB\nQQ1AA: mark %\nQQ2BB's line 2 left out: Locator too long\n"), std::string::npos);
   EXPECT_NE(svg.find(">QQ2BB  line 2 faulty</text>"), std::string::npos);
   EXPECT_NE(svg.find("<title>QQ9ZZ\nno entry: named in link lists only</title>"), std::string::npos);
-  EXPECT_NE(svg.find("data-link=\"faulty-line-link\""), std::string::npos);  // its own legend switch
+  EXPECT_NE(svg.find("class=\"link-sample faulty-line-link\""), std::string::npos);  // its own legend entry
 }
 
 // A link from Auckland to Tonga goes the short way, across the antimeridian.
@@ -173,7 +214,7 @@ TEST_P(VelmapShortWay, ALinkAcrossTheAntimeridianGoesTheShortWay) {
   const ShortWayCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", c.Map);
-  ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 0);
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "map.svg"}).ExitCode, 0);
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   std::vector<double> widths;
   const std::string start = "<line class=\"link mutual";
@@ -206,18 +247,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShortWayCase>& info) { return info.param.Name; });
 
 // The skipped lines are listed with velcheck's messages, the map file's
-// characters among them as valid XML.
+// characters among them escaped: the page lists every fault, the static
+// picture as many as the layout has rows for.
 TEST(VelmapPicture, ListsTheSkippedLinesAmongTheFaults) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork + "QQ2AA,JO31AAXX,1, , ,(),\r\nQ\x01<&,JO31AA,1, , ,(),\r\n");
   ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 1);
+  const std::string page = ReadFileBytes(dir / "map.html").value_or("");
+  EXPECT_NE(page.find("Faults: 2 lines skipped, 4 faulty links"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"skipped\">line 6: Locator too long</div>"), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<div class=\"skipped\">line 7: "), 1u);
+  EXPECT_EQ(Occurrences(page, "<button type=\"button\" class=\"fault\""), 4u);
+
+  ASSERT_EQ(RunVelmap(dir, {"map.txt", "map.svg"}).ExitCode, 1);
   const std::string svg = ReadFileBytes(dir / "map.svg").value_or("");
   const RunResult lint = RunTool(RequiredTool("xmllint"), {"--noout", "map.svg"}, dir);
   EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
-  EXPECT_NE(svg.find("Faults: 2 lines skipped, 4 faulty links"), std::string::npos);
-  EXPECT_NE(svg.find("<div class=\"skipped\">line 6: Locator too long</div>"), std::string::npos);
-  EXPECT_EQ(Occurrences(svg, "<div class=\"skipped\">line 7: "), 1u);
-  EXPECT_EQ(Occurrences(svg, "<button type=\"button\" class=\"fault\""), 4u);
+  EXPECT_NE(svg.find(">Faults: 2 lines skipped, 4 faulty links</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">line 6: Locator too long</text>"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "<text class=\"fault\""), 4u);
 }
 
 TEST(VelmapPicture, RendersToAPngOfTheDeclaredSize) {
@@ -270,6 +318,30 @@ TEST(VelmapPicture, ADotNameGivesAGraphvizGraphOfTheSameNetwork) {
   EXPECT_EQ(parse.ExitCode, 0) << parse.Err;
 }
 
+// The frequency and the radius as the line writes them, which the record
+// rounds to its units, in the page (its titles and the script's data), the
+// static picture and the graph's tooltips.
+TEST(VelmapPicture, EveryPictureShowsTheNumbersAsWritten) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "map.txt", "QQ1AA,JO31AA,1,145.2875,12.5,(),\r\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Written;
+  } cases[] = {
+      {"map.html",
+       {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>",
+        "\"freq\":\"145.2875\x7f\"", "\"radius\":\"12.5\x7f\""}},
+      {"map.svg", {"<title>QQ1AA\nlocator JO31AA\ntype 1\n145.2875 MHz\nradius 12.5 km\nline 1</title>"}},
+      {"map.dot", {"tooltip=\"QQ1AA\\nlocator JO31AA\\ntype 1\\n145.2875 MHz\\nradius 12.5 km\\nline 1\""}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunVelmap(dir, {"map.txt", c.Name}).ExitCode, 0) << c.Name;
+    const std::string picture = ReadFileBytes(dir / c.Name).value_or("");
+    for (const std::string& written : c.Written) EXPECT_NE(picture.find(written), std::string::npos) << c.Name;
+    EXPECT_EQ(picture.find("145.287 "), std::string::npos) << c.Name;
+  }
+}
+
 // A link to a station whose line was left out as faulty is not a missing line.
 TEST(VelmapPicture, ADotGraphTellsAStationWhoseLineWasSkippedApart) {
   ScratchDir dir;
@@ -315,7 +387,7 @@ TEST_P(VelmapOutcome, ExitStatusSummaryAndErrorLines) {
   EXPECT_EQ(run.ExitCode, c.ExitCode);
   EXPECT_EQ(run.Out, c.Out);
   EXPECT_EQ(run.Err, c.Err);
-  const std::string expectedFiles = std::string("folder.svg/\n") + (c.PictureWritten ? "map.svg\n" : "") +
+  const std::string expectedFiles = std::string("folder.svg/\n") + (c.PictureWritten ? "map.html\n" : "") +
                                     (c.MapFile.empty() ? "" : "map.txt\n") + "maps/\n";
   EXPECT_EQ(ListFolder(dir.Path()), expectedFiles);
 }
@@ -324,7 +396,7 @@ const std::string kTryHelp = "Try 'velmap --help' for more information.\n";
 const std::string kHeader = "Map of the north\r\n-----\r\n";
 const std::string kSound = "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n";
 const std::string kSoundSummary =
-    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n";
+    "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.html\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, VelmapOutcome,
@@ -334,24 +406,25 @@ INSTANTIATE_TEST_SUITE_P(
             "QQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31AB,1, , ,(QQ1AA),\r\n",
             {"map.txt"},
             0,
-            "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.html\n",
             "",
             true},
-        OutcomeCase{"faulty",
-                    "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n"
-                    "QQ1BB,JO31AB,9, , ,(),\r\n",
-                    {"map.txt"},
-                    1,
-                    "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 3 lines skipped: map.svg\n",
-                    "map.txt:1: ',' missing\nmap.txt:3: Locator too long\nmap.txt:4: QQ1BB: double entry\n"
-                    "map.txt:4: Wrong type value 9\n",
-                    true},
+        OutcomeCase{
+            "faulty",
+            "Map of the north\r\nQQ1AA,JO31AA,1, , ,(QQ1BB),\r\nQQ1BB,JO31ABC,1, , ,(QQ1AA),\r\n"
+            "QQ1BB,JO31AB,9, , ,(),\r\n",
+            {"map.txt"},
+            1,
+            "1 station drawn, 1 not placed, 1 link drawn (0 one-sided, 0 mistyped), 3 lines skipped: map.html\n",
+            "map.txt:1: ',' missing\nmap.txt:3: Locator too long\nmap.txt:4: QQ1BB: double entry\n"
+            "map.txt:4: Wrong type value 9\n",
+            true},
         OutcomeCase{
             "empty",
             "\x1a",
             {"map.txt"},
             0,
-            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.svg\n",
+            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: map.html\n",
             "",
             true},
         // A header block: neither read as stations nor reported, and no
@@ -364,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--header=0", "map.txt"},
                     1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 2 lines skipped: "
-                    "map.svg\n",
+                    "map.html\n",
                     "map.txt:1: ',' missing\nmap.txt:2: ',' missing\n",
                     true},
         OutcomeCase{"a faulty line behind the header",
@@ -372,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--header", "2", "map.txt"},
                     1,
                     "2 stations drawn, 0 not placed, 1 link drawn (0 one-sided, 0 mistyped), 1 line skipped: "
-                    "map.svg\n",
+                    "map.html\n",
                     "map.txt:5: Locator too long\n",
                     true},
         OutcomeCase{"a header word in no line",
@@ -380,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--header-word", "-----", "map.txt"},
                     0,
                     "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 0 lines skipped: "
-                    "map.svg\n",
+                    "map.html\n",
                     "velmap: no line holds the header word \"-----\": every line is taken as the header\n",
                     true},
         OutcomeCase{"two header settings",
@@ -428,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Q\x1b]0;owned\x07,JO31AB,1, , ,(),b\r\nQQ1AA\nfake,JO31AA,1, , ,(),a\r\n",
             {"map.txt"},
             1,
-            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 2 lines skipped: map.svg\n",
+            "0 stations drawn, 0 not placed, 0 links drawn (0 one-sided, 0 mistyped), 2 lines skipped: map.html\n",
             "map.txt:1: Invalid callsign Q\\x1b]0;OWNED\\x07\nmap.txt:2: Invalid callsign QQ1AA\\x0aFAKE\n",
             true},
         OutcomeCase{"unknown option",
@@ -472,8 +545,8 @@ TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
   ASSERT_EQ(RunVelmap(dir, {"map.txt"}).ExitCode, 0);
-  const std::string picture = ReadFileBytes(dir / "map.svg").value_or("");
-  std::filesystem::remove(dir / "map.svg");
+  const std::string picture = ReadFileBytes(dir / "map.html").value_or("");
+  std::filesystem::remove(dir / "map.html");
   WriteFileBytes(dir / "log", "earlier\n");
   struct stat before {};
   ASSERT_EQ(::stat((dir / "log").c_str(), &before), 0);
@@ -510,7 +583,7 @@ TEST(VelmapRun, APictureOnStandardOutputIsWrittenThrough) {
 TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   ScratchDir dir;
   WriteFileBytes(dir / "map.txt", kNetwork);
-  WriteFileBytes(dir / "map.svg", "the earlier picture");
+  WriteFileBytes(dir / "map.html", "the earlier picture");
   const RunResult run = RunVelmap(dir, {"map.txt"}, [] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit size{2048, 2048};
@@ -518,9 +591,9 @@ TEST(VelmapRun, AFailedWriteLeavesNoPartialPicture) {
   });
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "velmap: cannot write the picture map.svg: File too large\n");
-  EXPECT_EQ(ReadFileBytes(dir / "map.svg"), "the earlier picture");
-  EXPECT_EQ(ListFolder(dir.Path()), "map.svg\nmap.txt\n");
+  EXPECT_EQ(run.Err, "velmap: cannot write the picture map.html: File too large\n");
+  EXPECT_EQ(ReadFileBytes(dir / "map.html"), "the earlier picture");
+  EXPECT_EQ(ListFolder(dir.Path()), "map.html\nmap.txt\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace VelmapRuns {
 
 inline const std::filesystem::path kVelmap = VELMAP_PATH;
+inline const std::filesystem::path kMakeMapFile = MAKE_MAP_FILE_PATH;
 
 inline TestSupport::RunResult RunVelmap(const TestSupport::ScratchDir& dir, const std::vector<std::string>& args,
                                         std::function<void()> childSetup = {}) {

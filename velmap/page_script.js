@@ -9,20 +9,25 @@
  * Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
  * a double-click zooms in (with Shift out), the buttons and the keys + - 0
  * and the arrows do the same, and 0 or the house button shows the whole map;
- * Escape lets go of a clicked station; clicking a marker zooms in until it
- * opens. The picture fills the window; on a narrow one the legend and the
- * side panel open over the map from their button.
+ * clicking a marker zooms in until it opens. A click, a tap or Enter on a
+ * station (or a row of the stations not placed) keeps it lit and opens its
+ * details; Escape or a click on the empty map closes them. The map fills
+ * the window; on a narrow one the legend and the side panel open over the
+ * map from their button.
  *
  * The URL's fragment is the view: #map=ZOOM/LAT/LON (ZOOM as in web maps,
  * the world 256 * 2^ZOOM pixels wide) or #CALLSIGN; the search field finds a
- * callsign (a prefix offers matches) or the stations of a locator. Neither
- * the fragment nor the search text is ever written into the page but as an
+ * callsign (a prefix offers matches), a station not placed or the stations
+ * of a locator, each search a step in the browser's history. Neither the
+ * fragment nor the search text is ever written into the page but as an
  * input's value or a text node.
  */
 (function () {
   var D = window.velmapData = JSON.parse(document.getElementById('velmap-data').textContent);
   var svgNS = 'http://www.w3.org/2000/svg';
-  var root = document.documentElement;
+  // The page's classes (narrow, focus, the switches' hide-...) go to the
+  // root element, for the map and the HTML around it alike.
+  var root = document.documentElement, svg = document.getElementById('map');
   var view = document.getElementById('view');
   // The zoom goes to the grid alone: a custom property set on the whole view
   // makes the browser restyle every coast and border at each step.
@@ -30,13 +35,10 @@
   var live = document.getElementById('live');
   var labelLayer = document.getElementById('labels');
   var side = document.getElementById('side');
-  var controls = document.getElementById('controls');
-  var searchBox = document.getElementById('search-box');
-  var search = document.getElementById('search');
+  var search = document.getElementById('search'), searchStatus = document.getElementById('search-status');
   var matches = document.getElementById('search-matches');
   var mapClip = document.querySelector('#map-area rect'), sideClip = document.querySelector('#side-area rect');
   var sea = document.querySelector('.sea'), background = document.querySelector('.background');
-  var heading = document.querySelector('.heading'), subheading = document.querySelector('.subheading');
 
   var m = D.x.length, nodeCount = D.parent.length, linkCount = D.from.length;
   var px = new Float64Array(m), py = new Float64Array(m), lw = new Float64Array(m), cover = new Float64Array(m);
@@ -58,24 +60,22 @@
     faulty[i] = verdict !== 'm' ? 1 : 0; arrowed[i] = verdict === 'o' ? 1 : 0;
   }
   // Texts of every station, each read from its joined string when it is needed.
-  function Texts(joined) {
-    var ends = new Int32Array(m), count = 0;
+  function Texts(joined, size) {
+    var ends = new Int32Array(size), count = 0;
     for (var at = joined.indexOf('\x7f'); at >= 0; at = joined.indexOf('\x7f', at + 1)) ends[count++] = at;
     this.get = function (i) { return joined.slice(i > 0 ? ends[i - 1] + 1 : 0, ends[i]); };
   }
-  var locators = new Texts(D.loc), notes = new Texts(D.note);
+  var locators = new Texts(D.loc, m), notes = new Texts(D.note, m);
+  var frequencies = new Texts(D.freq, m), radii = new Texts(D.radius, m), panelLinkTexts = new Texts(D.panelLinks, m);
+  var rowCount = document.querySelectorAll('.station.unplaced').length;
+  var rowTexts = new Texts(D.rowText, rowCount), rowLinkTexts = new Texts(D.rowLinks, rowCount);
   // The hover texts, made as they are needed in the words of the titles the
   // picture holds for what it shows without the script.
-  function megahertz(thousandths) {
-    var magnitude = Math.abs(thousandths), decimals = String(magnitude % 1000);
-    while (decimals.length < 3) decimals = '0' + decimals;
-    return (thousandths < 0 ? '-' : '') + Math.floor(magnitude / 1000) + '.' + decimals + ' MHz';
-  }
   function stationText(s) {
     var note = notes.get(s);
     return D.call[s] + '\nlocator ' + locators.get(s) + '\ntype ' + D.stationClasses[D.sc[s]].slice(1) + '\n' +
-           (D.freq[s] === 0 ? 'no frequency' : megahertz(D.freq[s])) + '\n' +
-           (D.radius[s] === 0 ? 'no coverage radius' : 'radius ' + D.radius[s] + ' km') +
+           (frequencies.get(s) === '' ? 'no frequency' : frequencies.get(s) + ' MHz') + '\n' +
+           (radii.get(s) === '' ? 'no coverage radius' : 'radius ' + radii.get(s) + ' km') +
            (note ? '\n' + note : '') + '\nline ' + D.line[s];
   }
   function markName(number) {
@@ -90,6 +90,44 @@
                                               : '\none-sided: ' + b + ' does not link back') +
            (D.km[k] < 0 ? '\ndistance unknown' : '\n' + D.km[k] + ' km');
   }
+  // A station's details, for the eye, the finger and the keyboard alike:
+  // what its hover text tells, then each of its links.
+  var details = document.getElementById('details'), detailsHeading = document.getElementById('details-heading');
+  var detailsFacts = document.getElementById('details-facts'), detailsLinks = document.getElementById('details-links');
+  var detailsLinksHeading = document.getElementById('details-links-heading'), litRow = null;
+  function fillList(list, items) {
+    list.textContent = '';
+    items.forEach(function (item) { list.appendChild(document.createElement('li')).textContent = item; });
+  }
+  function linkTexts(joined) { return joined.split('\x1e').slice(0, -1); }
+  function showDetails(text, links) {
+    var lines = text.split('\n');
+    detailsHeading.textContent = lines[0];
+    fillList(detailsFacts, lines.slice(1));
+    fillList(detailsLinks, links);
+    detailsLinksHeading.textContent = links.length === 0 ? 'No links' : links.length === 1 ? '1 link' : links.length + ' links';
+    details.hidden = false;
+  }
+  function pointDetails(point) {
+    var links = [];
+    for (var k = linkStart[point]; k < linkStart[point + 1]; k++) links.push(linkText(linkList[k]));
+    lightRow(null);
+    showDetails(stationText(point), links.concat(linkTexts(panelLinkTexts.get(point))));
+  }
+  function rowDetails(row) {
+    lightRow(row);
+    showDetails(rowTexts.get(+row.getAttribute('data-row')), linkTexts(rowLinkTexts.get(+row.getAttribute('data-row'))));
+  }
+  function lightRow(row) {
+    if (litRow) litRow.classList.remove('hot');
+    litRow = row;
+    if (row) row.classList.add('hot');
+  }
+  function closeDetails() {
+    details.hidden = true;
+    lightRow(null);
+  }
+
   // Each point's links, for the highlight.
   var linkStart = new Int32Array(m + 1), linkList = new Int32Array(2 * linkCount);
   for (var i = 0; i < linkCount; i++) { linkStart[from[i] + 1]++; linkStart[to[i] + 1]++; }
@@ -109,6 +147,7 @@
   var hiddenLinks = Object.create(null);  // the link classes that the legend's switches hide, by name
   var z = 1, tx = 0, ty = 0, area = { x: frame.x, y: frame.y, w: frame.w, h: frame.h }, narrow = false;
   var kept = -1, hovered = -1, moved = false;
+  var lit = [];  // the points a locator's search found
 
   // The levels last used are kept: as many as fit in some 200 MB of arrays.
   var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (16 * nodeCount + 8 * linkCount + 1))));
@@ -190,8 +229,8 @@
   var scale = make('g', { id: 'scale' });
   var scaleBar = make('path', { d: '' }, scale), scaleText = make('text', {}, scale);
   var pointerPlace = make('text', { id: 'pointer-place' });
-  root.insertBefore(scale, mapGroup.nextSibling);
-  root.insertBefore(pointerPlace, scale.nextSibling);
+  svg.insertBefore(scale, mapGroup.nextSibling);
+  svg.insertBefore(pointerPlace, scale.nextSibling);
   var kmPerDegree = 111.19492664455873;
   function drawScale() {
     var c = middle(), lat = north - ((c[1] - ty) / z - frame.y) / perDegree;
@@ -219,36 +258,19 @@
            Math.abs(lon).toFixed(3) + '\u00b0' + (lon < 0 ? 'W' : 'E');
   }
 
-  // The window's size decides where everything goes: the map fills what the
-  // header and the side column leave.
-  var sideShift = { x: 0, y: 0 };
+  // The window's size decides where the map goes: it fills what the header
+  // and the side column leave (page_style.css gives their sizes).
   function layOut() {
     var W = Math.max(window.innerWidth || frame.w, 240), H = Math.max(window.innerHeight || frame.h, 240);
-    root.setAttribute('width', W);
-    root.setAttribute('height', H);
-    root.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    svg.setAttribute('width', W);
+    svg.setAttribute('height', H);
+    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
     narrow = W < 720;
     root.classList.toggle('narrow', narrow);
-    var buttons = narrow ? 1.8 : 1, header = narrow ? 100 : 60;
+    if (!narrow) openSide(false);
+    var header = narrow ? 100 : 60;
     area = narrow ? { x: 0, y: header, w: W, h: H - header }
                   : { x: 20, y: header, w: Math.max(W - 320, 100), h: Math.max(H - header - 20, 100) };
-    heading.setAttribute('x', narrow ? 8 : 20); heading.setAttribute('y', narrow ? 22 : 38);
-    subheading.setAttribute('x', narrow ? 8 : 20); subheading.setAttribute('y', narrow ? 40 : 53);
-    // The controls' row ends at the map's right edge; the search field before it.
-    var first = controls.querySelector('rect'), count = narrow ? 4 : 3;
-    var right = area.x + area.w - (narrow ? 6 : 0), controlTop = narrow ? 50 : 28;
-    var left = right - count * 28 * buttons + 4 * buttons;
-    controls.setAttribute('transform', 'translate(' + left + ' ' + controlTop + ') scale(' + buttons + ') translate(' +
-                          -first.getAttribute('x') + ' ' + -first.getAttribute('y') + ')');
-    var searchWidth = Math.min(200, left - (narrow ? 12 : 300));
-    if (!narrow && searchWidth < 120) searchWidth = 120;
-    searchBox.setAttribute('x', left - searchWidth - 8);
-    searchBox.setAttribute('y', controlTop);
-    searchBox.setAttribute('width', searchWidth);
-    searchBox.setAttribute('height', 24 * buttons + 4);
-    var sideX = narrow ? 16 : W - 280, sideY = narrow ? header + 16 : header;
-    sideShift = { x: sideX - D.sideLeft, y: sideY - D.sideTop };
-    side.setAttribute('transform', 'translate(' + sideShift.x + ' ' + sideShift.y + ')');
     for (var r of [mapClip, sea]) {
       r.setAttribute('x', area.x); r.setAttribute('y', area.y);
       r.setAttribute('width', area.w); r.setAttribute('height', area.h);
@@ -258,6 +280,11 @@
     background.setAttribute('width', W); background.setAttribute('height', H);
     pointerPlace.setAttribute('x', area.x + area.w - 8);
     pointerPlace.setAttribute('y', area.y + area.h - 8);
+  }
+  var sideButton = document.querySelector('.control[data-act="side"]');
+  function openSide(open) {
+    root.classList.toggle('side-open', open);
+    sideButton.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
 
   function fitZoom() { return Math.min(area.w / frame.w, area.h / frame.h); }
@@ -283,8 +310,9 @@
     settle();
   }
   function middle() { return [area.x + area.w / 2, area.y + area.h / 2]; }
+  // A zoom past the largest (a fragment's, say) centres at the largest.
   function centreOn(x, y, zoom) {
-    z = zoom;
+    z = Math.min(Math.max(zoom, Math.max(minZoom, Math.min(fitZoom(), 1))), maxZoom);
     var c = middle();
     tx = c[0] - z * x;
     ty = c[1] - z * y;
@@ -322,7 +350,8 @@
     }
 
     var focus = focusPoint(), hotNodes = new Set(), hotLinks = new Set();
-    root.classList.toggle('focus', focus >= 0);
+    root.classList.toggle('focus', focus >= 0 || lit.length > 0);
+    for (var k = 0; k < lit.length; k++) hotNodes.add(data.anc[lit[k]]);
     if (focus >= 0) {
       hotNodes.add(data.anc[focus]);
       for (var k = linkStart[focus]; k < linkStart[focus + 1]; k++) {
@@ -350,8 +379,8 @@
       if (shown === 0) continue;
       var hot = hotNodes.has(node) ? ' hot' : '';
       if (node >= m) {
-        var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node },
-                     markers);
+        var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node,
+                            tabindex: 0, role: 'button', 'aria-label': shown + ' stations: zoom in' }, markers);
         title(g, shown + ' stations (zoom in to see them)');
         make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.markerRadius }, g);
         var text = make('text', { x: sx(x).toFixed(1), y: sy(y).toFixed(1) }, g);
@@ -359,9 +388,12 @@
         continue;
       }
       var cls = D.stationClasses[D.sc[s]];
-      var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s }, stations);
+      var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s, tabindex: 0, role: 'button',
+                          'aria-label': D.call[s] }, stations);
       title(g, stationText(s));
       make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.dotRadius }, g);
+      // A target a finger can hit: 24 pixels across, unseen.
+      make('circle', { 'class': 'hit', cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: kTouchRadius }, g);
       if (cover[s] > 0)
         make('circle', { 'class': cls + hot, cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: (cover[s] * z).toFixed(1) },
              coverage);
@@ -443,8 +475,15 @@
     }
     for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
     hotLinks.forEach(drawLink);
+    // The station or marker that has the keyboard's focus keeps it in its new element.
+    var active = document.activeElement, refocus = null;
+    if (active && live.contains(active))
+      refocus = active.hasAttribute('data-i') ? '[data-i="' + active.getAttribute('data-i') + '"]'
+                                              : '[data-node="' + active.getAttribute('data-node') + '"]';
     live.textContent = '';
     live.appendChild(coverage); live.appendChild(lines); live.appendChild(markers); live.appendChild(stations);
+    var again = refocus && stations.parentNode.querySelector(refocus);
+    if (again) again.focus({ preventScroll: true });
     labelLayer.textContent = '';
     labelLayer.appendChild(labels);
     movePanelLinks(data);
@@ -455,23 +494,39 @@
     }
   }
   var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
+  var kTouchRadius = 12;
 
   // The lines to the side panel: the map's end at its station's place on
-  // the map, the other end at its row of the panel.
+  // the map, the other end at the dot of its row in the side column. A line
+  // whose row is scrolled out of the column's view is not drawn.
   var panelLinks = [].slice.call(document.querySelectorAll('.panel-links line')).map(function (line) {
-    var end = line.getAttribute('data-map-end');
-    return { line: line, end: end, point: end ? +line.getAttribute('data-point') : -1,
-             x1: +line.getAttribute('x1'), y1: +line.getAttribute('y1'),
-             x2: +line.getAttribute('x2'), y2: +line.getAttribute('y2') };
+    var end = line.getAttribute('data-map-end'), calls = line.getAttribute('data-ends').split(' ');
+    var rows = calls.map(function (call, k) {
+      var row = String(k + 1) === end ? null : document.getElementById('st-' + call);
+      return row && row.querySelector('.dot');
+    });
+    return { line: line, end: end, point: end ? +line.getAttribute('data-point') : -1, rows: rows };
   });
+  var shownData = null;
   function movePanelLinks(data) {
+    shownData = data;
+    var column = side.getBoundingClientRect(), open = side.getClientRects().length > 0;
+    var matrix = svg.getScreenCTM().inverse();
     for (var i = 0; i < panelLinks.length; i++) {
-      var p = panelLinks[i];
-      var ends = [[p.x1 + sideShift.x, p.y1 + sideShift.y], [p.x2 + sideShift.x, p.y2 + sideShift.y]];
-      if (p.end) {
-        var s = seed[data.anc[p.point]];
-        ends[+p.end - 1] = [sx(px[s]), sy(py[s])];
+      var p = panelLinks[i], ends = [], seen = true;
+      for (var k = 0; k < 2; k++) {
+        if (p.end === String(k + 1)) {
+          var s = seed[data.anc[p.point]];
+          ends.push([sx(px[s]), sy(py[s])]);
+          continue;
+        }
+        var box = p.rows[k] && open ? p.rows[k].getBoundingClientRect() : null;
+        var y = box ? (box.top + box.bottom) / 2 : NaN;
+        seen = seen && box !== null && y >= column.top && y <= column.bottom;
+        if (box) ends.push([matrix.a * (box.left + box.right) / 2 + matrix.e, matrix.d * y + matrix.f]);
       }
+      p.line.style.display = seen ? '' : 'none';
+      if (!seen) continue;
       if (p.end === '2' && p.line.hasAttribute('marker-end')) {
         var dx = ends[1][0] - ends[0][0], dy = ends[1][1] - ends[0][1], length = Math.hypot(dx, dy);
         var shortening = Math.min(5, length / 4);
@@ -481,6 +536,7 @@
       p.line.setAttribute('x2', ends[1][0].toFixed(1)); p.line.setAttribute('y2', ends[1][1].toFixed(1));
     }
   }
+  side.addEventListener('scroll', function () { if (shownData) movePanelLinks(shownData); }, { passive: true });
 
   // The fragment: a view as web maps write it, or a callsign.
   function worldWidth() { return 360 * z * lonScale * perDegree; }
@@ -502,8 +558,34 @@
       centreOn(frame.x + (+place[3] - west) * lonScale * perDegree, frame.y + (north - +place[2]) * perDegree, zoom);
       return true;
     }
-    var point = pointOfCall(text);
+    var point = pointOfCall(text), row = rowOfCall(text);
     if (point >= 0) { focusOn(point); return true; }
+    if (row) { showRow(row); return true; }
+    return false;
+  }
+  // Back and Forward, or a fragment typed: the view it names, or the whole
+  // map for none.
+  function followLocation() {
+    kept = -1; lit = []; hovered = -1;
+    closeDetails();
+    if (!readFragment()) { whole(); moved = false; }
+    redraw();
+  }
+
+  // A station not placed: its row of the side panel in view, lit, and its details.
+  function rowOfCall(text) {
+    var row = text === '' ? null : document.getElementById('st-' + text.toUpperCase());
+    return row && row.classList.contains('unplaced') ? row : null;
+  }
+  function showRow(row) {
+    if (narrow) openSide(true);
+    rowDetails(row);
+    row.scrollIntoView({ block: 'nearest' });
+    redraw();
+  }
+  function locatorHas(text) {
+    for (var i = 0, wanted = text.toUpperCase(); i < m; i++)
+      if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) === 0) return true;
     return false;
   }
 
@@ -521,6 +603,7 @@
     var needed = Math.max(low[point], labelLevel[point] === 255 ? low[point] : labelLevel[point]);
     centreOn(px[point], py[point], Math.max(z, Math.pow(2, needed - below) * 1.0001));
     kept = point;
+    pointDetails(point);
     redraw();
   }
   // A link in view with both its ends, its first station lit.
@@ -533,28 +616,53 @@
     redraw();
   }
   // The stations whose locator begins with the text, all in view.
+  // The stations whose locator begins with the text, lit, at a zoom from
+  // which each stands alone (no marker holds it), all in view when they fit.
   function showLocator(text) {
-    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    var wanted = text.toUpperCase(), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity, alone = 0;
+    lit = [];
     for (var i = 0; i < m; i++) {
       if (locators.get(i).toUpperCase().lastIndexOf(wanted, 0) !== 0) continue;
+      lit.push(i);
+      alone = Math.max(alone, low[i]);
       x0 = Math.min(x0, px[i]); x1 = Math.max(x1, px[i]); y0 = Math.min(y0, py[i]); y1 = Math.max(y1, py[i]);
     }
-    if (x0 > x1) return false;
-    var zoom = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1), maxZoom);
-    centreOn((x0 + x1) / 2, (y0 + y1) / 2, zoom * 0.8);
-    return true;
+    if (lit.length === 0) return 0;
+    var fit = Math.min(area.w / Math.max(x1 - x0 + 60 / z, 1), area.h / Math.max(y1 - y0 + 60 / z, 1)) * 0.8;
+    centreOn((x0 + x1) / 2, (y0 + y1) / 2, Math.max(fit, Math.pow(2, alone - below) * 1.0001));
+    return lit.length;
   }
+  // What a search found is said in words, for the eye and for a screen
+  // reader (the status line is a live region), and not by colour only.
+  // A search is a step in the browser's history: the entry it leaves holds
+  // the view before it, so that Back returns there.
   function find(text) {
-    var point = pointOfCall(text);
-    var found = point >= 0;
+    var point = pointOfCall(text), wanted = String(text).trim(), row = rowOfCall(wanted);
+    var locator = /^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(wanted) && locatorHas(wanted);
+    var found = point >= 0 || row !== null || locator, said = '';
     if (found) {
+      try { history.pushState(null, '', '#' + mapFragment()); } catch (error) { /* a page without a history */ }
+      lit = [];
+      kept = -1;
+    }
+    if (point >= 0) {
       focusOn(point);
       writeFragment('#' + encodeURIComponent(D.call[point]));
-    } else if (/^[A-Ra-r]{2}(\d\d([A-Xa-x]{2})?)?$/.test(text.trim())) {
-      found = showLocator(text.trim());
-      moved = found;
+      said = D.call[point] + ' found';
+    } else if (row !== null) {
+      showRow(row);
+      writeFragment('#' + encodeURIComponent(row.id.slice(3)));
+      said = row.id.slice(3) + ' found, not placed: ' + row.querySelector('.reason').textContent;
+    } else if (locator) {
+      var count = showLocator(wanted);
+      closeDetails();
+      moved = true;
+      said = count + (count === 1 ? ' station in ' : ' stations in ') + wanted.toUpperCase();
     }
     search.classList.toggle('not-found', !found);
+    search.setAttribute('aria-invalid', String(!found));
+    searchStatus.classList.toggle('not-found', !found);
+    searchStatus.textContent = found ? said : 'Not found: ' + wanted;
     return found;
   }
   function offerMatches() {
@@ -574,20 +682,32 @@
     find(search.value);
   });
   search.addEventListener('input', offerMatches);
+  // Escape empties the field (as it does not in every browser) and what it said.
+  search.addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape' || search.value === '') return;
+    event.preventDefault();
+    search.value = '';
+    searchStatus.textContent = '';
+    search.classList.remove('not-found');
+    searchStatus.classList.remove('not-found');
+    search.removeAttribute('aria-invalid');
+    offerMatches();
+  });
 
   // A pointer's position in the picture's own pixels.
   function pointOf(event) {
-    var matrix = root.getScreenCTM();
-    var point = root.createSVGPoint();
+    var matrix = svg.getScreenCTM();
+    var point = svg.createSVGPoint();
     point.x = event.clientX;
     point.y = event.clientY;
     point = matrix ? point.matrixTransform(matrix.inverse()) : point;
     return [point.x, point.y];
   }
   function inArea(p) { return p[0] >= area.x && p[0] <= area.x + area.w && p[1] >= area.y && p[1] <= area.y + area.h; }
-  function onSide(event) { return narrow && root.classList.contains('side-open') && side.contains(event.target); }
+  // What lies over the map: the header, the side column and the details.
+  function onSide(event) { return !!closest(event.target, '#top, #side, #details'); }
 
-  root.addEventListener('wheel', function (event) {
+  document.addEventListener('wheel', function (event) {
     var p = pointOf(event);
     if (!inArea(p) || onSide(event)) return;
     event.preventDefault();
@@ -602,14 +722,16 @@
   // more.
   var pointers = {}, dragged = false, pressHandled = false;
   function pointerList() { return Object.keys(pointers).map(function (id) { return pointers[id]; }); }
-  root.addEventListener('pointerdown', function (event) {
+  document.addEventListener('pointerdown', function (event) {
     pressHandled = false;
+    // A finger has no place to read out under it.
+    root.classList.toggle('touch', event.pointerType === 'touch');
     var p = pointOf(event);
-    if (!inArea(p) || event.button !== 0 || onSide(event) || searchBox.contains(event.target)) return;
+    if (!inArea(p) || event.button !== 0 || onSide(event)) return;
     pointers[event.pointerId] = p;
     if (pointerList().length === 1) dragged = false;
   });
-  root.addEventListener('pointermove', function (event) {
+  document.addEventListener('pointermove', function (event) {
     var here = pointOf(event);
     pointerPlace.textContent = inArea(here) ? placeAt(here[0], here[1]) : '';
     var before = pointers[event.pointerId];
@@ -630,30 +752,32 @@
     pointers[event.pointerId] = p;
   });
   function release(event) { delete pointers[event.pointerId]; }
-  root.addEventListener('pointerup', function (event) {
+  document.addEventListener('pointerup', function (event) {
     var pressed = !!pointers[event.pointerId] && !dragged && pointerList().length === 1;
     release(event);
     if (!pressed) return;
     var hit = document.elementFromPoint(event.clientX, event.clientY) || event.target;
-    if (closest(hit, '.control, .legend-link, .legend-type, .fault, #search-box') || onSide(event)) return;
+    if (onSide(event)) return;
     pressHandled = true;
     pressAt(hit);
   });
-  root.addEventListener('pointercancel', release);
+  document.addEventListener('pointercancel', release);
 
-  root.addEventListener('dblclick', function (event) {
+  document.addEventListener('dblclick', function (event) {
     var p = pointOf(event);
     if (!inArea(p) || onSide(event)) return;
     event.preventDefault();
     zoomAt(p[0], p[1], event.shiftKey ? 0.5 : 2);
   });
   document.addEventListener('keydown', function (event) {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.target === search) return;
-    // The keyboard presses the buttons and switches it has reached with Tab.
-    var focused = event.target && event.target.closest && event.target.closest('.control, .legend-type, .legend-link');
-    if (focused && (event.key === 'Enter' || event.key === ' ')) {
+    // In the search field, keys are its own but Escape, once the field is empty.
+    if (event.ctrlKey || event.metaKey || event.altKey || event.defaultPrevented) return;
+    if (event.target === search && event.key !== 'Escape') return;
+    // A station or marker reached by Tab opens as a click opens it.
+    var reached = closest(event.target, '#live .station, #live .cluster');
+    if (reached && (event.key === 'Enter' || event.key === ' ')) {
       event.preventDefault();
-      focused.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      pressAt(reached);
       return;
     }
     var c = middle(), step = Math.min(area.w, area.h) / 8;
@@ -665,7 +789,7 @@
       case 'ArrowRight': panBy(-step, 0); break;
       case 'ArrowUp': panBy(0, step); break;
       case 'ArrowDown': panBy(0, -step); break;
-      case 'Escape': kept = -1; hovered = -1; redraw(); break;
+      case 'Escape': kept = -1; hovered = -1; lit = []; closeDetails(); redraw(); break;
       default: return;
     }
     event.preventDefault();
@@ -682,30 +806,33 @@
       return;
     }
     var point = pointOfStation(closest(target, '.station'));
+    lit = [];
     letGo = point === kept ? point : -1;
     kept = point === kept ? -1 : point;
     hovered = -1;
+    if (kept >= 0) pointDetails(kept);
+    else closeDetails();
     redraw();
   }
   function pointOfStation(station) { return station && station.hasAttribute('data-i') ? +station.getAttribute('data-i') : -1; }
   // A station let go by a click stays dark while the pointer stays on it
   // (its element is made anew under the pointer).
   var letGo = -1;
-  root.addEventListener('mouseover', function (event) {
+  document.addEventListener('mouseover', function (event) {
     if (kept >= 0 || pointerList().length) return;
     var point = pointOfStation(closest(event.target, '.station'));
     if (point === letGo) return;
     letGo = -1;
     if (point !== hovered) { hovered = point; redraw(); }
   });
-  root.addEventListener('click', function (event) {
+  document.addEventListener('click', function (event) {
     if (dragged) { dragged = false; return; }
     var control = closest(event.target, '.control');
     if (control) {
       var c = middle(), action = control.getAttribute('data-act');
       if (action === 'in') zoomAt(c[0], c[1], 2);
       else if (action === 'out') zoomAt(c[0], c[1], 0.5);
-      else if (action === 'side') root.classList.toggle('side-open');
+      else if (action === 'side') { openSide(!root.classList.contains('side-open')); settle(); }
       else whole();
       return;
     }
@@ -713,7 +840,21 @@
     if (judgement) {
       var name = judgement.getAttribute('data-link');
       hiddenLinks[name] = judgement.classList.toggle('off');
+      judgement.setAttribute('aria-pressed', String(!hiddenLinks[name]));
       root.classList.toggle('hide-' + name, hiddenLinks[name]);
+      redraw();
+      return;
+    }
+    var row = closest(event.target, '.station.unplaced');
+    if (row) {
+      kept = -1;
+      rowDetails(row);
+      redraw();
+      return;
+    }
+    if (closest(event.target, '#details-close')) {
+      kept = -1;
+      closeDetails();
       redraw();
       return;
     }
@@ -728,27 +869,36 @@
       var number = +type.getAttribute('data-type');
       hidden[number] = !hidden[number];
       type.classList.toggle('off', hidden[number]);
+      type.setAttribute('aria-pressed', String(!hidden[number]));
       root.classList.toggle('hide-t' + number, hidden[number]);
       redraw();
       return;
     }
-    if (pressHandled || closest(event.target, '#search-box') || onSide(event)) return;
+    if (pressHandled || onSide(event)) return;
     pressAt(event.target);
   });
-  window.addEventListener('resize', function () { layOut(); settle(); });
-  window.addEventListener('hashchange', readFragment);
+  // A window of another size keeps the view's middle where it was.
+  window.addEventListener('resize', function () {
+    var c = middle(), x = (c[0] - tx) / z, y = (c[1] - ty) / z;
+    layOut();
+    centreOn(x, y, z);
+  });
+  window.addEventListener('hashchange', followLocation);
+  window.addEventListener('popstate', followLocation);
 
   window.velmapView = {
     zoomAt: zoomAt, whole: whole, panBy: panBy, find: find,
     state: function () {
+      var place = mapFragment().split('/');
       return { zoom: z, x: tx, y: ty, maxZoom: maxZoom, level: levelOf(z), webZoom: Math.log2(worldWidth() / 256),
-               focus: focusPoint() >= 0 ? D.call[focusPoint()] : null };
+               focus: focusPoint() >= 0 ? D.call[focusPoint()] : null, lat: +place[1], lon: +place[2],
+               lit: lit.map(function (point) { return D.call[point]; }) };
     },
     // Where a station shows on the screen: its dot, or the marker it is in.
     screenOf: function (call) {
       var point = pointOfCall(call);
       if (point < 0) return null;
-      var s = seed[levelData(levelOf(z)).anc[point]], matrix = root.getScreenCTM();
+      var s = seed[levelData(levelOf(z)).anc[point]], matrix = svg.getScreenCTM();
       return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
     },
     stationText: stationText,

@@ -1201,15 +1201,26 @@ async function checkPhone(browser, file, errors, where) {
 }
 
 // The picture fills the window and follows its size.
+// The header's texts keep off the search field, its status line and the
+// buttons: the heading gives way as the window narrows.
 async function checkFillsTheWindow(page, where) {
-  for (const [width, height] of [[1400, 1000], [1000, 700]]) {
+  await page.evaluate(() => { document.getElementById('search-status').textContent = 'QQ6OP found, not placed: no locator'; });
+  for (const [width, height] of [[1400, 1000], [800, 600], [1000, 700]]) {
     await page.setViewport({ width, height });
     await settled(page);
     const map = await page.evaluate(() => document.querySelector('.sea').getBoundingClientRect().toJSON());
     assert.ok(map.right >= width - 320 - 1 && map.bottom >= height - 21,
               `${where}: in ${width}x${height} the map ends at ${map.right}, ${map.bottom}`);
     checkLabels(await collectBoxes(page), `${where}, ${width}x${height}`);
+    const header = await page.evaluate(() => {
+      const box = (selector) => ({ name: selector, ...document.querySelector(selector).getBoundingClientRect().toJSON() });
+      const texts = ['.heading', '.subheading'].map(box), others = ['#search-form', '#search-status', '#controls'].map(box);
+      const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return texts.flatMap((text) => others.filter((other) => meet(text, other)).map((other) => `${text.name} ${other.name}`));
+    });
+    assert.deepEqual(header, [], `${where}: in ${width}x${height} the header's parts overlap`);
   }
+  await page.evaluate(() => { document.getElementById('search-status').textContent = ''; });
 }
 
 // The pictures the checks open, drawn once for both browsers.

@@ -28,6 +28,7 @@
   // The page's classes (narrow, focus, the switches' hide-...) go to the
   // root element, for the map and the HTML around it alike.
   var root = document.documentElement, svg = document.getElementById('map');
+  root.classList.add('scripted');
   var view = document.getElementById('view');
   // The zoom goes to the grid alone: a custom property set on the whole view
   // makes the browser restyle every coast and border at each step.

@@ -478,7 +478,9 @@ async function checkSwitchStates(page, where) {
   const before = await state();
   assert.ok(before.length === 14 && before.every((entry) => entry.endsWith('=true')),
             `${where}: the legend's switches ${before}`);
-  const box = await page.evaluate(() => document.querySelector('.legend-link[data-link="one-sided"]').getBoundingClientRect().toJSON());
+  const oneSided = await page.$('::-p-aria([name="one-sided (arrow: no link back)"][role="button"])');
+  assert.ok(oneSided, `${where}: no switch named for the one-sided links`);
+  const box = await oneSided.boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   await settled(page);
   const after = await state();
@@ -701,12 +703,13 @@ async function checkBundles(page, where) {
 // The buttons and keys: in and out by the same factor, and back to the whole map.
 async function checkControls(page, where) {
   const state = () => page.evaluate(() => window.velmapView.state());
+  // A button found as a screen reader names it.
   const press = async (action) => {
-    const r = await page.evaluate((action) => {
-      const b = document.querySelector(`.control[data-act="${action}"]`).getBoundingClientRect();
-      return { x: (b.left + b.right) / 2, y: (b.top + b.bottom) / 2 };
-    }, action);
-    await page.mouse.click(r.x, r.y);
+    const name = { in: 'zoom in', out: 'zoom out', whole: 'whole map' }[action];
+    const button = await page.$(`::-p-aria([name="${name}"][role="button"])`);
+    assert.ok(button, `${where}: no button named ${name}`);
+    const b = await button.boundingBox();
+    await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
     await settled(page);
   };
   const opening = await state();
@@ -1198,15 +1201,26 @@ async function checkPhone(browser, file, errors, where) {
 }
 
 // The picture fills the window and follows its size.
+// The header's texts keep off the search field, its status line and the
+// buttons: the heading gives way as the window narrows.
 async function checkFillsTheWindow(page, where) {
-  for (const [width, height] of [[1400, 1000], [1000, 700]]) {
+  await page.evaluate(() => { document.getElementById('search-status').textContent = 'QQ6OP found, not placed: no locator'; });
+  for (const [width, height] of [[1400, 1000], [800, 600], [1000, 700]]) {
     await page.setViewport({ width, height });
     await settled(page);
     const map = await page.evaluate(() => document.querySelector('.sea').getBoundingClientRect().toJSON());
     assert.ok(map.right >= width - 320 - 1 && map.bottom >= height - 21,
               `${where}: in ${width}x${height} the map ends at ${map.right}, ${map.bottom}`);
     checkLabels(await collectBoxes(page), `${where}, ${width}x${height}`);
+    const header = await page.evaluate(() => {
+      const box = (selector) => ({ name: selector, ...document.querySelector(selector).getBoundingClientRect().toJSON() });
+      const texts = ['.heading', '.subheading'].map(box), others = ['#search-form', '#search-status', '#controls'].map(box);
+      const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return texts.flatMap((text) => others.filter((other) => meet(text, other)).map((other) => `${text.name} ${other.name}`));
+    });
+    assert.deepEqual(header, [], `${where}: in ${width}x${height} the header's parts overlap`);
   }
+  await page.evaluate(() => { document.getElementById('search-status').textContent = ''; });
 }
 
 // The pictures the checks open, drawn once for both browsers.

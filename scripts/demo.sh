@@ -21,4 +21,4 @@ echo "== VELMARK.ERR"
 cat VELMARK.ERR
 echo "== velmap --header 4 velmark.txt"
 "$root/build/velmap/velmap" --header 4 velmark.txt || echo "(exit status $?: faulty lines were left out of the picture)"
-echo "== open $scratch/velmark.svg in a web browser"
+echo "== open $scratch/velmark.html in a web browser"

@@ -27,7 +27,7 @@ struct CallsignAt {
 struct Place {
   std::string Uri;
   const OpenDocument* Document = nullptr;
-  std::string_view Text;  // the map text
+  MapText Text;
   std::size_t Index = 0;
   const MapModel& Model() const { return Document->Model; }
 };
@@ -36,7 +36,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Text = place.Document->MapText();
+  place.Text = place.Document->Map();
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -46,16 +46,16 @@ bool Holds(const MapSpan& span, std::size_t index) { return index >= span.Start 
 MapSpan WithoutMark(const MapEntry& entry) { return {entry.Span.Start, entry.Span.End - (entry.Mark == ' ' ? 0 : 1)}; }
 
 // The line of the text that holds the byte, its end included.
-std::optional<std::size_t> MapLineAt(const MapModel& model, std::size_t index) {
-  if (model.Lines.empty()) return std::nullopt;
-  const std::size_t at = LineHolding(model.Lines, index);
-  const LineSpan& line = model.Lines[at];
+std::optional<std::size_t> MapLineAt(const MapText& map, std::size_t index) {
+  if (map.LineCount == 0) return std::nullopt;
+  const std::size_t at = MapLineHolding(map, index);
+  const LineSpan line = MapLine(map, at);
   if (index < line.Start || index > line.Start + line.Length) return std::nullopt;
   return at;
 }
 
 std::optional<CallsignAt> CallsignUnder(const Place& place) {
-  const std::optional<std::size_t> line = MapLineAt(place.Model(), place.Index);
+  const std::optional<std::size_t> line = MapLineAt(place.Text, place.Index);
   if (!line) return std::nullopt;
   std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), *line);
   if (!station) return std::nullopt;
@@ -128,7 +128,7 @@ nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncodin
 }
 
 std::string TextOf(const Place& place, const MapSpan& span) {
-  const std::string_view bytes = place.Text.substr(span.Start, span.End - span.Start);
+  const std::string_view bytes = MapBytes(place.Text, span.Start, span.End - span.Start);
   return Utf8OfBytes(bytes, place.Document->Text.Encoding);
 }
 
@@ -147,7 +147,7 @@ std::optional<GeoPosition> PositionOfStation(const Place& place, std::uint32_t s
   if (station == kNoStation) return std::nullopt;
   const std::optional<StationLine> line =
       ReadStationLine(place.Text, place.Model(), place.Model().HeaderLines + station);
-  return LocatorCentre(place.Text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
+  return LocatorCentre(MapBytes(place.Text, line->Locator.Start, line->Locator.End - line->Locator.Start));
 }
 
 // The station of a line's callsign: its own, or that of the callsign's first sound line.
@@ -274,7 +274,7 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
   constexpr std::size_t kListedStations = 20000;
   constexpr std::size_t kStationGroups = 1000;
   const OpenDocument& document = DocumentOf(server, params);
-  const std::string_view text = document.MapText();
+  const MapText text = document.Map();
   const MapModel& model = document.Model;
   const MapRecords& records = model.Records;
   std::vector<std::size_t> stations;  // body lines whose callsign passed
@@ -290,8 +290,8 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
     for (std::size_t at = 0; at < stations.size(); ++at) {
       GiveUpIfInterrupted(server, at);
       const std::optional<StationLine> line = ReadStationLine(text, model, model.HeaderLines + stations[at]);
-      const LineSpan& span = model.Lines[line->Line];
-      const std::string_view locator = text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start);
+      const LineSpan span = MapLine(text, line->Line);
+      const std::string_view locator = MapBytes(text, line->Locator.Start, line->Locator.End - line->Locator.Start);
       symbols.push_back({{"name", line->Callsign},
                          {"detail", Utf8OfBytes(locator, document.Text.Encoding)},
                          {"kind", 19},  // Object
@@ -306,8 +306,8 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
     const std::size_t last = std::min(first + perGroup, stations.size()) - 1;
     std::size_t faulty = 0;
     for (std::size_t at = first; at <= last; ++at) faulty += records.Sound[stations[at]] == 0 ? 1 : 0;
-    const LineSpan& start = model.Lines[model.HeaderLines + stations[first]];
-    const LineSpan& end = model.Lines[model.HeaderLines + stations[last]];
+    const LineSpan start = MapLine(text, model.HeaderLines + stations[first]);
+    const LineSpan end = MapLine(text, model.HeaderLines + stations[last]);
     std::string detail = FormatNumber(static_cast<std::int64_t>(last - first + 1)) + " stations";
     if (faulty > 0) detail += ", " + FormatNumber(static_cast<std::int64_t>(faulty)) + " faulty";
     symbols.push_back(
@@ -333,9 +333,10 @@ nlohmann::json Completion(LspServer& server, const nlohmann::json& params) {
     return nlohmann::json{{"isIncomplete", incomplete}, {"items", std::move(items)}};
   };
   // Inside the line's first bracket pair, or behind its "(" while the ")" is still missing.
-  const std::optional<std::size_t> line = MapLineAt(model, place.Index);
+  const std::optional<std::size_t> line = MapLineAt(place.Text, place.Index);
   if (!line) return list(false);
-  const std::string_view before = place.Text.substr(model.Lines[*line].Start, place.Index - model.Lines[*line].Start);
+  const std::size_t lineStart = MapLine(place.Text, *line).Start;
+  const std::string_view before = MapBytes(place.Text, lineStart, place.Index - lineStart);
   const std::size_t open = before.find('(');
   if (open == std::string_view::npos || before.find(')', open) != std::string_view::npos) return list(false);
   // Nothing is written right behind a mark but a separator.

@@ -42,11 +42,14 @@ class KeySet {
   std::uint64_t filter_ = 0;
 };
 
-// Whether a line starts at `at`: behind a CR, and behind the LF that follows one.
-bool StartsLine(std::string_view text, std::size_t at) {
-  if (at == 0 || at >= text.size()) return at == 0 || at == text.size();
-  if (text[at - 1] == '\r') return text[at] != '\n';
-  return text[at - 1] == '\n' && at >= 2 && text[at - 2] == '\r';
+// A line's record as velcheck reads it, from its own bytes.
+std::string_view RecordOf(const BlockText& text, const LineSpan& line) {
+  return RecordText(BytesAt(text, line.Start, line.Length), {0, line.Length});
+}
+
+void ReportLineOf(const BlockText& text, const LineSpan& line, std::size_t number, bool doubleEntry, bool faulty,
+                  RecordParse& parse, std::vector<ReportedFault>& faults) {
+  ReportLine(BytesAt(text, line.Start, line.Length), {0, line.Length}, number, doubleEntry, faulty, parse, faults);
 }
 
 // The new lines' records and where they differ from the old ones.
@@ -59,12 +62,12 @@ struct ReadAgain {
   KeySet Changed;
 };
 
-ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, const MapRecords& records,
+ReadAgain ReadLines(const BlockText& text, const std::vector<LineSpan>& fresh, const MapRecords& records,
                     std::size_t from, std::size_t oldCount) {
   ReadAgain read;
   RecordParse parse;
   for (const LineSpan& line : fresh) {
-    ReadRecord(RecordText(text, line), parse);
+    ReadRecord(RecordOf(text, line), parse);
     AppendParsedLine(read.Parsed, parse);
   }
   // A double entry repeats the callsign of the last line before it whose callsign passed.
@@ -148,55 +151,44 @@ void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::si
 
 MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines) {
   MapModel model;
-  // The header block's lines one by one; the body's lines are those its
-  // records were read from, so the text is cut into lines once, and the
-  // lines are kept in an array of their own size.
-  std::vector<LineSpan> header;
   std::size_t bodyStart = 0;
-  while (header.size() < headerLines && bodyStart < text.size()) {
-    const std::size_t next = LineStartFrom(text, bodyStart + 1);
-    EachLineOf(text, bodyStart, next, [&](const LineSpan& line) { header.push_back(line); });
-    bodyStart = next;
+  while (model.HeaderLines < headerLines && bodyStart < text.size()) {
+    bodyStart = LineStartFrom(text, bodyStart + 1);
+    ++model.HeaderLines;
   }
-  model.HeaderLines = header.size();
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
+  model.Odd = FindOddLinks(plan, model.Records, model.Stations);
+  decltype(model.Records.Lines)().swap(model.Records.Lines);
   // The blocks' arrays, joined and freed now, would otherwise stay with the
   // workers' heaps for as long as the document is open.
   ReturnFreeHeapMemory();
-  header.reserve(header.size() + model.Records.Lines.size());
-  for (const LineSpan& line : model.Records.Lines) header.push_back({bodyStart + line.Start, line.Length});
-  model.Lines = std::move(header);
-  model.Odd = FindOddLinks(plan, model.Records, model.Stations);
   return model;
 }
 
-bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLines, const TextEdit& edit) {
-  std::vector<LineSpan>& lines = model.Lines;
+bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLines, const TextEdit& edit) {
   const std::size_t header = model.HeaderLines;
-  if (header >= lines.size()) return false;
-  const std::size_t removed = edit.End - edit.Start;
-  const std::size_t oldSize = text.size() + removed - edit.Length;
-  const auto moved = [&](std::size_t at) { return at + edit.Length - removed; };  // a place behind the edit
+  const std::size_t oldLines = ModelLineCount(model);
+  if (header >= oldLines) return false;
   // The lines read again: from the last that starts before the edit, whose
   // start it cannot move, to before the first that starts two bytes behind
-  // it, out of reach of a line end made or unmade at the edit's end.
-  const auto before = [](const LineSpan& line, std::size_t at) { return line.Start < at; };
-  const auto touched = std::lower_bound(lines.begin(), lines.end(), edit.Start, before);
-  const std::size_t first = touched == lines.begin() ? 0 : static_cast<std::size_t>(touched - lines.begin()) - 1;
-  const std::size_t last =
-      static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
-  if (first < header) return false;
-  const std::size_t newEnd = moved(last < lines.size() ? lines[last].Start : oldSize);
-  if (!StartsLine(text, newEnd)) return false;
+  // it, out of reach of a line end made or unmade at the edit's end. Those
+  // behind are the same lines before and after the edit, as many.
+  const std::size_t lines = LineCount(text);
+  const std::size_t first = edit.Start == 0 ? 0 : LineHolding(text, edit.Start - 1);
+  const std::size_t reach = edit.Start + edit.Length + 2;
+  std::size_t last = lines == 0 ? 0 : LineHolding(text, reach);
+  if (last < lines && LineAt(text, last).Start < reach) ++last;
+  last = std::max(last, first);
+  const std::size_t linesBehind = lines - last;
+  if (first < header || oldLines < first + linesBehind) return false;
   std::vector<LineSpan> fresh;
-  EachLineOf(text, lines[first].Start, newEnd, [&](const LineSpan& line) { fresh.push_back(line); });
-  if (std::min(headerLines, lines.size() - (last - first) + fresh.size()) != header) return false;
+  for (std::size_t line = first; line < last; ++line) fresh.push_back(LineAt(text, line));
+  if (std::min(headerLines, lines) != header) return false;
 
   MapRecords& records = model.Records;
   MapStations& stations = model.Stations;
-  const std::size_t bodyStart = lines[header].Start;
   const std::size_t from = first - header;  // the body's lines read again, from here on
-  const std::size_t oldCount = last - first;
+  const std::size_t oldCount = oldLines - linesBehind - first;
   const std::size_t count = fresh.size();
   const std::size_t oldBehind = from + oldCount;  // the first body line behind them, before and after
   const std::size_t behind = from + count;
@@ -224,11 +216,6 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
   const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
   const auto entries = static_cast<std::uint32_t>(read.Parsed.LinkKeys.size());
-  SpliceIn(lines, first, oldCount, fresh);
-  for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
-  Splice(records.Lines, from, oldCount, count, LineSpan{});
-  for (std::size_t line = behind; line < records.Lines.size(); ++line)
-    records.Lines[line].Start = moved(records.Lines[line].Start);
   Splice(records.Keys, from, oldCount, count, CallsignKey{0});
   Splice(records.Passed, from, oldCount, count, char{0});
   Splice(records.Faulty, from, oldCount, count, char{0});
@@ -242,7 +229,6 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
       for (std::uint32_t& number : *numbers) number = renumbered(number);
     }
   for (std::size_t at = 0; at < count; ++at) {
-    records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
     records.Keys[from + at] = read.Parsed.Keys[at];
     records.Passed[from + at] = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
     records.Faulty[from + at] = (read.Parsed.Outcomes[at] & kFaulty) != 0;
@@ -272,13 +258,13 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   RecordParse parse;
   for (std::size_t at = 0; at < count; ++at)
     if (!read.Sound[at])
-      ReportLine(text, fresh[at], from + at, read.Doubles[at], records.Faulty[from + at], parse, faults);
+      ReportLineOf(text, fresh[at], from + at, read.Doubles[at], records.Faulty[from + at], parse, faults);
   ReplaceFaults(records.Faults, from, oldCount, count, std::move(faults));
   if (ripple) {
     faults.clear();
     if (!records.Sound[*ripple])
-      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious,
-                 records.Faulty[*ripple], parse, faults);
+      ReportLineOf(text, LineAt(text, header + *ripple), *ripple, records.Keys[*ripple] == read.NewPrevious,
+                   records.Faulty[*ripple], parse, faults);
     ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
   }
   if (linksStay) return true;

@@ -151,7 +151,8 @@ TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
        Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 3}}},
                                                {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
   EXPECT_EQ(server.Documents.at("file:///m").Version, 2);
-  EXPECT_EQ(server.Documents.at("file:///m").Text.Bytes, "QQ1AB,JO,7,1,1,(),\r\n");
+  const BlockText& bytes = server.Documents.at("file:///m").Text.Bytes;
+  EXPECT_EQ(CopyBytes(bytes, 0, TextSize(bytes)), "QQ1AB,JO,7,1,1,(),\r\n");
 }
 
 // A request cancelled while it waited behind others is not worked on; the

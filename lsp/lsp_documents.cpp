@@ -176,7 +176,8 @@ void DidChange(LspServer& server, nlohmann::json& params) {
       changes.size() == 1 && edit && wholeMap &&
       CopyBytes(document.Text.Bytes, edit->Start, edit->Start + edit->Length).find('\x1a') == std::string::npos;
   if (stillWhole) document.MapSize = TextSize(document.Text.Bytes);
-  if (!stillWhole || !UpdateMapModel(document.Model, document.Text.Bytes, HeaderLinesOf(server, document), *edit))
+  if (!stillWhole ||
+      !UpdateMapModel(MachineWorkPlan(), document.Model, document.Text.Bytes, HeaderLinesOf(server, document), *edit))
     ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }

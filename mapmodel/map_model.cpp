@@ -11,35 +11,25 @@ namespace {
 // The few keys that an edit concerns, sorted. The empty callsign's key, 0,
 // is a key like any other: a line of blanks before its first ',' files a
 // station, and an entry of blanks names it.
-//
-// It is asked about every line and entry of the text, nearly always in
-// vain: a bit of a 64-bit filter for each key turns most away before the
-// search.
 class KeySet {
  public:
   void Add(CallsignKey key) { keys_.push_back(key); }
   void Close() {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-    filter_ = 0;
-    for (const CallsignKey key : keys_) filter_ |= FilterBit(key);
   }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
+  CallsignKey At(std::size_t at) const { return keys_[at]; }
   // Its place in the set, or Size().
   std::size_t Find(CallsignKey key) const {
-    if ((filter_ & FilterBit(key)) == 0) return keys_.size();
     const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
     return found != keys_.end() && *found == key ? static_cast<std::size_t>(found - keys_.begin()) : keys_.size();
   }
   bool Holds(CallsignKey key) const { return Find(key) != keys_.size(); }
 
  private:
-  // Callsigns share their first letters: the bit comes from all eight bytes.
-  static std::uint64_t FilterBit(CallsignKey key) { return std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15u) >> 58); }
-
   std::vector<CallsignKey> keys_;
-  std::uint64_t filter_ = 0;
 };
 
 // A line's record as velcheck reads it, from its own bytes.
@@ -159,13 +149,16 @@ MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t h
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
   model.Odd = FindOddLinks(plan, model.Records, model.Stations);
   decltype(model.Records.Lines)().swap(model.Records.Lines);
+  model.LinesByKey = FileKeyedLines(plan, model.Records, FiledBy::OwnKey);
+  model.LinesByEntry = FileKeyedLines(plan, model.Records, FiledBy::EntryKeys);
   // The blocks' arrays, joined and freed now, would otherwise stay with the
   // workers' heaps for as long as the document is open.
   ReturnFreeHeapMemory();
   return model;
 }
 
-bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLines, const TextEdit& edit) {
+bool UpdateMapModel(const WorkPlan& plan, MapModel& model, const BlockText& text, std::size_t headerLines,
+                    const TextEdit& edit) {
   const std::size_t header = model.HeaderLines;
   const std::size_t oldLines = ModelLineCount(model);
   if (header >= oldLines) return false;
@@ -210,6 +203,17 @@ bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLi
   }
   KeySet& changed = read.Changed;
   changed.Close();
+  // Where no line changed its key, soundness or entries, and none was made
+  // or joined, every station, partner and odd link stays as it was: nothing
+  // else of a large text need be looked at.
+  const bool linksStay = changed.Empty() && count == oldCount;
+  // Otherwise the lines read again leave the key tables under their old
+  // keys and entries, and come back under their new ones below.
+  bool tablesHold = true;  // false: the tables are filed anew
+  if (!linksStay)
+    for (auto line = static_cast<std::uint32_t>(from); line < oldBehind; ++line)
+      for (KeyedLines* table : {&model.LinesByKey, &model.LinesByEntry})
+        tablesHold = TakeLine(*table, records, line) && tablesHold;
 
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
@@ -239,10 +243,6 @@ bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLi
   // The entries of the lines read again, in place of their old ones.
   SpliceIn(records.LinkKeys, oldFirstEntry, oldEntries, read.Parsed.LinkKeys);
   SpliceIn(records.LinkTypes, oldFirstEntry, oldEntries, read.Parsed.LinkTypes);
-  // Where no line changed its key, soundness or entries, and none was made
-  // or joined, every station, partner and odd link stays as it was: nothing
-  // else of a large text need be looked at.
-  const bool linksStay = changed.Empty() && count == oldCount;
   if (!linksStay) Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
   if (count != oldCount)
     for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
@@ -251,6 +251,18 @@ bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLi
   if (entries != oldEntries)
     for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
       records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
+  if (!linksStay) {
+    for (KeyedLines* table : {&model.LinesByKey, &model.LinesByEntry}) {
+      if (count != oldCount)
+        MoveLines(*table, plan, static_cast<std::uint32_t>(oldBehind), static_cast<std::int64_t>(count - oldCount));
+      for (auto line = static_cast<std::uint32_t>(from); line < behind; ++line)
+        tablesHold = FileLine(*table, records, line) && tablesHold;
+    }
+    if (!tablesHold) {
+      model.LinesByKey = FileKeyedLines(plan, records, FiledBy::OwnKey);
+      model.LinesByEntry = FileKeyedLines(plan, records, FiledBy::EntryKeys);
+    }
+  }
 
   // Velcheck's reports of the lines read again, and of the one behind them
   // whose double entry came or went; those behind renumbered.
@@ -277,21 +289,21 @@ bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLi
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
   std::vector<std::uint32_t> judged;  // the entries judged again
-  // In one pass over the lines, each line of a changed key is taken from its
+  // Each key's lines in line order: a line of a changed key is taken from its
   // station before it is linked anew, which only touches the line and those before it.
-  for (auto line = static_cast<std::uint32_t>(0); line < records.Keys.size(); ++line) {
-    const std::size_t at = wanted.Find(records.Keys[line]);
-    if (at == wanted.Size()) continue;
-    const bool linkedAnew = changed.Holds(records.Keys[line]);
-    if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
-    if (!records.Sound[line]) continue;
-    if (stationOf[at] == kNoStation) stationOf[at] = line;
-    if (!linkedAnew) continue;
-    stations.OfLine[line] = stationOf[at];
-    if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
-    lastOf[at] = stations.LastLine[stationOf[at]] = line;
-    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
-      judged.push_back(entry);
+  for (std::size_t at = 0; at < wanted.Size(); ++at) {
+    const bool linkedAnew = changed.Holds(wanted.At(at));
+    for (const std::uint32_t line : LinesOfKey(model.LinesByKey, records, wanted.At(at))) {
+      if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+      if (!records.Sound[line]) continue;
+      if (stationOf[at] == kNoStation) stationOf[at] = line;
+      if (!linkedAnew) continue;
+      stations.OfLine[line] = stationOf[at];
+      if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
+      lastOf[at] = stations.LastLine[stationOf[at]] = line;
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        judged.push_back(entry);
+    }
   }
   const auto partnerOf = [&](CallsignKey key) {
     const std::size_t at = wanted.Find(key);
@@ -301,12 +313,16 @@ bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLi
     stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
     judged.push_back(entry);
   }
-  if (!changed.Empty())
-    for (auto entry = static_cast<std::uint32_t>(0); entry < records.LinkKeys.size(); ++entry)
-      if (changed.Holds(records.LinkKeys[entry])) {
-        stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
-        judged.push_back(entry);
-      }
+  // The entries that name a changed key, from the lines that name it.
+  for (std::size_t at = 0; at < wanted.Size(); ++at) {
+    if (!changed.Holds(wanted.At(at))) continue;
+    for (const std::uint32_t line : LinesOfKey(model.LinesByEntry, records, wanted.At(at)))
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        if (records.LinkKeys[entry] == wanted.At(at)) {
+          stations.Partners[entry] = stationOf[at];
+          judged.push_back(entry);
+        }
+  }
 
   // The odd links of the entries judged again replace their old ones.
   std::vector<OddLink> odd;

@@ -1,17 +1,19 @@
 #pragma once
-// A map text as an editor's server keeps it between edits: its lines, the
-// records of the body behind the header block, its stations and odd links.
-// After an edit only the lines it touches are read again; where their keys,
+// A map text as an editor's server keeps it between edits: the records of
+// the body behind the header block, its stations and odd links. After an
+// edit only the lines it touches are read again; where their keys,
 // soundness and entries stay, nothing else is judged again, and otherwise
-// (and wherever lines were made or joined) the stations of their old and
-// new keys are linked anew and every entry of theirs or naming them is
-// judged again, the lines and stations behind them renumbered. What it
-// holds is always what reading the whole text gives.
+// the stations of their old and new keys (found by key, never by a look at
+// every line) are linked anew and every entry of theirs or naming them is
+// judged again. Where lines were made or joined, the lines and stations
+// behind them are renumbered. What it holds is always what reading the
+// whole text gives.
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "block_text.hpp"
+#include "keyed_lines.hpp"
 #include "map_records.hpp"
 #include "odd_links.hpp"
 #include "text_edit.hpp"
@@ -23,6 +25,10 @@ struct MapModel {
   MapRecords Records;           // of the body: its lines counted from the body's first; Lines let go once read
   MapStations Stations;
   std::vector<OddLink> Odd;
+  // The body's lines by their keys and by their entries' keys: where a key
+  // changes, its stations and the entries that name it are found in these.
+  KeyedLines LinesByKey;
+  KeyedLines LinesByEntry;
 };
 
 // `text` is a map text before its first character 26.
@@ -36,4 +42,5 @@ inline std::size_t ModelLineCount(const MapModel& model) { return model.HeaderLi
 // False, the model left as it was, where it is to be read whole instead:
 // the edit touches the header block or starts where the first body line
 // starts, or the header block's length changes.
-bool UpdateMapModel(MapModel& model, const BlockText& text, std::size_t headerLines, const TextEdit& edit);
+bool UpdateMapModel(const WorkPlan& plan, MapModel& model, const BlockText& text, std::size_t headerLines,
+                    const TextEdit& edit);

@@ -104,7 +104,8 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       SetBlockText(text, test.Before, WorkPlan{});
       ReplaceBlockBytes(text, start, start + test.From.size(), test.To);
       MapModel model = ReadMapModel(WorkPlan{}, test.Before, test.Header);
-      const bool inPlace = UpdateMapModel(model, text, test.Header, {start, start + test.From.size(), test.To.size()});
+      const bool inPlace =
+          UpdateMapModel(WorkPlan{}, model, text, test.Header, {start, start + test.From.size(), test.To.size()});
       EXPECT_EQ(inPlace, test.InPlace) << what;
       if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.Header), what);
     }

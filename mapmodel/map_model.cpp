@@ -123,6 +123,14 @@ void SpliceIn(Array& array, std::size_t at, std::size_t removed, const Items& it
   array.insert(array.erase(first, first + static_cast<std::ptrdiff_t>(removed)), items.begin(), items.end());
 }
 
+// Every number of the array given by `renumbered`, side by side.
+template <typename Renumbered>
+void RenumberAll(const WorkPlan& plan, BulkVector<std::uint32_t>& numbers, Renumbered renumbered) {
+  ForEachBlock(plan, numbers.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) numbers[at] = renumbered(numbers[at]);
+  });
+}
+
 // Velcheck's reports of `count` lines from `from` on in place of those of
 // the `oldCount` lines there, the reports behind them renumbered.
 void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
@@ -148,7 +156,7 @@ MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t h
   }
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
   model.Odd = FindOddLinks(plan, model.Records, model.Stations);
-  decltype(model.Records.Lines)().swap(model.Records.Lines);
+  decltype(model.Records.Lines)().swap(model.Records.Lines);  // the text tells where its lines stand
   model.LinesByKey = FileKeyedLines(plan, model.Records, FiledBy::OwnKey);
   model.LinesByEntry = FileKeyedLines(plan, model.Records, FiledBy::EntryKeys);
   // The blocks' arrays, joined and freed now, would otherwise stay with the
@@ -230,7 +238,7 @@ bool UpdateMapModel(const WorkPlan& plan, MapModel& model, const BlockText& text
   if (count != oldCount)
     for (auto* numbers : {&stations.OfLine, &stations.LastLine, &stations.NextLine}) {
       Splice(*numbers, from, oldCount, count, kNoStation);
-      for (std::uint32_t& number : *numbers) number = renumbered(number);
+      RenumberAll(plan, *numbers, renumbered);
     }
   for (std::size_t at = 0; at < count; ++at) {
     records.Keys[from + at] = read.Parsed.Keys[at];
@@ -244,8 +252,7 @@ bool UpdateMapModel(const WorkPlan& plan, MapModel& model, const BlockText& text
   SpliceIn(records.LinkKeys, oldFirstEntry, oldEntries, read.Parsed.LinkKeys);
   SpliceIn(records.LinkTypes, oldFirstEntry, oldEntries, read.Parsed.LinkTypes);
   if (!linksStay) Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
-  if (count != oldCount)
-    for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
+  if (count != oldCount) RenumberAll(plan, stations.Partners, renumbered);
   for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.LinkCounts[at], ++at)
     records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
   if (entries != oldEntries)

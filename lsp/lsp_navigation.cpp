@@ -86,25 +86,18 @@ void ForEachIndex(const LspServer& server, std::size_t count, Each each) {
 }
 
 // The lines (counted in the whole text) whose callsign is the key's, faulty ones included.
-std::vector<std::size_t> LinesOf(const LspServer& server, const MapModel& model, CallsignKey key) {
+std::vector<std::size_t> LinesOf(const MapModel& model, CallsignKey key) {
   std::vector<std::size_t> lines;
-  const MapRecords& records = model.Records;
-  ForEachIndex(server, records.Keys.size(), [&](std::size_t line) {
-    if (records.Keys[line] == key && records.Passed[line]) lines.push_back(model.HeaderLines + line);
-  });
+  for (const std::uint32_t line : LinesOfKey(model.LinesByKey, model.Records, key))
+    if (model.Records.Passed[line]) lines.push_back(model.HeaderLines + line);
   return lines;
 }
 
 // The lines that hold the callsign's entries, and its own lines when `own`, in line order.
-std::vector<std::size_t> LinesNaming(const LspServer& server, const MapModel& model, CallsignKey key, bool own) {
-  std::vector<std::size_t> lines = own ? LinesOf(server, model, key) : std::vector<std::size_t>();
-  const MapRecords& records = model.Records;
-  ForEachIndex(server, records.LinkKeys.size(), [&](std::size_t entry) {
-    if (records.LinkKeys[entry] != key) return;
-    const auto line = static_cast<std::size_t>(
-        std::upper_bound(records.LinkStarts.begin(), records.LinkStarts.end(), entry) - records.LinkStarts.begin() - 1);
-    if (records.Sound[line]) lines.push_back(model.HeaderLines + line);
-  });
+std::vector<std::size_t> LinesNaming(const MapModel& model, CallsignKey key, bool own) {
+  std::vector<std::size_t> lines = own ? LinesOf(model, key) : std::vector<std::size_t>();
+  for (const std::uint32_t line : LinesOfKey(model.LinesByEntry, model.Records, key))
+    if (model.Records.Sound[line]) lines.push_back(model.HeaderLines + line);
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   return lines;
@@ -112,9 +105,9 @@ std::vector<std::size_t> LinesNaming(const LspServer& server, const MapModel& mo
 
 // Every place where the callsign is written: its own lines' callsigns when
 // `own`, and its entries without their marks, in text order.
-std::vector<MapSpan> SpansNaming(const LspServer& server, const Place& place, const std::string& callsign, bool own) {
+std::vector<MapSpan> SpansNaming(const Place& place, const std::string& callsign, bool own) {
   std::vector<MapSpan> spans;
-  for (const std::size_t line : LinesNaming(server, place.Model(), KeyOf(callsign), own)) {
+  for (const std::size_t line : LinesNaming(place.Model(), KeyOf(callsign), own)) {
     const std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), line);
     if (own && station->Callsign == callsign) spans.push_back(station->CallsignSpan);
     for (const MapEntry& entry : station->Entries)
@@ -151,17 +144,13 @@ std::optional<GeoPosition> PositionOfStation(const Place& place, std::uint32_t s
 }
 
 // The station of a line's callsign: its own, or that of the callsign's first sound line.
-std::uint32_t StationOfLine(const LspServer& server, const Place& place, const StationLine& line) {
+std::uint32_t StationOfLine(const Place& place, const StationLine& line) {
   const MapModel& model = place.Model();
   const std::size_t body = line.Line - model.HeaderLines;
   if (line.Sound) return model.Stations.OfLine[body];
-  const CallsignKey key = model.Records.Keys[body];
-  std::uint32_t station = kNoStation;
-  ForEachIndex(server, model.Records.Keys.size(), [&](std::size_t other) {
-    if (station == kNoStation && model.Records.Sound[other] && model.Records.Keys[other] == key)
-      station = static_cast<std::uint32_t>(other);
-  });
-  return station;
+  for (const std::uint32_t other : LinesOfKey(model.LinesByKey, model.Records, model.Records.Keys[body]))
+    if (model.Records.Sound[other]) return other;
+  return kNoStation;
 }
 
 // ", 12 km" behind a link's judgement, where both ends are placed.
@@ -169,13 +158,13 @@ std::string LinkLength(std::optional<GeoPosition> from, std::optional<GeoPositio
   return from && to ? ", " + Kilometres(*from, *to) : "";
 }
 
-std::string StationHover(const LspServer& server, const Place& place, const StationLine& line) {
+std::string StationHover(const Place& place, const StationLine& line) {
   std::string text = "**";
   text += line.Callsign;
   text += "** (line ";
   text += std::to_string(line.Line + 1);
   text += line.Sound ? ")\n\n" : ", faulty)\n\n";
-  const std::optional<GeoPosition> here = PositionOfStation(place, StationOfLine(server, place, line));
+  const std::optional<GeoPosition> here = PositionOfStation(place, StationOfLine(place, line));
   if (line.Locator.End > line.Locator.Start) {
     text += "- locator " + TextOf(place, line.Locator);
     if (here) {
@@ -194,11 +183,11 @@ std::string StationHover(const LspServer& server, const Place& place, const Stat
   return text;
 }
 
-std::string EntryHover(const LspServer& server, const Place& place, const CallsignAt& at) {
+std::string EntryHover(const Place& place, const CallsignAt& at) {
   std::string text = "**";
   text += at.Callsign;
   text += "**: ";
-  const std::vector<std::size_t> lines = LinesOf(server, place.Model(), KeyOf(at.Callsign));
+  const std::vector<std::size_t> lines = LinesOf(place.Model(), KeyOf(at.Callsign));
   if (lines.empty()) {
     text += "no line";
   } else {
@@ -211,7 +200,7 @@ std::string EntryHover(const LspServer& server, const Place& place, const Callsi
   }
   const MapEntry& entry = at.Line.Entries[*at.Entry];
   text += "\n\nthe link from " + at.Line.Callsign + " is " + VerdictText(entry.Verdict) +
-          LinkLength(PositionOfStation(place, StationOfLine(server, place, at.Line)),
+          LinkLength(PositionOfStation(place, StationOfLine(place, at.Line)),
                      PositionOfStation(place, place.Model().Stations.Partners[entry.Index]));
   return text;
 }
@@ -231,7 +220,7 @@ nlohmann::json Definition(LspServer& server, const nlohmann::json& params) {
   const std::optional<CallsignAt> at = CallsignUnder(place);
   nlohmann::json locations = nlohmann::json::array();
   if (!at) return locations;
-  for (const std::size_t line : LinesOf(server, place.Model(), KeyOf(at->Callsign)))
+  for (const std::size_t line : LinesOf(place.Model(), KeyOf(at->Callsign)))
     locations.push_back(
         Location(place, ReadStationLine(place.Text, place.Model(), line)->CallsignSpan, server.Encoding));
   return locations;
@@ -244,7 +233,7 @@ nlohmann::json References(LspServer& server, const nlohmann::json& params) {
   if (!at) return locations;
   const nlohmann::json context = params.value("context", nlohmann::json::object());
   const bool declaration = context.is_object() && context.value("includeDeclaration", false);
-  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, declaration))
+  for (const MapSpan& span : SpansNaming(place, at->Callsign, declaration))
     locations.push_back(Location(place, span, server.Encoding));
   return locations;
 }
@@ -254,8 +243,7 @@ nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
   const std::optional<CallsignAt> at = CallsignUnder(place);
   if (!at) return nullptr;
   return {{"contents",
-           {{"kind", "markdown"},
-            {"value", at->Entry ? EntryHover(server, place, *at) : StationHover(server, place, at->Line)}}},
+           {{"kind", "markdown"}, {"value", at->Entry ? EntryHover(place, *at) : StationHover(place, at->Line)}}},
           {"range", RangeJson(place.Document->Text, at->Span.Start, at->Span.End, server.Encoding)}};
 }
 
@@ -401,10 +389,10 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   if (name.size() > kCallsignCapacity)
     throw RequestError(RpcError::RequestFailed,
                        "\"" + name + "\" is no callsign: " + std::to_string(kCallsignCapacity) + " characters at most");
-  if (name != at->Callsign && !LinesOf(server, place.Model(), KeyOf(name)).empty())
+  if (name != at->Callsign && !LinesOf(place.Model(), KeyOf(name)).empty())
     throw RequestError(RpcError::RequestFailed, name + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
-  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, true))
+  for (const MapSpan& span : SpansNaming(place, at->Callsign, true))
     edits.push_back(
         {{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
   return {{"changes", {{place.Uri, std::move(edits)}}}};

@@ -5,6 +5,7 @@
 
 #include "code_page_437.hpp"
 #include "utf8.hpp"
+#include "work_blocks.hpp"
 
 namespace {
 
@@ -62,20 +63,21 @@ UnmappedList::const_iterator UnmappedFrom(const UnmappedList& unmapped, std::siz
       [](const std::pair<std::size_t, char32_t>& entry, std::size_t at) { return entry.first < at; });
 }
 
-char32_t CharacterAt(const EditorText& text, std::size_t index) {
-  if (text.Bytes[index] == '?') {
+// The character that the byte at `index` stands for.
+char32_t CharacterAt(const EditorText& text, std::size_t index, char byte) {
+  if (byte == '?') {
     const auto found = UnmappedFrom(text.Unmapped, index);
     if (found != text.Unmapped.end() && found->first == index) return found->second;
   }
-  return TextCharacterOf(text, text.Bytes[index]);
+  return TextCharacterOf(text, byte);
 }
 
 // Puts the byte of the character at `index`, or a '?' and the character
 // on the side (appended: the caller goes in index order).
-void PutCharacter(EditorText& text, std::size_t index, char32_t c, UnmappedList& unmapped) {
-  const std::optional<char> byte = TextByteOf(text, c);
-  if (!byte) unmapped.emplace_back(index, c);
-  text.Bytes[index] = byte.value_or('?');
+void PutCharacter(const EditorText& text, std::size_t index, char32_t c, char& byte, UnmappedList& unmapped) {
+  const std::optional<char> mapped = TextByteOf(text, c);
+  if (!mapped) unmapped.emplace_back(index, c);
+  byte = mapped.value_or('?');
 }
 
 std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
@@ -85,33 +87,41 @@ std::size_t LengthIn(char32_t character, PositionEncoding encoding) {
   return character < 0x10000 ? 3 : 4;
 }
 
-bool EndsLine(char byte) { return byte == '\r' || byte == '\n'; }
-
-// Where the editor's line ends, its line break excluded.
-std::size_t LineEnd(const EditorText& text, std::size_t line) {
-  std::size_t end = line + 1 < text.LineStarts.size() ? text.LineStarts[line + 1] : text.Bytes.size();
-  if (end > text.LineStarts[line] && line + 1 < text.LineStarts.size()) {
-    --end;
-    if (end > text.LineStarts[line] && text.Bytes[end] == '\n' && text.Bytes[end - 1] == '\r') --end;
-  }
-  return end;
+std::size_t LineStart(const EditorText& text, std::size_t line) {
+  return line < ShownLineCount(text.Bytes) ? ShownLineStart(text.Bytes, line) : TextSize(text.Bytes);
 }
 
-// The editor's LFs become the bytes' CRs, or the other way round; the lines
-// stay where they are.
+// The editor's line's bytes, its line break excluded.
+std::string_view LineBytes(const EditorText& text, std::size_t line) {
+  const std::size_t start = LineStart(text, line);
+  const bool last = line + 1 >= EditorLineCount(text);
+  std::string_view bytes =
+      BytesAt(text.Bytes, start, (last ? TextSize(text.Bytes) : LineStart(text, line + 1)) - start);
+  if (!bytes.empty() && !last) {
+    const bool crLf = bytes.size() >= 2 && bytes.back() == '\n' && bytes[bytes.size() - 2] == '\r';
+    bytes.remove_suffix(crLf ? 2 : 1);
+  }
+  return bytes;
+}
+
+// The editor's LFs become the bytes' CRs, or the other way round, which
+// cuts the lines anew.
 void ReadLineEndsAnew(EditorText& text, bool lfLineEnds) {
-  std::replace(text.Bytes.begin(), text.Bytes.end(), lfLineEnds ? '\n' : '\r', lfLineEnds ? '\r' : '\n');
+  JoinedBytes(text.Bytes);
+  std::string bytes = std::move(text.Bytes.Whole);
+  std::replace(bytes.begin(), bytes.end(), lfLineEnds ? '\n' : '\r', lfLineEnds ? '\r' : '\n');
+  SetBlockText(text.Bytes, std::move(bytes), MachineWorkPlan());
   text.LfLineEnds = lfLineEnds;
 }
 
-void FindLineStarts(EditorText& text) {
-  text.LineStarts.assign(1, 0);
-  const std::string& bytes = text.Bytes;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    if (!EndsLine(bytes[at])) continue;
-    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
-    text.LineStarts.push_back(at + 1);
+std::size_t CountOf(const BlockText& text, std::size_t start, std::size_t end, char byte) {
+  std::size_t count = 0;
+  while (start < end) {
+    const std::string_view part = BytesAt(text, start, end - start);
+    count += static_cast<std::size_t>(std::count(part.begin(), part.end(), byte));
+    start += part.size();
   }
+  return count;
 }
 
 }  // namespace
@@ -121,22 +131,22 @@ void SetEditorText(EditorText& text, std::string utf8, FileEncoding encoding) {
   // where it has been read already.
   text.Returns = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\r'));
   text.LfLineEnds = text.Returns == 0;
-  text.Bytes = std::move(utf8);
   text.Encoding = encoding;
   text.Unmapped.clear();
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.Bytes.size(); ++count) {
-    const char byte = text.Bytes[at];
+  for (std::size_t at = 0; at < utf8.size(); ++count) {
+    const char byte = utf8[at];
     if (static_cast<unsigned char>(byte) < 0x80) {
-      text.Bytes[count] = text.LfLineEnds && byte == '\n' ? '\r' : byte;
+      utf8[count] = text.LfLineEnds && byte == '\n' ? '\r' : byte;
       ++at;
       continue;
     }
-    PutCharacter(text, count, NextCharacter(text.Bytes, at), text.Unmapped);
+    const char32_t character = NextCharacter(utf8, at);
+    PutCharacter(text, count, character, utf8[count], text.Unmapped);
   }
-  text.Bytes.resize(count);
-  if (text.Bytes.capacity() > count + count / 16) text.Bytes.shrink_to_fit();
-  FindLineStarts(text);
+  utf8.resize(count);
+  if (utf8.capacity() > count + count / 16) utf8.shrink_to_fit();
+  SetBlockText(text.Bytes, std::move(utf8), MachineWorkPlan());
 }
 
 void RecodeEditorText(EditorText& text, FileEncoding encoding) {
@@ -146,11 +156,14 @@ void RecodeEditorText(EditorText& text, FileEncoding encoding) {
   text.Unmapped.clear();
   text.Encoding = encoding;
   auto next = old.begin();
-  for (std::size_t at = 0; at < text.Bytes.size(); ++at) {
-    const bool wasUnmapped = next != old.end() && next->first == at;
-    if (!wasUnmapped && static_cast<unsigned char>(text.Bytes[at]) < 0x80) continue;  // ASCII reads alike
-    PutCharacter(text, at, wasUnmapped ? (next++)->second : CharacterOfByte(text.Bytes[at], was), text.Unmapped);
-  }
+  ForEachBlockBytes(text.Bytes, [&](char* bytes, std::size_t size, std::size_t start) {
+    for (std::size_t at = 0; at < size; ++at) {
+      const bool wasUnmapped = next != old.end() && next->first == start + at;
+      if (!wasUnmapped && static_cast<unsigned char>(bytes[at]) < 0x80) continue;  // ASCII reads alike
+      const char32_t character = wasUnmapped ? (next++)->second : CharacterOfByte(bytes[at], was);
+      PutCharacter(text, start + at, character, bytes[at], text.Unmapped);
+    }
+  });
 }
 
 std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
@@ -161,87 +174,58 @@ std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from,
   std::u32string inserted;
   for (std::size_t at = 0; at < utf8.size();) inserted.push_back(NextCharacter(utf8, at));
   // The editor's CRs after the edit: with none, its LFs are the file's line ends.
-  const std::size_t oldSize = text.Bytes.size();
+  const std::size_t oldSize = TextSize(text.Bytes);
   const auto returns = static_cast<std::size_t>(std::count(inserted.begin(), inserted.end(), U'\r'));
-  const std::size_t replaced =
-      text.LfLineEnds
-          ? 0
-          : static_cast<std::size_t>(std::count(text.Bytes.begin() + start, text.Bytes.begin() + end, '\r'));
+  const std::size_t replaced = text.LfLineEnds ? 0 : CountOf(text.Bytes, start, end, '\r');
   const bool lfLineEnds = text.Returns - replaced + returns == 0;
   const bool reread = lfLineEnds != text.LfLineEnds;
   if (reread) ReadLineEndsAnew(text, lfLineEnds);
   text.Returns = text.Returns - replaced + returns;
 
-  EditorText replacement;
-  replacement.Encoding = text.Encoding;
-  replacement.LfLineEnds = text.LfLineEnds;
-  replacement.Bytes.resize(inserted.size());
+  std::string bytes(inserted.size(), '\0');
   UnmappedList added;
-  for (std::size_t at = 0; at < inserted.size(); ++at) PutCharacter(replacement, at, inserted[at], added);
-  // The string would double its room (even when asked to reserve) where a
-  // character typed outgrows it, which for a large document is many times
-  // the file: a text that outgrows its room is copied into a little more.
-  const std::string& bytes = replacement.Bytes;
-  const std::size_t size = text.Bytes.size() - (end - start) + bytes.size();
-  if (size > text.Bytes.capacity()) {
-    std::string grown;
-    grown.reserve(size + size / 32);
-    grown.append(text.Bytes, 0, start).append(bytes).append(text.Bytes, end);
-    text.Bytes = std::move(grown);
-  } else {
-    text.Bytes.replace(start, end - start, bytes);
-  }
+  for (std::size_t at = 0; at < inserted.size(); ++at) PutCharacter(text, at, inserted[at], bytes[at], added);
+  ReplaceBlockBytes(text.Bytes, start, end, bytes);
   UnmappedList& unmapped = text.Unmapped;
   auto first = unmapped.begin() + (UnmappedFrom(unmapped, start) - unmapped.cbegin());
   auto last = unmapped.begin() + (UnmappedFrom(unmapped, end) - unmapped.cbegin());
   for (auto kept = last; kept != unmapped.end(); ++kept) kept->first = kept->first - (end - start) + bytes.size();
   for (auto& entry : added) entry.first += start;
   unmapped.insert(unmapped.erase(first, last), added.begin(), added.end());
-
-  // A line start depends on the two characters before it, so those up to
-  // the replaced ones and those two past them stay, the latter shifted.
-  // The new ones take the old ones' places, in place where there are as
-  // many: a large text's starts behind them are only moved.
-  std::vector<std::size_t>& starts = text.LineStarts;
-  const auto firstChanged = std::lower_bound(starts.begin(), starts.end(), std::max<std::size_t>(start, 1));
-  const auto firstKept = std::lower_bound(firstChanged, starts.end(), end + 2);
-  std::vector<std::size_t> fresh;
-  const std::size_t limit = start + bytes.size() + 2;  // where the kept starts begin now
-  for (std::size_t at = start == 0 ? 0 : start - 1; at < text.Bytes.size() && at + 1 < limit; ++at) {
-    if (!EndsLine(text.Bytes[at])) continue;
-    if (text.Bytes[at] == '\r' && at + 1 < text.Bytes.size() && text.Bytes[at + 1] == '\n') ++at;
-    if (at + 1 < limit) fresh.push_back(at + 1);
-  }
-  const auto kept = firstChanged - starts.begin() + static_cast<std::ptrdiff_t>(fresh.size());
-  if (static_cast<std::size_t>(firstKept - firstChanged) == fresh.size())
-    std::copy(fresh.begin(), fresh.end(), firstChanged);
-  else
-    starts.insert(starts.erase(firstChanged, firstKept), fresh.begin(), fresh.end());
-  if (bytes.size() != end - start)
-    for (auto behind = starts.begin() + kept; behind != starts.end(); ++behind)
-      *behind = *behind + bytes.size() - (end - start);
-  if (reread) return TextEdit{0, oldSize, text.Bytes.size()};
+  if (reread) return TextEdit{0, oldSize, TextSize(text.Bytes)};
   return TextEdit{start, end, bytes.size()};
 }
 
+std::size_t EditorLineCount(const EditorText& text) {
+  const std::size_t size = TextSize(text.Bytes);
+  const bool endsLine =
+      size == 0 || BytesAt(text.Bytes, size - 1, 1) == "\r" || BytesAt(text.Bytes, size - 1, 1) == "\n";
+  return ShownLineCount(text.Bytes) + (endsLine ? 1 : 0);
+}
+
 std::size_t IndexOf(const EditorText& text, const TextPosition& position, PositionEncoding encoding) {
-  if (position.Line >= text.LineStarts.size()) return text.Bytes.size();
-  const std::size_t end = LineEnd(text, position.Line);
-  std::size_t index = text.LineStarts[position.Line];
-  for (std::size_t units = 0; index < end; ++index) {
-    units += LengthIn(CharacterAt(text, index), encoding);
+  if (position.Line >= EditorLineCount(text)) return TextSize(text.Bytes);
+  const std::size_t start = LineStart(text, position.Line);
+  const std::string_view bytes = LineBytes(text, position.Line);
+  std::size_t at = 0;
+  for (std::size_t units = 0; at < bytes.size(); ++at) {
+    units += LengthIn(CharacterAt(text, start + at, bytes[at]), encoding);
     if (units > position.Character) break;
   }
-  return index;
+  return start + at;
 }
 
 TextPosition PositionOf(const EditorText& text, std::size_t index, PositionEncoding encoding) {
-  index = std::min(index, text.Bytes.size());
-  const auto after = std::upper_bound(text.LineStarts.begin(), text.LineStarts.end(), index);
+  index = std::min(index, TextSize(text.Bytes));
   TextPosition position;
-  position.Line = static_cast<std::size_t>(after - text.LineStarts.begin()) - 1;
-  for (std::size_t at = text.LineStarts[position.Line]; at < index; ++at)
-    position.Character += LengthIn(CharacterAt(text, at), encoding);
+  const std::size_t shown = ShownLineCount(text.Bytes);
+  position.Line = shown == 0 || (EditorLineCount(text) > shown && index == TextSize(text.Bytes))
+                      ? EditorLineCount(text) - 1
+                      : ShownLineHolding(text.Bytes, index);
+  const std::size_t start = LineStart(text, position.Line);
+  const std::string_view bytes = BytesAt(text.Bytes, start, index - start);
+  for (std::size_t at = 0; at < bytes.size(); ++at)
+    position.Character += LengthIn(CharacterAt(text, start + at, bytes[at]), encoding);
   return position;
 }
 
@@ -253,7 +237,11 @@ std::optional<std::size_t> FirstUnmapped(const EditorText& text, std::size_t sta
 
 std::string EditorUtf8(const EditorText& text) {
   std::string utf8;
-  for (std::size_t at = 0; at < text.Bytes.size(); ++at) AppendUtf8(utf8, CharacterAt(text, at));
+  for (std::size_t block = 0; block < text.Bytes.Blocks.size(); ++block) {
+    const std::string_view bytes = BlockBytes(text.Bytes, block);
+    const std::size_t start = text.Bytes.Starts[block];
+    for (std::size_t at = 0; at < bytes.size(); ++at) AppendUtf8(utf8, CharacterAt(text, start + at, bytes[at]));
+  }
   return utf8;
 }
 

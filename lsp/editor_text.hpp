@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_text.hpp"
 #include "text_edit.hpp"
 
 enum class PositionEncoding : std::uint8_t { Utf16, Utf8 };
@@ -34,13 +35,14 @@ struct TextPosition {
   std::size_t Character = 0;
 };
 
+// The editor's lines are the bytes' shown lines (block_text.hpp), and one
+// more, empty, behind a line end at the very end.
 struct EditorText {
-  std::string Bytes;  // one a character
+  BlockText Bytes;  // one a character
   FileEncoding Encoding = FileEncoding::CodePage437;
   bool LfLineEnds = false;                                 // the editor's LF is the file's CR LF (see above)
   std::size_t Returns = 0;                                 // the CRs of the editor's text: none with LfLineEnds
   std::vector<std::pair<std::size_t, char32_t>> Unmapped;  // by index: the characters that no byte stands for
-  std::vector<std::size_t> LineStarts;                     // where each of the editor's lines starts
 };
 
 // Takes the editor's text, in UTF-8 (valid, as the JSON reader hands it
@@ -54,6 +56,8 @@ void RecodeEditorText(EditorText& text, FileEncoding encoding);
 // changing nothing, when `from` lies behind `to`.
 std::optional<TextEdit> ReplaceRange(EditorText& text, const TextPosition& from, const TextPosition& to,
                                      std::string_view utf8, PositionEncoding encoding);
+
+std::size_t EditorLineCount(const EditorText& text);
 
 // The character index of a position; a column past its line's end is the
 // line's end, a line past the last is the text's end.

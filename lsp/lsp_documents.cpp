@@ -34,30 +34,42 @@ std::string TakeText(nlohmann::json& holder) {
   return std::move(holder["text"].get_ref<std::string&>());
 }
 
+// The header block of a document's map text. It mostly ends within the
+// text's first block: only one that may reach past it is looked for in the
+// whole map text, joined.
+std::size_t HeaderLinesOf(const LspServer& server, OpenDocument& document) {
+  const BlockText& bytes = document.Text.Bytes;
+  if (bytes.Blocks.size() > 1) {
+    const std::size_t lines = HeaderLineCount(server.Settings.Header, BlockBytes(bytes, 0).substr(0, document.MapSize));
+    if (lines < bytes.Blocks[0].Lines.size()) return lines;
+  }
+  return HeaderLineCount(server.Settings.Header, JoinedBytes(document.Text.Bytes).substr(0, document.MapSize));
+}
+
 }  // namespace
 
 MapAnalysis AnalyseDocument(const OpenDocument& document) {
   MapAnalysis analysis;
-  analysis.MapText = document.MapText();
+  analysis.Map = document.Map();
   analysis.HeaderLines = document.Model.HeaderLines;
   analysis.Findings = FindMapFaults(analysis.Text(), document.Model);
   return analysis;
 }
 
-void TellHeaderWordMissing(LspServer& server, const std::string& uri, const OpenDocument& document) {
+void TellHeaderWordMissing(LspServer& server, const std::string& uri, OpenDocument& document) {
   const SorterSettings& header = server.Settings.Header;
   if (header.SortMode != SorterMode::AfterWord) return;
   const HeaderSetting setting{HeaderSetting::Kind::UpToWord, 0, header.SearchWord};
-  if (ScanHeader(setting, document.MapText()).Ended) return;
+  if (ScanHeader(setting, JoinedBytes(document.Text.Bytes).substr(0, document.MapSize)).Ended) return;
   ShowMessage(
       server, kWarningMessage,
       "no line of " + uri + " holds the header word \"" + header.SearchWord + "\": every line is taken as the header");
 }
 
 void ReadModel(const LspServer& server, OpenDocument& document) {
-  document.MapSize = MapTextPart(document.Text.Bytes).size();
-  const std::string_view text = document.MapText();
   document.Model = MapModel();  // the old one let go before the new one is read
+  const std::string_view text = MapTextPart(JoinedBytes(document.Text.Bytes));
+  document.MapSize = text.size();
   document.Model = ReadMapModel(MachineWorkPlan(), text, HeaderLineCount(server.Settings.Header, text));
 }
 
@@ -83,7 +95,7 @@ nlohmann::json DiagnosticJson(const std::string& uri, const OpenDocument& docume
   if (finding.Shown.Start != finding.Span.Start)
     related.push_back({{"location", location(finding.Span)},
                        {"message", "the entry, on line " +
-                                       std::to_string(LineHolding(analysis.Findings.Lines, finding.Span.Start) + 1)}});
+                                       std::to_string(MapLineHolding(analysis.Findings.Map, finding.Span.Start) + 1)}});
   if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
@@ -144,7 +156,7 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   EditorText copy;
   if (changes.size() > 1) copy = document.Text;
   EditorText& text = changes.size() > 1 ? copy : document.Text;
-  const bool wholeMap = document.MapSize == document.Text.Bytes.size();
+  const bool wholeMap = document.MapSize == TextSize(document.Text.Bytes);
   std::optional<TextEdit> edit;
   for (nlohmann::json& change : changes) {
     if (!change.is_object() || !change.contains("range")) {
@@ -162,10 +174,10 @@ void DidChange(LspServer& server, nlohmann::json& params) {
   // A text without a character 26 has one after the edit only among the bytes it put in.
   const bool stillWhole =
       changes.size() == 1 && edit && wholeMap &&
-      std::string_view(document.Text.Bytes).substr(edit->Start, edit->Length).find('\x1a') == std::string_view::npos;
-  if (stillWhole) document.MapSize = document.Text.Bytes.size();
-  const std::string_view map = document.MapText();
-  if (!stillWhole || !UpdateMapModel(document.Model, map, HeaderLineCount(server.Settings.Header, map), *edit))
+      CopyBytes(document.Text.Bytes, edit->Start, edit->Start + edit->Length).find('\x1a') == std::string::npos;
+  if (stillWhole) document.MapSize = TextSize(document.Text.Bytes);
+  if (!stillWhole ||
+      !UpdateMapModel(MachineWorkPlan(), document.Model, document.Text.Bytes, HeaderLinesOf(server, document), *edit))
     ReadModel(server, document);
   PublishDiagnostics(server, uri, document);
 }

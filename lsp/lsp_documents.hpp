@@ -14,10 +14,10 @@
 // What is found in a document's map text, the bytes before its first
 // character 26 (the document's own, which the analysis does not outlive).
 struct MapAnalysis {
-  std::string_view MapText;
+  MapText Map;
   std::size_t HeaderLines = 0;
   MapFindings Findings;
-  std::string_view Text() const { return MapText; }
+  const MapText& Text() const { return Map; }
 };
 
 MapAnalysis AnalyseDocument(const OpenDocument& document);
@@ -26,7 +26,7 @@ MapAnalysis AnalyseDocument(const OpenDocument& document);
 void ReadModel(const LspServer& server, OpenDocument& document);
 // A header word that no line of the document holds makes every line the
 // header, as keldoran and velfix read it: the user is told, as velfix tells it.
-void TellHeaderWordMissing(LspServer& server, const std::string& uri, const OpenDocument& document);
+void TellHeaderWordMissing(LspServer& server, const std::string& uri, OpenDocument& document);
 
 // These take the documents' texts out of `params`.
 void DidOpen(LspServer& server, nlohmann::json& params);

@@ -36,7 +36,7 @@ nlohmann::json Edit(nlohmann::json range, std::string newText) {
 // instead of adding an empty line; every editor puts the text at the end.
 nlohmann::json FinalLineEnd(const EditorText& text, std::size_t at, PositionEncoding encoding) {
   nlohmann::json range = RangeJson(text, at, at, encoding);
-  if (at == text.Bytes.size()) range["end"] = {{"line", text.LineStarts.size()}, {"character", 0}};
+  if (at == TextSize(text.Bytes)) range["end"] = {{"line", EditorLineCount(text)}, {"character", 0}};
   return Edit(std::move(range), EditorUtf8OfBytes(text, kFileLineEnd));
 }
 
@@ -46,12 +46,14 @@ nlohmann::json FormatDocument(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
   const EditorText& text = document.Text;
   const PositionEncoding encoding = server.Encoding;
-  if (const std::optional<std::size_t> unmapped = FirstUnmapped(text, 0, text.Bytes.size())) {
+  if (const std::optional<std::size_t> unmapped = FirstUnmapped(text, 0, TextSize(text.Bytes))) {
     const TextPosition at = PositionOf(text, *unmapped, encoding);
     throw RequestError(RpcError::RequestFailed,
                        "line " + std::to_string(at.Line + 1) + " holds a character that code page 437 lacks");
   }
-  const std::string_view map = MapTextPart(text.Bytes);
+  // The sort reads the text in one piece: a copy, as the sorted text is one.
+  const std::string bytes = CopyBytes(text.Bytes, 0, document.MapSize);
+  const std::string_view map = bytes;
   const SortedMapText sorted = SortMapText(server.Settings.Header, map);
   if (!sorted.Stop.empty()) throw RequestError(RpcError::RequestFailed, Utf8OfBytes(sorted.Stop, text.Encoding));
   nlohmann::json edits = nlohmann::json::array();

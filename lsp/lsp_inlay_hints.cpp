@@ -14,11 +14,12 @@ namespace {
 // The centre of a body line's locator. A station is numbered by its first
 // sound line, so a station's place is that line's locator, as the hover
 // takes it.
-std::optional<GeoPosition> PlaceOfLine(std::string_view text, const MapModel& model, std::uint32_t bodyLine,
+std::optional<GeoPosition> PlaceOfLine(const MapText& text, const MapModel& model, std::uint32_t bodyLine,
                                        RecordParse& parse) {
   if (bodyLine == kNoStation) return std::nullopt;
   parse = RecordParse{};
-  ReadRecord(RecordText(text, model.Records.Lines[bodyLine]), parse);
+  const LineSpan line = MapLine(text, model.HeaderLines + bodyLine);
+  ReadRecord(RecordText(MapBytes(text, line), {0, line.Length}), parse);
   return LocatorCentre(parse.Locator);
 }
 
@@ -27,13 +28,13 @@ std::optional<GeoPosition> PlaceOfLine(std::string_view text, const MapModel& mo
 nlohmann::json InlayHints(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
   const MapModel& model = document.Model;
-  const std::string_view text = MapTextPart(document.Text.Bytes);
+  const MapText text = document.Map();
   const MapLineRange range = MapLinesOfRange(server, document, params);
   nlohmann::json hints = nlohmann::json::array();
   RecordParse parse;
   RecordParse partner;
   std::vector<std::string_view> entries;
-  for (std::size_t line = std::max(range.First, model.HeaderLines); line <= range.Last && line < model.Lines.size();
+  for (std::size_t line = std::max(range.First, model.HeaderLines); line <= range.Last && line < text.LineCount;
        ++line) {
     const auto body = static_cast<std::uint32_t>(line - model.HeaderLines);
     if (!model.Records.Sound[body]) continue;
@@ -42,16 +43,18 @@ nlohmann::json InlayHints(LspServer& server, const nlohmann::json& params) {
     parse = RecordParse{};
     entries.clear();
     parse.LinkTexts = &entries;
-    ReadRecord(RecordText(text, model.Records.Lines[body]), parse);
+    const LineSpan span = MapLine(text, line);
+    const std::string_view bytes = MapBytes(text, span);
+    ReadRecord(RecordText(bytes, {0, span.Length}), parse);
     const std::uint32_t firstEntry = model.Records.LinkStarts[body];
     for (std::size_t at = 0; at < entries.size(); ++at) {
       const std::optional<GeoPosition> there =
           PlaceOfLine(text, model, model.Stations.Partners[firstEntry + at], partner);
       if (!there) continue;
-      const auto end = static_cast<std::size_t>(entries[at].data() + entries[at].size() - text.data());
-      hints.push_back({{"position", PositionJson(document.Text, end, server.Encoding)},
-                       {"label", Kilometres(*here, *there)},
-                       {"paddingLeft", true}});
+      hints.push_back(
+          {{"position", PositionJson(document.Text, SpanOf(span.Start, bytes, entries[at]).End, server.Encoding)},
+           {"label", Kilometres(*here, *there)},
+           {"paddingLeft", true}});
     }
   }
   return hints;

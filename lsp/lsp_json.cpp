@@ -90,7 +90,7 @@ OpenDocument& DocumentOf(LspServer& server, const nlohmann::json& params) {
 MapLineRange MapLinesOfRange(const LspServer& server, const OpenDocument& document, const nlohmann::json& params) {
   const nlohmann::json& range = Member(params, "range");
   const auto lineOf = [&](const char* end) {
-    return LineHolding(document.Model.Lines, IndexOf(document.Text, PositionFrom(Member(range, end)), server.Encoding));
+    return MapLineHolding(document.Map(), IndexOf(document.Text, PositionFrom(Member(range, end)), server.Encoding));
   };
   return {lineOf("start"), lineOf("end")};
 }

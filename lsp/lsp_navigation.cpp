@@ -27,7 +27,7 @@ struct CallsignAt {
 struct Place {
   std::string Uri;
   const OpenDocument* Document = nullptr;
-  std::string_view Text;  // the map text
+  MapText Text;
   std::size_t Index = 0;
   const MapModel& Model() const { return Document->Model; }
 };
@@ -36,7 +36,7 @@ Place PlaceOf(LspServer& server, const nlohmann::json& params) {
   Place place;
   place.Uri = UriOf(params);
   place.Document = &DocumentOf(server, params);
-  place.Text = place.Document->MapText();
+  place.Text = place.Document->Map();
   place.Index = IndexOf(place.Document->Text, PositionFrom(Member(params, "position")), server.Encoding);
   return place;
 }
@@ -46,16 +46,16 @@ bool Holds(const MapSpan& span, std::size_t index) { return index >= span.Start 
 MapSpan WithoutMark(const MapEntry& entry) { return {entry.Span.Start, entry.Span.End - (entry.Mark == ' ' ? 0 : 1)}; }
 
 // The line of the text that holds the byte, its end included.
-std::optional<std::size_t> MapLineAt(const MapModel& model, std::size_t index) {
-  if (model.Lines.empty()) return std::nullopt;
-  const std::size_t at = LineHolding(model.Lines, index);
-  const LineSpan& line = model.Lines[at];
+std::optional<std::size_t> MapLineAt(const MapText& map, std::size_t index) {
+  if (map.LineCount == 0) return std::nullopt;
+  const std::size_t at = MapLineHolding(map, index);
+  const LineSpan line = MapLine(map, at);
   if (index < line.Start || index > line.Start + line.Length) return std::nullopt;
   return at;
 }
 
 std::optional<CallsignAt> CallsignUnder(const Place& place) {
-  const std::optional<std::size_t> line = MapLineAt(place.Model(), place.Index);
+  const std::optional<std::size_t> line = MapLineAt(place.Text, place.Index);
   if (!line) return std::nullopt;
   std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), *line);
   if (!station) return std::nullopt;
@@ -86,25 +86,18 @@ void ForEachIndex(const LspServer& server, std::size_t count, Each each) {
 }
 
 // The lines (counted in the whole text) whose callsign is the key's, faulty ones included.
-std::vector<std::size_t> LinesOf(const LspServer& server, const MapModel& model, CallsignKey key) {
+std::vector<std::size_t> LinesOf(const MapModel& model, CallsignKey key) {
   std::vector<std::size_t> lines;
-  const MapRecords& records = model.Records;
-  ForEachIndex(server, records.Keys.size(), [&](std::size_t line) {
-    if (records.Keys[line] == key && records.Passed[line]) lines.push_back(model.HeaderLines + line);
-  });
+  for (const std::uint32_t line : LinesOfKey(model.LinesByKey, model.Records, key))
+    if (model.Records.Passed[line]) lines.push_back(model.HeaderLines + line);
   return lines;
 }
 
 // The lines that hold the callsign's entries, and its own lines when `own`, in line order.
-std::vector<std::size_t> LinesNaming(const LspServer& server, const MapModel& model, CallsignKey key, bool own) {
-  std::vector<std::size_t> lines = own ? LinesOf(server, model, key) : std::vector<std::size_t>();
-  const MapRecords& records = model.Records;
-  ForEachIndex(server, records.LinkKeys.size(), [&](std::size_t entry) {
-    if (records.LinkKeys[entry] != key) return;
-    const auto line = static_cast<std::size_t>(
-        std::upper_bound(records.LinkStarts.begin(), records.LinkStarts.end(), entry) - records.LinkStarts.begin() - 1);
-    if (records.Sound[line]) lines.push_back(model.HeaderLines + line);
-  });
+std::vector<std::size_t> LinesNaming(const MapModel& model, CallsignKey key, bool own) {
+  std::vector<std::size_t> lines = own ? LinesOf(model, key) : std::vector<std::size_t>();
+  for (const std::uint32_t line : LinesOfKey(model.LinesByEntry, model.Records, key))
+    if (model.Records.Sound[line]) lines.push_back(model.HeaderLines + line);
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   return lines;
@@ -112,9 +105,9 @@ std::vector<std::size_t> LinesNaming(const LspServer& server, const MapModel& mo
 
 // Every place where the callsign is written: its own lines' callsigns when
 // `own`, and its entries without their marks, in text order.
-std::vector<MapSpan> SpansNaming(const LspServer& server, const Place& place, const std::string& callsign, bool own) {
+std::vector<MapSpan> SpansNaming(const Place& place, const std::string& callsign, bool own) {
   std::vector<MapSpan> spans;
-  for (const std::size_t line : LinesNaming(server, place.Model(), KeyOf(callsign), own)) {
+  for (const std::size_t line : LinesNaming(place.Model(), KeyOf(callsign), own)) {
     const std::optional<StationLine> station = ReadStationLine(place.Text, place.Model(), line);
     if (own && station->Callsign == callsign) spans.push_back(station->CallsignSpan);
     for (const MapEntry& entry : station->Entries)
@@ -128,7 +121,7 @@ nlohmann::json Location(const Place& place, const MapSpan& span, PositionEncodin
 }
 
 std::string TextOf(const Place& place, const MapSpan& span) {
-  const std::string_view bytes = place.Text.substr(span.Start, span.End - span.Start);
+  const std::string_view bytes = MapBytes(place.Text, span.Start, span.End - span.Start);
   return Utf8OfBytes(bytes, place.Document->Text.Encoding);
 }
 
@@ -147,21 +140,17 @@ std::optional<GeoPosition> PositionOfStation(const Place& place, std::uint32_t s
   if (station == kNoStation) return std::nullopt;
   const std::optional<StationLine> line =
       ReadStationLine(place.Text, place.Model(), place.Model().HeaderLines + station);
-  return LocatorCentre(place.Text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start));
+  return LocatorCentre(MapBytes(place.Text, line->Locator.Start, line->Locator.End - line->Locator.Start));
 }
 
 // The station of a line's callsign: its own, or that of the callsign's first sound line.
-std::uint32_t StationOfLine(const LspServer& server, const Place& place, const StationLine& line) {
+std::uint32_t StationOfLine(const Place& place, const StationLine& line) {
   const MapModel& model = place.Model();
   const std::size_t body = line.Line - model.HeaderLines;
   if (line.Sound) return model.Stations.OfLine[body];
-  const CallsignKey key = model.Records.Keys[body];
-  std::uint32_t station = kNoStation;
-  ForEachIndex(server, model.Records.Keys.size(), [&](std::size_t other) {
-    if (station == kNoStation && model.Records.Sound[other] && model.Records.Keys[other] == key)
-      station = static_cast<std::uint32_t>(other);
-  });
-  return station;
+  for (const std::uint32_t other : LinesOfKey(model.LinesByKey, model.Records, model.Records.Keys[body]))
+    if (model.Records.Sound[other]) return other;
+  return kNoStation;
 }
 
 // ", 12 km" behind a link's judgement, where both ends are placed.
@@ -169,13 +158,13 @@ std::string LinkLength(std::optional<GeoPosition> from, std::optional<GeoPositio
   return from && to ? ", " + Kilometres(*from, *to) : "";
 }
 
-std::string StationHover(const LspServer& server, const Place& place, const StationLine& line) {
+std::string StationHover(const Place& place, const StationLine& line) {
   std::string text = "**";
   text += line.Callsign;
   text += "** (line ";
   text += std::to_string(line.Line + 1);
   text += line.Sound ? ")\n\n" : ", faulty)\n\n";
-  const std::optional<GeoPosition> here = PositionOfStation(place, StationOfLine(server, place, line));
+  const std::optional<GeoPosition> here = PositionOfStation(place, StationOfLine(place, line));
   if (line.Locator.End > line.Locator.Start) {
     text += "- locator " + TextOf(place, line.Locator);
     if (here) {
@@ -194,11 +183,11 @@ std::string StationHover(const LspServer& server, const Place& place, const Stat
   return text;
 }
 
-std::string EntryHover(const LspServer& server, const Place& place, const CallsignAt& at) {
+std::string EntryHover(const Place& place, const CallsignAt& at) {
   std::string text = "**";
   text += at.Callsign;
   text += "**: ";
-  const std::vector<std::size_t> lines = LinesOf(server, place.Model(), KeyOf(at.Callsign));
+  const std::vector<std::size_t> lines = LinesOf(place.Model(), KeyOf(at.Callsign));
   if (lines.empty()) {
     text += "no line";
   } else {
@@ -211,7 +200,7 @@ std::string EntryHover(const LspServer& server, const Place& place, const Callsi
   }
   const MapEntry& entry = at.Line.Entries[*at.Entry];
   text += "\n\nthe link from " + at.Line.Callsign + " is " + VerdictText(entry.Verdict) +
-          LinkLength(PositionOfStation(place, StationOfLine(server, place, at.Line)),
+          LinkLength(PositionOfStation(place, StationOfLine(place, at.Line)),
                      PositionOfStation(place, place.Model().Stations.Partners[entry.Index]));
   return text;
 }
@@ -231,7 +220,7 @@ nlohmann::json Definition(LspServer& server, const nlohmann::json& params) {
   const std::optional<CallsignAt> at = CallsignUnder(place);
   nlohmann::json locations = nlohmann::json::array();
   if (!at) return locations;
-  for (const std::size_t line : LinesOf(server, place.Model(), KeyOf(at->Callsign)))
+  for (const std::size_t line : LinesOf(place.Model(), KeyOf(at->Callsign)))
     locations.push_back(
         Location(place, ReadStationLine(place.Text, place.Model(), line)->CallsignSpan, server.Encoding));
   return locations;
@@ -244,7 +233,7 @@ nlohmann::json References(LspServer& server, const nlohmann::json& params) {
   if (!at) return locations;
   const nlohmann::json context = params.value("context", nlohmann::json::object());
   const bool declaration = context.is_object() && context.value("includeDeclaration", false);
-  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, declaration))
+  for (const MapSpan& span : SpansNaming(place, at->Callsign, declaration))
     locations.push_back(Location(place, span, server.Encoding));
   return locations;
 }
@@ -254,8 +243,7 @@ nlohmann::json Hover(LspServer& server, const nlohmann::json& params) {
   const std::optional<CallsignAt> at = CallsignUnder(place);
   if (!at) return nullptr;
   return {{"contents",
-           {{"kind", "markdown"},
-            {"value", at->Entry ? EntryHover(server, place, *at) : StationHover(server, place, at->Line)}}},
+           {{"kind", "markdown"}, {"value", at->Entry ? EntryHover(place, *at) : StationHover(place, at->Line)}}},
           {"range", RangeJson(place.Document->Text, at->Span.Start, at->Span.End, server.Encoding)}};
 }
 
@@ -274,7 +262,7 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
   constexpr std::size_t kListedStations = 20000;
   constexpr std::size_t kStationGroups = 1000;
   const OpenDocument& document = DocumentOf(server, params);
-  const std::string_view text = document.MapText();
+  const MapText text = document.Map();
   const MapModel& model = document.Model;
   const MapRecords& records = model.Records;
   std::vector<std::size_t> stations;  // body lines whose callsign passed
@@ -290,8 +278,8 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
     for (std::size_t at = 0; at < stations.size(); ++at) {
       GiveUpIfInterrupted(server, at);
       const std::optional<StationLine> line = ReadStationLine(text, model, model.HeaderLines + stations[at]);
-      const LineSpan& span = model.Lines[line->Line];
-      const std::string_view locator = text.substr(line->Locator.Start, line->Locator.End - line->Locator.Start);
+      const LineSpan span = MapLine(text, line->Line);
+      const std::string_view locator = MapBytes(text, line->Locator.Start, line->Locator.End - line->Locator.Start);
       symbols.push_back({{"name", line->Callsign},
                          {"detail", Utf8OfBytes(locator, document.Text.Encoding)},
                          {"kind", 19},  // Object
@@ -306,8 +294,8 @@ nlohmann::json DocumentSymbols(LspServer& server, const nlohmann::json& params) 
     const std::size_t last = std::min(first + perGroup, stations.size()) - 1;
     std::size_t faulty = 0;
     for (std::size_t at = first; at <= last; ++at) faulty += records.Sound[stations[at]] == 0 ? 1 : 0;
-    const LineSpan& start = model.Lines[model.HeaderLines + stations[first]];
-    const LineSpan& end = model.Lines[model.HeaderLines + stations[last]];
+    const LineSpan start = MapLine(text, model.HeaderLines + stations[first]);
+    const LineSpan end = MapLine(text, model.HeaderLines + stations[last]);
     std::string detail = FormatNumber(static_cast<std::int64_t>(last - first + 1)) + " stations";
     if (faulty > 0) detail += ", " + FormatNumber(static_cast<std::int64_t>(faulty)) + " faulty";
     symbols.push_back(
@@ -333,9 +321,10 @@ nlohmann::json Completion(LspServer& server, const nlohmann::json& params) {
     return nlohmann::json{{"isIncomplete", incomplete}, {"items", std::move(items)}};
   };
   // Inside the line's first bracket pair, or behind its "(" while the ")" is still missing.
-  const std::optional<std::size_t> line = MapLineAt(model, place.Index);
+  const std::optional<std::size_t> line = MapLineAt(place.Text, place.Index);
   if (!line) return list(false);
-  const std::string_view before = place.Text.substr(model.Lines[*line].Start, place.Index - model.Lines[*line].Start);
+  const std::size_t lineStart = MapLine(place.Text, *line).Start;
+  const std::string_view before = MapBytes(place.Text, lineStart, place.Index - lineStart);
   const std::size_t open = before.find('(');
   if (open == std::string_view::npos || before.find(')', open) != std::string_view::npos) return list(false);
   // Nothing is written right behind a mark but a separator.
@@ -400,10 +389,10 @@ nlohmann::json Rename(LspServer& server, const nlohmann::json& params) {
   if (name.size() > kCallsignCapacity)
     throw RequestError(RpcError::RequestFailed,
                        "\"" + name + "\" is no callsign: " + std::to_string(kCallsignCapacity) + " characters at most");
-  if (name != at->Callsign && !LinesOf(server, place.Model(), KeyOf(name)).empty())
+  if (name != at->Callsign && !LinesOf(place.Model(), KeyOf(name)).empty())
     throw RequestError(RpcError::RequestFailed, name + " names a station already");
   nlohmann::json edits = nlohmann::json::array();
-  for (const MapSpan& span : SpansNaming(server, place, at->Callsign, true))
+  for (const MapSpan& span : SpansNaming(place, at->Callsign, true))
     edits.push_back(
         {{"range", RangeJson(place.Document->Text, span.Start, span.End, server.Encoding)}, {"newText", name}});
   return {{"changes", {{place.Uri, std::move(edits)}}}};

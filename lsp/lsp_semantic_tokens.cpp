@@ -20,41 +20,39 @@ struct Token {
   int Modifiers = 0;
 };
 
-// A view into `text` as a token of the text.
-void AddToken(std::vector<Token>& tokens, std::string_view text, std::string_view part, TokenType type,
-              int modifiers = 0) {
-  if (part.empty()) return;
-  const auto start = static_cast<std::size_t>(part.data() - text.data());
-  tokens.push_back({start, start + part.size(), type, modifiers});
-}
-
-void AddRecordTokens(std::vector<Token>& tokens, std::string_view text, const LineSpan& line, RecordParse& parse,
+void AddRecordTokens(std::vector<Token>& tokens, const MapText& text, const LineSpan& line, RecordParse& parse,
                      std::vector<std::string_view>& entries) {
   entries.clear();
   parse = RecordParse{};
   parse.LinkTexts = &entries;
-  ReadRecord(RecordText(text, line), parse);
-  AddToken(tokens, text, parse.Callsign, TokenType::Variable, kDeclaration);
-  AddToken(tokens, text, parse.Locator, TokenType::String);
+  const std::string_view bytes = MapBytes(text, line);
+  ReadRecord(RecordText(bytes, {0, line.Length}), parse);
+  // A view into the line's bytes as a token of the text.
+  const auto add = [&](std::string_view part, TokenType type, int modifiers = 0) {
+    if (part.empty()) return;
+    const MapSpan span = SpanOf(line.Start, bytes, part);
+    tokens.push_back({span.Start, span.End, type, modifiers});
+  };
+  add(parse.Callsign, TokenType::Variable, kDeclaration);
+  add(parse.Locator, TokenType::String);
   for (const std::string_view number : {parse.TypeText, parse.FrequencyText, parse.RadiusText})
-    AddToken(tokens, text, number, TokenType::Number);
+    add(number, TokenType::Number);
   for (const std::string_view entry : entries) {
     const bool marked = !entry.empty() && std::string_view("!#$%&@").find(entry.back()) != std::string_view::npos;
-    AddToken(tokens, text, entry.substr(0, entry.size() - (marked ? 1 : 0)), TokenType::Variable);
-    if (marked) AddToken(tokens, text, entry.substr(entry.size() - 1), TokenType::Operator);
+    add(entry.substr(0, entry.size() - (marked ? 1 : 0)), TokenType::Variable);
+    if (marked) add(entry.substr(entry.size() - 1), TokenType::Operator);
   }
-  AddToken(tokens, text, parse.Comment, TokenType::Comment);
+  add(parse.Comment, TokenType::Comment);
 }
 
 // The tokens of the lines from `first` to before `last`, in text order.
 std::vector<Token> TokensOf(const OpenDocument& document, std::size_t first, std::size_t last) {
-  const std::string_view text = MapTextPart(document.Text.Bytes);
-  const std::vector<LineSpan>& lines = document.Model.Lines;
+  const MapText text = document.Map();
   std::vector<Token> tokens;
   RecordParse parse;
   std::vector<std::string_view> entries;
-  for (std::size_t index = first; index < std::min(last, lines.size()); ++index) {
-    const LineSpan& line = lines[index];
+  for (std::size_t index = first; index < std::min(last, text.LineCount); ++index) {
+    const LineSpan line = MapLine(text, index);
     if (index < document.Model.HeaderLines)
       tokens.push_back({line.Start, line.Start + line.Length, TokenType::Comment, 0});
     else
@@ -98,7 +96,7 @@ nlohmann::json SemanticTokensLegend() {
 
 nlohmann::json SemanticTokensFull(LspServer& server, const nlohmann::json& params) {
   const OpenDocument& document = DocumentOf(server, params);
-  return Encoded(document.Text, TokensOf(document, 0, document.Model.Lines.size()), server.Encoding);
+  return Encoded(document.Text, TokensOf(document, 0, document.Map().LineCount), server.Encoding);
 }
 
 nlohmann::json SemanticTokensRange(LspServer& server, const nlohmann::json& params) {

@@ -9,22 +9,16 @@
 
 namespace {
 
-MapSpan SpanOf(std::string_view text, std::string_view part) {
-  const auto start = static_cast<std::size_t>(part.data() - text.data());
-  return {start, start + part.size()};
-}
-
 std::string LineText(std::size_t line) { return "line " + FormatNumber(static_cast<std::int64_t>(line + 1)); }
 
 // The findings of the body, the lines behind the header block, from the map
 // as velfix reads and judges it; each body line is counted in the whole text.
 class FaultFinder {
  public:
-  FaultFinder(std::string_view text, const MapModel& model, MapFindings& findings)
+  FaultFinder(const MapText& text, const MapModel& model, MapFindings& findings)
       : text_(text), findings_(findings), records_(model.Records), stations_(model.Stations), odd_(model.Odd) {
-    findings_.Lines = model.Lines;
+    findings_.Map = text;
     header_ = model.HeaderLines;
-    body_ = text_.substr(header_ < findings_.Lines.size() ? findings_.Lines[header_].Start : text_.size());
     parse_.LinkTexts = &entryTexts_;
   }
 
@@ -41,11 +35,17 @@ class FaultFinder {
   const RecordParse& Read(std::uint32_t line) {
     if (parsedLine_ != line) {
       entryTexts_.clear();
-      ReadRecord(RecordText(body_, records_.Lines[line]), parse_);
+      const LineSpan span = MapLine(text_, header_ + line);
+      lineStart_ = span.Start;
+      lineBytes_ = MapBytes(text_, span);
+      ReadRecord(RecordText(lineBytes_, {0, span.Length}), parse_);
       parsedLine_ = line;
     }
     return parse_;
   }
+
+  // Where a part of the line read last stands.
+  MapSpan SpanIn(std::string_view part) const { return SpanOf(lineStart_, lineBytes_, part); }
 
   std::string_view EntryText(std::uint32_t line, std::uint32_t entry) {
     Read(line);
@@ -53,7 +53,7 @@ class FaultFinder {
   }
 
   MapSpan WholeLine(std::uint32_t line) const {
-    const LineSpan& span = findings_.Lines[header_ + line];
+    const LineSpan span = MapLine(text_, header_ + line);
     return {span.Start, span.Start + span.Length};
   }
 
@@ -71,7 +71,7 @@ class FaultFinder {
         finding.Line = header_ + line;
         finding.Message = faults[at].Message;
         finding.Kind = kind;
-        finding.Span = finding.Shown = SpanOf(text_, span);
+        finding.Span = finding.Shown = SpanIn(span);
       };
       add(doubleEntry ? FindingKind::DoubleEntry : FindingKind::Record, doubleEntry ? parse.Callsign : parse.FaultSpan);
       if (twoReports) {
@@ -145,12 +145,12 @@ class FaultFinder {
       const std::string to = CallsignOfKey(toKey);
       MapFinding finding;
       finding.Line = header_ + odd.Line;
-      finding.Span = finding.Shown = SpanOf(text_, EntryText(odd.Line, odd.Entry));
+      finding.Span = finding.Shown = SpanIn(EntryText(odd.Line, odd.Entry));
       // velcheck reports a station's link faults on its last line.
       const std::uint32_t reported = stations_.LastLine[odd.From];
       if (odd.Verdict != LinkVerdict::PartnerHasNoEntry && reported != odd.Line) {
         finding.Line = header_ + reported;
-        finding.Shown = SpanOf(text_, Read(reported).Callsign);
+        finding.Shown = SpanIn(Read(reported).Callsign);
       }
       switch (odd.Verdict) {
         case LinkVerdict::OneSided:
@@ -165,7 +165,7 @@ class FaultFinder {
           finding.Message = ErrorMessage(WrongLinkType, from, to);
           std::uint32_t back = records_.LinkStarts[odd.BackLine];
           while (stations_.Partners[back] != odd.From) ++back;
-          finding.Related = SpanOf(text_, EntryText(odd.BackLine, back));
+          finding.Related = SpanIn(EntryText(odd.BackLine, back));
           finding.RelatedMessage = to + "'s link back to " + from + " on " + LineText(header_ + odd.BackLine);
           finding.OtherMark = odd.BackType;
           break;
@@ -194,10 +194,11 @@ class FaultFinder {
     }
   }
 
-  std::string_view text_;
+  MapText text_;
   MapFindings& findings_;
   std::size_t header_ = 0;
-  std::string_view body_;
+  std::size_t lineStart_ = 0;  // of the line read last
+  std::string_view lineBytes_;
   const MapRecords& records_;
   const MapStations& stations_;
   const std::vector<OddLink>& odd_;
@@ -209,29 +210,32 @@ class FaultFinder {
 
 }  // namespace
 
-MapFindings FindMapFaults(std::string_view text, const MapModel& model) {
+MapFindings FindMapFaults(const MapText& text, const MapModel& model) {
   MapFindings findings;
   FaultFinder finder(text, model, findings);
   finder.FindFaults();
   return findings;
 }
 
-std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel& model, std::size_t line) {
+std::optional<StationLine> ReadStationLine(const MapText& text, const MapModel& model, std::size_t line) {
   const MapRecords& records = model.Records;
-  if (line < model.HeaderLines || line >= model.Lines.size()) return std::nullopt;
+  if (line < model.HeaderLines || line >= text.LineCount) return std::nullopt;
   const std::size_t body = line - model.HeaderLines;
   if (!records.Passed[body]) return std::nullopt;
   RecordParse parse;
   std::vector<std::string_view> entryTexts;
   parse.LinkTexts = &entryTexts;
-  ReadRecord(RecordText(text.substr(model.Lines[model.HeaderLines].Start), records.Lines[body]), parse);
+  const LineSpan span = MapLine(text, line);
+  const std::string_view bytes = MapBytes(text, span);
+  ReadRecord(RecordText(bytes, {0, span.Length}), parse);
+  const auto spanOf = [&](std::string_view part) { return SpanOf(span.Start, bytes, part); };
   StationLine station;
   station.Line = line;
   station.Callsign = UpcasedText(parse.Callsign.substr(0, kCallsignCapacity));
-  station.CallsignSpan = SpanOf(text, parse.Callsign);
+  station.CallsignSpan = spanOf(parse.Callsign);
   station.Sound = records.Sound[body] != 0;
   const auto keep = [&](RecordStage field, std::string_view part, MapSpan& span) {
-    if (parse.Reached > field) span = SpanOf(text, part);
+    if (parse.Reached > field) span = spanOf(part);
   };
   keep(RecordStage::Locator, parse.Locator, station.Locator);
   keep(RecordStage::StationType, parse.TypeText, station.Type);
@@ -242,7 +246,7 @@ std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel
   for (std::uint32_t entry = first; entry < records.LinkStarts[body + 1]; ++entry) {
     std::string_view callsign = entryTexts[entry - first];
     const char mark = records.LinkTypes[entry];
-    const MapSpan span = SpanOf(text, callsign);
+    const MapSpan span = spanOf(callsign);
     if (mark != ' ') callsign.remove_suffix(1);
     // The odd links are in entry order.
     const auto odd = std::lower_bound(model.Odd.begin(), model.Odd.end(), entry,
@@ -252,6 +256,11 @@ std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel
                                isOdd ? odd->Verdict : LinkVerdict::Mutual});
   }
   return station;
+}
+
+MapSpan SpanOf(std::size_t lineStart, std::string_view line, std::string_view part) {
+  const std::size_t start = lineStart + static_cast<std::size_t>(part.data() - line.data());
+  return {start, start + part.size()};
 }
 
 std::string_view MapTextPart(std::string_view bytes) {

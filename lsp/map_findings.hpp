@@ -9,13 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link_judgement.hpp"
 #include "map_model.hpp"
+#include "map_text.hpp"
 #include "text_lines.hpp"
 #include "work_blocks.hpp"
 
@@ -69,19 +69,21 @@ struct StationLine {
 };
 
 struct MapFindings {
-  std::span<const LineSpan> Lines;   // every line of the text: the model's
+  MapText Map;                       // and its lines, the model's
   std::vector<MapFinding> Findings;  // in line order
 };
 
-// `text` is the map text before its first character 26, `model` its model,
-// which the findings refer to.
-MapFindings FindMapFaults(std::string_view text, const MapModel& model);
+// `model` is the model of the map text, which the findings refer to.
+MapFindings FindMapFaults(const MapText& text, const MapModel& model);
 
 // The station line that a line of the text is (counted in the whole text),
 // read on its own, its entries' verdicts the model's: navigation asks for a
 // few lines, and every line's would cost many times the file. None for a
 // header line or a body line whose callsign failed.
-std::optional<StationLine> ReadStationLine(std::string_view text, const MapModel& model, std::size_t line);
+std::optional<StationLine> ReadStationLine(const MapText& text, const MapModel& model, std::size_t line);
+
+// Where a part of a line's bytes (which start at `lineStart`) stands in the text.
+MapSpan SpanOf(std::size_t lineStart, std::string_view line, std::string_view part);
 
 // The text before the first character 26, where reading a map file ends.
 std::string_view MapTextPart(std::string_view bytes);

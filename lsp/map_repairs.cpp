@@ -27,7 +27,7 @@ std::string BreakLine(std::string_view part) {
       return callsign + ",\r\n";
 }
 
-PartText PartOf(std::string_view text, const MapFindings& findings, const std::vector<std::size_t>& lines) {
+PartText PartOf(const MapText& text, const MapFindings& findings, const std::vector<std::size_t>& lines) {
   PartText part;
   std::vector<std::size_t> breaks;
   for (const std::size_t line : lines) {
@@ -35,10 +35,10 @@ PartText PartOf(std::string_view text, const MapFindings& findings, const std::v
       breaks.push_back(part.Bytes.size());
       continue;
     }
-    const LineSpan& span = findings.Lines[line];
+    const LineSpan span = MapLine(findings.Map, line);
     part.PartStarts.push_back(part.Bytes.size());
     part.TextStarts.push_back(span.Start);
-    part.Bytes.append(text.substr(span.Start, span.Length));
+    part.Bytes.append(MapBytes(text, span));
     part.Bytes.append("\r\n");
   }
   if (breaks.empty()) return part;
@@ -79,7 +79,7 @@ std::vector<MapEdit> EditsWithin(const std::vector<MapEdit>& edits, const MapFin
   std::vector<MapEdit> within;
   for (const MapEdit& edit : edits)
     for (const std::size_t line : stationLines) {
-      const LineSpan& span = findings.Lines[line];
+      const LineSpan span = MapLine(findings.Map, line);
       if (edit.Span.Start >= span.Start && edit.Span.End <= span.Start + span.Length) within.push_back(edit);
     }
   return within;
@@ -91,8 +91,8 @@ std::string CallsignOfEntry(std::string_view entry) {
 }
 
 // The entry at `span` with `mark` (a blank: none) in place of its own.
-MapEdit MarkEdit(std::string_view text, const MapSpan& span, char mark) {
-  const std::string_view entry = text.substr(span.Start, span.End - span.Start);
+MapEdit MarkEdit(const MapText& text, const MapSpan& span, char mark) {
+  const std::string_view entry = MapBytes(text, span.Start, span.End - span.Start);
   const bool marked = !entry.empty() && InSet(LinkTypeChars, entry.back());
   MapEdit edit{{marked ? span.End - 1 : span.End, span.End}, {}};
   if (mark != ' ') edit.Bytes = std::string(1, mark);
@@ -103,23 +103,23 @@ std::string MarkName(char mark) { return mark == ' ' ? "no mark" : std::string("
 
 }  // namespace
 
-std::vector<MapEdit> AllRepairs(std::string_view text, const MapFindings& findings, std::size_t headerLines) {
+std::vector<MapEdit> AllRepairs(const MapText& text, const MapFindings& findings, std::size_t headerLines) {
   std::vector<std::size_t> body;
-  for (std::size_t line = headerLines; line < findings.Lines.size(); ++line) body.push_back(line);
+  for (std::size_t line = headerLines; line < findings.Map.LineCount; ++line) body.push_back(line);
   const PartText part = PartOf(text, findings, body);
   return EditsOf(part, PlanOf(part, false, false).Changes);
 }
 
-std::string RefusalOf(std::string_view text, const MapFindings& findings, const MapFinding& finding) {
+std::string RefusalOf(const MapText& text, const MapFindings& findings, const MapFinding& finding) {
   if (finding.Kind != FindingKind::OneSided) return "";
   const RepairPlan plan = PlanOf(PartOf(text, findings, finding.Lines), false, false);
   if (plan.Counts.Refused == 0) return "";
   return "velfix would not add it back: the line would be longer than " + std::to_string(kLineCapacity) + " characters";
 }
 
-std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findings, const MapFinding& finding) {
+std::vector<MapRepair> RepairsOf(const MapText& text, const MapFindings& findings, const MapFinding& finding) {
   std::vector<MapRepair> repairs;
-  const std::string_view entry = text.substr(finding.Span.Start, finding.Span.End - finding.Span.Start);
+  const std::string_view entry = MapBytes(text, finding.Span.Start, finding.Span.End - finding.Span.Start);
   switch (finding.Kind) {
     case FindingKind::OneSided: {
       const PartText part = PartOf(text, findings, finding.Lines);

@@ -21,11 +21,11 @@ struct MapRepair {
 };
 
 // Every repair that velfix makes by default, of the text's body behind its
-// header block; `text` is the map text before its first character 26.
-std::vector<MapEdit> AllRepairs(std::string_view text, const MapFindings& findings, std::size_t headerLines);
+// header block.
+std::vector<MapEdit> AllRepairs(const MapText& text, const MapFindings& findings, std::size_t headerLines);
 
 // The repairs of one link fault; none that velfix would refuse.
-std::vector<MapRepair> RepairsOf(std::string_view text, const MapFindings& findings, const MapFinding& finding);
+std::vector<MapRepair> RepairsOf(const MapText& text, const MapFindings& findings, const MapFinding& finding);
 
 // Why velfix would refuse to repair the one-sided link, or empty.
-std::string RefusalOf(std::string_view text, const MapFindings& findings, const MapFinding& finding);
+std::string RefusalOf(const MapText& text, const MapFindings& findings, const MapFinding& finding);

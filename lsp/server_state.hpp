@@ -13,6 +13,7 @@
 #include "editor_settings.hpp"
 #include "editor_text.hpp"
 #include "map_model.hpp"
+#include "map_text.hpp"
 #include "message_framing.hpp"
 
 struct OpenDocument {
@@ -22,7 +23,7 @@ struct OpenDocument {
   // The map part's size: the bytes before the first character 26, which an
   // edit would otherwise have to look for through the whole text.
   std::size_t MapSize = 0;
-  std::string_view MapText() const { return std::string_view(Text.Bytes).substr(0, MapSize); }
+  MapText Map() const { return {&Text.Bytes, MapSize, ModelLineCount(Model)}; }
 };
 
 struct LspServer {

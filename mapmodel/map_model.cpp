@@ -11,42 +11,35 @@ namespace {
 // The few keys that an edit concerns, sorted. The empty callsign's key, 0,
 // is a key like any other: a line of blanks before its first ',' files a
 // station, and an entry of blanks names it.
-//
-// It is asked about every line and entry of the text, nearly always in
-// vain: a bit of a 64-bit filter for each key turns most away before the
-// search.
 class KeySet {
  public:
   void Add(CallsignKey key) { keys_.push_back(key); }
   void Close() {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-    filter_ = 0;
-    for (const CallsignKey key : keys_) filter_ |= FilterBit(key);
   }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
+  CallsignKey At(std::size_t at) const { return keys_[at]; }
   // Its place in the set, or Size().
   std::size_t Find(CallsignKey key) const {
-    if ((filter_ & FilterBit(key)) == 0) return keys_.size();
     const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
     return found != keys_.end() && *found == key ? static_cast<std::size_t>(found - keys_.begin()) : keys_.size();
   }
   bool Holds(CallsignKey key) const { return Find(key) != keys_.size(); }
 
  private:
-  // Callsigns share their first letters: the bit comes from all eight bytes.
-  static std::uint64_t FilterBit(CallsignKey key) { return std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15u) >> 58); }
-
   std::vector<CallsignKey> keys_;
-  std::uint64_t filter_ = 0;
 };
 
-// Whether a line starts at `at`: behind a CR, and behind the LF that follows one.
-bool StartsLine(std::string_view text, std::size_t at) {
-  if (at == 0 || at >= text.size()) return at == 0 || at == text.size();
-  if (text[at - 1] == '\r') return text[at] != '\n';
-  return text[at - 1] == '\n' && at >= 2 && text[at - 2] == '\r';
+// A line's record as velcheck reads it, from its own bytes.
+std::string_view RecordOf(const BlockText& text, const LineSpan& line) {
+  return RecordText(BytesAt(text, line.Start, line.Length), {0, line.Length});
+}
+
+void ReportLineOf(const BlockText& text, const LineSpan& line, std::size_t number, bool doubleEntry, bool faulty,
+                  RecordParse& parse, std::vector<ReportedFault>& faults) {
+  ReportLine(BytesAt(text, line.Start, line.Length), {0, line.Length}, number, doubleEntry, faulty, parse, faults);
 }
 
 // The new lines' records and where they differ from the old ones.
@@ -59,12 +52,12 @@ struct ReadAgain {
   KeySet Changed;
 };
 
-ReadAgain ReadLines(std::string_view text, const std::vector<LineSpan>& fresh, const MapRecords& records,
+ReadAgain ReadLines(const BlockText& text, const std::vector<LineSpan>& fresh, const MapRecords& records,
                     std::size_t from, std::size_t oldCount) {
   ReadAgain read;
   RecordParse parse;
   for (const LineSpan& line : fresh) {
-    ReadRecord(RecordText(text, line), parse);
+    ReadRecord(RecordOf(text, line), parse);
     AppendParsedLine(read.Parsed, parse);
   }
   // A double entry repeats the callsign of the last line before it whose callsign passed.
@@ -130,6 +123,14 @@ void SpliceIn(Array& array, std::size_t at, std::size_t removed, const Items& it
   array.insert(array.erase(first, first + static_cast<std::ptrdiff_t>(removed)), items.begin(), items.end());
 }
 
+// Every number of the array given by `renumbered`, side by side.
+template <typename Renumbered>
+void RenumberAll(const WorkPlan& plan, BulkVector<std::uint32_t>& numbers, Renumbered renumbered) {
+  ForEachBlock(plan, numbers.size(), [&](const WorkBlock& block) {
+    for (std::size_t at = block.Begin; at < block.End; ++at) numbers[at] = renumbered(numbers[at]);
+  });
+}
+
 // Velcheck's reports of `count` lines from `from` on in place of those of
 // the `oldCount` lines there, the reports behind them renumbered.
 void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::size_t oldCount, std::size_t count,
@@ -148,55 +149,47 @@ void ReplaceFaults(std::vector<ReportedFault>& faults, std::size_t from, std::si
 
 MapModel ReadMapModel(const WorkPlan& plan, std::string_view text, std::size_t headerLines) {
   MapModel model;
-  // The header block's lines one by one; the body's lines are those its
-  // records were read from, so the text is cut into lines once, and the
-  // lines are kept in an array of their own size.
-  std::vector<LineSpan> header;
   std::size_t bodyStart = 0;
-  while (header.size() < headerLines && bodyStart < text.size()) {
-    const std::size_t next = LineStartFrom(text, bodyStart + 1);
-    EachLineOf(text, bodyStart, next, [&](const LineSpan& line) { header.push_back(line); });
-    bodyStart = next;
+  while (model.HeaderLines < headerLines && bodyStart < text.size()) {
+    bodyStart = LineStartFrom(text, bodyStart + 1);
+    ++model.HeaderLines;
   }
-  model.HeaderLines = header.size();
   model.Records = ReadMapRecords(plan, text.substr(bodyStart));
+  model.Odd = FindOddLinks(plan, model.Records, model.Stations);
+  decltype(model.Records.Lines)().swap(model.Records.Lines);  // the text tells where its lines stand
+  model.LinesByKey = FileKeyedLines(plan, model.Records, FiledBy::OwnKey);
+  model.LinesByEntry = FileKeyedLines(plan, model.Records, FiledBy::EntryKeys);
   // The blocks' arrays, joined and freed now, would otherwise stay with the
   // workers' heaps for as long as the document is open.
   ReturnFreeHeapMemory();
-  header.reserve(header.size() + model.Records.Lines.size());
-  for (const LineSpan& line : model.Records.Lines) header.push_back({bodyStart + line.Start, line.Length});
-  model.Lines = std::move(header);
-  model.Odd = FindOddLinks(plan, model.Records, model.Stations);
   return model;
 }
 
-bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLines, const TextEdit& edit) {
-  std::vector<LineSpan>& lines = model.Lines;
+bool UpdateMapModel(const WorkPlan& plan, MapModel& model, const BlockText& text, std::size_t headerLines,
+                    const TextEdit& edit) {
   const std::size_t header = model.HeaderLines;
-  if (header >= lines.size()) return false;
-  const std::size_t removed = edit.End - edit.Start;
-  const std::size_t oldSize = text.size() + removed - edit.Length;
-  const auto moved = [&](std::size_t at) { return at + edit.Length - removed; };  // a place behind the edit
+  const std::size_t oldLines = ModelLineCount(model);
+  if (header >= oldLines) return false;
   // The lines read again: from the last that starts before the edit, whose
   // start it cannot move, to before the first that starts two bytes behind
-  // it, out of reach of a line end made or unmade at the edit's end.
-  const auto before = [](const LineSpan& line, std::size_t at) { return line.Start < at; };
-  const auto touched = std::lower_bound(lines.begin(), lines.end(), edit.Start, before);
-  const std::size_t first = touched == lines.begin() ? 0 : static_cast<std::size_t>(touched - lines.begin()) - 1;
-  const std::size_t last =
-      static_cast<std::size_t>(std::lower_bound(touched, lines.end(), edit.End + 2, before) - lines.begin());
-  if (first < header) return false;
-  const std::size_t newEnd = moved(last < lines.size() ? lines[last].Start : oldSize);
-  if (!StartsLine(text, newEnd)) return false;
+  // it, out of reach of a line end made or unmade at the edit's end. Those
+  // behind are the same lines before and after the edit, as many.
+  const std::size_t lines = LineCount(text);
+  const std::size_t first = edit.Start == 0 ? 0 : LineHolding(text, edit.Start - 1);
+  const std::size_t reach = edit.Start + edit.Length + 2;
+  std::size_t last = lines == 0 ? 0 : LineHolding(text, reach);
+  if (last < lines && LineAt(text, last).Start < reach) ++last;
+  last = std::max(last, first);
+  const std::size_t linesBehind = lines - last;
+  if (first < header || oldLines < first + linesBehind) return false;
   std::vector<LineSpan> fresh;
-  EachLineOf(text, lines[first].Start, newEnd, [&](const LineSpan& line) { fresh.push_back(line); });
-  if (std::min(headerLines, lines.size() - (last - first) + fresh.size()) != header) return false;
+  for (std::size_t line = first; line < last; ++line) fresh.push_back(LineAt(text, line));
+  if (std::min(headerLines, lines) != header) return false;
 
   MapRecords& records = model.Records;
   MapStations& stations = model.Stations;
-  const std::size_t bodyStart = lines[header].Start;
   const std::size_t from = first - header;  // the body's lines read again, from here on
-  const std::size_t oldCount = last - first;
+  const std::size_t oldCount = oldLines - linesBehind - first;
   const std::size_t count = fresh.size();
   const std::size_t oldBehind = from + oldCount;  // the first body line behind them, before and after
   const std::size_t behind = from + count;
@@ -218,17 +211,23 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   }
   KeySet& changed = read.Changed;
   changed.Close();
+  // Where no line changed its key, soundness or entries, and none was made
+  // or joined, every station, partner and odd link stays as it was: nothing
+  // else of a large text need be looked at.
+  const bool linksStay = changed.Empty() && count == oldCount;
+  // Otherwise the lines read again leave the key tables under their old
+  // keys and entries, and come back under their new ones below.
+  bool tablesHold = true;  // false: the tables are filed anew
+  if (!linksStay)
+    for (auto line = static_cast<std::uint32_t>(from); line < oldBehind; ++line)
+      for (KeyedLines* table : {&model.LinesByKey, &model.LinesByEntry})
+        tablesHold = TakeLine(*table, records, line) && tablesHold;
 
   // The lines, each line's record and station in place of the old ones, and
   // every line and station number behind them moved.
   const std::uint32_t oldFirstEntry = records.LinkStarts[from];
   const std::uint32_t oldEntries = records.LinkStarts[oldBehind] - oldFirstEntry;
   const auto entries = static_cast<std::uint32_t>(read.Parsed.LinkKeys.size());
-  SpliceIn(lines, first, oldCount, fresh);
-  for (std::size_t line = first + count; line < lines.size(); ++line) lines[line].Start = moved(lines[line].Start);
-  Splice(records.Lines, from, oldCount, count, LineSpan{});
-  for (std::size_t line = behind; line < records.Lines.size(); ++line)
-    records.Lines[line].Start = moved(records.Lines[line].Start);
   Splice(records.Keys, from, oldCount, count, CallsignKey{0});
   Splice(records.Passed, from, oldCount, count, char{0});
   Splice(records.Faulty, from, oldCount, count, char{0});
@@ -239,10 +238,9 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   if (count != oldCount)
     for (auto* numbers : {&stations.OfLine, &stations.LastLine, &stations.NextLine}) {
       Splice(*numbers, from, oldCount, count, kNoStation);
-      for (std::uint32_t& number : *numbers) number = renumbered(number);
+      RenumberAll(plan, *numbers, renumbered);
     }
   for (std::size_t at = 0; at < count; ++at) {
-    records.Lines[from + at] = {fresh[at].Start - bodyStart, fresh[at].Length};
     records.Keys[from + at] = read.Parsed.Keys[at];
     records.Passed[from + at] = (read.Parsed.Outcomes[at] & kCallsignPassed) != 0;
     records.Faulty[from + at] = (read.Parsed.Outcomes[at] & kFaulty) != 0;
@@ -253,18 +251,25 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   // The entries of the lines read again, in place of their old ones.
   SpliceIn(records.LinkKeys, oldFirstEntry, oldEntries, read.Parsed.LinkKeys);
   SpliceIn(records.LinkTypes, oldFirstEntry, oldEntries, read.Parsed.LinkTypes);
-  // Where no line changed its key, soundness or entries, and none was made
-  // or joined, every station, partner and odd link stays as it was: nothing
-  // else of a large text need be looked at.
-  const bool linksStay = changed.Empty() && count == oldCount;
   if (!linksStay) Splice(stations.Partners, oldFirstEntry, oldEntries, entries, kNoStation);
-  if (count != oldCount)
-    for (std::uint32_t& partner : stations.Partners) partner = renumbered(partner);
+  if (count != oldCount) RenumberAll(plan, stations.Partners, renumbered);
   for (std::size_t at = 0, entry = oldFirstEntry; at < count; entry += read.Parsed.LinkCounts[at], ++at)
     records.LinkStarts[from + at] = static_cast<std::uint32_t>(entry);
   if (entries != oldEntries)
     for (std::size_t line = behind; line < records.LinkStarts.size(); ++line)
       records.LinkStarts[line] = records.LinkStarts[line] + entries - oldEntries;
+  if (!linksStay) {
+    for (KeyedLines* table : {&model.LinesByKey, &model.LinesByEntry}) {
+      if (count != oldCount)
+        MoveLines(*table, plan, static_cast<std::uint32_t>(oldBehind), static_cast<std::int64_t>(count - oldCount));
+      for (auto line = static_cast<std::uint32_t>(from); line < behind; ++line)
+        tablesHold = FileLine(*table, records, line) && tablesHold;
+    }
+    if (!tablesHold) {
+      model.LinesByKey = FileKeyedLines(plan, records, FiledBy::OwnKey);
+      model.LinesByEntry = FileKeyedLines(plan, records, FiledBy::EntryKeys);
+    }
+  }
 
   // Velcheck's reports of the lines read again, and of the one behind them
   // whose double entry came or went; those behind renumbered.
@@ -272,13 +277,13 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   RecordParse parse;
   for (std::size_t at = 0; at < count; ++at)
     if (!read.Sound[at])
-      ReportLine(text, fresh[at], from + at, read.Doubles[at], records.Faulty[from + at], parse, faults);
+      ReportLineOf(text, fresh[at], from + at, read.Doubles[at], records.Faulty[from + at], parse, faults);
   ReplaceFaults(records.Faults, from, oldCount, count, std::move(faults));
   if (ripple) {
     faults.clear();
     if (!records.Sound[*ripple])
-      ReportLine(text, lines[header + *ripple], *ripple, records.Keys[*ripple] == read.NewPrevious,
-                 records.Faulty[*ripple], parse, faults);
+      ReportLineOf(text, LineAt(text, header + *ripple), *ripple, records.Keys[*ripple] == read.NewPrevious,
+                   records.Faulty[*ripple], parse, faults);
     ReplaceFaults(records.Faults, *ripple, 1, 1, std::move(faults));
   }
   if (linksStay) return true;
@@ -291,21 +296,21 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
   std::vector<std::uint32_t> stationOf(wanted.Size(), kNoStation);  // a station is numbered by its first sound line
   std::vector<std::uint32_t> lastOf(wanted.Size(), kNoStation);
   std::vector<std::uint32_t> judged;  // the entries judged again
-  // In one pass over the lines, each line of a changed key is taken from its
+  // Each key's lines in line order: a line of a changed key is taken from its
   // station before it is linked anew, which only touches the line and those before it.
-  for (auto line = static_cast<std::uint32_t>(0); line < records.Keys.size(); ++line) {
-    const std::size_t at = wanted.Find(records.Keys[line]);
-    if (at == wanted.Size()) continue;
-    const bool linkedAnew = changed.Holds(records.Keys[line]);
-    if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
-    if (!records.Sound[line]) continue;
-    if (stationOf[at] == kNoStation) stationOf[at] = line;
-    if (!linkedAnew) continue;
-    stations.OfLine[line] = stationOf[at];
-    if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
-    lastOf[at] = stations.LastLine[stationOf[at]] = line;
-    for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
-      judged.push_back(entry);
+  for (std::size_t at = 0; at < wanted.Size(); ++at) {
+    const bool linkedAnew = changed.Holds(wanted.At(at));
+    for (const std::uint32_t line : LinesOfKey(model.LinesByKey, records, wanted.At(at))) {
+      if (linkedAnew) stations.OfLine[line] = stations.NextLine[line] = stations.LastLine[line] = kNoStation;
+      if (!records.Sound[line]) continue;
+      if (stationOf[at] == kNoStation) stationOf[at] = line;
+      if (!linkedAnew) continue;
+      stations.OfLine[line] = stationOf[at];
+      if (lastOf[at] != kNoStation) stations.NextLine[lastOf[at]] = line;
+      lastOf[at] = stations.LastLine[stationOf[at]] = line;
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        judged.push_back(entry);
+    }
   }
   const auto partnerOf = [&](CallsignKey key) {
     const std::size_t at = wanted.Find(key);
@@ -315,12 +320,16 @@ bool UpdateMapModel(MapModel& model, std::string_view text, std::size_t headerLi
     stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
     judged.push_back(entry);
   }
-  if (!changed.Empty())
-    for (auto entry = static_cast<std::uint32_t>(0); entry < records.LinkKeys.size(); ++entry)
-      if (changed.Holds(records.LinkKeys[entry])) {
-        stations.Partners[entry] = partnerOf(records.LinkKeys[entry]);
-        judged.push_back(entry);
-      }
+  // The entries that name a changed key, from the lines that name it.
+  for (std::size_t at = 0; at < wanted.Size(); ++at) {
+    if (!changed.Holds(wanted.At(at))) continue;
+    for (const std::uint32_t line : LinesOfKey(model.LinesByEntry, records, wanted.At(at)))
+      for (std::uint32_t entry = records.LinkStarts[line]; entry < records.LinkStarts[line + 1]; ++entry)
+        if (records.LinkKeys[entry] == wanted.At(at)) {
+          stations.Partners[entry] = stationOf[at];
+          judged.push_back(entry);
+        }
+  }
 
   // The odd links of the entries judged again replace their old ones.
   std::vector<OddLink> odd;

@@ -302,7 +302,11 @@ RepairPlan PlanRepairs(const WorkPlan& plan, std::string_view text, const Repair
   const auto [headerLines, bodyStart] = HeaderEnd(text, options.HeaderLines);
   const std::string_view body = text.substr(bodyStart);
   MapRecords records = ReadMapRecords(plan, body);
-  ReturnFreeHeapMemory();  // the arrays of the blocks of lines, joined now
+  // The arrays of the blocks of lines, joined now, are given back where they
+  // were large. The heap's every free range is given back each time, which
+  // for the few lines of an editor's repair would cost more than the plan,
+  // and more the more the editor's server holds.
+  if (body.size() >= kLargeArrayBytes) ReturnFreeHeapMemory();
   repairs.Faults = std::move(records.Faults);
   for (ReportedFault& fault : repairs.Faults) fault.Line += static_cast<std::int32_t>(headerLines);
   repairs.Counts.HeaderLines = headerLines;

@@ -104,6 +104,16 @@ LspServer Started(std::uint8_t header) {
   return server;
 }
 
+// Where each of the editor's lines starts, as its positions tell it.
+std::vector<std::size_t> LineStartsOf(const EditorText& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t line = 0; line < EditorLineCount(text); ++line)
+    starts.push_back(IndexOf(text, {line, 0}, PositionEncoding::Utf16));
+  return starts;
+}
+
+std::string BytesOf(const EditorText& text) { return CopyBytes(text.Bytes, 0, TextSize(text.Bytes)); }
+
 json Opened(const std::u32string& text, int version) {
   return {{"jsonrpc", "2.0"},
           {"method", "textDocument/didOpen"},
@@ -117,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t header = input.Byte();
   std::u32string text = TextOf(input, input.Byte() % 48);
   LspServer server = Started(header);
+  // The document in blocks of a few bytes as well, so that the edits fall
+  // on their borders, join and split the lines there and empty blocks.
+  constexpr std::size_t kCuts[] = {kBlockBytes, 1, 4, 16};
+  server.Documents["file:///m"].Text.Bytes.CutBytes = kCuts[header / 3 % std::size(kCuts)];
   std::vector<json> last = Publish(server, Opened(text, 1));
   int version = 1;
   while (!input.Bytes.empty()) {
@@ -136,9 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What is found around the change is what reading the whole text finds.
     EditorText whole;
     SetEditorText(whole, Utf8Of(text), FileEncoding::CodePage437);
-    FUZZ_CHECK(edited.Bytes == whole.Bytes && edited.LfLineEnds == whole.LfLineEnds &&
+    FUZZ_CHECK(BytesOf(edited) == BytesOf(whole) && edited.LfLineEnds == whole.LfLineEnds &&
                edited.Unmapped == whole.Unmapped);
-    FUZZ_CHECK(edited.Returns == whole.Returns && edited.LineStarts == whole.LineStarts);
+    FUZZ_CHECK(edited.Returns == whole.Returns && LineStartsOf(edited) == LineStartsOf(whole));
     LspServer fresh = Started(header);
     const std::vector<json> opened = Publish(fresh, Opened(text, version));
     FUZZ_CHECK(last.size() == 1 && opened.size() == 1);

@@ -3,13 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-EditorText TextOf(std::string utf8, FileEncoding encoding = FileEncoding::CodePage437) {
+// `cutBytes` small cuts the text into blocks of a few lines.
+EditorText TextOf(std::string utf8, FileEncoding encoding = FileEncoding::CodePage437,
+                  std::size_t cutBytes = kBlockBytes) {
   EditorText text;
+  text.Bytes.CutBytes = cutBytes;
   SetEditorText(text, std::move(utf8), encoding);
   return text;
+}
+
+std::string BytesOf(const EditorText& text) { return CopyBytes(text.Bytes, 0, TextSize(text.Bytes)); }
+
+// Where each of the editor's lines starts, as the positions tell it.
+std::vector<std::size_t> LineStartsOf(const EditorText& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t line = 0; line < EditorLineCount(text); ++line)
+    starts.push_back(IndexOf(text, {line, 0}, PositionEncoding::Utf16));
+  return starts;
+}
+
+// The room that the text's bytes take.
+std::size_t RoomOf(const EditorText& text) {
+  std::size_t room = text.Bytes.Whole.capacity();
+  for (const BlockText::Block& block : text.Bytes.Blocks) room += block.Own.capacity();
+  return room;
 }
 
 TEST(EditorText, PositionsCountTheEditorsLinesAndUnits) {
@@ -53,17 +74,22 @@ TEST(EditorText, ReplacesARangeAndFindsTheLinesAnew) {
   EXPECT_EQ(EditorUtf8(text), "on\u00E9\nXhree");
 }
 
-// A character typed into a large document costs little room: the text's
-// room stays near its size, not twice it, and is not taken anew each time.
-TEST(EditorText, TypingIntoALargeTextKeepsItsRoomNearItsSize) {
-  EditorText text = TextOf(std::string(1 << 20, 'a'));
-  ASSERT_TRUE(ReplaceRange(text, {0, 5}, {0, 5}, "b", PositionEncoding::Utf16));
-  const std::size_t room = text.Bytes.capacity();
-  EXPECT_LT(room, text.Bytes.size() + text.Bytes.size() / 16);
-  for (int typed = 0; typed < 100; ++typed)
-    ASSERT_TRUE(ReplaceRange(text, {0, 7}, {0, 7}, "c", PositionEncoding::Utf16));
-  EXPECT_EQ(text.Bytes.capacity(), room);
-  EXPECT_EQ(text.Bytes.substr(0, 8), "aaaaabac");
+// Characters typed all over a large document cost little room: while the
+// blocks typed into take copies of their bytes the text keeps those it was
+// opened with, until half of them are no block's; then they are let go.
+TEST(EditorText, TypingAllOverALargeTextKeepsItsRoomNearItsSize) {
+  std::string lines;
+  while (lines.size() < (1 << 20)) lines += "QQ1AB,JO,1,1,1,(QQ2CD),a comment of some length\r\n";
+  EditorText text = TextOf(lines);
+  const std::size_t size = TextSize(text.Bytes);
+  const std::size_t lineCount = EditorLineCount(text);
+  for (std::size_t line = 0; line < lineCount; line += lineCount / 64) {
+    ASSERT_TRUE(ReplaceRange(text, {line, 5}, {line, 5}, "b", PositionEncoding::Utf16));
+    EXPECT_LT(RoomOf(text), size + size / 2 + 2 * kBlockBytes) << line;
+  }
+  EXPECT_TRUE(text.Bytes.Whole.empty());
+  EXPECT_LT(RoomOf(text), TextSize(text.Bytes) + TextSize(text.Bytes) / 16);
+  EXPECT_EQ(CopyBytes(text.Bytes, 0, 8), "QQ1ABb,J");
 }
 
 // The lines found after a replacement are those of the new text read whole,
@@ -85,11 +111,18 @@ TEST(EditorText, AReplacementFindsTheLinesOfTheWholeNewText) {
       {"ab\r\ncd\r\nef\r\n", {0, 0}, {3, 0}, ""},    // everything
       {"", {0, 0}, {0, 0}, "a\r\n\rb\n"},            // into an empty text
   };
-  for (const Case& test : cases) {
-    EditorText text = TextOf(test.Before);
-    ASSERT_TRUE(ReplaceRange(text, test.From, test.To, test.Replacement, PositionEncoding::Utf16));
-    EXPECT_EQ(text.LineStarts, TextOf(EditorUtf8(text)).LineStarts) << EditorUtf8(text);
-  }
+  // In blocks of a line or two as well, so that the edits fall at their borders.
+  for (const std::size_t cutBytes : {kBlockBytes, std::size_t{1}, std::size_t{3}})
+    for (const Case& test : cases) {
+      EditorText text = TextOf(test.Before, FileEncoding::CodePage437, cutBytes);
+      ASSERT_TRUE(ReplaceRange(text, test.From, test.To, test.Replacement, PositionEncoding::Utf16));
+      const EditorText fresh = TextOf(EditorUtf8(text));
+      EXPECT_EQ(LineStartsOf(text), LineStartsOf(fresh)) << EditorUtf8(text) << ", blocks of " << cutBytes;
+      for (std::size_t index = 0; index <= TextSize(fresh.Bytes); ++index)
+        EXPECT_EQ(PositionOf(text, index, PositionEncoding::Utf16).Line,
+                  PositionOf(fresh, index, PositionEncoding::Utf16).Line)
+            << EditorUtf8(text) << ", blocks of " << cutBytes << ", index " << index;
+    }
 }
 
 // The code page is the setting's, never a guess from the characters: a
@@ -110,16 +143,16 @@ TEST(MapBytes, EachCharacterIsTheByteOfTheSettingsCodePageAndComesBackAsItWas) {
   };
   for (const Case& test : cases) {
     const EditorText text = TextOf(test.Characters, test.Encoding);
-    EXPECT_EQ(text.Bytes, test.Bytes) << test.What;
-    EXPECT_FALSE(FirstUnmapped(text, 0, text.Bytes.size())) << test.What;
+    EXPECT_EQ(BytesOf(text), test.Bytes) << test.What;
+    EXPECT_FALSE(FirstUnmapped(text, 0, TextSize(text.Bytes))) << test.What;
     EXPECT_EQ(EditorUtf8(text), test.Characters) << test.What;
-    EXPECT_EQ(Utf8OfBytes(text.Bytes, test.Encoding), test.Characters) << test.What;
+    EXPECT_EQ(Utf8OfBytes(BytesOf(text), test.Encoding), test.Characters) << test.What;
   }
 }
 
 TEST(MapBytes, ACharacterWithoutAByteIsNamedAndKept) {
   const EditorText astral = TextOf("ab\U0001F642c\U0001F642");
-  EXPECT_EQ(astral.Bytes, "ab?c?");
+  EXPECT_EQ(BytesOf(astral), "ab?c?");
   EXPECT_EQ(FirstUnmapped(astral, 0, 5), 2u);
   EXPECT_EQ(FirstUnmapped(astral, 3, 5), 4u);
   EXPECT_FALSE(FirstUnmapped(astral, 3, 4));
@@ -133,12 +166,12 @@ TEST(MapBytes, ACharacterWithoutAByteIsNamedAndKept) {
 // byte included, and back.
 TEST(MapBytes, ASettingChangeKeepsTheCharacters) {
   EditorText text = TextOf("\u00FC\u00C0\u2591\U0001F642");
-  EXPECT_EQ(text.Bytes, "\x81?\xB0?");
+  EXPECT_EQ(BytesOf(text), "\x81?\xB0?");
   RecodeEditorText(text, FileEncoding::Latin1);
-  EXPECT_EQ(text.Bytes, "\xFC\xC0??");
+  EXPECT_EQ(BytesOf(text), "\xFC\xC0??");
   EXPECT_EQ(EditorUtf8(text), "\u00FC\u00C0\u2591\U0001F642");
   RecodeEditorText(text, FileEncoding::CodePage437);
-  EXPECT_EQ(text.Bytes, "\x81?\xB0?");
+  EXPECT_EQ(BytesOf(text), "\x81?\xB0?");
   EXPECT_EQ(EditorUtf8(text), "\u00FC\u00C0\u2591\U0001F642");
 }
 
@@ -148,14 +181,14 @@ TEST(MapBytes, ASettingChangeKeepsTheCharacters) {
 TEST(MapBytes, ATextWithoutACrHasTheFilesLineEndsAsLf) {
   const EditorText lf = TextOf("QQ1AA,\nQQ2BB,\n");
   EXPECT_TRUE(lf.LfLineEnds);
-  EXPECT_EQ(lf.Bytes, "QQ1AA,\rQQ2BB,\r");
+  EXPECT_EQ(BytesOf(lf), "QQ1AA,\rQQ2BB,\r");
   EXPECT_EQ(EditorUtf8(lf), "QQ1AA,\nQQ2BB,\n");
   EXPECT_EQ(EditorUtf8OfBytes(lf, "A\r\nB\x81\r\n"), "A\nB\u00FC\n");
   EXPECT_EQ(PositionOf(lf, 7, PositionEncoding::Utf16).Line, 1u);
 
   const EditorText crlf = TextOf("QQ1AA,x\ny\r\n");
   EXPECT_FALSE(crlf.LfLineEnds);
-  EXPECT_EQ(crlf.Bytes, "QQ1AA,x\ny\r\n");
+  EXPECT_EQ(BytesOf(crlf), "QQ1AA,x\ny\r\n");
   EXPECT_EQ(EditorUtf8OfBytes(crlf, "A\r\n"), "A\r\n");
 }
 
@@ -178,7 +211,7 @@ TEST(MapBytes, TheFirstCrOrTheLastOneReadsTheLineEndsAnew) {
   };
   EditorText text = TextOf("ab\ncd");
   for (const Step& step : steps) {
-    const std::size_t size = text.Bytes.size();
+    const std::size_t size = TextSize(text.Bytes);
     const std::optional<TextEdit> edit =
         ReplaceRange(text, step.From, step.To, step.Replacement, PositionEncoding::Utf16);
     ASSERT_TRUE(edit);
@@ -186,8 +219,8 @@ TEST(MapBytes, TheFirstCrOrTheLastOneReadsTheLineEndsAnew) {
     EXPECT_EQ(text.LfLineEnds, step.LfLineEnds) << step.Characters;
     EXPECT_EQ(edit->Start == 0 && edit->End == size, step.Whole) << step.Characters;
     const EditorText whole = TextOf(step.Characters);
-    EXPECT_EQ(whole.Bytes, text.Bytes) << step.Characters;
-    EXPECT_EQ(whole.LineStarts, text.LineStarts) << step.Characters;
+    EXPECT_EQ(BytesOf(whole), BytesOf(text)) << step.Characters;
+    EXPECT_EQ(LineStartsOf(whole), LineStartsOf(text)) << step.Characters;
   }
 }
 

@@ -151,7 +151,8 @@ TEST(LspDocuments, ChangesApplyInTurnAndABadOneChangesNothing) {
        Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///m"}, {"version", 3}}},
                                                {"contentChanges", {{{"text", "a whole new text"}}, backwards}}}));
   EXPECT_EQ(server.Documents.at("file:///m").Version, 2);
-  EXPECT_EQ(server.Documents.at("file:///m").Text.Bytes, "QQ1AB,JO,7,1,1,(),\r\n");
+  const BlockText& bytes = server.Documents.at("file:///m").Text.Bytes;
+  EXPECT_EQ(CopyBytes(bytes, 0, TextSize(bytes)), "QQ1AB,JO,7,1,1,(),\r\n");
 }
 
 // A request cancelled while it waited behind others is not worked on; the
@@ -277,39 +278,45 @@ TEST(LspSemanticTokens, MarkEachFieldAsTheParserReadsIt) {
 // A link's length stands behind its entry, mark included, where both
 // stations are placed: the figure that hovering the entry shows too. A
 // station without a locator, or without a line, gets none; a range gives
-// its lines alone.
+// its lines alone. Behind a header block, the lines are the body's.
 TEST(LspInlayHints, ShowEachPlacedLinksLengthAsTheHoverDoes) {
-  LspServer server;
-  Initialize(server);
-  Send(server, Notification("textDocument/didOpen", {{"textDocument",
-                                                      {{"uri", "file:///m.txt"},
-                                                       {"version", 1},
-                                                       {"text",
-                                                        "QQ1AA,JO31AA,1, , ,(QQ2BB#, QQ3CC, QQ9ZZ),a\r\n"
-                                                        "QQ2BB,JO41AA,1, , ,(QQ1AA#),b\r\n"
-                                                        "QQ3CC, ,1, , ,(QQ1AA),c\r\n"}}}}));
-  const json document = {{"uri", "file:///m.txt"}};
-  const auto hintsOf = [&](int firstLine, int lastLine) {
-    return Send(server, Request(2, "textDocument/inlayHint",
-                                {{"textDocument", document},
-                                 {"range",
-                                  {{"start", {{"line", firstLine}, {"character", 0}}},
-                                   {"end", {{"line", lastLine}, {"character", 0}}}}}}))
-        .at(0)["result"];
-  };
-  const json all = hintsOf(0, 3);
-  ASSERT_EQ(all.size(), 2u) << all.dump();
-  EXPECT_EQ(all[0]["position"], json({{"line", 0}, {"character", 26}}));
-  EXPECT_EQ(all[1]["position"], json({{"line", 1}, {"character", 26}}));
-  EXPECT_EQ(all[0]["label"], all[1]["label"]);
-  const std::string label = all[0]["label"].get<std::string>();
-  EXPECT_TRUE(label.ends_with(" km")) << label;
-  const json hover = Send(server, Request(3, "textDocument/hover",
-                                          {{"textDocument", document}, {"position", {{"line", 0}, {"character", 22}}}}))
-                         .at(0)["result"];
-  EXPECT_NE(hover["contents"]["value"].get<std::string>().find(", " + label), std::string::npos) << hover.dump();
-  EXPECT_EQ(hintsOf(1, 1).size(), 1u);
-  EXPECT_EQ(hintsOf(2, 2).size(), 0u);
+  for (const int header : {0, 1}) {
+    LspServer server;
+    Send(server, Request(1, "initialize",
+                         {{"capabilities", json::object()},
+                          {"initializationOptions", {{"velmark", {{"headerLines", header}}}}}}));
+    Send(server, Notification("initialized"));
+    Send(server, Notification("textDocument/didOpen", {{"textDocument",
+                                                        {{"uri", "file:///m.txt"},
+                                                         {"version", 1},
+                                                         {"text", std::string(header == 1 ? "Title\r\n" : "") +
+                                                                      "QQ1AA,JO31AA,1, , ,(QQ2BB#, QQ3CC, QQ9ZZ),a\r\n"
+                                                                      "QQ2BB,JO41AA,1, , ,(QQ1AA#),b\r\n"
+                                                                      "QQ3CC, ,1, , ,(QQ1AA),c\r\n"}}}}));
+    const json document = {{"uri", "file:///m.txt"}};
+    const auto hintsOf = [&](int firstLine, int lastLine) {
+      return Send(server, Request(2, "textDocument/inlayHint",
+                                  {{"textDocument", document},
+                                   {"range",
+                                    {{"start", {{"line", header + firstLine}, {"character", 0}}},
+                                     {"end", {{"line", header + lastLine}, {"character", 0}}}}}}))
+          .at(0)["result"];
+    };
+    const json all = hintsOf(0, 3);
+    ASSERT_EQ(all.size(), 2u) << all.dump();
+    EXPECT_EQ(all[0]["position"], json({{"line", header}, {"character", 26}}));
+    EXPECT_EQ(all[1]["position"], json({{"line", header + 1}, {"character", 26}}));
+    EXPECT_EQ(all[0]["label"], all[1]["label"]);
+    const std::string label = all[0]["label"].get<std::string>();
+    EXPECT_TRUE(label.ends_with(" km")) << label;
+    const json hover =
+        Send(server, Request(3, "textDocument/hover",
+                             {{"textDocument", document}, {"position", {{"line", header}, {"character", 22}}}}))
+            .at(0)["result"];
+    EXPECT_NE(hover["contents"]["value"].get<std::string>().find(", " + label), std::string::npos) << hover.dump();
+    EXPECT_EQ(hintsOf(1, 1).size(), 1u);
+    EXPECT_EQ(hintsOf(2, 2).size(), 0u);
+  }
 }
 
 json OpenText(const std::string& uri, const std::string& text) {

@@ -11,10 +11,16 @@ std::string Covered(const std::string& text, const MapSpan& span) {
   return text.substr(span.Start, span.End - span.Start);
 }
 
-// The findings of a text, from its model read whole (which they refer to).
+// The findings of a text, from its model read whole (which they refer to),
+// the text held in blocks of a few lines.
 struct Found {
-  Found(const std::string& text, std::size_t headerLines)
-      : Model(ReadMapModel(MachineWorkPlan(), text, headerLines)), Findings(FindMapFaults(text, Model)) {}
+  Found(const std::string& text, std::size_t headerLines) {
+    Bytes.CutBytes = 16;
+    SetBlockText(Bytes, text, WorkPlan{});
+    Model = ReadMapModel(MachineWorkPlan(), text, headerLines);
+    Findings = FindMapFaults({&Bytes, text.size(), ModelLineCount(Model)}, Model);
+  }
+  BlockText Bytes;
   MapModel Model;
   MapFindings Findings;
 };

@@ -69,13 +69,17 @@ TEST(MapRepairs, ALinkFaultIsRepairedAsVelfixRepairsTheWholeText) {
        {"Drop QQ2CD, which has no line, from this station's links"}},
   };
   for (const Case& test : cases) {
+    BlockText bytes;
+    bytes.CutBytes = 16;  // blocks of a line or two
+    SetBlockText(bytes, test.Text, WorkPlan{});
     const MapModel model = ReadMapModel(WorkPlan{}, test.Text, 0);
-    const MapFindings findings = FindMapFaults(test.Text, model);
+    const MapText map{&bytes, test.Text.size(), ModelLineCount(model)};
+    const MapFindings findings = FindMapFaults(map, model);
     std::vector<const MapFinding*> links;
     for (const MapFinding& finding : findings.Findings)
       if (finding.Kind == FindingKind::OneSided || finding.Kind == FindingKind::NoEntry) links.push_back(&finding);
     ASSERT_EQ(links.size(), 1u) << test.Name;
-    const std::vector<MapRepair> repairs = RepairsOf(test.Text, findings, *links[0]);
+    const std::vector<MapRepair> repairs = RepairsOf(map, findings, *links[0]);
     std::vector<std::string> titles;
     for (const MapRepair& repair : repairs) titles.push_back(repair.Title);
     EXPECT_EQ(titles, test.Titles) << test.Name;

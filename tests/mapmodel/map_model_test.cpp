@@ -12,18 +12,9 @@ namespace {
 // Everything a model holds, compared field by field, so that a failure names it.
 void ExpectSameModel(const MapModel& updated, const MapModel& read, const std::string& what) {
   EXPECT_EQ(updated.HeaderLines, read.HeaderLines) << what;
-  ASSERT_EQ(updated.Lines.size(), read.Lines.size()) << what;
-  for (std::size_t line = 0; line < read.Lines.size(); ++line) {
-    EXPECT_EQ(updated.Lines[line].Start, read.Lines[line].Start) << what << ", line " << line;
-    EXPECT_EQ(updated.Lines[line].Length, read.Lines[line].Length) << what << ", line " << line;
-  }
+  EXPECT_EQ(ModelLineCount(updated), ModelLineCount(read)) << what;
   const MapRecords& a = updated.Records;
   const MapRecords& b = read.Records;
-  ASSERT_EQ(a.Lines.size(), b.Lines.size()) << what;
-  for (std::size_t line = 0; line < b.Lines.size(); ++line) {
-    EXPECT_EQ(a.Lines[line].Start, b.Lines[line].Start) << what << ", body line " << line;
-    EXPECT_EQ(a.Lines[line].Length, b.Lines[line].Length) << what << ", body line " << line;
-  }
   EXPECT_EQ(a.Sound, b.Sound) << what;
   EXPECT_EQ(a.Faulty, b.Faulty) << what;
   EXPECT_EQ(a.Keys, b.Keys) << what;
@@ -99,21 +90,30 @@ TEST(MapModel, AnUpdatedModelIsTheModelOfTheEditedText) {
       {"the header block edited", "header\r\n" + pair, "header", "head", 1, false},
       {"the first body line's start", "header\r\n" + pair, "QQ1A,JO", "QQ1B,JO", 1, false},
   };
-  for (const Case& test : cases) {
-    const std::size_t start = test.Before.find(test.From);
-    ASSERT_NE(start, std::string::npos) << test.What;
-    std::string after = test.Before;
-    after.replace(start, test.From.size(), test.To);
-    MapModel model = ReadMapModel(WorkPlan{}, test.Before, test.Header);
-    const bool inPlace = UpdateMapModel(model, after, test.Header, {start, start + test.From.size(), test.To.size()});
-    EXPECT_EQ(inPlace, test.InPlace) << test.What;
-    if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.Header), test.What);
-  }
+  // The text in one block, and in blocks of a line or less, so that edits
+  // fall on their borders and make or join lines there.
+  for (const std::size_t cutBytes : {kBlockBytes, std::size_t{1}, std::size_t{20}})
+    for (const Case& test : cases) {
+      const std::string what = std::string(test.What) + ", blocks of " + std::to_string(cutBytes);
+      const std::size_t start = test.Before.find(test.From);
+      ASSERT_NE(start, std::string::npos) << what;
+      std::string after = test.Before;
+      after.replace(start, test.From.size(), test.To);
+      BlockText text;
+      text.CutBytes = cutBytes;
+      SetBlockText(text, test.Before, WorkPlan{});
+      ReplaceBlockBytes(text, start, start + test.From.size(), test.To);
+      MapModel model = ReadMapModel(WorkPlan{}, test.Before, test.Header);
+      const bool inPlace =
+          UpdateMapModel(WorkPlan{}, model, text, test.Header, {start, start + test.From.size(), test.To.size()});
+      EXPECT_EQ(inPlace, test.InPlace) << what;
+      if (inPlace) ExpectSameModel(model, ReadMapModel(WorkPlan{}, after, test.Header), what);
+    }
 }
 
-// The model's lines are the text's, whatever its header block: cut by
-// the header's own lines and the body's, they join into the lines of the
-// whole text.
+// The model's lines are the text's, whatever its header block: the
+// header's own lines and the body's records make the lines of the whole
+// text.
 TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
   const struct {
     const char* What;
@@ -131,16 +131,7 @@ TEST(MapModel, ReadsTheLinesOfTheHeaderAndOfTheBody) {
       const std::string what = std::string(test.What) + ", " + std::to_string(header) + " header lines";
       const MapModel model = ReadMapModel(WorkPlan{4, 1}, test.Text, header);
       EXPECT_EQ(model.HeaderLines, std::min(header, lines.size())) << what;
-      ASSERT_EQ(model.Lines.size(), lines.size()) << what;
-      ASSERT_EQ(model.Records.Lines.size(), lines.size() - model.HeaderLines) << what;
-      const std::size_t bodyStart = model.HeaderLines < lines.size() ? lines[model.HeaderLines].Start : 0;
-      for (std::size_t line = 0; line < lines.size(); ++line) {
-        EXPECT_EQ(model.Lines[line].Start, lines[line].Start) << what << ", line " << line;
-        EXPECT_EQ(model.Lines[line].Length, lines[line].Length) << what << ", line " << line;
-        if (line < model.HeaderLines) continue;
-        EXPECT_EQ(model.Records.Lines[line - model.HeaderLines].Start + bodyStart, lines[line].Start)
-            << what << ", line " << line;
-      }
+      EXPECT_EQ(ModelLineCount(model), lines.size()) << what;
     }
   }
 }

@@ -13,6 +13,7 @@
 // The output has one line a ring of land or a piece of border:
 //   scale 110 100            the scale that follows (1:110m) and its units a degree
 //   land X Y DX DY ...       a ring of land (its outline is the coast)
+//   lake X Y DX DY ...       a hole in the land ring before it (the Caspian Sea)
 //   border X Y DX DY ...     a border between two countries
 // in the scale's units of longitude (X) and latitude (Y), each point after
 // the first as its difference from the one before.
@@ -122,8 +123,11 @@ for (const scale of scales) {
   const arcs = decodeArcs(topology);
   const units = kUnits[scale];
   out += `scale ${scale} ${units}\n`;
+  // A polygon's first ring is its outline; the rings after it are its holes.
   for (const polygon of polygons(topology.objects.land))
-    for (const indices of polygon) for (const piece of pieces(ring(arcs, indices), true)) out += line('land', piece, units);
+    polygon.forEach((indices, k) => {
+      for (const piece of pieces(ring(arcs, indices), true)) out += line(k === 0 ? 'land' : 'lake', piece, units);
+    });
   for (const border of borders(topology, arcs)) for (const piece of pieces(border, false)) out += line('border', piece, units);
 }
 process.stdout.write(out);

@@ -105,6 +105,8 @@ void ReadScales(std::vector<BaseMapScale>& scales, const std::string& whole) {
       unitsPerDegree = units > 0 ? units : 1;
     } else if (!scales.empty() && line.starts_with("land ")) {
       scales.back().Land.push_back(ReadLine(line.substr(5), unitsPerDegree));
+    } else if (!scales.empty() && line.starts_with("lake ")) {
+      scales.back().Lakes.push_back(ReadLine(line.substr(5), unitsPerDegree));
     } else if (!scales.empty() && line.starts_with("border ")) {
       scales.back().Borders.push_back(ReadLine(line.substr(7), unitsPerDegree));
     }
@@ -238,19 +240,23 @@ BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const st
   level.Scale = plan.Scale->Scale;
   level.FromZoom = plan.FromZoom;
   level.ToZoom = plan.ToZoom;
-  for (const BaseMapLine& ring : plan.Scale->Land) {
-    const PlaneBox bounds = Projected(frame, ring.Bounds);
-    if (!shows(bounds)) continue;
-    for (auto& placed : PiecesOf(Placed(frame, ring, box, step), bounds, area, plan.Drawn, ClipRing)) {
-      const auto [left, right] =
-          std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.X < b.X; });
-      const auto [top, bottom] =
-          std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.Y < b.Y; });
-      // A ring that lies wholly on one edge of the box is outside the view.
-      if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step)
-        level.Land.push_back(std::move(placed));
+  const auto addRings = [&](const std::vector<BaseMapLine>& rings, std::vector<std::vector<PlanePoint>>& shown) {
+    for (const BaseMapLine& ring : rings) {
+      const PlaneBox bounds = Projected(frame, ring.Bounds);
+      if (!shows(bounds)) continue;
+      for (auto& placed : PiecesOf(Placed(frame, ring, box, step), bounds, area, plan.Drawn, ClipRing)) {
+        const auto [left, right] =
+            std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.X < b.X; });
+        const auto [top, bottom] =
+            std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.Y < b.Y; });
+        // A ring that lies wholly on one edge of the box is outside the view.
+        if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step)
+          shown.push_back(std::move(placed));
+      }
     }
-  }
+  };
+  addRings(plan.Scale->Land, level.Land);
+  addRings(plan.Scale->Lakes, level.Lakes);
   for (const BaseMapLine& line : plan.Scale->Borders) {
     const PlaneBox bounds = Projected(frame, line.Bounds);
     if (!shows(bounds)) continue;

@@ -22,6 +22,7 @@ struct BaseMapLine {
 struct BaseMapScale {
   int Scale = 0;                     // 110, 50 or 10: millions
   std::vector<BaseMapLine> Land;     // rings; their outlines are the coasts
+  std::vector<BaseMapLine> Lakes;    // holes in the land's rings (the Caspian Sea), drawn over it as water
   std::vector<BaseMapLine> Borders;  // lines
 };
 
@@ -33,7 +34,7 @@ const std::vector<BaseMapScale>& NaturalEarth();
 struct BaseMapLevel {
   int Scale = 0;  // of the scale it draws
   double FromZoom = 0, ToZoom = 0;
-  std::vector<std::vector<PlanePoint>> Land, Borders;
+  std::vector<std::vector<PlanePoint>> Land, Lakes, Borders;
 };
 
 // The scales for the map's frame: points far outside the frame drawn on its

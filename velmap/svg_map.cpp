@@ -191,6 +191,11 @@ void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
       AppendPathData(svg, {ring}, true);
       svg += "\"/>";
     }
+    for (const std::vector<PlanePoint>& ring : level.Lakes) {
+      svg += "<path class=\"lake\" d=\"";
+      AppendPathData(svg, {ring}, true);
+      svg += "\"/>";
+    }
     svg += "<path class=\"borders\" d=\"";
     AppendPathData(svg, level.Borders, false);
     svg += "\"/></g>\n";

@@ -22,25 +22,33 @@ bool Holds(const std::vector<GeoPosition>& ring, GeoPosition at) {
   return inside;
 }
 
-// Even-odd over every ring: inside land, outside its lakes.
+// As the picture draws them: inside a ring of land and outside every lake,
+// which is drawn over the land as water.
 bool OnLand(const BaseMapScale& scale, GeoPosition at) {
+  const auto holds = [&](const BaseMapLine& line) { return Holds(line.Points, at); };
+  return std::any_of(scale.Land.begin(), scale.Land.end(), holds) &&
+         std::none_of(scale.Lakes.begin(), scale.Lakes.end(), holds);
+}
+
+bool RingHolds(const std::vector<PlanePoint>& ring, PlanePoint at) {
   bool inside = false;
-  for (const BaseMapLine& line : scale.Land) inside = inside != Holds(line.Points, at);
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const PlanePoint a = ring[i], b = ring[j];
+    if ((a.Y > at.Y) != (b.Y > at.Y) && at.X < (b.X - a.X) * (at.Y - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+  }
   return inside;
 }
 
-// Even-odd over the rings of the levels shown at `zoom`.
+// The same over the levels shown at `zoom`.
 bool OnLandAtZoom(const std::vector<BaseMapLevel>& levels, double zoom, PlanePoint at) {
-  bool inside = false;
+  bool land = false, lake = false;
+  const auto holds = [&](const std::vector<PlanePoint>& ring) { return RingHolds(ring, at); };
   for (const BaseMapLevel& level : levels) {
     if (zoom < level.FromZoom || zoom >= level.ToZoom) continue;
-    for (const auto& ring : level.Land)
-      for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const PlanePoint a = ring[i], b = ring[j];
-        if ((a.Y > at.Y) != (b.Y > at.Y) && at.X < (b.X - a.X) * (at.Y - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
-      }
+    land = land || std::any_of(level.Land.begin(), level.Land.end(), holds);
+    lake = lake || std::any_of(level.Lakes.begin(), level.Lakes.end(), holds);
   }
-  return inside;
+  return land && !lake;
 }
 
 // Every scale holds land where land is and sea where sea is, at places

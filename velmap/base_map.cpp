@@ -228,6 +228,46 @@ PlaneBox WidenedFrame(const MapFrame& frame) {
           frame.Top + 2 * frame.Height};
 }
 
+// The cuts that a ring's outline may run along, as the x of vertical ones
+// and the y of horizontal ones.
+struct Cuts {
+  std::vector<double> Xs, Ys;
+};
+
+bool OnCut(const std::vector<double>& cuts, double a, double b) {
+  constexpr double kNear = 1e-6;  // a clipped point's distance from its edge
+  return std::any_of(cuts.begin(), cuts.end(),
+                     [&](double cut) { return std::abs(a - cut) < kNear && std::abs(b - cut) < kNear; });
+}
+
+// The outline of a ring as the lines between the segments that run along a cut.
+void AddShores(const std::vector<PlanePoint>& ring, const Cuts& cuts, std::vector<std::vector<PlanePoint>>& shores) {
+  const std::size_t n = ring.size();
+  const auto cut = [&](std::size_t i) {
+    const PlanePoint a = ring[i], b = ring[(i + 1) % n];
+    return OnCut(cuts.Xs, a.X, b.X) || OnCut(cuts.Ys, a.Y, b.Y);
+  };
+  std::size_t first = 0;
+  while (first < n && !cut(first)) ++first;
+  if (first == n) {
+    shores.push_back(ring);
+    shores.back().push_back(ring.front());
+    return;
+  }
+  std::vector<PlanePoint> shore;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const std::size_t i = (first + k) % n;
+    if (cut(i)) {
+      if (shore.size() >= 2) shores.push_back(std::move(shore));
+      shore.clear();
+      continue;
+    }
+    if (shore.empty()) shore.push_back(ring[i]);
+    shore.push_back(ring[(i + 1) % n]);
+  }
+  if (shore.size() >= 2) shores.push_back(std::move(shore));
+}
+
 BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const std::vector<PlaneBox>& area) {
   const PlaneBox box = WidenedFrame(frame);
   const double step = std::max(kLeastStep / std::max(plan.StepZoom, 1.0), kLeastOpeningStep);
@@ -240,18 +280,30 @@ BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const st
   level.Scale = plan.Scale->Scale;
   level.FromZoom = plan.FromZoom;
   level.ToZoom = plan.ToZoom;
+  Cuts cuts{{box.Left, box.Right}, {box.Top, box.Bottom}};
+  for (const PlaneBox& part : area) {
+    cuts.Xs.insert(cuts.Xs.end(), {part.Left, part.Right});
+    cuts.Ys.insert(cuts.Ys.end(), {part.Top, part.Bottom});
+  }
+  for (const double latitude : {-90.0, 90.0}) cuts.Ys.push_back(ProjectUnwrapped(frame, {latitude, 0}).Y);
+  const std::size_t sharedCuts = cuts.Xs.size();
   const auto addRings = [&](const std::vector<BaseMapLine>& rings, std::vector<std::vector<PlanePoint>>& shown) {
     for (const BaseMapLine& ring : rings) {
       const PlaneBox bounds = Projected(frame, ring.Bounds);
       if (!shows(bounds)) continue;
+      cuts.Xs.resize(sharedCuts);
+      const double shift = LineShift(frame, ring.Bounds);
+      for (const double meridian : {-180.0, 180.0}) cuts.Xs.push_back(ProjectUnwrapped(frame, {0, meridian + shift}).X);
       for (auto& placed : PiecesOf(Placed(frame, ring, box, step), bounds, area, plan.Drawn, ClipRing)) {
         const auto [left, right] =
             std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.X < b.X; });
         const auto [top, bottom] =
             std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.Y < b.Y; });
         // A ring that lies wholly on one edge of the box is outside the view.
-        if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step)
+        if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step) {
+          AddShores(placed, cuts, level.Coasts);
           shown.push_back(std::move(placed));
+        }
       }
     }
   };

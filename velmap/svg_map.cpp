@@ -196,7 +196,9 @@ void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
       AppendPathData(svg, {ring}, true);
       svg += "\"/>";
     }
-    svg += "<path class=\"borders\" d=\"";
+    svg += "<path class=\"coast\" d=\"";
+    AppendPathData(svg, level.Coasts, false);
+    svg += "\"/><path class=\"borders\" d=\"";
     AppendPathData(svg, level.Borders, false);
     svg += "\"/></g>\n";
   }

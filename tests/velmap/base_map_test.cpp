@@ -269,4 +269,59 @@ TEST(LayOutBaseMap, TheFineScaleCoversOnlyTheStationsArea) {
   }
 }
 
+// A shore never runs along a cut, which would show as a straight coast
+// through the land: not along the 180 degree meridian, at which the data
+// splits Vanua Levu and Taveuni, nor along the edge of 1:10m's area, where
+// the land goes on at 1:50m.
+TEST(LayOutBaseMap, NoCoastRunsAlongACut) {
+  const auto along = [](const std::vector<std::vector<PlanePoint>>& lines, bool closed, const std::vector<double>& xs,
+                        const std::vector<double>& ys) {
+    const auto at = [](const std::vector<double>& cuts, double a, double b) {
+      return std::any_of(cuts.begin(), cuts.end(),
+                         [&](double cut) { return std::abs(a - cut) < 1e-6 && std::abs(b - cut) < 1e-6; });
+    };
+    std::size_t count = 0;
+    for (const auto& line : lines)
+      for (std::size_t i = closed ? 0 : 1; i < line.size(); ++i) {
+        const PlanePoint a = line[i], b = line[i == 0 ? line.size() - 1 : i - 1];
+        if (at(xs, a.X, b.X) || at(ys, a.Y, b.Y)) ++count;
+      }
+    return count;
+  };
+  const struct {
+    std::string Network;
+    std::vector<GeoPosition> Stations;
+    bool OverTheAntimeridian;
+  } cases[] = {
+      {"Fiji and Tonga", {{-17.75, 178.0}, {-16.6, 179.2}, {-21.2, -175.2}, {-18.65, -173.98}}, true},
+      {"the Stockholm archipelago", {{59.33, 18.07}, {59.42, 18.89}, {59.26, 18.45}}, false},
+  };
+  for (const auto& c : cases) {
+    const Network network = NetworkAt(c.Stations);
+    const std::vector<BaseMapLevel> levels = LayOutBaseMap(network.Frame, network.Places);
+    const BaseMapLevel* fine = LevelOf(levels, 10);
+    ASSERT_NE(fine, nullptr) << c.Network;
+    std::vector<double> xs, ys;
+    if (c.OverTheAntimeridian) xs.push_back(Project(network.Frame, {0, 180}).X);
+    // The area: the stations' dots widened by half of a 1000-pixel view at
+    // the zoom from which 1:10m shows.
+    const MapFrame& frame = network.Frame;
+    const double margin = 500 / std::max(64 / frame.PixelsPerDegree, 1.0);
+    double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (const StationPlace& place : network.Places) {
+      left = std::min(left, place.Dot.X - margin), right = std::max(right, place.Dot.X + margin);
+      top = std::min(top, place.Dot.Y - margin), bottom = std::max(bottom, place.Dot.Y + margin);
+    }
+    xs.insert(xs.end(), {left, right});
+    ys.insert(ys.end(), {std::max(top, frame.Top - frame.Height), std::min(bottom, frame.Top + 2 * frame.Height)});
+    std::size_t landAlong = 0;
+    for (const BaseMapLevel& level : levels) {
+      landAlong += along(level.Land, true, xs, ys);
+      EXPECT_EQ(along(level.Coasts, false, xs, ys), 0u) << c.Network << " at 1:" << level.Scale << "m";
+      EXPECT_FALSE(level.Coasts.empty()) << c.Network << " at 1:" << level.Scale << "m";
+    }
+    EXPECT_GT(landAlong, 0u) << c.Network << ": no ring runs along a cut, so nothing was tried";
+  }
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
  * the view, makes elements only for what lies in it: the nodes (dots and
  * markers) of the level that the zoom shows, the links between them, and the
  * callsigns of that level whose box lies inside the map. What a level shows
- * (its nodes, their counts by station type, its links and bundles) is worked
- * out once, when the view first reaches it, for the levels last used.
+ * (its nodes, their counts by station type, its links and bundles, and an
+ * index of cells over them, so that a frame looks only at what is in view)
+ * is worked out once, when the view first reaches it or while the view rests
+ * a level away, for the levels last used. The sea, the base map and the grid
+ * are painted on a canvas under the SVG. A map a turn of the world wide
+ * pans east and west without an end, the world shown again past its seam.
  *
  * Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
  * a double-click zooms in (with Shift out), the buttons and the keys + - 0
@@ -211,37 +215,32 @@
     for (var c = 0; c < cells; c++) nodeStart[c + 1] += nodeStart[c];
     var cellNodes = new Int32Array(nodes.length), filled = nodeStart.slice(0, cells);
     for (var k = 0; k < nodes.length; k++) cellNodes[filled[nodeCell[k]]++] = nodes[k];
-    // Each line's box (both parts of one that goes out of the world's sides).
-    var singles = data.single.length, items = singles + data.bundles.length;
-    var boxes = new Float64Array(items * 4);
+    // Each line's cells, as the first and last column and row, or -1 for a
+    // long line (one that goes out of the world's sides spans all of it).
+    var singles = data.single.length, items = singles + data.bundles.length, world = D.worldWidth;
+    var spans = new Int32Array(items * 4), lineStart = new Int32Array(cells + 1), long = [];
     for (var k = 0; k < items; k++) {
       var a, b;
       if (k < singles) { a = data.anc[from[data.single[k]]]; b = data.anc[to[data.single[k]]]; }
       else { a = data.bundles[k - singles][0]; b = data.bundles[k - singles][1]; }
-      var parts = lineParts(a, b), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
-      for (var j = 0; j < parts.length; j++) {
-        x0 = Math.min(x0, parts[j][0], parts[j][2]); x1 = Math.max(x1, parts[j][0], parts[j][2]);
-        y0 = Math.min(y0, parts[j][1], parts[j][3]); y1 = Math.max(y1, parts[j][1], parts[j][3]);
+      var ax = px[seed[a]], bx = px[seed[b]], ay = py[seed[a]], by = py[seed[b]];
+      var c0 = column(Math.min(ax, bx)), c1 = column(Math.max(ax, bx)), r0 = row(Math.min(ay, by)), r1 = row(Math.max(ay, by));
+      if (Math.abs(bx - ax) > world / 2 || (c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsALine) {
+        long.push(k);
+        spans[4 * k] = -1;
+        continue;
       }
-      boxes[4 * k] = x0; boxes[4 * k + 1] = y0; boxes[4 * k + 2] = x1; boxes[4 * k + 3] = y1;
-    }
-    var lineStart = new Int32Array(cells + 1), long = [];
-    function eachCell(k, visit) {
-      var c0 = column(boxes[4 * k]), c1 = column(boxes[4 * k + 2]), r0 = row(boxes[4 * k + 1]), r1 = row(boxes[4 * k + 3]);
-      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) visit(r * columns + c);
-    }
-    function spansFew(k) {
-      return (column(boxes[4 * k + 2]) - column(boxes[4 * k]) + 1) * (row(boxes[4 * k + 3]) - row(boxes[4 * k + 1]) + 1) <=
-             kMostCellsALine;
-    }
-    for (var k = 0; k < items; k++) {
-      if (spansFew(k)) eachCell(k, function (c) { lineStart[c + 1]++; });
-      else long.push(k);
+      spans[4 * k] = c0; spans[4 * k + 1] = c1; spans[4 * k + 2] = r0; spans[4 * k + 3] = r1;
+      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) lineStart[r * columns + c + 1]++;
     }
     for (var c = 0; c < cells; c++) lineStart[c + 1] += lineStart[c];
     var cellLines = new Int32Array(lineStart[cells]);
     filled = lineStart.slice(0, cells);
-    for (var k = 0; k < items; k++) if (spansFew(k)) eachCell(k, function (c) { cellLines[filled[c]++] = k; });
+    for (var k = 0; k < items; k++) {
+      if (spans[4 * k] < 0) continue;
+      for (var r = spans[4 * k + 2]; r <= spans[4 * k + 3]; r++)
+        for (var c = spans[4 * k]; c <= spans[4 * k + 1]; c++) cellLines[filled[r * columns + c]++] = k;
+    }
     data.index = { cell: cell, columns: columns, rows: rows, column: column, row: row, nodeStart: nodeStart,
                    cellNodes: cellNodes, lineStart: lineStart, cellLines: cellLines, long: new Int32Array(long),
                    seen: new Uint32Array(items), stamp: 0 };
@@ -728,12 +727,32 @@
     labelLayer.appendChild(labels);
     movePanelLinks(data);
     drawScale();
+    prepareNeighbours(level);
     if (moved) {
       moved = false;
       writeFragment('#' + mapFragment());
     }
   }
   function ascending(a, b) { return a - b; }
+  // While the view rests, the levels a step in and a step out are made
+  // ready, one at a time, so that a zoom into them does not wait for them.
+  var preparing = false;
+  function prepareNeighbours(level) {
+    if (preparing) return;
+    var wanted = [level + 1, level - 1].filter(function (next) {
+      return next >= 0 && next <= top && !levels.some(function (data) { return data.level === next; });
+    });
+    if (wanted.length === 0) return;
+    preparing = true;
+    var later = window.requestIdleCallback || function (run) { return setTimeout(run, 50); };
+    later(function () {
+      preparing = false;
+      if (pending) return;
+      levelData(wanted[0]);
+      levelData(levelOf(z));  // the level in view stays the one last used
+      prepareNeighbours(levelOf(z));
+    });
+  }
   var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
   var kTouchRadius = 12;
 

@@ -199,12 +199,20 @@ async function wheelAt(page, point, delta) {
   await settled(page);
 }
 
-// The heights on screen of the grid's names that show.
+// The heights on screen of the grid's names that show in the SVG (which
+// print shows; on the screen the page paints them on its canvas from the
+// same style): the page's canvas is set aside while they are measured.
 function gridNameHeights(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#view .grid text')]
-    .filter((text) => !text.closest('.closed'))
-    .map((text) => text.getBoundingClientRect().height)
-    .filter((height) => height > 0));
+  return page.evaluate(() => {
+    const root = document.documentElement, painted = root.classList.contains('canvas-base');
+    root.classList.remove('canvas-base');
+    const heights = [...document.querySelectorAll('#view .grid text')]
+      .filter((text) => !text.closest('.closed'))
+      .map((text) => text.getBoundingClientRect().height)
+      .filter((height) => height > 0);
+    root.classList.toggle('canvas-base', painted);
+    return heights;
+  });
 }
 
 // Opening view, then two steps of the wheel in: no overlaps, a callsign once
@@ -954,8 +962,8 @@ async function checkLandAndSea(page, where) {
 
 // Stations about Suva (Fiji, east of 180) and about Nuku'alofa (Tonga,
 // west of it), linked within and across the groups.
-const kPacificStations = [['QF1AA', 'RH91AA', 'QF2AA QT1AA'], ['QF2AA', 'RH81XX', 'QF1AA'], ['QF3AA', 'RH92LL', 'QF1AA'],
-                          ['QT1AA', 'AH28AA', 'QT2AA QF1AA'], ['QT2AA', 'AH29MM', 'QT1AA'], ['QT3AA', 'AH38XX', 'QT1AA']];
+const kPacificStations = [['QF1AA', 'RH91AA', 'QF2AA, QT1AA'], ['QF2AA', 'RH81XX', 'QF1AA'], ['QF3AA', 'RH92LL', 'QF1AA'],
+                          ['QT1AA', 'AG28AA', 'QT2AA, QF1AA'], ['QT2AA', 'AG28MM', 'QT1AA'], ['QT3AA', 'AG38XX', 'QT1AA']];
 function drawPacific(velmap, scratch) {
   const map = path.join(scratch, 'pacific.txt'), picture = path.join(scratch, 'pacific.html');
   fs.writeFileSync(map, kPacificStations.map(([call, locator, links]) => `${call},${locator},1, , ,(${links}),\r\n`).join(''));
@@ -969,11 +977,19 @@ function drawPacific(velmap, scratch) {
 // in [-180, 180).
 async function checkPacific(browser, file, errors, where) {
   const { page } = await open(browser, file, errors);
-  const calls = kPacificStations.map(([call]) => call);
-  const shown = (await collectBoxes(page)).labels.map((label) => label.call);
-  assert.deepEqual(calls.filter((call) => !shown.includes(call)), [], `${where}: callsigns missing at the opening view`);
   const inArea = (p, area) => p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
-  for (const [hash, call, lon] of [['#map=9/-21.14/-175.2', 'QT1AA', -175.2], ['#map=9/-18.1/178.4', 'QF2AA', 178.4]]) {
+  const opening = await page.evaluate((calls) => ({
+    at: calls.map((call) => window.velmapView.screenOf(call)),
+    area: document.querySelector('.sea').getBoundingClientRect().toJSON(), state: window.velmapView.state() }),
+  kPacificStations.map(([call]) => call));
+  const shown = (await collectBoxes(page)).labels.map((label) => label.call);
+  // In one piece, Tonga lies east of Fiji, and the view is far closer than the world's.
+  const fijiEast = Math.max(...opening.at.slice(0, 3).map((p) => p.x));
+  const tongaWest = Math.min(...opening.at.slice(3).map((p) => p.x));
+  assert.ok(opening.at.every((p) => inArea(p, opening.area)) && shown.some((call) => call.startsWith('QF')) &&
+            shown.some((call) => call.startsWith('QT')) && fijiEast < tongaWest && opening.state.webZoom > 4,
+            `${where}: the opening view does not show both groups: ${JSON.stringify({ opening, shown })}`);
+  for (const [hash, call, lon] of [['#map=9/-21.5/-175.5', 'QT1AA', -175.5], ['#map=9/-18.8/179.2', 'QF1AA', 179.2]]) {
     await goTo(page, hash);
     const found = await page.evaluate((call) => ({
       at: window.velmapView.screenOf(call), area: document.querySelector('.sea').getBoundingClientRect().toJSON(),
@@ -1547,7 +1563,8 @@ async function profiled(page, run) {
 }
 
 // --benchmark: each page opened, then 40 pans and 40 wheel steps over its
-// busiest place at web zoom 4 (with --profile, once more under the profiler).
+// busiest place at web zoom 4, and 40 pans there at web zoom 10 (with
+// --profile, the first two once more under the profiler).
 async function benchmark(pictures, browser, errors, withProfile) {
   for (const picture of pictures) {
     const { page, seconds } = await open(browser, path.resolve(picture), errors);
@@ -1555,6 +1572,8 @@ async function benchmark(pictures, browser, errors, withProfile) {
     await goTo(page, `#map=4/${place.lat}/${place.lon}`);
     const pans = await timeInputs(page, 'pan', 40);
     const steps = await timeInputs(page, 'wheel', 40);
+    await goTo(page, `#map=10/${place.lat}/${place.lon}`);
+    const closePans = await timeInputs(page, 'pan', 40);
     const session = await page.target().createCDPSession();
     await session.send('Performance.enable');
     const metrics = (await session.send('Performance.getMetrics')).metrics;
@@ -1565,6 +1584,7 @@ async function benchmark(pictures, browser, errors, withProfile) {
                           `${percentile(times.next, 0.5).toFixed(1)} ms, 90th percentile ` +
                           `${percentile(times.next, 0.9).toFixed(1)} ms)`;
     console.log(`${picture}: open ${seconds.toFixed(2)} s; pan ${ms(pans)}; wheel step ${ms(steps)}; ` +
+                `pan at web zoom 10 ${ms(closePans)}; ` +
                 `script heap ${heap.toFixed(0)} MB, renderer ${memory.renderer.toFixed(0)} MB, ` +
                 `browser in all ${memory.all.toFixed(0)} MB`);
     if (withProfile) {

@@ -33,8 +33,8 @@
   // root element, for the map and the HTML around it alike.
   var root = document.documentElement, svg = document.getElementById('map');
   var view = document.getElementById('view');
-  // The zoom goes to the grids alone: a custom property set on the whole
-  // view makes the browser restyle every coast and border at each step.
+  // The zoom goes to the grid alone: a custom property set on the whole view
+  // makes the browser restyle every coast and border at each step.
   var grid = view.querySelector('.grid');
   var live = document.getElementById('live');
   var labelLayer = document.getElementById('labels');
@@ -486,12 +486,14 @@
       c.lineWidth = parseFloat(style.strokeWidth) / z;
       c.stroke(shape.path);
     }
-    for (var k = 0; k < copies.length; k++) {
-      var shift = copies[k];
-      for (var l = 0; l < layers.length; l++) {
-        var layer = layers[l];
-        if (z < layer.open || z >= layer.close) continue;
-        readLayer(layer);
+    // Each layer in all the copies in view before the next layer, so that
+    // one copy's land never covers another's grid where they meet.
+    for (var l = 0; l < layers.length; l++) {
+      var layer = layers[l];
+      if (z < layer.open || z >= layer.close) continue;
+      readLayer(layer);
+      for (var k = 0; k < copies.length; k++) {
+        var shift = copies[k];
         c.setTransform(ratio * z, 0, 0, ratio * z, ratio * (tx + z * shift - area.x), ratio * (ty - area.y));
         for (var j = 0; j < layer.shapes.length; j++) {
           var shape = layer.shapes[j];

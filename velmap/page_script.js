@@ -3,8 +3,12 @@
  * the view, makes elements only for what lies in it: the nodes (dots and
  * markers) of the level that the zoom shows, the links between them, and the
  * callsigns of that level whose box lies inside the map. What a level shows
- * (its nodes, their counts by station type, its links and bundles) is worked
- * out once, when the view first reaches it, for the levels last used.
+ * (its nodes, their counts by station type, its links and bundles, and an
+ * index of cells over them, so that a frame looks only at what is in view)
+ * is worked out once, when the view first reaches it or while the view rests
+ * a level away, for the levels last used. The sea, the base map and the grid
+ * are painted on a canvas under the SVG. A map a turn of the world wide
+ * pans east and west without an end, the world shown again past its seam.
  *
  * Pan and zoom: the wheel or a pinch zooms about the pointer, dragging pans,
  * a double-click zooms in (with Shift out), the buttons and the keys + - 0
@@ -151,7 +155,7 @@
   var lit = [];  // the points a locator's search found
 
   // The levels last used are kept: as many as fit in some 200 MB of arrays.
-  var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (16 * nodeCount + 8 * linkCount + 1))));
+  var levels = [], keptLevels = Math.max(3, Math.min(12, Math.floor(2e8 / (20 * nodeCount + 28 * linkCount + 1))));
   function levelOf(zoom) { return Math.max(0, Math.min(top, Math.floor(Math.log2(zoom) + 1e-9) + below)); }
   function levelData(level) {
     for (var k = 0; k < levels.length; k++) if (levels[k].level === level) return levels[k];
@@ -183,9 +187,94 @@
       if (last - first >= 2)
         data.bundles.push([Math.floor(keys[first] / nodeCount), keys[first] % nodeCount, last - first]);
     }
+    indexLevel(data);
     levels.unshift(data);
     if (levels.length > keptLevels) levels.pop();
     return data;
+  }
+
+  // A level's index, so that a frame touches only what lies in the view: a
+  // grid of square cells over the frame, each listing the nodes in it and
+  // the lines (single links and bundles) whose box meets it. A cell is some
+  // 256 pixels wide at the level's least zoom, and there are never many more
+  // cells than nodes; a line whose box spans more than a few cells goes to a
+  // list of long lines that every frame looks at. A line's items number the
+  // single links first, then the bundles.
+  var kCellPixels = 256, kMostCellsALine = 16;
+  function indexLevel(data) {
+    var nodes = data.nodes, width = Math.max(frame.w, 1), height = Math.max(frame.h, 1);
+    var cell = Math.max(kCellPixels / Math.pow(2, data.level - below), Math.sqrt(width * height / Math.max(4096, nodes.length)));
+    var columns = Math.ceil(width / cell) + 1, rows = Math.ceil(height / cell) + 1, cells = columns * rows;
+    function column(x) { return Math.max(0, Math.min(columns - 1, Math.floor((x - frame.x) / cell))); }
+    function row(y) { return Math.max(0, Math.min(rows - 1, Math.floor((y - frame.y) / cell))); }
+    var nodeStart = new Int32Array(cells + 1), nodeCell = new Int32Array(nodes.length);
+    for (var k = 0; k < nodes.length; k++) {
+      var s = seed[nodes[k]];
+      nodeCell[k] = row(py[s]) * columns + column(px[s]);
+      nodeStart[nodeCell[k] + 1]++;
+    }
+    for (var c = 0; c < cells; c++) nodeStart[c + 1] += nodeStart[c];
+    var cellNodes = new Int32Array(nodes.length), filled = nodeStart.slice(0, cells);
+    for (var k = 0; k < nodes.length; k++) cellNodes[filled[nodeCell[k]]++] = nodes[k];
+    // Each line's cells, as the first and last column and row, or -1 for a
+    // long line (one that goes out of the world's sides spans all of it).
+    var singles = data.single.length, items = singles + data.bundles.length, world = D.worldWidth;
+    var spans = new Int32Array(items * 4), lineStart = new Int32Array(cells + 1), long = [];
+    for (var k = 0; k < items; k++) {
+      var a, b;
+      if (k < singles) { a = data.anc[from[data.single[k]]]; b = data.anc[to[data.single[k]]]; }
+      else { a = data.bundles[k - singles][0]; b = data.bundles[k - singles][1]; }
+      var ax = px[seed[a]], bx = px[seed[b]], ay = py[seed[a]], by = py[seed[b]];
+      var c0 = column(Math.min(ax, bx)), c1 = column(Math.max(ax, bx)), r0 = row(Math.min(ay, by)), r1 = row(Math.max(ay, by));
+      if (Math.abs(bx - ax) > world / 2 || (c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsALine) {
+        long.push(k);
+        spans[4 * k] = -1;
+        continue;
+      }
+      spans[4 * k] = c0; spans[4 * k + 1] = c1; spans[4 * k + 2] = r0; spans[4 * k + 3] = r1;
+      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) lineStart[r * columns + c + 1]++;
+    }
+    for (var c = 0; c < cells; c++) lineStart[c + 1] += lineStart[c];
+    var cellLines = new Int32Array(lineStart[cells]);
+    filled = lineStart.slice(0, cells);
+    for (var k = 0; k < items; k++) {
+      if (spans[4 * k] < 0) continue;
+      for (var r = spans[4 * k + 2]; r <= spans[4 * k + 3]; r++)
+        for (var c = spans[4 * k]; c <= spans[4 * k + 1]; c++) cellLines[filled[r * columns + c]++] = k;
+    }
+    data.index = { cell: cell, columns: columns, rows: rows, column: column, row: row, nodeStart: nodeStart,
+                   cellNodes: cellNodes, lineStart: lineStart, cellLines: cellLines, long: new Int32Array(long),
+                   seen: new Uint32Array(items), stamp: 0 };
+  }
+  // The parts of a line between two nodes, the short way: across the
+  // antimeridian when that is shorter, as two lines out of the world's sides.
+  function lineParts(a, b) {
+    var ax = px[seed[a]], ay = py[seed[a]], bx = px[seed[b]], by = py[seed[b]];
+    if (Math.abs(bx - ax) <= D.worldWidth / 2) return [[ax, ay, bx, by]];
+    var shift = bx > ax ? -D.worldWidth : D.worldWidth;
+    return [[ax, ay, bx + shift, by], [ax - shift, ay, bx, by]];
+  }
+  // What of the level lies in the box of the map's pixels: `visitNode` for
+  // each node, `visitLine` for each line's item, once each.
+  function visitBox(data, x0, y0, x1, y1, visitNode, visitLine) {
+    var index = data.index;
+    if (x1 < frame.x - index.cell || x0 > frame.x + frame.w + index.cell) return;
+    var c0 = index.column(x0), c1 = index.column(x1), r0 = index.row(y0), r1 = index.row(y1);
+    var stamp = ++index.stamp, seen = index.seen;
+    if (stamp === 0xffffffff) { seen.fill(0); index.stamp = stamp = 1; }
+    for (var r = r0; r <= r1; r++) {
+      for (var c = c0; c <= c1; c++) {
+        var at = r * index.columns + c;
+        if (visitNode)
+          for (var k = index.nodeStart[at]; k < index.nodeStart[at + 1]; k++) visitNode(index.cellNodes[k]);
+        if (!visitLine) continue;
+        for (var k = index.lineStart[at]; k < index.lineStart[at + 1]; k++) {
+          var item = index.cellLines[k];
+          if (seen[item] !== stamp) { seen[item] = stamp; visitLine(item); }
+        }
+      }
+    }
+    if (visitLine) for (var k = 0; k < index.long.length; k++) visitLine(index.long[k]);
   }
 
   // Each bundle's links, so that the legend's switches can leave some out:
@@ -221,7 +310,9 @@
     return element;
   }
   function title(element, text) { make('title', {}, element).textContent = text; }
-  function sx(x) { return tx + z * x; }
+  // A world's copy shifted by shiftX pixels of the map (see copiesInView).
+  var shiftX = 0;
+  function sx(x) { return tx + z * (x + shiftX); }
   function sy(y) { return ty + z * y; }
 
   // The scale bar at the map's bottom left, and the place under the pointer
@@ -279,6 +370,13 @@
     sideClip.setAttribute('x', area.x); sideClip.setAttribute('y', area.y);
     sideClip.setAttribute('width', W - area.x); sideClip.setAttribute('height', H - area.y);
     background.setAttribute('width', W); background.setAttribute('height', H);
+    var ratio = window.devicePixelRatio || 1;
+    baseCanvas.width = Math.round(area.w * ratio);
+    baseCanvas.height = Math.round(area.h * ratio);
+    baseCanvas.style.left = area.x + 'px';
+    baseCanvas.style.top = area.y + 'px';
+    baseCanvas.style.width = area.w + 'px';
+    baseCanvas.style.height = area.h + 'px';
     pointerPlace.setAttribute('x', area.x + area.w - 8);
     pointerPlace.setAttribute('y', area.y + area.h - 8);
   }
@@ -286,6 +384,142 @@
   function openSide(open) {
     root.classList.toggle('side-open', open);
     sideButton.setAttribute('aria-expanded', open ? 'true' : 'false');
+  }
+
+  // A map about a turn of the world wide or more pans east and west without
+  // an end, as web maps do: the view's middle stays within the turn about
+  // the frame's middle, and the world shows again, shifted by its width,
+  // wherever the view reaches past the frame.
+  var wraps = D.frameWidth >= D.worldWidth * 0.999;
+  // The shifts (in the map's pixels) of the copies of the world that meet
+  // the view widened by `margin`: 0 alone for a map that does not wrap.
+  function copiesInView(margin) {
+    if (!wraps) return [0];
+    var W = D.worldWidth, x0 = (area.x - tx) / z - margin, x1 = (area.x + area.w - tx) / z + margin, shifts = [];
+    for (var n = Math.floor((x0 - frame.x - frame.w) / W); n <= Math.ceil((x1 - frame.x) / W); n++)
+      if (x1 >= frame.x + n * W && x0 <= frame.x + frame.w + n * W) shifts.push(n * W);
+    return shifts;
+  }
+  // A point's place in the copy of the world nearest the view's middle.
+  function nearestCopy(x) {
+    if (!wraps) return x;
+    var middleX = (area.x + area.w / 2 - tx) / z;
+    return x + D.worldWidth * Math.round((middleX - x) / D.worldWidth);
+  }
+  // The base map and the grid are painted on a canvas over the map's area,
+  // under the SVG, in the style sheet's colours (read from their elements
+  // at each frame, so that a change of the colour scheme shows): the
+  // browser would raster the SVG's large paths anew at each step of the view,
+  // and lay out every name of the grid anew at each change of its transform.
+  // The SVG keeps them (group #view) for print and for a browser without a
+  // canvas. A layer (a scale of the base map, a size of grid square) is made
+  // into paths, each line or ring with its box, when the view first shows
+  // it; a frame draws only those whose box meets the view.
+  var baseCanvas = document.createElement('canvas'), baseContext = baseCanvas.getContext && baseCanvas.getContext('2d');
+  function layerOf(elements, group, kind) {
+    var close = group ? group.getAttribute('data-close') : null;
+    return { elements: elements, open: group ? +group.getAttribute('data-open') : 0,
+             close: close === null ? Infinity : +close, kind: kind, shapes: null, names: null };
+  }
+  var layers = [].map.call(view.querySelectorAll('.base-map > .zoomed'), function (group) {
+    return layerOf(group.children, group, 'base');
+  });
+  if (grid) {
+    layers.push(layerOf([].filter.call(grid.children, function (child) { return !child.classList.contains('zoomed'); }),
+                        null, 'grid'));
+    [].forEach.call(grid.querySelectorAll('.zoomed'), function (group) { layers.push(layerOf(group.children, group, 'grid')); });
+  }
+  var samples = { land: view.querySelector('.base-map .land'), borders: view.querySelector('.base-map .borders'),
+                  grid: view.querySelector('.grid path'), name: view.querySelector('.grid text') };
+  if (baseContext) {
+    baseCanvas.id = 'base';
+    baseCanvas.setAttribute('aria-hidden', 'true');
+    svg.parentNode.insertBefore(baseCanvas, svg);
+    root.classList.add('canvas-base');
+  }
+  var zoomedGroups = view.querySelectorAll('.zoomed');
+  // A path's data as velmap writes it (M and L, each with its x and y, and
+  // Z), a ring of land whole, other paths cut into their lines, each with
+  // its box.
+  function shapesOf(d, ring) {
+    var shapes = [], pieces = ring ? [d] : d.split('M');
+    for (var k = 0; k < pieces.length; k++) {
+      if (pieces[k] === '') continue;
+      var text = ring ? pieces[k] : 'M' + pieces[k], numbers = text.match(/-?\d+(?:\.\d+)?/g) || [];
+      var x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (var j = 0; j + 1 < numbers.length; j += 2) {
+        var x = +numbers[j], y = +numbers[j + 1];
+        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+      }
+      if (numbers.length >= 2) shapes.push({ path: new Path2D(text), land: ring, x0: x0, y0: y0, x1: x1, y1: y1 });
+    }
+    return shapes;
+  }
+  function readLayer(layer) {
+    if (layer.shapes) return layer;
+    layer.shapes = [];
+    layer.names = [];
+    for (var k = 0; k < layer.elements.length; k++) {
+      var element = layer.elements[k];
+      if (element.localName === 'path') {
+        var ring = element.classList.contains('land');
+        layer.shapes = layer.shapes.concat(shapesOf(element.getAttribute('d') || '', ring));
+      } else if (element.localName === 'text') {
+        layer.names.push({ x: +element.getAttribute('x'), y: +element.getAttribute('y'), text: element.textContent });
+      }
+    }
+    return layer;
+  }
+  function paintMapLayers(copies) {
+    if (!baseContext) return;
+    var c = baseContext, ratio = window.devicePixelRatio || 1;
+    var look = {};
+    for (var name in samples) look[name] = samples[name] ? getComputedStyle(samples[name]) : null;
+    // The canvas's pixels are the map area's, from its top left corner.
+    c.setTransform(ratio, 0, 0, ratio, -ratio * area.x, -ratio * area.y);
+    c.fillStyle = getComputedStyle(sea).fill;
+    c.fillRect(area.x, area.y, area.w, area.h);
+    var x0 = (area.x - tx) / z, x1 = (area.x + area.w - tx) / z, y0 = (area.y - ty) / z, y1 = (area.y + area.h - ty) / z;
+    // A stroke keeps its width on the screen, as the SVG's does.
+    function stroke(shape, style) {
+      if (!style || style.stroke === 'none') return;
+      c.strokeStyle = style.stroke;
+      c.lineWidth = parseFloat(style.strokeWidth) / z;
+      c.stroke(shape.path);
+    }
+    // Each layer in all the copies in view before the next layer, so that
+    // one copy's land never covers another's grid where they meet.
+    for (var l = 0; l < layers.length; l++) {
+      var layer = layers[l];
+      if (z < layer.open || z >= layer.close) continue;
+      readLayer(layer);
+      for (var k = 0; k < copies.length; k++) {
+        var shift = copies[k];
+        c.setTransform(ratio * z, 0, 0, ratio * z, ratio * (tx + z * shift - area.x), ratio * (ty - area.y));
+        for (var j = 0; j < layer.shapes.length; j++) {
+          var shape = layer.shapes[j];
+          if (shape.x1 < x0 - shift || shape.x0 > x1 - shift || shape.y1 < y0 || shape.y0 > y1) continue;
+          if (layer.kind === 'grid') { stroke(shape, look.grid); continue; }
+          if (shape.land && look.land.fill !== 'none') { c.fillStyle = look.land.fill; c.fill(shape.path); }
+          stroke(shape, shape.land ? look.land : look.borders);
+        }
+        if (layer.names.length === 0 || !look.name) continue;
+        // The names keep their size on the screen.
+        c.setTransform(ratio, 0, 0, ratio, -ratio * area.x, -ratio * area.y);
+        c.fillStyle = look.name.fill;
+        c.font = look.name.fontStyle + ' ' + look.name.fontWeight + ' ' + parseFloat(look.name.fontSize) * z + 'px ' +
+                 look.name.fontFamily;
+        for (var j = 0; j < layer.names.length; j++) {
+          var spot = layer.names[j], x = tx + z * (spot.x + shift), y = ty + z * spot.y;
+          if (x >= area.x - 60 && x <= area.x + area.w && y >= area.y && y <= area.y + area.h + 20)
+            c.fillText(spot.text, x, y);
+        }
+      }
+    }
+  }
+  if (window.matchMedia) {
+    var darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
+    if (darkScheme.addEventListener) darkScheme.addEventListener('change', function () { redraw(); });
   }
 
   function fitZoom() { return Math.min(area.w / frame.w, area.h / frame.h); }
@@ -296,6 +530,7 @@
     z = Math.min(Math.max(z, least), maxZoom);
     var w = frame.w * z, h = frame.h * z;
     if (w <= area.w) tx = area.x + (area.w - w) / 2 - z * frame.x;
+    else if (wraps) tx += z * D.worldWidth * Math.floor(((area.x + area.w / 2 - tx) / z - frame.x - frame.w / 2) / D.worldWidth + 0.5);
     else tx = Math.min(area.x - z * frame.x, Math.max(area.x + area.w - z * (frame.x + frame.w), tx));
     if (h <= area.h) ty = area.y + (area.h - h) / 2 - z * frame.y;
     else ty = Math.min(area.y - z * frame.y, Math.max(area.y + area.h - z * (frame.y + frame.h), ty));
@@ -343,12 +578,13 @@
     pending = false;
     var level = levelOf(z), data = levelData(level);
     view.setAttribute('transform', 'translate(' + tx + ' ' + ty + ') scale(' + z + ')');
-    if (grid) grid.style.setProperty('--z', z);
-    var grids = view.querySelectorAll('.zoomed');
-    for (var i = 0; i < grids.length; i++) {
-      var close = grids[i].getAttribute('data-close');
-      grids[i].classList.toggle('closed', z < +grids[i].getAttribute('data-open') || (close !== null && z >= +close));
+    for (var i = 0; i < zoomedGroups.length; i++) {
+      var group = zoomedGroups[i], close = group.getAttribute('data-close');
+      group.classList.toggle('closed', z < +group.getAttribute('data-open') || (close !== null && z >= +close));
     }
+    var reach = kMarkerReach / z, copies = copiesInView(reach);
+    if (grid) grid.style.setProperty('--z', z);
+    paintMapLayers(copies);
 
     var focus = focusPoint(), hotNodes = new Set(), hotLinks = new Set();
     root.classList.toggle('focus', focus >= 0 || lit.length > 0);
@@ -366,18 +602,14 @@
     var markers = make('g', { 'class': 'markers' }), stations = make('g', { 'class': 'stations' });
     coverage.style.opacity = Math.min(1, 4 / z);
     var labels = document.createDocumentFragment();
-    var reach = kMarkerReach / z;
-    var x0 = (area.x - tx) / z - reach, x1 = (area.x + area.w - tx) / z + reach;
-    var y0 = (area.y - ty) / z - reach, y1 = (area.y + area.h - ty) / z + reach;
-    var nodes = data.nodes, lo = 0, hi = nodes.length;
-    while (lo < hi) { var mid = (lo + hi) >> 1; if (px[seed[nodes[mid]]] < x0) lo = mid + 1; else hi = mid; }
-    for (var k = lo; k < nodes.length; k++) {
-      var node = nodes[k], s = seed[node], x = px[s], y = py[s];
-      if (x > x1) break;
-      if (y < y0 || y > y1) continue;
+    // The view's box in the map's pixels, less the copy's shift.
+    var x0, x1, y0 = (area.y - ty) / z - reach, y1 = (area.y + area.h - ty) / z + reach;
+    function drawNode(node) {
+      var s = seed[node], x = px[s], y = py[s];
+      if (x < x0 || x > x1 || y < y0 || y > y1) return;
       var slot = data.slot[node], shown = 0;
       for (var t = 0; t < 4; t++) if (!hidden[t]) shown += data.counts[slot * 4 + t];
-      if (shown === 0) continue;
+      if (shown === 0) return;
       var hot = hotNodes.has(node) ? ' hot' : '';
       if (node >= m) {
         var g = make('g', { 'class': 'cluster' + (data.faultyEnd[slot] ? ' faulty' : '') + hot, 'data-node': node,
@@ -386,7 +618,7 @@
         make('circle', { cx: sx(x).toFixed(1), cy: sy(y).toFixed(1), r: D.markerRadius }, g);
         var text = make('text', { x: sx(x).toFixed(1), y: sy(y).toFixed(1) }, g);
         text.textContent = countText(shown);
-        continue;
+        return;
       }
       var cls = D.stationClasses[D.sc[s]];
       var g = make('g', { 'class': 'station ' + cls + hot, 'data-i': s, tabindex: 0, role: 'button',
@@ -407,18 +639,10 @@
         }
       }
     }
-    // A line between two nodes, the short way: across the antimeridian when
-    // that is shorter, as two lines out of the world's sides. Its parts on
-    // screen, [x1, y1, x2, y2, last] each, are found before anything of the
-    // line is made, since most lines of a level are outside the view.
+    // A line's parts on screen, [x1, y1, x2, y2, last] each, are found
+    // before anything of the line is made.
     function partsOnScreen(a, b) {
-      var ax = px[seed[a]], ay = py[seed[a]], bx = px[seed[b]], by = py[seed[b]];
-      var parts = [[ax, ay, bx, by]];
-      if (Math.abs(bx - ax) > D.worldWidth / 2) {
-        var shift = bx > ax ? -D.worldWidth : D.worldWidth;
-        parts = [[ax, ay, bx + shift, by], [ax - shift, ay, bx, by]];
-      }
-      var shown = [];
+      var parts = lineParts(a, b), shown = [];
       for (var k = 0; k < parts.length; k++) {
         var p = parts[k], x1 = sx(p[0]), y1 = sy(p[1]), x2 = sx(p[2]), y2 = sy(p[3]);
         if (Math.max(x1, x2) < area.x || Math.min(x1, x2) > area.x + area.w || Math.max(y1, y2) < area.y ||
@@ -459,7 +683,7 @@
     });
     var filtering = hidden.indexOf(true) >= 0 || classHidden.indexOf(true) >= 0;
     if (filtering) bundleLinksOf(data);
-    for (var k = 0; k < data.bundles.length; k++) {
+    function drawBundle(k) {
       var bundle = data.bundles[k], count = bundle[2];
       if (filtering) {
         count = 0;
@@ -468,14 +692,31 @@
           if (!classHidden[D.lc[link]] && typeShown(from[link]) && typeShown(to[link])) count++;
         }
       }
-      if (count < 2) continue;
+      if (count < 2) return;
       var parts = partsOnScreen(bundle[0], bundle[1]);
       if (parts.length > 0)
         drawParts(parts, { 'class': 'bundle', 'stroke-width': Math.min(4, 0.8 + 0.5 * Math.log2(count)).toFixed(1) },
                   lines, count + ' links');
     }
-    for (var k = 0; k < data.single.length; k++) if (!hotLinks.has(data.single[k])) drawLink(data.single[k]);
-    hotLinks.forEach(drawLink);
+    // Each copy of the world in view, west to east: its bundles under its
+    // single links, its nodes from west to east as the level lists them;
+    // the links lit over all.
+    var singles = data.single.length;
+    for (var c = 0; c < copies.length; c++) {
+      shiftX = copies[c];
+      x0 = (area.x - tx) / z - reach - shiftX;
+      x1 = (area.x + area.w - tx) / z + reach - shiftX;
+      var slots = [], singlesInView = [], bundlesInView = [];
+      visitBox(data, x0, y0, x1, y1, function (node) { slots.push(data.slot[node]); }, function (item) {
+        if (item >= singles) bundlesInView.push(item - singles);
+        else if (!hotLinks.has(data.single[item])) singlesInView.push(data.single[item]);
+      });
+      bundlesInView.sort(ascending).forEach(drawBundle);
+      singlesInView.sort(ascending).forEach(drawLink);
+      slots.sort(ascending).forEach(function (slot) { drawNode(data.nodes[slot]); });
+    }
+    for (var c = 0; c < copies.length; c++) { shiftX = copies[c]; hotLinks.forEach(drawLink); }
+    shiftX = 0;
     // The station or marker that has the keyboard's focus keeps it in its new element.
     var active = document.activeElement, refocus = null;
     if (active && live.contains(active))
@@ -489,10 +730,31 @@
     labelLayer.appendChild(labels);
     movePanelLinks(data);
     drawScale();
+    prepareNeighbours(level);
     if (moved) {
       moved = false;
       writeFragment('#' + mapFragment());
     }
+  }
+  function ascending(a, b) { return a - b; }
+  // While the view rests, the levels a step in and a step out are made
+  // ready, one at a time, so that a zoom into them does not wait for them.
+  var preparing = false;
+  function prepareNeighbours(level) {
+    if (preparing) return;
+    var wanted = [level + 1, level - 1].filter(function (next) {
+      return next >= 0 && next <= top && !levels.some(function (data) { return data.level === next; });
+    });
+    if (wanted.length === 0) return;
+    preparing = true;
+    var later = window.requestIdleCallback || function (run) { return setTimeout(run, 50); };
+    later(function () {
+      preparing = false;
+      if (pending) return;
+      levelData(wanted[0]);
+      levelData(levelOf(z));  // the level in view stays the one last used
+      prepareNeighbours(levelOf(z));
+    });
   }
   var kMarkerReach = 80;  // beyond the map's edge: a marker, dot or callsign that reaches into it
   var kTouchRadius = 12;
@@ -511,6 +773,8 @@
   var shownData = null;
   function movePanelLinks(data) {
     shownData = data;
+    // Without lines, nothing asks the browser for the layout in mid-frame.
+    if (panelLinks.length === 0) return;
     var column = side.getBoundingClientRect(), open = side.getClientRects().length > 0;
     var matrix = svg.getScreenCTM().inverse();
     for (var i = 0; i < panelLinks.length; i++) {
@@ -518,7 +782,7 @@
       for (var k = 0; k < 2; k++) {
         if (p.end === String(k + 1)) {
           var s = seed[data.anc[p.point]];
-          ends.push([sx(px[s]), sy(py[s])]);
+          ends.push([sx(nearestCopy(px[s])), sy(py[s])]);
           continue;
         }
         var box = p.rows[k] && open ? p.rows[k].getBoundingClientRect() : null;
@@ -544,6 +808,7 @@
   function mapFragment() {
     var c = middle(), x = (c[0] - tx) / z, y = (c[1] - ty) / z;
     var lon = west + (x - frame.x) / (lonScale * perDegree), lat = north - (y - frame.y) / perDegree;
+    lon -= 360 * Math.floor((lon + 180) / 360);
     return 'map=' + Math.log2(worldWidth() / 256).toFixed(2) + '/' + lat.toFixed(5) + '/' + lon.toFixed(5);
   }
   function writeFragment(fragment) {
@@ -555,8 +820,11 @@
     try { text = decodeURIComponent(location.hash.slice(1)); } catch (error) { return false; }
     var place = /^map=(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)$/.exec(text);
     if (place) {
-      var zoom = 256 * Math.pow(2, +place[1]) / (360 * lonScale * perDegree);
-      centreOn(frame.x + (+place[3] - west) * lonScale * perDegree, frame.y + (north - +place[2]) * perDegree, zoom);
+      // The longitude taken into the turn of the world about the frame's middle.
+      var zoom = 256 * Math.pow(2, +place[1]) / (360 * lonScale * perDegree), lon = +place[3];
+      var middleLon = west + frame.w / 2 / (lonScale * perDegree);
+      lon -= 360 * Math.floor((lon - middleLon + 180) / 360);
+      centreOn(frame.x + (lon - west) * lonScale * perDegree, frame.y + (north - +place[2]) * perDegree, zoom);
       return true;
     }
     var point = pointOfCall(text), row = rowOfCall(text);
@@ -803,7 +1071,7 @@
     var marker = closest(target, 'g.cluster');
     if (marker) {
       var node = +marker.getAttribute('data-node'), s = seed[node];
-      zoomAt(sx(px[s]), sy(py[s]), Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
+      zoomAt(sx(nearestCopy(px[s])), sy(py[s]), Math.pow(2, high[node] + 1 - below) * 1.0001 / z);
       return;
     }
     var point = pointOfStation(closest(target, '.station'));
@@ -900,7 +1168,7 @@
       var point = pointOfCall(call);
       if (point < 0) return null;
       var s = seed[levelData(levelOf(z)).anc[point]], matrix = svg.getScreenCTM();
-      return { x: matrix.a * sx(px[s]) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
+      return { x: matrix.a * sx(nearestCopy(px[s])) + matrix.e, y: matrix.d * sy(py[s]) + matrix.f, alone: s === point };
     },
     stationText: stationText,
     linkText: linkText,

@@ -17,13 +17,15 @@
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --example MAP.TXT
 //   node velmap_browser_test.js --open-time PAGE.html [PAGE.html ...]
 //   node velmap_browser_test.js --velmap VELMAP --make-map MAKE_MAP_FILE --screenshots FOLDER
-//   node velmap_browser_test.js --benchmark PAGE.html [PAGE.html ...]
+//   node velmap_browser_test.js --benchmark [--profile] PAGE.html [PAGE.html ...]
 //
 // --benchmark opens each page in Chromium in a 1400x1000 window and prints,
 // on one line a page, the time to the first frame the script has drawn, the
-// median and the slowest of 40 wheel steps (from the event to the frame that
-// shows it, over the busiest place, 20 in and 20 out), the script's heap and
-// the memory of the page's renderer and of all the browser's processes.
+// median and the 90th percentile of 40 arrow-key pans and of 40 wheel steps
+// (each from the event to the frame that shows it, over the busiest place,
+// the wheel 20 steps in and 20 out: see timeInputs), the script's heap and the memory of the
+// page's renderer and of all the browser's processes; --profile adds what
+// the main thread and the script spent their time on.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -47,6 +49,7 @@ function options(argv) {
     const name = argv[i].replace(/^--/, '');
     if (name === 'open-time') found.openTime = true;
     else if (name === 'benchmark') found.benchmark = true;
+    else if (name === 'profile') found.profile = true;
     else if (argv[i].startsWith('--')) found[name] = argv[++i];
     else found.pictures.push(argv[i]);
   }
@@ -196,12 +199,20 @@ async function wheelAt(page, point, delta) {
   await settled(page);
 }
 
-// The heights on screen of the grid's names that show.
+// The heights on screen of the grid's names that show in the SVG (which
+// print shows; on the screen the page paints them on its canvas from the
+// same style): the page's canvas is set aside while they are measured.
 function gridNameHeights(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#view .grid text')]
-    .filter((text) => !text.closest('.closed'))
-    .map((text) => text.getBoundingClientRect().height)
-    .filter((height) => height > 0));
+  return page.evaluate(() => {
+    const root = document.documentElement, painted = root.classList.contains('canvas-base');
+    root.classList.remove('canvas-base');
+    const heights = [...document.querySelectorAll('#view .grid text')]
+      .filter((text) => !text.closest('.closed'))
+      .map((text) => text.getBoundingClientRect().height)
+      .filter((height) => height > 0);
+    root.classList.toggle('canvas-base', painted);
+    return heights;
+  });
 }
 
 // Opening view, then two steps of the wheel in: no overlaps, a callsign once
@@ -922,7 +933,9 @@ async function checkScaleAndPlace(page, where) {
 }
 
 // Land and sea differ where they should: at the opening view (the coarse
-// scale) and at web zoom 6 (the fine one) over a coast.
+// scale) and at web zoom 6 (the fine one) over a coast. The page paints
+// them on its canvas: the pixel there is the land's colour, or the sea's,
+// as the style sheet gives them.
 async function checkLandAndSea(page, where) {
   const cases = [{ hash: '', land: [48.14, 11.58], sea: [35, -40] },
                  { hash: '#map=6/43.3/4.5', land: [44.5, 4], sea: [42, 5] }];
@@ -931,22 +944,97 @@ async function checkLandAndSea(page, where) {
     else { await page.keyboard.press('0'); await settled(page); }
     const found = await page.evaluate((c) => {
       const d = window.velmapData, state = window.velmapView.state();
-      const screen = ([lat, lon]) => {
+      const canvas = document.getElementById('base'), box = canvas.getBoundingClientRect();
+      const context = canvas.getContext('2d'), ratio = canvas.width / box.width;
+      const colour = (fill) => (fill.match(/\d+/g) || []).slice(0, 3).map(Number);
+      const what = ([lat, lon]) => {
         const x = d.frameLeft + (lon - d.frameDegrees[0] / 1e6) * d.frameScale[0] / 1e9 * d.frameScale[1] / 1e9;
         const y = d.frameTop + (d.frameDegrees[1] / 1e6 - lat) * d.frameScale[1] / 1e9;
-        return [state.x + state.zoom * x, state.y + state.zoom * y];
+        const pixel = context.getImageData(Math.round((state.x + state.zoom * x - box.left) * ratio),
+                                           Math.round((state.y + state.zoom * y - box.top) * ratio), 1, 1).data;
+        return [pixel[0], pixel[1], pixel[2]];
       };
-      const what = (at) => {
-        const [x, y] = screen(at);
-        const land = document.elementsFromPoint(x, y).find((e) => e.classList.contains('land'));
-        const sea = document.querySelector('.sea');
-        return { land: !!land, fill: getComputedStyle(land || sea).fill };
-      };
-      return { land: what(c.land), sea: what(c.sea) };
+      return { land: what(c.land), sea: what(c.sea), landFill: colour(getComputedStyle(document.querySelector('.land')).fill),
+               seaFill: colour(getComputedStyle(document.querySelector('.sea')).fill) };
     }, c);
-    assert.ok(found.land.land && !found.sea.land && found.land.fill !== found.sea.fill,
+    const near = (a, b) => a.every((value, k) => Math.abs(value - b[k]) <= 2);
+    assert.ok(near(found.land, found.landFill) && near(found.sea, found.seaFill) && !near(found.landFill, found.seaFill),
               `${where}${c.hash || ', opening view'}: land and sea do not differ: ${JSON.stringify(found)}`);
   }
+}
+
+// Stations about Suva (Fiji, east of 180) and about Nuku'alofa (Tonga,
+// west of it), linked within and across the groups.
+const kPacificStations = [['QF1AA', 'RH91AA', 'QF2AA, QT1AA'], ['QF2AA', 'RH81XX', 'QF1AA'], ['QF3AA', 'RH92LL', 'QF1AA'],
+                          ['QT1AA', 'AG28AA', 'QT2AA, QF1AA'], ['QT2AA', 'AG28MM', 'QT1AA'], ['QT3AA', 'AG38XX', 'QT1AA']];
+function drawPacific(velmap, scratch) {
+  const map = path.join(scratch, 'pacific.txt'), picture = path.join(scratch, 'pacific.html');
+  fs.writeFileSync(map, kPacificStations.map(([call, locator, links]) => `${call},${locator},1, , ,(${links}),\r\n`).join(''));
+  draw(velmap, map, picture);
+  return picture;
+}
+
+// A network about the antimeridian opens as one piece, all its callsigns in
+// view; a fragment's longitude west of 180 (as web maps write Tonga's)
+// shows the place it names, and the fragment written gives the longitudes
+// in [-180, 180).
+async function checkPacific(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors);
+  const inArea = (p, area) => p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
+  const opening = await page.evaluate((calls) => ({
+    at: calls.map((call) => window.velmapView.screenOf(call)),
+    area: document.querySelector('.sea').getBoundingClientRect().toJSON(), state: window.velmapView.state() }),
+  kPacificStations.map(([call]) => call));
+  const shown = (await collectBoxes(page)).labels.map((label) => label.call);
+  // In one piece, Tonga lies east of Fiji, and the view is far closer than the world's.
+  const fijiEast = Math.max(...opening.at.slice(0, 3).map((p) => p.x));
+  const tongaWest = Math.min(...opening.at.slice(3).map((p) => p.x));
+  assert.ok(opening.at.every((p) => inArea(p, opening.area)) && shown.some((call) => call.startsWith('QF')) &&
+            shown.some((call) => call.startsWith('QT')) && fijiEast < tongaWest && opening.state.webZoom > 4,
+            `${where}: the opening view does not show both groups: ${JSON.stringify({ opening, shown })}`);
+  for (const [hash, call, lon] of [['#map=9/-21.5/-175.5', 'QT1AA', -175.5], ['#map=9/-18.8/179.2', 'QF1AA', 179.2]]) {
+    await goTo(page, hash);
+    const found = await page.evaluate((call) => ({
+      at: window.velmapView.screenOf(call), area: document.querySelector('.sea').getBoundingClientRect().toJSON(),
+      state: window.velmapView.state(), hash: location.hash }), call);
+    assert.ok(inArea(found.at, found.area) && Math.abs(found.state.lon - lon) < 0.01,
+              `${where}: ${hash} does not show ${call}: ${JSON.stringify(found)}`);
+    await page.keyboard.press('ArrowLeft');
+    await settled(page);
+    const written = await page.evaluate(() => +location.hash.split('/')[2]);
+    assert.ok(written >= -180 && written < 180, `${where}: the fragment after ${hash} and a pan is ${written}`);
+  }
+  await page.close();
+}
+
+// A world-spread map pans east and west without an end: over the
+// antimeridian, the stations west of it show east of it again, and a pan
+// of one world's width shows the same view, its fragment's longitude kept
+// in [-180, 180).
+async function checkWorldWraps(browser, file, errors, where) {
+  const { page } = await open(browser, file, errors, { hash: '#map=4/-15/179' });
+  const seen = () => page.evaluate(() => {
+    const d = window.velmapData, state = window.velmapView.state();
+    const seam = state.x + state.zoom * (d.frameLeft + (180 - d.frameDegrees[0] / 1e6) * d.frameScale[0] / 1e9 * d.frameScale[1] / 1e9);
+    const origin = document.getElementById('map').getBoundingClientRect();
+    const places = [...document.querySelectorAll('#live .station > circle:first-child, #live .cluster > circle')]
+      .map((circle) => ({ x: Math.round(+circle.getAttribute('cx')), y: Math.round(+circle.getAttribute('cy')) }));
+    return { seam: seam - origin.left, places, lon: state.lon, hash: location.hash,
+             world: state.zoom * d.worldWidth };
+  });
+  const before = await seen();
+  assert.ok(before.places.some((p) => p.x < before.seam) && before.places.some((p) => p.x > before.seam),
+            `${where}: nothing shows on one side of the antimeridian: ${JSON.stringify(before)}`);
+  for (let step = 0; step < 3; step++) {
+    await page.evaluate((width) => window.velmapView.panBy(-width, 0), before.world);
+    await settled(page);
+    const after = await seen();
+    const key = (list) => list.map((p) => `${p.x},${p.y}`).sort();
+    assert.deepEqual(key(after.places), key(before.places), `${where}: ${step + 1} worlds east, the view differs`);
+    assert.ok(after.lon >= -180 && after.lon < 180 && Math.abs(after.lon - before.lon) < 0.01,
+              `${where}: ${step + 1} worlds east, the view's longitude is ${after.lon} (${after.hash})`);
+  }
+  await page.close();
 }
 
 // A world-spread network at the opening view and at web-map zooms 2 to 12
@@ -1257,14 +1345,17 @@ function drawPictures(opts, scratch) {
   fs.writeFileSync(unplaced, [...placedLines, ...unplacedLines].map((line) => line + '\r\n').join(''));
   const unplacedPicture = path.join(scratch, 'unplaced.html');
   draw(opts.velmap, unplaced, unplacedPicture);
-  return { example, exampleMap: opts.example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture };
+  const pacificPicture = drawPacific(opts.velmap, scratch);
+  return { example, exampleMap: opts.example, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture,
+           pacificPicture };
 }
 
 // Mobile and touch emulation, and the DevTools protocol's touch events,
 // are Chromium's: the phone's checks run in Chromium only.
 // `openDark(file)` opens a page in a dark colour scheme: { page, close }.
 async function runTests(pictures, browser, errors, engine, openDark) {
-  const { example, exampleMap, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture } = pictures;
+  const { example, exampleMap, bigPicture, worldPicture, hostilePicture, antimeridianPicture, unplacedPicture,
+          pacificPicture } = pictures;
   const where = (name) => (engine === 'chromium' ? name : `${name} (${engine})`);
 
   {
@@ -1361,6 +1452,8 @@ async function runTests(pictures, browser, errors, engine, openDark) {
     assert.ok(boxes.labels.some((label) => label.call === call), `world: #${call} did not show its callsign`);
     await opened.close();
     await checkViewFragment(browser, worldPicture, errors, where('world'));
+    await checkWorldWraps(browser, worldPicture, errors, where('world'));
+    await checkPacific(browser, pacificPicture, errors, where('Fiji and Tonga'));
     await checkKeyboard(browser, worldPicture, errors, where('world'));
     await checkInjection(browser, worldPicture, errors, where('world'));
     await checkSearchAndLinks(browser, worldPicture, errors, where('world'));
@@ -1398,33 +1491,122 @@ function treeMegabytes(pid) {
   return { renderer: sum(mine.filter((row) => row.renderer)), all: sum(mine) };
 }
 
-async function benchmark(pictures, browser, errors) {
+// Times `count` inputs (arrow-key pans or wheel steps) in the page over the
+// middle of its map, each made right after a frame: `cost`, the main
+// thread's work for it (the event's handler, then the frame that shows it:
+// its animation callbacks, where the script draws, and the browser's style,
+// layout, paint and commit, up to a task posted from the frame's last
+// callback), without the wait for the frame's turn on the screen's clock;
+// `next`, the time from the event to the start of the frame after the one
+// that shows it, which waits for that frame's raster on the browser's other
+// threads too, in steps of the screen's 60 frames a second. In
+// milliseconds, each list sorted.
+function timeInputs(page, kind, count) {
+  return page.evaluate(async (kind, count) => {
+    const root = document.documentElement, area = document.querySelector('.sea').getBoundingClientRect();
+    const frameDone = () => new Promise((done) => requestAnimationFrame((frameStart) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => done({ frameStart, end: performance.now() });
+      channel.port2.postMessage(0);
+    }));
+    const nextFrame = () => new Promise((done) => requestAnimationFrame(() => done(performance.now())));
+    // Pans go round a square (right, down, left, up) and wheel steps in, then
+    // out, so that the view ends where it began.
+    const keys = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+    const cost = [], next = [];
+    await frameDone();
+    for (let i = 0; i < count; i++) {
+      const started = performance.now();
+      if (kind === 'pan') {
+        root.dispatchEvent(new KeyboardEvent('keydown', { key: keys[Math.floor(i * 4 / count)], bubbles: true,
+                                                          cancelable: true }));
+      } else {
+        root.dispatchEvent(new WheelEvent('wheel', { deltaY: i < count / 2 ? -100 : 100, bubbles: true,
+          cancelable: true, clientX: (area.left + area.right) / 2, clientY: (area.top + area.bottom) / 2 }));
+      }
+      const handled = performance.now(), frame = await frameDone();
+      cost.push(handled - started + frame.end - Math.max(frame.frameStart, handled));
+      next.push(await nextFrame() - started);
+      await frameDone();
+    }
+    const sorted = (list) => list.sort((a, b) => a - b);
+    return { cost: sorted(cost), next: sorted(next) };
+  }, kind, count);
+}
+
+function percentile(sorted, share) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
+}
+
+// What the main thread spent its time on while `run` ran: the trace's
+// complete events by name (their own time, without what they called) and
+// the script's functions by their own time in a sampling profile.
+async function profiled(page, run) {
+  const session = await page.target().createCDPSession();
+  await session.send('Profiler.enable');
+  await session.send('Profiler.setSamplingInterval', { interval: 200 });
+  await session.send('Profiler.start');
+  await page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await run();
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
+  const { profile } = await session.send('Profiler.stop');
+  // The page's main thread: of the renderers' main threads, the busiest.
+  const mains = new Set(trace.traceEvents.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => `${e.pid}/${e.tid}`));
+  const busy = {};
+  for (const e of trace.traceEvents)
+    if (e.ph === 'X' && mains.has(`${e.pid}/${e.tid}`)) busy[`${e.pid}/${e.tid}`] = (busy[`${e.pid}/${e.tid}`] || 0) + e.dur;
+  const main = Object.keys(busy).sort((a, b) => busy[b] - busy[a])[0];
+  const events = trace.traceEvents.filter((e) => e.ph === 'X' && `${e.pid}/${e.tid}` === main)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const own = {}, open = [];
+  for (const e of events) {
+    while (open.length && open[open.length - 1].ts + open[open.length - 1].dur <= e.ts) open.pop();
+    if (open.length) own[open[open.length - 1].name] -= e.dur;
+    own[e.name] = (own[e.name] || 0) + e.dur;
+    open.push(e);
+  }
+  const byFunction = {}, interval = (profile.endTime - profile.startTime) / Math.max(1, profile.samples.length);
+  for (const node of profile.nodes) {
+    const name = `${node.callFrame.functionName || '(anonymous)'}:${node.callFrame.lineNumber + 1}`;
+    byFunction[name] = (byFunction[name] || 0) + node.hitCount * interval;
+  }
+  const top = (table, scale) => Object.entries(table).sort((a, b) => b[1] - a[1]).slice(0, 8)
+    .map(([name, time]) => `${name} ${(time / scale).toFixed(0)} ms`).join(', ');
+  return `main thread: ${top(own, 1000)}\n  script: ${top(byFunction, 1000)}`;
+}
+
+// --benchmark: each page opened, then 40 pans and 40 wheel steps over its
+// busiest place at web zoom 4, and 40 pans there at web zoom 10 (with
+// --profile, the first two once more under the profiler).
+async function benchmark(pictures, browser, errors, withProfile) {
   for (const picture of pictures) {
     const { page, seconds } = await open(browser, path.resolve(picture), errors);
     const place = await busiestPlace(page);
     await goTo(page, `#map=4/${place.lat}/${place.lon}`);
-    const steps = await page.evaluate(async () => {
-      const root = document.documentElement, area = document.querySelector('.sea').getBoundingClientRect();
-      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
-      const times = [];
-      for (let i = 0; i < 40; i++) {
-        const started = performance.now();
-        root.dispatchEvent(new WheelEvent('wheel', { deltaY: i < 20 ? -100 : 100, bubbles: true, cancelable: true,
-          clientX: (area.left + area.right) / 2, clientY: (area.top + area.bottom) / 2 }));
-        await frame();
-        await frame();
-        times.push(performance.now() - started);
-      }
-      return times.sort((a, b) => a - b);
-    });
+    const pans = await timeInputs(page, 'pan', 40);
+    const steps = await timeInputs(page, 'wheel', 40);
+    await goTo(page, `#map=10/${place.lat}/${place.lon}`);
+    const closePans = await timeInputs(page, 'pan', 40);
     const session = await page.target().createCDPSession();
     await session.send('Performance.enable');
     const metrics = (await session.send('Performance.getMetrics')).metrics;
     const heap = metrics.find((metric) => metric.name === 'JSHeapUsedSize').value / 1048576;
     const memory = treeMegabytes(browser.process().pid);
-    console.log(`${picture}: open ${seconds.toFixed(2)} s, wheel step median ${steps[20].toFixed(1)} ms ` +
-                `(slowest ${steps[39].toFixed(1)} ms), script heap ${heap.toFixed(0)} MB, ` +
-                `renderer ${memory.renderer.toFixed(0)} MB, browser in all ${memory.all.toFixed(0)} MB`);
+    const ms = (times) => `median ${percentile(times.cost, 0.5).toFixed(1)} ms, 90th percentile ` +
+                          `${percentile(times.cost, 0.9).toFixed(1)} ms (to the next frame: median ` +
+                          `${percentile(times.next, 0.5).toFixed(1)} ms, 90th percentile ` +
+                          `${percentile(times.next, 0.9).toFixed(1)} ms)`;
+    console.log(`${picture}: open ${seconds.toFixed(2)} s; pan ${ms(pans)}; wheel step ${ms(steps)}; ` +
+                `pan at web zoom 10 ${ms(closePans)}; ` +
+                `script heap ${heap.toFixed(0)} MB, renderer ${memory.renderer.toFixed(0)} MB, ` +
+                `browser in all ${memory.all.toFixed(0)} MB`);
+    if (withProfile) {
+      console.log('  ' + await profiled(page, async () => {
+        await timeInputs(page, 'pan', 40);
+        await timeInputs(page, 'wheel', 40);
+      }));
+    }
     await page.close();
   }
   assert.deepEqual(errors, [], 'the pages reported script errors');
@@ -1468,7 +1650,7 @@ async function main() {
   let browser = await launch(puppeteer, scratch);
   try {
     if (opts.openTime) await timeOpening(opts.pictures, browser, errors);
-    else if (opts.benchmark) await benchmark(opts.pictures, browser, errors);
+    else if (opts.benchmark) await benchmark(opts.pictures, browser, errors, opts.profile);
     else if (opts.screenshots) await takeScreenshots(opts, scratch, browser, errors);
     else {
       const pictures = drawPictures(opts, scratch);

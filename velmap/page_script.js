@@ -429,7 +429,8 @@
                         null, 'grid'));
     [].forEach.call(grid.querySelectorAll('.zoomed'), function (group) { layers.push(layerOf(group.children, group, 'grid')); });
   }
-  var samples = { land: view.querySelector('.base-map .land'), borders: view.querySelector('.base-map .borders'),
+  var samples = { land: view.querySelector('.base-map .land'), lake: view.querySelector('.base-map .lake'),
+                  coast: view.querySelector('.base-map .coast'), borders: view.querySelector('.base-map .borders'),
                   grid: view.querySelector('.grid path'), name: view.querySelector('.grid text') };
   if (baseContext) {
     baseCanvas.id = 'base';
@@ -439,9 +440,10 @@
   }
   var zoomedGroups = view.querySelectorAll('.zoomed');
   // A path's data as velmap writes it (M and L, each with its x and y, and
-  // Z), a ring of land whole, other paths cut into their lines, each with
-  // its box.
-  function shapesOf(d, ring) {
+  // Z), a ring of land or of a lake whole, other paths cut into their lines,
+  // each with its box and its kind (the path's class, whose look it takes).
+  function shapesOf(d, kind) {
+    var ring = kind === 'land' || kind === 'lake';
     var shapes = [], pieces = ring ? [d] : d.split('M');
     for (var k = 0; k < pieces.length; k++) {
       if (pieces[k] === '') continue;
@@ -451,7 +453,7 @@
         var x = +numbers[j], y = +numbers[j + 1];
         if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
       }
-      if (numbers.length >= 2) shapes.push({ path: new Path2D(text), land: ring, x0: x0, y0: y0, x1: x1, y1: y1 });
+      if (numbers.length >= 2) shapes.push({ path: new Path2D(text), kind: kind, x0: x0, y0: y0, x1: x1, y1: y1 });
     }
     return shapes;
   }
@@ -462,8 +464,8 @@
     for (var k = 0; k < layer.elements.length; k++) {
       var element = layer.elements[k];
       if (element.localName === 'path') {
-        var ring = element.classList.contains('land');
-        layer.shapes = layer.shapes.concat(shapesOf(element.getAttribute('d') || '', ring));
+        var kind = element.getAttribute('class') || 'grid';
+        layer.shapes = layer.shapes.concat(shapesOf(element.getAttribute('d') || '', kind));
       } else if (element.localName === 'text') {
         layer.names.push({ x: +element.getAttribute('x'), y: +element.getAttribute('y'), text: element.textContent });
       }
@@ -499,9 +501,10 @@
         for (var j = 0; j < layer.shapes.length; j++) {
           var shape = layer.shapes[j];
           if (shape.x1 < x0 - shift || shape.x0 > x1 - shift || shape.y1 < y0 || shape.y0 > y1) continue;
-          if (layer.kind === 'grid') { stroke(shape, look.grid); continue; }
-          if (shape.land && look.land.fill !== 'none') { c.fillStyle = look.land.fill; c.fill(shape.path); }
-          stroke(shape, shape.land ? look.land : look.borders);
+          var style = layer.kind === 'grid' ? look.grid : look[shape.kind];
+          if (!style) continue;
+          if (style.fill !== 'none') { c.fillStyle = style.fill; c.fill(shape.path); }
+          stroke(shape, style);
         }
         if (layer.names.length === 0 || !look.name) continue;
         // The names keep their size on the screen.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser benchmark of velmap's web page (not a timed test): builds a
-# Release copy in build-bench/, draws the example (examples/velmark.txt, 15
-# stations) and world-spread maps of 10,000 and 1,000,000 stations
+# Release copy in build-bench/, draws the example (examples/velmark.txt, 38
+# stations on its map) and world-spread maps of 10,000 and 1,000,000 stations
 # (make_map_file --world, a thousandth of the links one-sided), times velmap
 # on each (bench/measure: wall time and peak memory) and opens each page in
 # headless Chromium at 1400x1000 (the browser test's --benchmark: time to the

@@ -40,10 +40,6 @@ constexpr double kFinestPixelsPerDegree = 1024;
 // Points are kept this far apart, in screen pixels, at the zoom from which
 // their scale shows.
 constexpr double kLeastStep = 0.5;
-// and at least this far apart in pixels of the opening view: half of the
-// tenth of a pixel to which the picture rounds them, closer than which
-// they fall together.
-constexpr double kLeastOpeningStep = 0.05;
 // A scale that serves only below this zoom of the opening view is left out,
 // and one that starts below it shows from the start.
 constexpr double kLeastZoom = 0.125;
@@ -240,8 +236,9 @@ bool OnCut(const std::vector<double>& cuts, double a, double b) {
                      [&](double cut) { return std::abs(a - cut) < kNear && std::abs(b - cut) < kNear; });
 }
 
-// The outline of a ring as the lines between the segments that run along a cut.
-void AddShores(const std::vector<PlanePoint>& ring, const Cuts& cuts, std::vector<std::vector<PlanePoint>>& shores) {
+// The outline of a ring as the lines between the segments that run along a
+// cut; false, adding nothing, when none does.
+bool AddShores(const std::vector<PlanePoint>& ring, const Cuts& cuts, std::vector<std::vector<PlanePoint>>& shores) {
   const std::size_t n = ring.size();
   const auto cut = [&](std::size_t i) {
     const PlanePoint a = ring[i], b = ring[(i + 1) % n];
@@ -249,11 +246,7 @@ void AddShores(const std::vector<PlanePoint>& ring, const Cuts& cuts, std::vecto
   };
   std::size_t first = 0;
   while (first < n && !cut(first)) ++first;
-  if (first == n) {
-    shores.push_back(ring);
-    shores.back().push_back(ring.front());
-    return;
-  }
+  if (first == n) return false;
   std::vector<PlanePoint> shore;
   for (std::size_t k = 1; k <= n; ++k) {
     const std::size_t i = (first + k) % n;
@@ -266,11 +259,12 @@ void AddShores(const std::vector<PlanePoint>& ring, const Cuts& cuts, std::vecto
     shore.push_back(ring[(i + 1) % n]);
   }
   if (shore.size() >= 2) shores.push_back(std::move(shore));
+  return true;
 }
 
 BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const std::vector<PlaneBox>& area) {
   const PlaneBox box = WidenedFrame(frame);
-  const double step = std::max(kLeastStep / std::max(plan.StepZoom, 1.0), kLeastOpeningStep);
+  const double step = kLeastStep / std::max(plan.StepZoom, 1.0);
   const auto shows = [&](PlaneBox bounds) {
     if (Apart(bounds, box)) return false;
     if (plan.Drawn != Part::InsideArea) return true;
@@ -280,6 +274,7 @@ BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const st
   level.Scale = plan.Scale->Scale;
   level.FromZoom = plan.FromZoom;
   level.ToZoom = plan.ToZoom;
+  level.Step = step;
   Cuts cuts{{box.Left, box.Right}, {box.Top, box.Bottom}};
   for (const PlaneBox& part : area) {
     cuts.Xs.insert(cuts.Xs.end(), {part.Left, part.Right});
@@ -287,7 +282,8 @@ BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const st
   }
   for (const double latitude : {-90.0, 90.0}) cuts.Ys.push_back(ProjectUnwrapped(frame, {latitude, 0}).Y);
   const std::size_t sharedCuts = cuts.Xs.size();
-  const auto addRings = [&](const std::vector<BaseMapLine>& rings, std::vector<std::vector<PlanePoint>>& shown) {
+  using Rings = std::vector<std::vector<PlanePoint>>;
+  const auto addRings = [&](const std::vector<BaseMapLine>& rings, Rings& whole, Rings& parts) {
     for (const BaseMapLine& ring : rings) {
       const PlaneBox bounds = Projected(frame, ring.Bounds);
       if (!shows(bounds)) continue;
@@ -300,15 +296,13 @@ BaseMapLevel LaidOutLevel(const MapFrame& frame, const LevelPlan& plan, const st
         const auto [top, bottom] =
             std::minmax_element(placed.begin(), placed.end(), [](PlanePoint a, PlanePoint b) { return a.Y < b.Y; });
         // A ring that lies wholly on one edge of the box is outside the view.
-        if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step) {
-          AddShores(placed, cuts, level.Coasts);
-          shown.push_back(std::move(placed));
-        }
+        if (placed.size() >= 3 && right->X - left->X > step && bottom->Y - top->Y > step)
+          (AddShores(placed, cuts, level.Coasts) ? parts : whole).push_back(std::move(placed));
       }
     }
   };
-  addRings(plan.Scale->Land, level.Land);
-  addRings(plan.Scale->Lakes, level.Lakes);
+  addRings(plan.Scale->Land, level.Land, level.LandParts);
+  addRings(plan.Scale->Lakes, level.Lakes, level.LakeParts);
   for (const BaseMapLine& line : plan.Scale->Borders) {
     const PlaneBox bounds = Projected(frame, line.Bounds);
     if (!shows(bounds)) continue;
@@ -347,7 +341,7 @@ std::vector<BaseMapLevel> LayOutBaseMap(const MapFrame& frame, const std::vector
     if (plan.FromZoom <= kLeastZoom) plan.FromZoom = 0;
     if (plan.ToZoom <= kLeastZoom || plan.FromZoom >= plan.ToZoom) continue;
     BaseMapLevel level = LaidOutLevel(frame, plan, area);
-    if (!level.Land.empty() || !level.Borders.empty()) levels.push_back(std::move(level));
+    if (!level.Land.empty() || !level.LandParts.empty() || !level.Borders.empty()) levels.push_back(std::move(level));
   }
   return levels;
 }

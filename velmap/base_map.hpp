@@ -34,11 +34,13 @@ const std::vector<BaseMapScale>& NaturalEarth();
 struct BaseMapLevel {
   int Scale = 0;  // of the scale it draws
   double FromZoom = 0, ToZoom = 0;
-  std::vector<std::vector<PlanePoint>> Land, Lakes;  // rings, filled
-  // The shores of the land and the lakes as lines: their rings' outlines
-  // but where these run along a cut (the 180 degree meridian at which the
+  double Step = 0;  // the least distance kept between two points, which their writing must keep
+  // Rings of land and of lakes whose whole outline is shore, and rings
+  // that run along a cut somewhere (the 180 degree meridian at which the
   // data splits the land, the edge of 1:10m's area, the edge beyond which
-  // nothing is drawn), which no shore lies on.
+  // nothing is drawn), which no shore lies on: those are filled only, and
+  // their shores are the lines of `Coasts`.
+  std::vector<std::vector<PlanePoint>> Land, LandParts, Lakes, LakeParts;
   std::vector<std::vector<PlanePoint>> Coasts;
   std::vector<std::vector<PlanePoint>> Borders;
 };

@@ -429,9 +429,10 @@
                         null, 'grid'));
     [].forEach.call(grid.querySelectorAll('.zoomed'), function (group) { layers.push(layerOf(group.children, group, 'grid')); });
   }
-  var samples = { land: view.querySelector('.base-map .land'), lake: view.querySelector('.base-map .lake'),
-                  coast: view.querySelector('.base-map .coast'), borders: view.querySelector('.base-map .borders'),
-                  grid: view.querySelector('.grid path'), name: view.querySelector('.grid text') };
+  var samples = { grid: view.querySelector('.grid path'), name: view.querySelector('.grid text') };
+  ['land', 'land-part', 'lake', 'lake-part', 'coast', 'borders'].forEach(function (kind) {
+    samples[kind] = view.querySelector('.base-map .' + kind);
+  });
   if (baseContext) {
     baseCanvas.id = 'base';
     baseCanvas.setAttribute('aria-hidden', 'true');
@@ -443,7 +444,7 @@
   // Z), a ring of land or of a lake whole, other paths cut into their lines,
   // each with its box and its kind (the path's class, whose look it takes).
   function shapesOf(d, kind) {
-    var ring = kind === 'land' || kind === 'lake';
+    var ring = /^(land|lake)(-part)?$/.test(kind);
     var shapes = [], pieces = ring ? [d] : d.split('M');
     for (var k = 0; k < pieces.length; k++) {
       if (pieces[k] === '') continue;

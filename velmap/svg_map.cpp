@@ -24,12 +24,14 @@ std::string MarkClass(char mark) {
   }
 }
 
-std::string Px(double value) {
-  char digits[32];
-  const auto result =
-      std::to_chars(digits, digits + sizeof digits, std::round(value * 10) / 10, std::chars_format::fixed, 1);
+std::string Px(double value, int decimals) {
+  const double unit = std::pow(10.0, decimals);
+  char digits[48];
+  const auto result = std::to_chars(digits, digits + sizeof digits, std::round(value * unit) / unit,
+                                    std::chars_format::fixed, decimals);
   std::string text(digits, result.ptr);
-  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  while (text.ends_with('0')) text.pop_back();
+  if (text.ends_with('.')) text.pop_back();
   return text == "-0" ? "0" : text;
 }
 
@@ -163,43 +165,56 @@ std::string ZoomText(double zoom) {
 }
 
 // Lines as a path's data: each line's points, closed when they are a ring.
-void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>& lines, bool closed) {
+void AppendPathData(std::string& svg, const std::vector<std::vector<PlanePoint>>& lines, bool closed,
+                    int decimals = 1) {
   for (const std::vector<PlanePoint>& line : lines) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       svg += i == 0 ? 'M' : 'L';
-      svg += Px(line[i].X);
+      svg += Px(line[i].X, decimals);
       svg += ' ';
-      svg += Px(line[i].Y);
+      svg += Px(line[i].Y, decimals);
     }
     if (closed) svg += 'Z';
   }
 }
 
-// The land (its outline the coast) and the borders, each scale shown over
-// its range of zooms.
+// Enough decimals that rounding moves no point by more than half the least
+// distance its level keeps between two: the finest scale over a map as wide
+// as the world keeps thousandths of a pixel of the opening view.
+int DecimalsFor(double step) {
+  constexpr int kMostDecimals = 6;
+  int decimals = 1;
+  while (decimals < kMostDecimals && std::pow(10.0, -decimals) > step) ++decimals;
+  return decimals;
+}
+
+// The land, the lakes, the shores of the rings cut somewhere and the
+// borders, each scale shown over its range of zooms.
 void AppendBaseMap(std::string& svg, const PictureLayout& layout) {
   svg += "<g class=\"base-map\">\n";
   for (const BaseMapLevel& level : LayOutBaseMap(layout.Frame, layout.Places)) {
+    const int decimals = DecimalsFor(level.Step);
     const bool fromOpening = level.FromZoom <= 1 && level.ToZoom > 1;
     svg += "<g class=\"zoomed" + std::string(fromOpening ? "" : " closed") + "\" data-open=\"" +
            ZoomText(level.FromZoom) + "\"";
     if (std::isfinite(level.ToZoom)) svg += " data-close=\"" + ZoomText(level.ToZoom) + "\"";
     // A path a ring, so that the browser leaves out those outside the view.
     svg += ">";
-    for (const std::vector<PlanePoint>& ring : level.Land) {
-      svg += "<path class=\"land\" d=\"";
-      AppendPathData(svg, {ring}, true);
-      svg += "\"/>";
-    }
-    for (const std::vector<PlanePoint>& ring : level.Lakes) {
-      svg += "<path class=\"lake\" d=\"";
-      AppendPathData(svg, {ring}, true);
-      svg += "\"/>";
-    }
+    const auto appendRings = [&](const std::vector<std::vector<PlanePoint>>& rings, std::string_view cssClass) {
+      for (const std::vector<PlanePoint>& ring : rings) {
+        svg += "<path class=\"" + std::string(cssClass) + "\" d=\"";
+        AppendPathData(svg, {ring}, true, decimals);
+        svg += "\"/>";
+      }
+    };
+    appendRings(level.Land, "land");
+    appendRings(level.LandParts, "land-part");
+    appendRings(level.Lakes, "lake");
+    appendRings(level.LakeParts, "lake-part");
     svg += "<path class=\"coast\" d=\"";
-    AppendPathData(svg, level.Coasts, false);
+    AppendPathData(svg, level.Coasts, false, decimals);
     svg += "\"/><path class=\"borders\" d=\"";
-    AppendPathData(svg, level.Borders, false);
+    AppendPathData(svg, level.Borders, false, decimals);
     svg += "\"/></g>\n";
   }
   svg += "</g>\n";

@@ -17,8 +17,9 @@ inline constexpr std::string_view kMarks = " !#$%&@";
 // Where the base map comes from, as the picture credits it.
 inline constexpr std::string_view kBaseMapCredit = "Base map: Natural Earth";
 
-// A coordinate with one decimal, which is finer than any screen shows.
-std::string Px(double value);
+// A coordinate with one decimal, which is finer than any screen shows at the
+// opening view, or with as many as are asked for.
+std::string Px(double value, int decimals = 1);
 
 std::string Escaped(std::string_view utf8);
 

@@ -45,8 +45,10 @@ bool OnLandAtZoom(const std::vector<BaseMapLevel>& levels, double zoom, PlanePoi
   const auto holds = [&](const std::vector<PlanePoint>& ring) { return RingHolds(ring, at); };
   for (const BaseMapLevel& level : levels) {
     if (zoom < level.FromZoom || zoom >= level.ToZoom) continue;
-    land = land || std::any_of(level.Land.begin(), level.Land.end(), holds);
-    lake = lake || std::any_of(level.Lakes.begin(), level.Lakes.end(), holds);
+    for (const auto* rings : {&level.Land, &level.LandParts})
+      land = land || std::any_of(rings->begin(), rings->end(), holds);
+    for (const auto* rings : {&level.Lakes, &level.LakeParts})
+      lake = lake || std::any_of(rings->begin(), rings->end(), holds);
   }
   return land && !lake;
 }
@@ -149,7 +151,7 @@ TEST(LayOutBaseMap, WithoutStationsEachWorldScaleOverItsZoomsInsideTheWidenedFra
   for (const BaseMapLevel& level : levels) {
     EXPECT_FALSE(level.Land.empty());
     EXPECT_FALSE(level.Borders.empty());
-    for (const auto* lines : {&level.Land, &level.Borders})
+    for (const auto* lines : {&level.Land, &level.LandParts, &level.Borders})
       for (const auto& line : *lines)
         for (const PlanePoint& p : line) {
           ASSERT_GE(p.X, frame.Left - frame.Width - 1e-9);
@@ -251,21 +253,22 @@ TEST(LayOutBaseMap, TheFineScaleCoversOnlyTheStationsArea) {
     };
     const PlanePoint farMiddle{(farNorthWest.X + farSouthEast.X) / 2, (farNorthWest.Y + farSouthEast.Y) / 2};
     EXPECT_TRUE(OnLandAtZoom(levels, fine->FromZoom, farMiddle)) << c.Network << ": 1:50m draws the far land";
-    for (const auto* lines : {&fine->Land, &fine->Borders})
+    for (const auto* lines : {&fine->Land, &fine->LandParts, &fine->Borders})
       for (const auto& line : *lines)
         for (const PlanePoint& p : line) {
           EXPECT_TRUE(InArea(network.Frame, c, p)) << c.Network << ": " << p.X << ", " << p.Y;
           EXPECT_FALSE(inFarLand(p)) << c.Network << ": 1:10m far from the stations";
         }
-    for (const auto& ring : fine->Land) {
-      ASSERT_GE(ring.size(), 3u) << c.Network;
-      double twiceArea = 0;
-      for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-        twiceArea += ring[j].X * ring[i].Y - ring[i].X * ring[j].Y;
-      // Natural Earth's outer rings of land turn one way (its holes, as the
-      // Caspian, the other; none lies in these areas), and so do their pieces.
-      EXPECT_GT(twiceArea, 0) << c.Network;
-    }
+    for (const auto* rings : {&fine->Land, &fine->LandParts})
+      for (const auto& ring : *rings) {
+        ASSERT_GE(ring.size(), 3u) << c.Network;
+        double twiceArea = 0;
+        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+          twiceArea += ring[j].X * ring[i].Y - ring[i].X * ring[j].Y;
+        // Natural Earth's outer rings of land turn one way (its holes, as the
+        // Caspian, the other; none lies in these areas), and so do their pieces.
+        EXPECT_GT(twiceArea, 0) << c.Network;
+      }
   }
 }
 
@@ -316,7 +319,9 @@ TEST(LayOutBaseMap, NoCoastRunsAlongACut) {
     ys.insert(ys.end(), {std::max(top, frame.Top - frame.Height), std::min(bottom, frame.Top + 2 * frame.Height)});
     std::size_t landAlong = 0;
     for (const BaseMapLevel& level : levels) {
-      landAlong += along(level.Land, true, xs, ys);
+      // The rings drawn with their outline as shore, and the shores of the others.
+      landAlong += along(level.LandParts, true, xs, ys);
+      EXPECT_EQ(along(level.Land, true, xs, ys), 0u) << c.Network << " at 1:" << level.Scale << "m";
       EXPECT_EQ(along(level.Coasts, false, xs, ys), 0u) << c.Network << " at 1:" << level.Scale << "m";
       EXPECT_FALSE(level.Coasts.empty()) << c.Network << " at 1:" << level.Scale << "m";
     }

@@ -151,8 +151,9 @@ bool Within(PlaneBox inner, PlaneBox outer) {
 
 // The stations' extent (the frame's turn of the world already runs the short
 // way round it, over the antimeridian where the widest gap between the
-// stations lies elsewhere), widened by `margin` pixels: a box and its copies one world's width either side, each
-// cut to `within`. None when no station is on the map.
+// stations lies elsewhere), widened by `margin` pixels: a box and its copies
+// one world's width either side, each cut to `within`. None when no station
+// is on the map.
 std::vector<PlaneBox> NetworkArea(const MapFrame& frame, const std::vector<StationPlace>& places, PlaneBox within,
                                   double margin) {
   double west = kNoEnd, east = -kNoEnd, top = kNoEnd, bottom = -kNoEnd;
